@@ -1,0 +1,21 @@
+// Small helpers shared by the tests.
+#pragma once
+#include <QString>
+#include <QTemporaryDir>
+
+namespace testsupport {
+
+// A fresh temporary folder that lives as long as the object.
+class TempDir {
+public:
+    TempDir();
+    QString path() const { return m_dir.path(); }
+    QString file(const QString& name) const { return m_dir.filePath(name); }
+private:
+    QTemporaryDir m_dir;
+};
+
+// Folder of the repository's test fixtures for an area (tests/<area>/fixtures).
+QString fixturePath(const QString& area, const QString& name);
+
+} // namespace testsupport
