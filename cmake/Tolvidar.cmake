@@ -27,7 +27,7 @@ function(tolvidar_add_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE tolvidar_testmain ${ARG_LIBS})
   tolvidar_warnings(${name})
-  target_precompile_headers(${name} REUSE_FROM tolvidar_testmain)
+  target_precompile_headers(${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch.h <gtest/gtest.h>)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TOLVIDAR_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
