@@ -1,0 +1,586 @@
+#include "platform/stream/ComponentReader.h"
+#include "platform/stream/ClassRegistry.h"
+#include "platform/stream/Collection.h"
+#include "platform/stream/Component.h"
+#include "platform/stream/PublishedProperties.h"
+#include "platform/stream/StreamError.h"
+#include "platform/stream/StreamFormat.h"
+#include <QDateTime>
+#include <QIODevice>
+#include <QMetaEnum>
+#include <QSet>
+#include <QStringList>
+#include <cstring>
+#include <functional>
+
+using stream::ValueType;
+
+namespace {
+
+constexpr double UnixEpochDays = 25569.0;
+
+// ---- parsing: bytes to a tree of plain values; touches no object -------------
+
+struct Prop;
+
+struct Value {
+    ValueType type = ValueType::Null;
+    qint64 integer = 0;
+    double number = 0;
+    QString text;          // strings, identifiers
+    QByteArray bytes;      // binary
+    QStringList names;     // set members
+    std::vector<Value> list;
+    std::vector<std::vector<Prop>> items;
+};
+
+struct Prop {
+    QString name;
+    Value value;
+};
+
+struct Node {
+    QString className;
+    QString name;
+    std::vector<Prop> props;
+    std::vector<Node> children;
+};
+
+class Parser {
+public:
+    Parser(const char* data, qsizetype size) : FData(data), FSize(size) {}
+
+    Node ParseStream()
+    {
+        Need(4);
+        if (std::memcmp(FData, stream::Signature, 4) != 0)
+            throw EReadError(QStringLiteral("Invalid stream format: not a component stream"));
+        FPos = 4;
+        return ParseComponent(0);
+    }
+    qsizetype Consumed() const { return FPos; }
+
+private:
+    [[noreturn]] void Truncated() const
+    {
+        throw EReadError(QStringLiteral("Stream read error: the component stream ends unexpectedly (offset %1)")
+                             .arg(FSize));
+    }
+    void Need(qsizetype n) const
+    {
+        if (n < 0 || FSize - FPos < n)
+            Truncated();
+    }
+    quint8 Byte()
+    {
+        Need(1);
+        return static_cast<quint8>(FData[FPos++]);
+    }
+    template <class T> T Raw()
+    {
+        Need(sizeof(T));
+        T v;
+        std::memcpy(&v, FData + FPos, sizeof(T));
+        FPos += sizeof(T);
+        return v;
+    }
+    QString ShortString()
+    {
+        const qsizetype n = Byte();
+        Need(n);
+        const QString s = QString::fromUtf8(FData + FPos, n);
+        FPos += n;
+        return s;
+    }
+    QByteArray Block()
+    {
+        const qsizetype n = Raw<quint32>();
+        Need(n);
+        QByteArray b(FData + FPos, n);
+        FPos += n;
+        return b;
+    }
+    static void CheckDepth(int depth)
+    {
+        if (depth > stream::MaxDepth)
+            throw EReadError(QStringLiteral("Invalid stream format: nesting too deep"));
+    }
+    bool AtEndMarker()
+    {
+        Need(1);
+        if (FData[FPos] != 0)
+            return false;
+        ++FPos;
+        return true;
+    }
+
+    Node ParseComponent(int depth)
+    {
+        CheckDepth(depth);
+        Node node;
+        node.className = ShortString();
+        if (node.className.isEmpty())
+            throw EReadError(QStringLiteral("Invalid stream format: component without a class name"));
+        node.name = ShortString();
+        node.props = ParseProps(depth);
+        while (!AtEndMarker())
+            node.children.push_back(ParseComponent(depth + 1));
+        return node;
+    }
+
+    std::vector<Prop> ParseProps(int depth)
+    {
+        std::vector<Prop> props;
+        while (!AtEndMarker()) {
+            Prop p;
+            p.name = ShortString();
+            p.value = ParseValue(depth + 1);
+            props.push_back(std::move(p));
+        }
+        return props;
+    }
+
+    Value ParseValue(int depth)
+    {
+        CheckDepth(depth);
+        Value v;
+        const quint8 tag = Byte();
+        v.type = static_cast<ValueType>(tag);
+        switch (v.type) {
+        case ValueType::Null:
+        case ValueType::Nil:
+        case ValueType::False:
+        case ValueType::True:
+            break;
+        case ValueType::Int8: v.integer = Raw<qint8>(); break;
+        case ValueType::Int16: v.integer = Raw<qint16>(); break;
+        case ValueType::Int32: v.integer = Raw<qint32>(); break;
+        case ValueType::Int64: v.integer = Raw<qint64>(); break;
+        case ValueType::Double:
+        case ValueType::Date: v.number = Raw<double>(); break;
+        case ValueType::Ident: v.text = ShortString(); break;
+        case ValueType::Utf8String: {
+            const QByteArray b = Block();
+            v.text = QString::fromUtf8(b);
+            break;
+        }
+        case ValueType::Binary: v.bytes = Block(); break;
+        case ValueType::Set:
+            for (QString s = ShortString(); !s.isEmpty(); s = ShortString())
+                v.names.append(s);
+            break;
+        case ValueType::List:
+            while (!AtEndMarker())
+                v.list.push_back(ParseValue(depth + 1));
+            break;
+        case ValueType::Collection:
+            while (!AtEndMarker()) {
+                if (Byte() != static_cast<quint8>(ValueType::List))
+                    throw EReadError(QStringLiteral("Invalid stream format: bad collection item"));
+                v.items.push_back(ParseProps(depth + 1));
+            }
+            break;
+        default:
+            throw EReadError(QStringLiteral("Invalid stream format: unknown value type %1 at offset %2")
+                                 .arg(tag).arg(FPos - 1));
+        }
+        return v;
+    }
+
+    const char* FData;
+    qsizetype FSize;
+    qsizetype FPos = 0;
+};
+
+// ---- building: values to objects -------------------------------------------
+
+[[noreturn]] void BadValue(const QString& prop, const QString& why)
+{
+    throw EReadError(QStringLiteral("Error reading property %1: %2").arg(prop, why));
+}
+
+bool IsInteger(ValueType t)
+{
+    return t == ValueType::Int8 || t == ValueType::Int16 || t == ValueType::Int32 || t == ValueType::Int64;
+}
+
+bool IsObjectProperty(const QMetaProperty& p)
+{
+    return p.metaType().flags().testFlag(QMetaType::PointerToQObject);
+}
+
+QDateTime DateFromDays(double days)
+{
+    return QDateTime::fromMSecsSinceEpoch(qRound64((days - UnixEpochDays) * 86400000.0), Qt::UTC);
+}
+
+QVariant VariantOf(const Value& v, const QString& prop)
+{
+    if (IsInteger(v.type)) {
+        if (v.integer >= INT32_MIN && v.integer <= INT32_MAX)
+            return QVariant(static_cast<int>(v.integer));
+        return QVariant(v.integer);
+    }
+    switch (v.type) {
+    case ValueType::Null: return QVariant();
+    case ValueType::False: return QVariant(false);
+    case ValueType::True: return QVariant(true);
+    case ValueType::Double: return QVariant(v.number);
+    case ValueType::Date: return QVariant(DateFromDays(v.number));
+    case ValueType::Utf8String: return QVariant(v.text);
+    case ValueType::Binary: return QVariant(v.bytes);
+    default: BadValue(prop, QStringLiteral("unexpected value type"));
+    }
+}
+
+// The value converted to the property's type; throws when it does not fit.
+QVariant Convert(const QMetaProperty& p, const Value& v, const QString& prop)
+{
+    if (p.isEnumType()) {
+        const QMetaEnum e = p.enumerator();
+        if (p.isFlagType()) {
+            if (v.type != ValueType::Set)
+                BadValue(prop, QStringLiteral("a set was expected"));
+            int flags = 0;
+            for (const QString& n : v.names) {
+                bool ok = false;
+                const int f = e.keyToValue(n.toLatin1().constData(), &ok);
+                if (!ok)
+                    BadValue(prop, QStringLiteral("'%1' is not a member of %2").arg(n, QString::fromLatin1(e.name())));
+                flags |= f;
+            }
+            return QVariant(flags);
+        }
+        if (v.type != ValueType::Ident)
+            BadValue(prop, QStringLiteral("an identifier was expected"));
+        bool ok = false;
+        const int value = e.keyToValue(v.text.toLatin1().constData(), &ok);
+        if (!ok)
+            BadValue(prop, QStringLiteral("'%1' is not a value of %2").arg(v.text, QString::fromLatin1(e.name())));
+        QVariant out(p.metaType());
+        // Enumerations are stored as int-sized values.
+        if (p.metaType().sizeOf() == sizeof(int))
+            std::memcpy(out.data(), &value, sizeof(int));
+        else
+            out = QVariant(value);
+        return out;
+    }
+    const int type = p.metaType().id();
+    switch (type) {
+    case QMetaType::Bool:
+        if (v.type != ValueType::True && v.type != ValueType::False)
+            BadValue(prop, QStringLiteral("a Boolean was expected"));
+        return QVariant(v.type == ValueType::True);
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Long: {
+        if (!IsInteger(v.type))
+            BadValue(prop, QStringLiteral("an integer was expected"));
+        QVariant out(v.integer);
+        if (!out.convert(p.metaType()) || out.toLongLong() != v.integer)
+            BadValue(prop, QStringLiteral("%1 is out of range").arg(v.integer));
+        return out;
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        if (IsInteger(v.type))
+            return QVariant(static_cast<double>(v.integer));
+        if (v.type != ValueType::Double)
+            BadValue(prop, QStringLiteral("a number was expected"));
+        return QVariant(v.number);
+    case QMetaType::QString:
+        if (v.type != ValueType::Utf8String)
+            BadValue(prop, QStringLiteral("a string was expected"));
+        return QVariant(v.text);
+    case QMetaType::QStringList: {
+        if (v.type != ValueType::List)
+            BadValue(prop, QStringLiteral("a list was expected"));
+        QStringList list;
+        for (const Value& item : v.list) {
+            if (item.type != ValueType::Utf8String)
+                BadValue(prop, QStringLiteral("a list of strings was expected"));
+            list.append(item.text);
+        }
+        return QVariant(list);
+    }
+    case QMetaType::QByteArray:
+        if (v.type != ValueType::Binary)
+            BadValue(prop, QStringLiteral("binary data was expected"));
+        return QVariant(v.bytes);
+    case QMetaType::QDateTime:
+        if (v.type != ValueType::Date)
+            BadValue(prop, QStringLiteral("a date was expected"));
+        return QVariant(DateFromDays(v.number));
+    case QMetaType::QVariant:
+        return VariantOf(v, prop);
+    default:
+        if (v.type == ValueType::Utf8String) {
+            QVariant out(v.text);
+            if (out.convert(p.metaType()))
+                return out;
+        }
+        BadValue(prop, QStringLiteral("the property type %1 cannot be read").arg(QString::fromLatin1(p.typeName())));
+    }
+}
+
+class Builder {
+public:
+    explicit Builder(TComponent* scope) : FScope(scope) {}
+
+    ~Builder()
+    {
+        // Objects still here were not committed: free them (nested ones first).
+        while (!FCreated.empty())
+            FCreated.pop_back();
+    }
+
+    // Reads node into the existing root; all or nothing.
+    void ReadInto(const Node& node, TComponent& root)
+    {
+        if (node.className != root.ClassName())
+            throw EReadError(QStringLiteral("Invalid stream format: the stream holds a %1, not a %2")
+                                 .arg(node.className, root.ClassName()));
+        CheckClasses(node);
+        CheckNames(node, root);
+        FRoot = &root;
+        // Root properties are converted now and written only at commit.
+        ApplyProps(*root.Object(), node.props, true);
+        for (const Node& child : node.children)
+            Create(child, &root);
+        Commit(node);
+    }
+
+private:
+    struct Fixup {
+        QObject* target;
+        QMetaProperty prop;
+        QString name;
+    };
+    struct Created {
+        std::unique_ptr<TComponent> component;
+        TComponent* parent;
+    };
+
+    void CheckClasses(const Node& node) const
+    {
+        for (const Node& child : node.children) {
+            if (!TClassRegistry::Instance().IsRegistered(child.className))
+                throw EClassNotFound(QStringLiteral("Class %1 not found").arg(child.className));
+            CheckClasses(child);
+        }
+    }
+
+    void CheckNames(const Node& node, const TComponent& root)
+    {
+        if (!node.name.isEmpty() && !TComponent::IsValidIdent(node.name))
+            throw EReadError(QStringLiteral("Invalid component name '%1'").arg(node.name));
+        for (const Node& child : node.children) {
+            if (!child.name.isEmpty()) {
+                const QString key = child.name.toUpper();
+                if (FNames.contains(key) || root.FindComponent(child.name))
+                    throw EReadError(QStringLiteral("A component named %1 already exists").arg(child.name));
+                FNames.insert(key);
+            }
+            CheckNames(child, root);
+        }
+    }
+
+    void Create(const Node& node, TComponent* parent)
+    {
+        std::unique_ptr<TComponent> c = TClassRegistry::Instance().Create(node.className);
+        TComponent* raw = c.get();
+        raw->SetComponentState(csLoading, true);
+        raw->Object()->setObjectName(node.name);
+        FCreated.push_back({std::move(c), parent});
+        ApplyProps(*raw->Object(), node.props, false);
+        for (const Node& child : node.children)
+            Create(child, raw);
+    }
+
+    void Commit(const Node& node)
+    {
+        FRoot->SetComponentState(csLoading, true);
+        FRoot->Object()->setObjectName(node.name);
+        for (auto& write : FDeferred)
+            write();
+        std::vector<TComponent*> loaded{FRoot};
+        for (Created& c : FCreated) {
+            TComponent* raw = c.component.release();
+            FRoot->InsertComponent(raw);
+            raw->SetParentComponent(c.parent);
+            loaded.push_back(raw);
+        }
+        FCreated.clear();
+        for (const Fixup& f : FFixups)
+            Resolve(f);
+        for (TComponent* c : loaded)
+            c->SetComponentState(csLoading, false);
+        for (TComponent* c : loaded)
+            c->Loaded();
+    }
+
+    void Resolve(const Fixup& f) const
+    {
+        TComponent* found = FRoot->FindComponent(f.name);
+        if (!found && FRoot->Name().compare(f.name, Qt::CaseInsensitive) == 0)
+            found = FRoot;
+        if (!found && FScope)
+            found = FScope->Name().compare(f.name, Qt::CaseInsensitive) == 0 ? FScope
+                                                                             : FScope->FindComponent(f.name);
+        if (!found)
+            return; // a reference to a component that is not there stays empty
+        QObject* obj = found->Object();
+        const QMetaObject* wanted = f.prop.metaType().metaObject();
+        if (wanted && !obj->metaObject()->inherits(wanted))
+            return;
+        f.prop.write(f.target, QVariant(f.prop.metaType(), &obj));
+    }
+
+    // Finds the object and property that a dotted name addresses below base.
+    std::pair<QObject*, QMetaProperty> Locate(QObject& base, const QString& name) const
+    {
+        QObject* target = &base;
+        const QStringList parts = name.split(QLatin1Char('.'));
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            const QMetaProperty p = FindPublishedProperty(target->metaObject(), parts[i]);
+            if (!p.isValid())
+                BadValue(name, QStringLiteral("property %1 does not exist in %2")
+                                   .arg(parts[i], QString::fromLatin1(target->metaObject()->className())));
+            if (i + 1 == parts.size())
+                return {target, p};
+            QObject* sub = IsObjectProperty(p) ? p.read(target).value<QObject*>() : nullptr;
+            if (!sub || AsComponent(sub))
+                BadValue(name, QStringLiteral("%1 has no properties of its own").arg(parts[i]));
+            target = sub;
+        }
+        BadValue(name, QStringLiteral("empty property name"));
+    }
+
+    void ApplyProps(QObject& base, const std::vector<Prop>& props, bool deferred)
+    {
+        for (const Prop& prop : props) {
+            auto [target, p] = Locate(base, prop.name);
+            if (IsObjectProperty(p)) {
+                ApplyObjectValue(target, p, prop, deferred);
+                continue;
+            }
+            if (!p.isWritable())
+                BadValue(prop.name, QStringLiteral("the property is read-only"));
+            QVariant value = Convert(p, prop.value, prop.name);
+            if (deferred) {
+                FDeferred.push_back([target = target, p = p, value] { p.write(target, value); });
+            } else if (!p.write(target, value)) {
+                BadValue(prop.name, QStringLiteral("the value was refused"));
+            }
+        }
+    }
+
+    void ApplyObjectValue(QObject* target, const QMetaProperty& p, const Prop& prop, bool deferred)
+    {
+        if (prop.value.type == ValueType::Ident) {
+            FFixups.push_back({target, p, prop.value.text});
+            return;
+        }
+        if (prop.value.type == ValueType::Nil) {
+            QObject* none = nullptr;
+            const QVariant value(p.metaType(), &none);
+            if (deferred)
+                FDeferred.push_back([target, p, value] { p.write(target, value); });
+            else
+                p.write(target, value);
+            return;
+        }
+        auto* collection = qobject_cast<TCollection*>(p.read(target).value<QObject*>());
+        if (prop.value.type != ValueType::Collection || !collection)
+            BadValue(prop.name, QStringLiteral("a component name was expected"));
+        auto items = std::make_shared<std::vector<std::unique_ptr<QObject>>>();
+        for (const std::vector<Prop>& itemProps : prop.value.items) {
+            items->push_back(collection->NewItem());
+            ApplyProps(*items->back(), itemProps, false);
+        }
+        auto commit = [collection, items] {
+            collection->Clear();
+            for (auto& item : *items)
+                collection->AppendItem(std::move(item));
+            items->clear();
+        };
+        if (deferred)
+            FDeferred.push_back(commit);
+        else
+            commit();
+    }
+
+    TComponent* FScope;
+    TComponent* FRoot = nullptr;
+    QSet<QString> FNames;
+    std::vector<Created> FCreated;
+    std::vector<std::function<void()>> FDeferred;
+    std::vector<Fixup> FFixups;
+};
+
+} // namespace
+
+namespace {
+
+QByteArray ReadRest(QIODevice& device, qint64& start)
+{
+    if (!device.isOpen() || !device.isReadable())
+        throw EReadError(QStringLiteral("Stream read error: the device is not open for reading"));
+    start = device.pos();
+    return device.readAll();
+}
+
+void SkipTo(QIODevice& device, qint64 start, qsizetype consumed)
+{
+    if (!device.isSequential())
+        device.seek(start + consumed);
+}
+
+Node Parse(const QByteArray& bytes, qsizetype* consumed = nullptr)
+{
+    Parser parser(bytes.constData(), bytes.size());
+    Node node = parser.ParseStream();
+    if (consumed)
+        *consumed = parser.Consumed();
+    return node;
+}
+
+std::unique_ptr<TComponent> ReadNew(const Node& node, TComponent* scope)
+{
+    std::unique_ptr<TComponent> root = TClassRegistry::Instance().Create(node.className);
+    Builder(scope).ReadInto(node, *root);
+    return root;
+}
+
+} // namespace
+
+void ReadRootComponent(const QByteArray& bytes, TComponent& root)
+{
+    Builder(nullptr).ReadInto(Parse(bytes), root);
+}
+
+void ReadRootComponent(QIODevice& device, TComponent& root)
+{
+    qint64 start = 0;
+    qsizetype consumed = 0;
+    const Node node = Parse(ReadRest(device, start), &consumed);
+    SkipTo(device, start, consumed);
+    Builder(nullptr).ReadInto(node, root);
+}
+
+std::unique_ptr<TComponent> ReadComponent(QIODevice& device, TComponent* scope)
+{
+    qint64 start = 0;
+    qsizetype consumed = 0;
+    const Node node = Parse(ReadRest(device, start), &consumed);
+    SkipTo(device, start, consumed);
+    return ReadNew(node, scope);
+}
+
+std::unique_ptr<TComponent> ReadComponentFromBytes(const QByteArray& bytes, TComponent* scope)
+{
+    return ReadNew(Parse(bytes), scope);
+}

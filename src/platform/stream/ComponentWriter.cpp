@@ -1,0 +1,279 @@
+#include "platform/stream/ComponentWriter.h"
+#include "platform/stream/ClassRegistry.h"
+#include "platform/stream/Collection.h"
+#include "platform/stream/Component.h"
+#include "platform/stream/PublishedProperties.h"
+#include "platform/stream/StreamError.h"
+#include "platform/stream/StreamFormat.h"
+#include <QDateTime>
+#include <QHash>
+#include <QIODevice>
+#include <QMetaEnum>
+#include <QStringList>
+#include <cstring>
+#include <unordered_map>
+
+using stream::ValueType;
+
+namespace {
+
+// Days between 1899-12-30 and 1970-01-01.
+constexpr double UnixEpochDays = 25569.0;
+
+class Writer {
+public:
+    explicit Writer(TComponent& root) : FRoot(root) {}
+
+    QByteArray Write()
+    {
+        FOut.reserve(64 * 1024);
+        FOut.append(stream::Signature, 4);
+        IndexChildren();
+        WriteComponentBlock(FRoot);
+        return std::move(FOut);
+    }
+
+private:
+    void IndexChildren()
+    {
+        // Root-owned components nest under the owned component (or root) they sit on;
+        // the rest stand at the top level, in component order.
+        for (TComponent* c : FRoot.Components()) {
+            TComponent* parent = c->ParentComponent();
+            if (parent != &FRoot && (!parent || parent->Owner() != &FRoot))
+                parent = &FRoot;
+            FChildren[parent].push_back(c);
+        }
+    }
+
+    void Byte(ValueType t) { FOut.append(static_cast<char>(t)); }
+    template <class T> void Raw(T v)
+    {
+        char bytes[sizeof(T)];
+        std::memcpy(bytes, &v, sizeof(T)); // the build targets little-endian machines
+        FOut.append(bytes, sizeof(T));
+    }
+    void ShortString(const QString& s)
+    {
+        const QByteArray utf8 = s.toUtf8();
+        if (utf8.size() > 255)
+            throw EStreamError(QStringLiteral("Name too long for a component stream: %1").arg(s.left(40)));
+        FOut.append(static_cast<char>(utf8.size()));
+        FOut.append(utf8);
+    }
+    void LongString(const QString& s)
+    {
+        const QByteArray utf8 = s.toUtf8();
+        Byte(ValueType::Utf8String);
+        Raw<std::uint32_t>(static_cast<std::uint32_t>(utf8.size()));
+        FOut.append(utf8);
+    }
+    void Integer(qint64 v)
+    {
+        if (v >= -128 && v <= 127) {
+            Byte(ValueType::Int8);
+            Raw<qint8>(static_cast<qint8>(v));
+        } else if (v >= -32768 && v <= 32767) {
+            Byte(ValueType::Int16);
+            Raw<qint16>(static_cast<qint16>(v));
+        } else if (v >= INT32_MIN && v <= INT32_MAX) {
+            Byte(ValueType::Int32);
+            Raw<qint32>(static_cast<qint32>(v));
+        } else {
+            Byte(ValueType::Int64);
+            Raw<qint64>(v);
+        }
+    }
+    void Double(double v)
+    {
+        Byte(ValueType::Double);
+        Raw<double>(v);
+    }
+
+    void WriteComponentBlock(TComponent& c)
+    {
+        ShortString(c.ClassName());
+        ShortString(c.Name());
+        WriteProperties(*c.Object(), Prototype(c), QString());
+        FOut.append('\0');
+        const auto it = FChildren.find(&c);
+        if (it != FChildren.end())
+            for (TComponent* child : it->second)
+                WriteComponentBlock(*child);
+        FOut.append('\0');
+    }
+
+    const QObject* Prototype(TComponent& c)
+    {
+        const QString cls = c.ClassName();
+        auto it = FPrototypes.find(cls);
+        if (it == FPrototypes.end()) {
+            std::unique_ptr<TComponent> proto;
+            if (TClassRegistry::Instance().IsRegistered(cls))
+                proto = TClassRegistry::Instance().Create(cls);
+            it = FPrototypes.emplace(cls, std::move(proto)).first;
+        }
+        return it->second ? it->second->Object() : nullptr;
+    }
+
+    static bool IsObjectProperty(const QMetaProperty& p)
+    {
+        return p.metaType().flags().testFlag(QMetaType::PointerToQObject);
+    }
+
+    void WriteProperties(const QObject& obj, const QObject* proto, const QString& prefix)
+    {
+        for (const QMetaProperty& p : PublishedProperties(obj.metaObject())) {
+            if (!p.isStored() || !p.isReadable() || (prefix.isEmpty() && qstrcmp(p.name(), "Name") == 0))
+                continue;
+            const QVariant value = p.read(&obj);
+            const QString name = prefix + QString::fromLatin1(p.name());
+            if (IsObjectProperty(p)) {
+                WriteObjectProperty(name, value.value<QObject*>(),
+                                    proto ? p.read(proto).value<QObject*>() : nullptr);
+                continue;
+            }
+            if (!p.isWritable())
+                continue;
+            if (proto && p.read(proto) == value)
+                continue;
+            ShortString(name);
+            WriteValue(p, value);
+        }
+    }
+
+    void WriteObjectProperty(const QString& name, QObject* value, const QObject* protoValue)
+    {
+        if (!value)
+            return;
+        if (TComponent* ref = AsComponent(value)) {
+            if (ref->Name().isEmpty())
+                return;
+            ShortString(name);
+            Byte(ValueType::Ident);
+            ShortString(ref->Name());
+            return;
+        }
+        if (auto* collection = qobject_cast<TCollection*>(value)) {
+            if (collection->Count() == 0)
+                return;
+            ShortString(name);
+            Byte(ValueType::Collection);
+            for (int i = 0; i < collection->Count(); ++i) {
+                Byte(ValueType::List);
+                WriteProperties(*collection->Item(i), nullptr, QString());
+                FOut.append('\0');
+            }
+            Byte(ValueType::Null);
+            return;
+        }
+        WriteProperties(*value, protoValue, name + QLatin1Char('.'));
+    }
+
+    void WriteValue(const QMetaProperty& p, const QVariant& value)
+    {
+        if (p.isEnumType()) {
+            const QMetaEnum e = p.enumerator();
+            const int v = value.toInt();
+            if (p.isFlagType()) {
+                Byte(ValueType::Set);
+                for (int i = 0; i < e.keyCount(); ++i)
+                    if (e.value(i) != 0 && (v & e.value(i)) == e.value(i))
+                        ShortString(QString::fromLatin1(e.key(i)));
+                FOut.append('\0');
+            } else {
+                const char* key = e.valueToKey(v);
+                if (!key)
+                    throw EStreamError(QStringLiteral("Value %1 of property %2 is not a %3")
+                                           .arg(v).arg(QString::fromLatin1(p.name()),
+                                                       QString::fromLatin1(e.name())));
+                Byte(ValueType::Ident);
+                ShortString(QString::fromLatin1(key));
+            }
+            return;
+        }
+        WriteVariant(value, p.name());
+    }
+
+    void WriteVariant(const QVariant& value, const char* propertyName)
+    {
+        switch (value.typeId()) {
+        case QMetaType::UnknownType:
+            Byte(ValueType::Null);
+            return;
+        case QMetaType::Bool:
+            Byte(value.toBool() ? ValueType::True : ValueType::False);
+            return;
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+            Integer(value.toLongLong());
+            return;
+        case QMetaType::Float:
+        case QMetaType::Double:
+            Double(value.toDouble());
+            return;
+        case QMetaType::QString:
+            LongString(value.toString());
+            return;
+        case QMetaType::QStringList:
+            Byte(ValueType::List);
+            for (const QString& s : value.toStringList())
+                LongString(s);
+            Byte(ValueType::Null);
+            return;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            Byte(ValueType::Binary);
+            Raw<std::uint32_t>(static_cast<std::uint32_t>(bytes.size()));
+            FOut.append(bytes);
+            return;
+        }
+        case QMetaType::QDate:
+        case QMetaType::QDateTime: {
+            const QDateTime dt = value.toDateTime();
+            Byte(ValueType::Date);
+            QDateTime utc = dt;
+            utc = utc.toUTC();
+            Raw<double>(UnixEpochDays + static_cast<double>(utc.toMSecsSinceEpoch()) / 86400000.0);
+            return;
+        }
+        case QMetaType::QVariant:
+            WriteVariant(value.value<QVariant>(), propertyName);
+            return;
+        default:
+            if (value.canConvert<QString>() && value.typeId() != QMetaType::QVariantList) {
+                LongString(value.toString());
+                return;
+            }
+            throw EStreamError(QStringLiteral("Property %1 has a type the component stream cannot hold (%2)")
+                                   .arg(QString::fromLatin1(propertyName),
+                                        QString::fromLatin1(value.typeName())));
+        }
+    }
+
+    TComponent& FRoot;
+    QByteArray FOut;
+    std::unordered_map<const TComponent*, std::vector<TComponent*>> FChildren;
+    std::unordered_map<QString, std::unique_ptr<TComponent>> FPrototypes;
+};
+
+} // namespace
+
+QByteArray WriteComponentToBytes(TComponent& root)
+{
+    return Writer(root).Write();
+}
+
+void WriteComponent(QIODevice& device, TComponent& root)
+{
+    const QByteArray bytes = WriteComponentToBytes(root);
+    if (device.write(bytes) != bytes.size())
+        throw EStreamError(QStringLiteral("Stream write error: %1").arg(device.errorString()));
+}

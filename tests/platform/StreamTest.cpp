@@ -1,0 +1,279 @@
+#include "StreamTestClasses.h"
+#include "platform/stream/ClassRegistry.h"
+#include "platform/stream/ComponentReader.h"
+#include "platform/stream/ComponentWriter.h"
+#include "platform/stream/StreamError.h"
+#include <QBuffer>
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Stream : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { RegisterStreamTestClasses(); }
+
+    // A root with a child widget, a grandchild sitting on it and a plain node.
+    static std::unique_ptr<TTestWidget> MakeTree()
+    {
+        auto root = std::make_unique<TTestWidget>();
+        root->SetName(QStringLiteral("Root"));
+        auto* child = new TTestWidget;
+        child->SetName(QStringLiteral("Child"));
+        root->InsertComponent(child);
+        child->SetParentComponent(root.get());
+        auto* grandChild = new TTestWidget;
+        grandChild->SetName(QStringLiteral("GrandChild"));
+        root->InsertComponent(grandChild);
+        grandChild->SetParentComponent(child);
+        auto* node = new TTestNode;
+        node->SetName(QStringLiteral("Node1"));
+        root->InsertComponent(node);
+        node->Link = node;
+        child->Node = node;
+        grandChild->Text = QStringLiteral("zażółć gęślą jaźń");
+        return root;
+    }
+};
+
+TEST_F(Stream, EveryKindOfValueComesBack)
+{
+    TTestWidget w;
+    w.SetName(QStringLiteral("W"));
+    w.Number = -70000;
+    w.Big = 1LL << 40;
+    w.Ratio = 210.25;
+    w.Text = QStringLiteral("Łódź \"x\"\r\nline");
+    w.Flag = true;
+    w.Colour = streamtest::Blue;
+    w.Options = streamtest::Bold | streamtest::Wide;
+    w.Lines = {QStringLiteral("begin"), QString(), QStringLiteral("end.")};
+    w.Data = QByteArray("\0\1\2\xff", 4);
+    w.When = QDateTime(QDate(2024, 2, 29), QTime(13, 45, 10), Qt::UTC);
+    w.Style()->Width = 3;
+    w.Style()->Colour = streamtest::Green;
+    auto* item = static_cast<TTestItem*>(w.Items()->AddItem());
+    item->Caption = QStringLiteral("a");
+    item->Value = 42;
+    item = static_cast<TTestItem*>(w.Items()->AddItem());
+    item->Caption = QStringLiteral("b");
+    item->Value = QStringLiteral("tekst");
+    item = static_cast<TTestItem*>(w.Items()->AddItem());
+    item->Value = 2.5;
+
+    TTestWidget back;
+    ReadRootComponent(WriteComponentToBytes(w), back);
+    EXPECT_EQ(back.Name(), QStringLiteral("W"));
+    EXPECT_EQ(back.Number, -70000);
+    EXPECT_EQ(back.Big, 1LL << 40);
+    EXPECT_DOUBLE_EQ(back.Ratio, 210.25);
+    EXPECT_EQ(back.Text, w.Text);
+    EXPECT_TRUE(back.Flag);
+    EXPECT_EQ(back.Colour, streamtest::Blue);
+    EXPECT_EQ(back.Options, streamtest::Bold | streamtest::Wide);
+    EXPECT_EQ(back.Lines, w.Lines);
+    EXPECT_EQ(back.Data, w.Data);
+    EXPECT_EQ(back.When, w.When);
+    EXPECT_EQ(back.Style()->Width, 3);
+    EXPECT_EQ(back.Style()->Colour, streamtest::Green);
+    ASSERT_EQ(back.Items()->Count(), 3);
+    const auto* items0 = static_cast<TTestItem*>(back.Items()->Item(0));
+    const auto* items1 = static_cast<TTestItem*>(back.Items()->Item(1));
+    const auto* items2 = static_cast<TTestItem*>(back.Items()->Item(2));
+    EXPECT_EQ(items0->Caption, QStringLiteral("a"));
+    EXPECT_EQ(items0->Value, QVariant(42));
+    EXPECT_EQ(items1->Value, QVariant(QStringLiteral("tekst")));
+    EXPECT_EQ(items2->Value, QVariant(2.5));
+    EXPECT_EQ(back.LoadedCalls, 1);
+}
+
+TEST_F(Stream, DefaultValuesAreNotWritten)
+{
+    TTestWidget w;
+    const QByteArray bytes = WriteComponentToBytes(w);
+    // Signature, class name, empty name, end of properties, end of children.
+    EXPECT_EQ(bytes, QByteArray("TPF0\x0bTTestWidget\0\0\0", 4 + 12 + 3));
+    w.Number = 5;
+    EXPECT_TRUE(WriteComponentToBytes(w).contains("Number"));
+    EXPECT_FALSE(WriteComponentToBytes(w).contains("Computed"));
+}
+
+TEST_F(Stream, ComponentsNestUnderTheirParentAndStayOwnedByTheRoot)
+{
+    const auto root = MakeTree();
+    const QByteArray bytes = WriteComponentToBytes(*root);
+
+    TTestWidget back;
+    ReadRootComponent(bytes, back);
+    ASSERT_EQ(back.ComponentCount(), 3);
+    auto* child = qobject_cast<TTestWidget*>(back.FindComponent(QStringLiteral("Child"))->Object());
+    auto* grandChild = qobject_cast<TTestWidget*>(back.FindComponent(QStringLiteral("GrandChild"))->Object());
+    auto* node = qobject_cast<TTestNode*>(back.FindComponent(QStringLiteral("Node1"))->Object());
+    ASSERT_TRUE(child && grandChild && node);
+    EXPECT_EQ(child->parentWidget(), &back);
+    EXPECT_EQ(grandChild->parentWidget(), child);
+    EXPECT_EQ(grandChild->Owner(), &back);
+    EXPECT_EQ(grandChild->Text, QStringLiteral("zażółć gęślą jaźń"));
+    EXPECT_EQ(child->Node, node);
+    EXPECT_EQ(node->Link, node);
+    // Writing what was read gives the same bytes.
+    EXPECT_EQ(WriteComponentToBytes(back), bytes);
+}
+
+TEST_F(Stream, SeveralComponentsReadOneAfterAnotherFromADevice)
+{
+    auto root = MakeTree();
+    auto* child = root->FindComponent(QStringLiteral("Child"));
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    WriteComponent(buffer, *child);
+    WriteComponent(buffer, *root->FindComponent(QStringLiteral("Node1")));
+    buffer.seek(0);
+
+    // The node named by the first component is found in the scope given.
+    const auto first = ReadComponent(buffer, root.get());
+    const auto second = ReadComponent(buffer);
+    EXPECT_TRUE(buffer.atEnd());
+    EXPECT_EQ(first->Name(), QStringLiteral("Child"));
+    EXPECT_EQ(qobject_cast<TTestWidget*>(first->Object())->Node, root->FindComponent(QStringLiteral("Node1"))->Object());
+    EXPECT_EQ(second->ClassName(), QStringLiteral("TTestNode"));
+    // A reference to a component that is nowhere stays empty.
+    EXPECT_EQ(qobject_cast<TTestNode*>(second->Object())->Link, second->Object());
+    const auto alone = ReadComponentFromBytes(WriteComponentToBytes(*child));
+    EXPECT_EQ(qobject_cast<TTestWidget*>(alone->Object())->Node, nullptr);
+}
+
+// Every failure leaves the root exactly as it was.
+void ExpectReadFails(const QByteArray& bytes, bool classNotFound = false)
+{
+    TTestWidget root;
+    root.SetName(QStringLiteral("Before"));
+    root.Number = 7;
+    try {
+        ReadRootComponent(bytes, root);
+        ADD_FAILURE() << "read succeeded";
+    } catch (const EClassNotFound& e) {
+        EXPECT_TRUE(classNotFound) << e.what();
+    } catch (const EReadError& e) {
+        EXPECT_FALSE(classNotFound) << e.what();
+        EXPECT_FALSE(e.Message().isEmpty());
+    }
+    EXPECT_EQ(root.ComponentCount(), 0);
+    EXPECT_EQ(root.Name(), QStringLiteral("Before"));
+    EXPECT_EQ(root.Number, 7);
+    EXPECT_TRUE(root.findChildren<QWidget*>().isEmpty());
+}
+
+TEST_F(Stream, EveryTruncationIsAClearError)
+{
+    const auto root = MakeTree();
+    root->Number = 3;
+    const QByteArray bytes = WriteComponentToBytes(*root);
+    for (qsizetype n = 0; n < bytes.size(); ++n)
+        ExpectReadFails(bytes.left(n));
+}
+
+TEST_F(Stream, RandomBytesAreAClearError)
+{
+    QRandomGenerator random(20240229);
+    for (int i = 0; i < 200; ++i) {
+        QByteArray bytes(static_cast<qsizetype>(random.bounded(1, 400)), Qt::Uninitialized);
+        for (char& c : bytes)
+            c = static_cast<char>(random.bounded(256));
+        if (i % 2 == 0)
+            bytes.replace(0, 4, "TPF0");
+        ExpectReadFails(bytes);
+    }
+}
+
+TEST_F(Stream, DamagedStreamsAreClearErrors)
+{
+    const auto root = MakeTree();
+    const QByteArray good = WriteComponentToBytes(*root);
+
+    QByteArray unknownClass = good;
+    unknownClass.replace("\x0bTTestWidget\x05" "Child", "\x0bTNoSuchWidg\x05" "Child");
+    ExpectReadFails(unknownClass, true);
+
+    TTestNode otherClass;
+    ExpectReadFails(WriteComponentToBytes(otherClass));
+
+    QByteArray duplicate = good;
+    duplicate.replace("GrandChild", "Child\0\0\0\0\0");
+    ExpectReadFails(duplicate);
+
+    TTestWidget bad;
+    bad.Colour = streamtest::Blue;
+    QByteArray badEnum = WriteComponentToBytes(bad);
+    badEnum.replace("Blue", "Pink");
+    ExpectReadFails(badEnum);
+
+    TTestWidget unknownProp;
+    unknownProp.Number = 1;
+    QByteArray noSuchProp = WriteComponentToBytes(unknownProp);
+    noSuchProp.replace("Number", "Numbre");
+    ExpectReadFails(noSuchProp);
+
+    QByteArray deep("TPF0");
+    for (int i = 0; i < 1000; ++i)
+        deep += QByteArray("\x0bTTestWidget\0\0", 14);
+    ExpectReadFails(deep);
+}
+
+TEST_F(Stream, ReadingNamesThatTheRootAlreadyHoldsIsRefusedAsAWhole)
+{
+    const auto root = MakeTree();
+    const QByteArray bytes = WriteComponentToBytes(*root);
+    EXPECT_THROW(ReadRootComponent(bytes, *root), EReadError);
+    EXPECT_EQ(root->ComponentCount(), 3);
+}
+
+TEST(Component, NamesAreIdentifiersUniqueInTheOwnerIgnoringCase)
+{
+    TTestWidget owner;
+    auto* a = new TTestNode;
+    owner.InsertComponent(a);
+    a->SetName(QStringLiteral("Tekst_0"));
+    auto* b = new TTestNode;
+    owner.InsertComponent(b);
+    EXPECT_THROW(b->SetName(QStringLiteral("TEKST_0")), EComponentError);
+    EXPECT_THROW(b->SetName(QStringLiteral("Tekst 1")), EComponentError);
+    EXPECT_THROW(b->SetName(QStringLiteral("Łódź")), EComponentError);
+    EXPECT_THROW(b->SetName(QStringLiteral("1abc")), EComponentError);
+    b->SetName(QStringLiteral("_x1"));
+    EXPECT_EQ(owner.FindComponent(QStringLiteral("_X1")), b);
+    // Empty names may repeat.
+    auto* c = new TTestNode;
+    auto* d = new TTestNode;
+    owner.InsertComponent(c);
+    owner.InsertComponent(d);
+    EXPECT_EQ(owner.ComponentCount(), 4);
+}
+
+TEST(Component, OwnerFreesItsComponentsWhateverTheirParent)
+{
+    QPointer<TTestWidget> child;
+    QPointer<TTestWidget> grandChild;
+    {
+        TTestWidget owner;
+        child = new TTestWidget;
+        grandChild = new TTestWidget;
+        owner.InsertComponent(child);
+        owner.InsertComponent(grandChild);
+        child->SetParentComponent(&owner);
+        grandChild->SetParentComponent(child);
+        // Moving a control to another parent keeps its place in the owner's list.
+        grandChild->SetParentComponent(&owner);
+        grandChild->SetParentComponent(child);
+        EXPECT_EQ(owner.ComponentIndex(grandChild), 1);
+        // Freeing a parent frees what sits on it, which leaves the owner's list.
+        auto* extra = new TTestWidget;
+        owner.InsertComponent(extra);
+        extra->SetParentComponent(grandChild);
+        delete grandChild.data();
+        EXPECT_EQ(owner.ComponentCount(), 1);
+    }
+    EXPECT_TRUE(child.isNull());
+}
+
+} // namespace
