@@ -1,0 +1,17 @@
+#include "engine/QRControl.h"
+
+TQRControl::TQRControl(QWidget* parent) : QWidget(parent)
+{
+}
+
+void TQRControl::SetHint(const QString& v)
+{
+    FHint = v;
+    setToolTip(FShowHint ? FHint : QString());
+}
+
+void TQRControl::SetShowHint(bool v)
+{
+    FShowHint = v;
+    setToolTip(FShowHint ? FHint : QString());
+}

@@ -1,0 +1,6 @@
+#include "engine/QRPControls.h"
+
+TQRPGrid::TQRPGrid(QWidget* parent) : TQRPrintable(parent), FPen(this)
+{
+    resize(105, 105);
+}

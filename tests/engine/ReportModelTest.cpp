@@ -1,0 +1,169 @@
+#include "engine/QRBands.h"
+#include "engine/QRChart.h"
+#include "engine/QRGraphicControls.h"
+#include "engine/QRPrintables.h"
+#include "engine/QuickRep.h"
+#include "platform/stream/ClassRegistry.h"
+#include "platform/stream/ComponentReader.h"
+#include "platform/stream/ComponentWriter.h"
+#include "platform/stream/PublishedProperties.h"
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList PropertyNames(const QMetaObject* mo)
+{
+    QStringList names;
+    for (const QMetaProperty& p : PublishedProperties(mo))
+        names << QString::fromLatin1(p.name());
+    return names;
+}
+
+TEST(ReportModel, PublishedPropertiesFollowTheOrderTheInspectorShows)
+{
+    EXPECT_EQ(PropertyNames(&TQRLabel::staticMetaObject),
+              QStringList({"Name", "Tag", "Left", "Top", "Width", "Height", "Cursor", "Hint", "ShowHint",
+                           "Enabled", "Frame", "Alignment", "AlignToBand", "AutoSize", "AutoStretch", "Caption",
+                           "Color", "Font", "Transparent", "WordWrap"}));
+    const QStringList shape = PropertyNames(&TQRShape::staticMetaObject);
+    EXPECT_FALSE(shape.contains("Caption"));
+    EXPECT_FALSE(shape.contains("Color"));
+    EXPECT_TRUE(PropertyNames(&TQRSubDetail::staticMetaObject).contains("Master"));
+}
+
+struct PaperCase {
+    QR::TQRPaperSize paper;
+    double width;
+    double length;
+};
+
+TEST(ReportModel, PaperSizeSetsThePageSizeInMillimetres)
+{
+    const PaperCase cases[] = {{QR::A4, 210, 297}, {QR::A3, 297, 420}, {QR::Letter, 215.9, 279.4},
+                               {QR::Legal, 215.9, 355.6}, {QR::A5, 148, 210}, {QR::A2, 420, 594}};
+    for (const PaperCase& c : cases) {
+        TQRPage page;
+        page.SetPaperSize(c.paper);
+        EXPECT_NEAR(page.Width(), c.width, 0.01);
+        EXPECT_NEAR(page.Length(), c.length, 0.01);
+    }
+    TQRPage page;
+    page.SetWidth(100);
+    page.SetPaperSize(QR::Custom);
+    EXPECT_EQ(page.Width(), 100);
+    page.SetOrientation(QR::poLandscape);
+    EXPECT_EQ(page.PageSizeMM(), QSizeF(297, 100));
+    page.SetValue(TQRPage::LeftMarginIndex, 15);
+    EXPECT_EQ(page.LeftMargin(), 15);
+    EXPECT_EQ(page.Value(TQRPage::LengthIndex), 297);
+}
+
+TEST(ReportModel, ControlPositionsArePlainSignedPixels)
+{
+    TQRLabel label;
+    label.SetBounds(-40, 70000, 120, 17);
+    EXPECT_EQ(label.Left(), -40);
+    EXPECT_EQ(label.Top(), 70000);
+    EXPECT_EQ(label.Width(), 120);
+}
+
+TEST(ReportModel, AReportModelTravelsThroughTheComponentStream)
+{
+    RegisterClass<TQuickRep>("TQuickRep");
+    RegisterClass<TQRBand>("TQRBand");
+    RegisterClass<TQRGroup>("TQRGroup");
+    RegisterClass<TQRDBText>("TQRDBText");
+    RegisterClass<TQRShape>("TQRShape");
+    RegisterClass<TQRChart>("TQRChart");
+    RegisterClass<TDBChart>("TDBChart");
+    RegisterClass<TPieSeries>("TPieSeries");
+    RegisterClass<TDataSet>("TDataSet");
+
+    TQuickRep report;
+    report.SetName("PROJEKT");
+    report.Page()->SetPaperSize(QR::Letter);
+    report.Page()->SetOrientation(QR::poLandscape);
+    report.Page()->SetColumns(2);
+    report.SetOptions(QR::LastPageFooter);
+    report.SetReportTitle("/tmp/raport.rap");
+    report.Frame()->SetDrawLeft(true);
+    auto* data = new TDataSet;
+    data->SetName("Dane");
+    report.InsertComponent(data);
+    report.SetDataSet(data);
+    auto* group = new TQRGroup;
+    group->SetName("Grupa");
+    report.InsertComponent(group);
+    group->SetParentComponent(&report);
+    group->SetMaster(&report);
+    group->SetExpression("Dane.KOD");
+    auto* band = new TQRBand;
+    band->SetName("Pasek_0");
+    band->SetBandType(QR::rbDetail);
+    report.InsertComponent(band);
+    band->SetParentComponent(&report);
+    group->SetFooterBand(band);
+    auto* text = new TQRDBText;
+    text->SetName("Tekst_z_bazy_0");
+    report.InsertComponent(text);
+    text->SetParentComponent(band);
+    text->SetDataSet(data);
+    text->SetDataField("NAZWA");
+    text->Font()->SetStyle(QR::fsBold | QR::fsItalic);
+    text->SetAlignment(QR::taCenter);
+    auto* shape = new TQRShape;
+    shape->SetName("Figura_geometryczna_0");
+    report.InsertComponent(shape);
+    shape->SetParentComponent(band);
+    shape->SetShape(QR::qrsCircle);
+    shape->Brush()->SetColor(QR::clRed);
+    auto* chartControl = new TQRChart;
+    chartControl->SetName("Wykres_0");
+    report.InsertComponent(chartControl);
+    chartControl->SetParentComponent(band);
+    auto* chart = new TDBChart;
+    chart->SetName("DBChart1");
+    report.InsertComponent(chart);
+    chart->SetParentComponent(chartControl);
+    chart->SetAlign(QR::alClient);
+    auto* pie = new TPieSeries;
+    pie->SetName("Series1");
+    report.InsertComponent(pie);
+    pie->SetParentChart(chart);
+    pie->SetDataSource(data);
+    pie->OtherSlice()->SetText("Inne");
+
+    TQuickRep back;
+    ReadRootComponent(WriteComponentToBytes(report), back);
+    EXPECT_EQ(back.Name(), "PROJEKT");
+    EXPECT_EQ(back.Page()->PaperSize(), QR::Letter);
+    EXPECT_EQ(back.Page()->Orientation(), QR::poLandscape);
+    EXPECT_EQ(back.Page()->Columns(), 2);
+    EXPECT_EQ(back.Options(), QR::TQROptions(QR::LastPageFooter));
+    EXPECT_EQ(back.ReportTitle(), "/tmp/raport.rap");
+    EXPECT_TRUE(back.Frame()->DrawLeft());
+    ASSERT_EQ(back.ComponentCount(), report.ComponentCount());
+    ASSERT_NE(back.DataSet(), nullptr);
+    EXPECT_EQ(back.DataSet()->Name(), "Dane");
+    auto* group2 = qobject_cast<TQRGroup*>(back.FindComponent("Grupa")->Object());
+    EXPECT_EQ(group2->Master(), &back);
+    EXPECT_EQ(group2->FooterBand(), back.FindComponent("Pasek_0")->Object());
+    auto* text2 = qobject_cast<TQRDBText*>(back.FindComponent("Tekst_z_bazy_0")->Object());
+    EXPECT_EQ(text2->DataSet(), back.DataSet());
+    EXPECT_EQ(text2->parentWidget(), back.FindComponent("Pasek_0")->Object());
+    EXPECT_EQ(text2->Font()->Style(), QR::fsBold | QR::fsItalic);
+    EXPECT_EQ(text2->Alignment(), QR::taCenter);
+    auto* shape2 = qobject_cast<TQRShape*>(back.FindComponent("Figura_geometryczna_0")->Object());
+    EXPECT_EQ(shape2->Shape(), QR::qrsCircle);
+    EXPECT_EQ(shape2->Brush()->Color(), QR::clRed);
+    auto* chartControl2 = qobject_cast<TQRChart*>(back.FindComponent("Wykres_0")->Object());
+    ASSERT_NE(chartControl2->Chart(), nullptr);
+    EXPECT_EQ(chartControl2->Chart()->geometry(), chartControl2->rect());
+    const auto series = chartControl2->Chart()->SeriesList();
+    ASSERT_EQ(series.size(), 1u);
+    EXPECT_EQ(series[0]->DataSource(), back.DataSet());
+    EXPECT_EQ(static_cast<TPieSeries*>(series[0])->OtherSlice()->Text(), "Inne");
+    EXPECT_EQ(back.Bands().size(), 2u);
+}
+
+} // namespace
