@@ -51,6 +51,16 @@ TDBChart* TQRChart::Chart() const
 void TQRChart::resizeEvent(QResizeEvent* event)
 {
     TQRPrintable::resizeEvent(event);
+    FitCharts();
+}
+
+void TQRChart::BoundsChanged()
+{
+    FitCharts();
+}
+
+void TQRChart::FitCharts()
+{
     for (QObject* child : children())
         if (auto* chart = qobject_cast<TDBChart*>(child))
             chart->FollowParent();

@@ -63,6 +63,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void BoundsChanged() override;
+
+private:
+    void FitCharts();
 };
 
 // A series of values drawn by a chart.

@@ -15,3 +15,9 @@ void TQRControl::SetShowHint(bool v)
     FShowHint = v;
     setToolTip(FShowHint ? FHint : QString());
 }
+
+void TQRControl::SetBounds(int left, int top, int width, int height)
+{
+    setGeometry(left, top, width, height);
+    BoundsChanged();
+}

@@ -22,14 +22,14 @@ public:
     int Tag() const { return FTag; }
     void SetTag(int v) { FTag = v; }
     int Left() const { return x(); }
-    void SetLeft(int v) { move(v, y()); }
+    void SetLeft(int v) { SetBounds(v, y(), width(), height()); }
     int Top() const { return y(); }
-    void SetTop(int v) { move(x(), v); }
+    void SetTop(int v) { SetBounds(x(), v, width(), height()); }
     int Width() const { return width(); }
-    void SetWidth(int v) { resize(v, height()); }
+    void SetWidth(int v) { SetBounds(x(), y(), v, height()); }
     int Height() const { return height(); }
-    void SetHeight(int v) { resize(width(), v); }
-    void SetBounds(int left, int top, int width, int height) { setGeometry(left, top, width, height); }
+    void SetHeight(int v) { SetBounds(x(), y(), width(), v); }
+    void SetBounds(int left, int top, int width, int height);
     // The toolkit's cursor number (0 the default cursor).
     int Cursor() const { return FCursor; }
     void SetCursor(int v) { FCursor = v; }
@@ -37,6 +37,10 @@ public:
     void SetHint(const QString& v);
     bool ShowHint() const { return FShowHint; }
     void SetShowHint(bool v);
+
+protected:
+    // Called after SetBounds (and the Left, Top, Width and Height setters) moved or sized the control.
+    virtual void BoundsChanged() {}
 
 private:
     int FTag = 0;

@@ -94,7 +94,7 @@ private:
     {
         ShortString(c.ClassName());
         ShortString(c.Name());
-        WriteProperties(*c.Object(), Prototype(c), QString());
+        WriteProperties(*c.Object(), Prototype(c), QString(), true);
         FOut.append('\0');
         const auto it = FChildren.find(&c);
         if (it != FChildren.end())
@@ -121,10 +121,10 @@ private:
         return p.metaType().flags().testFlag(QMetaType::PointerToQObject);
     }
 
-    void WriteProperties(const QObject& obj, const QObject* proto, const QString& prefix)
+    void WriteProperties(const QObject& obj, const QObject* proto, const QString& prefix, bool isComponent = false)
     {
         for (const QMetaProperty& p : PublishedProperties(obj.metaObject())) {
-            if (!p.isStored() || !p.isReadable() || (prefix.isEmpty() && qstrcmp(p.name(), "Name") == 0))
+            if (!p.isStored() || !p.isReadable() || (isComponent && qstrcmp(p.name(), "Name") == 0))
                 continue;
             const QVariant value = p.read(&obj);
             const QString name = prefix + QString::fromLatin1(p.name());

@@ -1,0 +1,182 @@
+#include "reports/QuickRepExt.h"
+#include "engine/QRBands.h"
+#include "engine/QRChart.h"
+#include "engine/QRPrintables.h"
+#include "platform/data/ADODataSet.h"
+#include "platform/stream/ClassRegistry.h"
+#include "platform/stream/StreamError.h"
+#include "reports/ReportClasses.h"
+#include "reports/ReportHolder.h"
+#include <QEvent>
+
+bool TQuickRepExt::event(QEvent* e)
+{
+    if (e->type() == QEvent::MouseButtonDblClick && FOnDblClick)
+        FOnDblClick(this);
+    return TQRExt::event(e);
+}
+
+namespace {
+
+// Sets the control's hint to its name and shows hints, whatever happened before.
+struct HintFromName {
+    TQRControl* control;
+    ~HintFromName()
+    {
+        control->SetHint(control->Name());
+        control->SetShowHint(true);
+    }
+};
+
+} // namespace
+
+TQRControl* TQuickRepExt::CreateQRControl(const QString& QRObjectName, QWidget* QRControl, int ALeft, int ATop)
+{
+    const TQRControlKind* kind = FindFactoryControlKind(QRObjectName);
+    if (!kind)
+        return nullptr;
+    QWidget* parent = QRControl ? QRControl : this;
+    std::unique_ptr<TComponent> created = TClassRegistry::Instance().Create(QRObjectName);
+    auto* control = qobject_cast<TQRControl*>(created->Object());
+    if (!control)
+        return nullptr;
+    InsertComponent(created.release());
+    const HintFromName hint{control};
+
+    control->SetLeft(ALeft);
+    control->SetTop(ATop);
+    if (kind->height > 0)
+        control->SetBounds(ALeft, ATop, kind->width, kind->height);
+    if (kind->autoSizeOff)
+        if (auto* label = qobject_cast<TQRCustomLabel*>(control))
+            label->SetAutoSize(false);
+    control->setParent(parent);
+    if (auto* group = qobject_cast<TQRGroup*>(control))
+        group->SetMaster(this);
+    if (auto* chartControl = qobject_cast<TQRChart*>(control)) {
+        auto* chart = new TDBChart;
+        InsertComponent(chart);
+        chart->setParent(chartControl);
+        chart->SetAlign(QR::alClient);
+        chart->SetAllowZoom(false);
+        // Named, so that its series can name it in a report file.
+        chart->SetName(QStringLiteral("DBChart") +
+                       QString::number(GetFreeClassNumber(QStringLiteral("TDBChart"), QStringLiteral("DBChart"))));
+    }
+    control->SetName(QString::fromLatin1(kind->namePrefix) +
+                     QString::number(GetFreeClassNumber(QRObjectName, QString::fromLatin1(kind->namePrefix))));
+    return control;
+}
+
+int TQuickRepExt::GetFreeClassNumber(const QString& className, const QString& prefix) const
+{
+    const QStringList names = GetClassComponentName(className);
+    int n = 0;
+    while (names.contains(prefix + QString::number(n)))
+        ++n;
+    return n;
+}
+
+QStringList TQuickRepExt::GetClassComponentName(const QString& AClassName, const TComponent* StartComponent) const
+{
+    const TComponent* start = StartComponent ? StartComponent : this;
+    QStringList names;
+    for (const TComponent* c : start->Components())
+        if (c->ClassName() == AClassName)
+            names << c->Name();
+    return names;
+}
+
+int TQuickRepExt::GetClassCount(const QString& AClassName, const TComponent* StartComponent) const
+{
+    int n = 0;
+    int m = 0;
+    for (const QString& name : GetClassComponentName(AClassName, StartComponent)) {
+        ++n;
+        QString digits;
+        for (const QChar ch : name)
+            if (ch >= u'0' && ch <= u'9')
+                digits += ch;
+        if (digits.isEmpty())
+            continue;
+        bool ok = false;
+        const int number = digits.toInt(&ok);
+        if (!ok)
+            throw EStreamError(QStringLiteral("'%1' is not a valid integer value").arg(digits));
+        m = std::max(m, number);
+    }
+    return m < n ? n : m + 1;
+}
+
+void TQuickRepExt::ClearQuickRep()
+{
+    try {
+        while (ComponentCount() > 0)
+            delete Component(0);
+    } catch (...) {
+        // Stops at the first component that cannot be freed.
+    }
+}
+
+bool TQuickRepExt::DeleteParams(const QString& sSql)
+{
+    if (ReportHolder().sMetaSQL.isEmpty())
+        return false;
+    for (TComponent* c : Components()) {
+        if (auto* query = qobject_cast<TADOQuery*>(c->Object())) {
+            query->Parameters()->Clear();
+            query->SetSQLText(sSql);
+            break;
+        }
+    }
+    return true;
+}
+
+bool TQuickRepExt::isRemoteDS() const
+{
+    for (const TComponent* c : Components())
+        if (c->ClassName() == QLatin1String("TADOQuery")
+            && static_cast<const TADOQuery*>(c->Object())->CommandTimeout() == 31)
+            return false;
+    return true;
+}
+
+void TQuickRepExt::GetDataSets(TNamedObjectList& AList) const
+{
+    for (TComponent* c : Components()) {
+        auto* ds = qobject_cast<TDataSet*>(c->Object());
+        if (!ds)
+            continue;
+        AList.append({ds->Name(), ds});
+        if (auto* query = qobject_cast<TADOQuery*>(ds))
+            ReportHolder().sPathToFile = query->ConnectionString();
+    }
+}
+
+void TQuickRepExt::GetFields(const TDataSet* ds, QStringList& AList) const
+{
+    if (ds)
+        AList << ds->FieldNames();
+}
+
+void TQuickRepExt::GetQRBandsList(TNamedObjectList& AList) const
+{
+    for (TQRCustomBand* band : Bands())
+        AList.append({band->Name(), band});
+}
+
+QString TQuickRepExt::GetQRBandName(const TQRCustomBand* AQRBand) const
+{
+    for (const TQRCustomBand* band : Bands())
+        if (band == AQRBand)
+            return band->Name();
+    return {};
+}
+
+bool TQuickRepExt::IsObjExist(const QString& stObjName) const
+{
+    for (const TComponent* c : Components())
+        if (c->Name() == stObjName)
+            return true;
+    return false;
+}

@@ -1,0 +1,63 @@
+// The report object of the program: the report model with the designer's handlers,
+// the control factory, queries over its components and its file operations.
+#pragma once
+#include "engine/QuickRep.h"
+#include "reports/QRDesignEvents.h"
+#include <QList>
+#include <QStringList>
+
+class TQRCustomBand;
+class TQRControl;
+
+// A list of texts each with an object, as the pickers of the designer fill them.
+struct TNamedObject {
+    QString text;
+    QObject* object = nullptr;
+};
+using TNamedObjectList = QList<TNamedObject>;
+
+class TQuickRepExt : public TQRExt<TQuickRep> {
+    Q_OBJECT
+public:
+    using TQRExt::TQRExt;
+
+    const TNotifyEvent& OnDblClick() const { return FOnDblClick; }
+    void SetOnDblClick(TNotifyEvent handler) { FOnDblClick = std::move(handler); }
+
+    // Creates a control of the named class on QRControl (the report when null), owned by
+    // the report, at (ALeft, ATop), with its default size and the next free name of its
+    // class; nullptr for a class the factory does not make.
+    TQRControl* CreateQRControl(const QString& QRObjectName, QWidget* QRControl, int ALeft, int ATop);
+    // Names of the components StartComponent (the report when null) owns whose class
+    // name is exactly AClassName, in component order.
+    QStringList GetClassComponentName(const QString& AClassName, const TComponent* StartComponent = nullptr) const;
+    // The number a pasted control of the class gets appended to its name.
+    int GetClassCount(const QString& AClassName, const TComponent* StartComponent = nullptr) const;
+    // Frees the owned components one by one; the first error ends it silently.
+    void ClearQuickRep();
+    // With meta-SQL held: the first ADO query's parameters are cleared and its SQL
+    // becomes sSql; true. Without meta-SQL: false, nothing changes.
+    bool DeleteParams(const QString& sSql);
+    // False when an ADO query has a command time-out of 31 seconds.
+    bool isRemoteDS() const;
+    // Appends every owned data set; leaves the last query's connection string in the holder.
+    void GetDataSets(TNamedObjectList& AList) const;
+    void GetFields(const TDataSet* ds, QStringList& AList) const;
+    void GetQRBandsList(TNamedObjectList& AList) const;
+    QString GetQRBandName(const TQRCustomBand* AQRBand) const;
+    // An owned component has exactly that name (letter case counts).
+    bool IsObjExist(const QString& stObjName) const;
+
+    // Writes the report with everything it owns to the file (see ReportFile.cpp).
+    void SaveQR(const QString& FileName);
+    // Reads a report file into this report, which must hold no components.
+    void LoadQR(const QString& FileName);
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    int GetFreeClassNumber(const QString& className, const QString& prefix) const;
+
+    TNotifyEvent FOnDblClick;
+};

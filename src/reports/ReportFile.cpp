@@ -1,0 +1,94 @@
+// Report files: the report object with everything it owns, as a component stream.
+#include "platform/data/ADODataSet.h"
+#include "platform/stream/ComponentReader.h"
+#include "platform/stream/ComponentWriter.h"
+#include "reports/QuickRepExt.h"
+#include "reports/ReportFileError.h"
+#include "reports/ReportHolder.h"
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSaveFile>
+
+namespace {
+
+// The one place that reports a file that cannot be created.
+void ReportFileCreateFailed(const QString& fileName)
+{
+    throw EReportFileCreateError(QStringLiteral("Nie udało się utworzyć pliku : ") + fileName
+                                 + QStringLiteral("\r\nMusisz mieć prawo tworzenia plików we wskazanej lokalizacji."));
+}
+
+// Appends the held meta-SQL to every query's SQL and puts the queries' own SQL back
+// when it goes out of scope.
+class MetaSqlAppended {
+public:
+    MetaSqlAppended(const TComponent& report, const QString& metaSql)
+    {
+        if (metaSql.isEmpty())
+            return;
+        for (TComponent* c : report.Components()) {
+            if (auto* query = qobject_cast<TADOQuery*>(c->Object())) {
+                FSaved.emplace_back(query, query->SQL());
+                query->SetSQLText(query->SQLText() + TReportHolder::GetSign() + metaSql);
+            }
+        }
+    }
+    ~MetaSqlAppended()
+    {
+        for (auto& [query, sql] : FSaved)
+            if (query)
+                query->SetSQL(sql);
+    }
+    MetaSqlAppended(const MetaSqlAppended&) = delete;
+    MetaSqlAppended& operator=(const MetaSqlAppended&) = delete;
+
+private:
+    std::vector<std::pair<QPointer<TADOQuery>, QStringList>> FSaved;
+};
+
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+void TQuickRepExt::SaveQR(const QString& FileName)
+{
+    const MetaSqlAppended meta(*this, ReportHolder().sMetaSQL);
+    // Written beside the old file and renamed over it only when complete.
+    QSaveFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        ReportFileCreateFailed(FileName);
+        return;
+    }
+    WriteComponent(file, *this);
+    if (!file.commit())
+        throw EReportFileError(QStringLiteral("Stream write error: %1").arg(file.errorString()));
+}
+
+void TQuickRepExt::LoadQR(const QString& FileName)
+{
+    TReportHolder& holder = ReportHolder();
+    holder.bOLP_DS = false;
+    if (QFileInfo(FileName).suffix().compare(QLatin1String("OLP"), Qt::CaseInsensitive) == 0)
+        throw EReportFileError(QStringLiteral("Pakiety offline (.olp) nie są jeszcze obsługiwane: ") + FileName);
+    {
+        const WaitCursor wait;
+        QFile file(FileName);
+        if (!file.open(QIODevice::ReadOnly))
+            throw EReportFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, file.errorString()));
+        ReadRootComponent(file, *this);
+    }
+    for (TComponent* c : Components()) {
+        auto* query = qobject_cast<TADOQuery*>(c->Object());
+        if (!query)
+            continue;
+        const QString stored = query->SQL().join(QStringLiteral("\r\n"));
+        const QString sql = holder.GetMetaSQL(stored);
+        if (sql.size() != stored.size())
+            query->SetSQLText(sql);
+    }
+}
