@@ -267,6 +267,11 @@ bool TfrmMain::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
             if (mods == Qt::ControlModifier)
                 command(key == Qt::Key_C ? "acCopy" : key == Qt::Key_V ? "acPaste" : key == Qt::Key_X ? "acCut" : "acUndo");
             return true;
+        case Qt::Key_Control:
+        case Qt::Key_Shift:
+        case Qt::Key_Alt:
+        case Qt::Key_Meta:
+            return false;
         default:
             if (hooks.hotKeyText && hooks.executeHotKey) {
                 const QString text = hooks.hotKeyText(key, modifiers);
@@ -291,12 +296,14 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
     for (QWidget* p = w; p; p = p->parentWidget())
         if (qobject_cast<QMdiSubWindow*>(p))
             return false;
-    // A key event travels up the parents; the preview sees it once.
+    // A key event travels up the parents; the preview sees it once, at the first receiver.
     auto* ke = static_cast<QKeyEvent*>(event);
-    if (ke == m_lastKey && ke->timestamp() == m_lastKeyTime)
-        return false;
+    const bool propagated = ke == m_lastKey && m_lastKeyWidget && w != m_lastKeyWidget
+        && w->isAncestorOf(m_lastKeyWidget);
     m_lastKey = ke;
-    m_lastKeyTime = ke->timestamp();
+    m_lastKeyWidget = w;
+    if (propagated)
+        return false;
     return FormKeyDown(ke->key(), ke->modifiers());
 }
 

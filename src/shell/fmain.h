@@ -1,6 +1,7 @@
 // The MDI main window.
 #pragma once
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 
 class QLabel;
@@ -53,7 +54,7 @@ private:
     bool m_activated = false;
     bool m_closing = false;
     const QEvent* m_lastKey = nullptr;
-    quint64 m_lastKeyTime = 0;
+    QPointer<QWidget> m_lastKeyWidget;
 };
 
 // The main window of the run.
