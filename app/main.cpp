@@ -1,8 +1,9 @@
 // Entry point of TOLVIDAR.BI.
+#include "shell/Startup.h"
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    return 0;
+    return shell::RunApplication(QApplication::arguments().mid(1));
 }

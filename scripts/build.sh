@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Configures (once) and builds the project in build/ with every core.
+# Configures and builds the project in build/ with every core.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TOLVIDAR_BUILD_DIR:-$here/build}"
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 export CCACHE_BASEDIR="$here"
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
-fi
+mkdir -p "$build"
+# Configure every time: areas join the build when their folder gains a CMakeLists.txt.
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" > "$build/configure.log" 2>&1 \
+  || { cat "$build/configure.log"; exit 1; }
 cmake --build "$build" --parallel "$(nproc)"

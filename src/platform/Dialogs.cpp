@@ -1,0 +1,106 @@
+#include "platform/Dialogs.h"
+#include <QFileDialog>
+#include <QInputDialog>
+#include <stdexcept>
+
+namespace platform {
+
+namespace {
+DialogHandler& handler()
+{
+    static DialogHandler h;
+    return h;
+}
+} // namespace
+
+Answer ask(const Question& question, const RealDialog& real)
+{
+    if (handler())
+        return handler()(question, real);
+    return real();
+}
+
+void setDialogHandler(DialogHandler h)
+{
+    handler() = std::move(h);
+}
+
+QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
+{
+    const Question q{"openFile", caption, {}, {{"dir", dir}, {"filter", filter}}};
+    return ask(q, [&] {
+               const QString f = QFileDialog::getOpenFileName(parent, caption, dir, filter);
+               return Answer{f.isEmpty() ? 0 : 1, f, {}};
+           })
+        .text;
+}
+
+QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
+{
+    const Question q{"saveFile", caption, {}, {{"dir", dir}, {"filter", filter}}};
+    return ask(q, [&] {
+               const QString f = QFileDialog::getSaveFileName(parent, caption, dir, filter);
+               return Answer{f.isEmpty() ? 0 : 1, f, {}};
+           })
+        .text;
+}
+
+bool getText(QWidget* parent, const QString& caption, const QString& label, QString& value)
+{
+    const Question q{"input", caption, label, {{"value", value}}};
+    const Answer a = ask(q, [&] {
+        bool ok = false;
+        const QString t = QInputDialog::getText(parent, caption, label, QLineEdit::Normal, value, &ok);
+        return Answer{ok ? 1 : 0, t, {}};
+    });
+    if (a.accepted())
+        value = a.text;
+    return a.accepted();
+}
+
+ScriptedDialogs::ScriptedDialogs()
+{
+    setDialogHandler([this](const Question& q, const RealDialog& real) {
+        m_asked.push_back(q);
+        if (m_answers.empty())
+            throw std::logic_error("unexpected dialog: " + q.kind.toStdString() + " " + q.title.toStdString() + " "
+                                   + q.text.toStdString());
+        auto next = std::move(m_answers.front());
+        m_answers.pop_front();
+        return next(real);
+    });
+}
+
+ScriptedDialogs::~ScriptedDialogs()
+{
+    setDialogHandler({});
+}
+
+ScriptedDialogs& ScriptedDialogs::answer(const Answer& a)
+{
+    m_answers.push_back([a](const RealDialog&) { return a; });
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::answerResult(int result)
+{
+    return answer(Answer{result, {}, {}});
+}
+
+ScriptedDialogs& ScriptedDialogs::answerText(const QString& text)
+{
+    return answer(Answer{1, text, {}});
+}
+
+ScriptedDialogs& ScriptedDialogs::cancel()
+{
+    return answer(Answer{0, {}, {}});
+}
+
+ScriptedDialogs& ScriptedDialogs::runReal()
+{
+    m_answers.push_back([](const RealDialog& real) { return real(); });
+    return *this;
+}
+
+} // namespace platform

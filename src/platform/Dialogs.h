@@ -1,0 +1,69 @@
+// The dialog seam: every modal question of the program goes through ask().
+// By default ask() runs the real dialog that the caller supplies; tests install a
+// handler that answers from a script and records what was asked.
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <deque>
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+namespace platform {
+
+struct Question {
+    QString kind;        // "message", "openFile", "saveFile", "input", or the dialog's own name ("login" ...)
+    QString title;
+    QString text;
+    QVariantMap details; // kind-specific: buttons, filter, start folder, default value ...
+};
+
+struct Answer {
+    int result = 0;      // modal result (message dialog) or 1 = accepted / 0 = cancelled
+    QString text;        // chosen file name or entered text
+    QVariantMap values;  // fields of a form dialog (login: "user", "password")
+    bool accepted() const { return result != 0; }
+};
+
+using RealDialog = std::function<Answer()>;
+using DialogHandler = std::function<Answer(const Question&, const RealDialog&)>;
+
+// Asks the question: the installed handler answers, or the real dialog runs.
+Answer ask(const Question& question, const RealDialog& real);
+
+// Installs a handler for every later question; an empty handler restores the real dialogs.
+void setDialogHandler(DialogHandler handler);
+
+// File and text dialogs through the seam. Empty text = cancelled.
+QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
+QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
+// Returns false when cancelled.
+bool getText(QWidget* parent, const QString& caption, const QString& label, QString& value);
+
+// Scripted answers for tests: answers in order, records every question; a question with no
+// answer left fails loudly (throws std::logic_error) instead of blocking.
+class ScriptedDialogs {
+public:
+    ScriptedDialogs();
+    ~ScriptedDialogs();
+    ScriptedDialogs(const ScriptedDialogs&) = delete;
+    ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
+
+    ScriptedDialogs& answer(const Answer& a);
+    ScriptedDialogs& answerResult(int result);
+    ScriptedDialogs& answerText(const QString& text);     // a file name or entered text, accepted
+    ScriptedDialogs& cancel();
+    // Answers by running the real dialog function (for dialogs the test drives itself).
+    ScriptedDialogs& runReal();
+
+    const std::vector<Question>& asked() const { return m_asked; }
+    int remaining() const { return static_cast<int>(m_answers.size()); }
+
+private:
+    std::deque<std::function<Answer(const RealDialog&)>> m_answers;
+    std::vector<Question> m_asked;
+};
+
+} // namespace platform

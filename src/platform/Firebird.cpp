@@ -1,0 +1,134 @@
+#include "platform/Firebird.h"
+#include "platform/Settings.h"
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <ibase.h>
+
+namespace platform {
+
+FbError::FbError(const QString& message, const QString& serverMessage, int code)
+    : std::runtime_error(message.toStdString()), m_serverMessage(serverMessage), m_code(code)
+{
+}
+
+FbError FbError::fromSqlError(const QSqlError& error, const QString& context)
+{
+    QString server = error.databaseText().trimmed();
+    if (server.isEmpty())
+        server = error.text().trimmed();
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    const QString message = context.isEmpty() ? server : context + QStringLiteral(": ") + server;
+    return FbError(message, server, ok ? code : 0);
+}
+
+bool Firebird::isServerName(const QString& databaseName)
+{
+    // "host:/path", "host/3050:/path", "host:C:\path"; a lone drive letter ("C:\...") is local.
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9._\\-\\[\\]]{2,}(/[0-9A-Za-z]+)?:"));
+    return re.match(databaseName).hasMatch();
+}
+
+QSqlDatabase Firebird::open(const QString& connectionName, const FbConnectParams& params)
+{
+    const QString name = params.databaseName;
+    if (name.isEmpty())
+        throw FbError(QStringLiteral("Nie wskazano pliku bazy danych."), {}, 0);
+    if (!isServerName(name) && !QFileInfo(name).isFile())
+        throw FbError(QStringLiteral("Nie znaleziono pliku bazy danych: %1").arg(name), {}, 0);
+
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connectionName);
+    db.setDatabaseName(name);
+    db.setUserName(params.user);
+    db.setPassword(params.password.isEmpty() ? sysdbaPassword() : params.password);
+    db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+    if (!db.open()) {
+        const FbError err = FbError::fromSqlError(db.lastError(),
+                                                  QStringLiteral("Nie można otworzyć bazy danych %1").arg(name));
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        throw err;
+    }
+    return db;
+}
+
+void Firebird::close(const QString& connectionName)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        if (db.isValid())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
+namespace {
+
+QString statusText(const ISC_STATUS* status)
+{
+    QString text;
+    char buf[1024];
+    const ISC_STATUS* p = status;
+    while (fb_interpret(buf, sizeof buf, &p)) {
+        if (!text.isEmpty())
+            text += '\n';
+        text += QString::fromLocal8Bit(buf);
+    }
+    return text;
+}
+
+QByteArray quoted(const QString& s)
+{
+    QString q = s;
+    q.replace('\'', QStringLiteral("''"));
+    return "'" + q.toUtf8() + "'";
+}
+
+} // namespace
+
+void Firebird::createDatabase(const QString& databaseName, const QString& user, const QString& password,
+                              const QString& charset, int pageSize)
+{
+    static const QRegularExpression charsetRe(QStringLiteral("^[A-Za-z0-9_]+$"));
+    if (!charsetRe.match(charset).hasMatch())
+        throw FbError(QStringLiteral("Nieprawidłowy zestaw znaków: %1").arg(charset), {}, 0);
+    if (!isServerName(databaseName) && QFileInfo::exists(databaseName))
+        throw FbError(QStringLiteral("Plik bazy danych już istnieje: %1").arg(databaseName), {}, 0);
+
+    const QByteArray sql = "CREATE DATABASE " + quoted(databaseName) + " USER " + quoted(user) + " PASSWORD "
+        + quoted(password.isEmpty() ? sysdbaPassword() : password) + " PAGE_SIZE " + QByteArray::number(pageSize)
+        + " DEFAULT CHARACTER SET " + charset.toLatin1();
+
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle db = 0;
+    isc_tr_handle tr = 0;
+    if (isc_dsql_execute_immediate(status, &db, &tr, 0, sql.constData(), 3, nullptr)) {
+        const QString server = statusText(status);
+        throw FbError(QStringLiteral("Nie można utworzyć bazy danych %1: %2").arg(databaseName, server), server,
+                      static_cast<int>(isc_sqlcode(status)));
+    }
+    isc_detach_database(status, &db);
+}
+
+FbTransaction::FbTransaction(QSqlDatabase db) : m_db(std::move(db))
+{
+    if (!m_db.transaction())
+        throw FbError::fromSqlError(m_db.lastError(), QStringLiteral("Nie można rozpocząć transakcji"));
+    m_open = true;
+}
+
+FbTransaction::~FbTransaction()
+{
+    if (m_open)
+        m_db.rollback();
+}
+
+void FbTransaction::commit()
+{
+    if (!m_db.commit())
+        throw FbError::fromSqlError(m_db.lastError(), QStringLiteral("Nie można zatwierdzić transakcji"));
+    m_open = false;
+}
+
+} // namespace platform

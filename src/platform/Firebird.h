@@ -1,0 +1,67 @@
+// Firebird databases: the users database and offline packages.
+// A plain path opens the file embedded, in-process; "host:/path" reaches a server.
+#pragma once
+#include <QSqlDatabase>
+#include <QString>
+#include <stdexcept>
+
+class QSqlError;
+
+namespace platform {
+
+// A Firebird failure: the server's message and its SQL error code.
+class FbError : public std::runtime_error {
+public:
+    FbError(const QString& message, const QString& serverMessage, int code);
+    QString message() const { return QString::fromStdString(what()); }
+    QString serverMessage() const { return m_serverMessage; }
+    int code() const { return m_code; }
+
+    // From a failed query or connection; context names what was being done.
+    static FbError fromSqlError(const QSqlError& error, const QString& context = {});
+
+private:
+    QString m_serverMessage;
+    int m_code;
+};
+
+// Text travels as UTF-8 between client and server; the server converts to and from the
+// columns' own character set (WIN1250 in the users database).
+struct FbConnectParams {
+    explicit FbConnectParams(QString name = {}) : databaseName(std::move(name)) {}
+    QString databaseName;             // file path or host:/path
+    QString user = QStringLiteral("SYSDBA");
+    QString password;                 // empty: the SYSDBA password setting
+};
+
+class Firebird {
+public:
+    // True for "host:/path" and "host/port:/path" names that go to a server.
+    static bool isServerName(const QString& databaseName);
+
+    // Opens a named Qt connection (QIBASE). Throws FbError naming the database on failure:
+    // a missing file, a file that is not a Firebird database, a refused login.
+    static QSqlDatabase open(const QString& connectionName, const FbConnectParams& params);
+    // Closes and removes a connection opened by open().
+    static void close(const QString& connectionName);
+
+    // Creates a new database file (dialect 3) through the client library; throws FbError.
+    static void createDatabase(const QString& databaseName, const QString& user, const QString& password,
+                               const QString& charset = QStringLiteral("WIN1250"), int pageSize = 8192);
+};
+
+// A transaction bracket on a connection: rolls back in the destructor unless committed.
+class FbTransaction {
+public:
+    explicit FbTransaction(QSqlDatabase db);
+    ~FbTransaction();
+    FbTransaction(const FbTransaction&) = delete;
+    FbTransaction& operator=(const FbTransaction&) = delete;
+    void commit();
+
+private:
+    QSqlDatabase m_db;
+    bool m_open = false;
+};
+
+} // namespace platform

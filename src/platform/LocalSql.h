@@ -1,0 +1,54 @@
+// SQL over named in-memory tables: each statement runs in a private SQLite database in memory
+// (tables copied in, statement run, changed tables copied back).
+#pragma once
+#include "platform/MemTable.h"
+#include <QVariantMap>
+#include <memory>
+
+namespace platform {
+
+// How values turn into text and text into values when they cross between the engine and the tables.
+struct LocalSqlFormats {
+    QChar decimalSeparator = '.';
+    QChar thousandSeparator = ' ';
+    QChar listSeparator = '.';
+    QChar dateSeparator = '-';
+    QChar timeSeparator = ':';
+    QString currencyString = QStringLiteral("zł");
+};
+
+// A statement that failed; the message carries the engine's own text.
+class LocalSqlError : public std::runtime_error {
+public:
+    using runtime_error::runtime_error;
+    explicit LocalSqlError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+class LocalSql {
+public:
+    LocalSql();
+    ~LocalSql();
+    LocalSql(const LocalSql&) = delete;
+    LocalSql& operator=(const LocalSql&) = delete;
+
+    void setFormats(const LocalSqlFormats& f) { m_formats = f; }
+    const LocalSqlFormats& formats() const { return m_formats; }
+
+    // The table (not owned) is known to statements under `alias`; an alias given again replaces the table.
+    void addTable(const QString& alias, MemTable* table);
+    void clearTables() { m_tables.clear(); }
+
+    // Runs one statement with its :name parameters bound from `params` (a missing one is NULL).
+    // Tables the statement writes are copied back (field types kept, cursor on the first row).
+    // Returns the rows of a statement that yields rows, else nullptr. Only INSERT, UPDATE, DELETE and
+    // queries are allowed: no ATTACH, DETACH, PRAGMA, schema changes, transactions or extensions.
+    std::unique_ptr<MemTable> exec(const QString& sql, const QVariantMap& params = {});
+
+private:
+    struct Table { QString alias; MemTable* table; };
+    LocalSqlFormats m_formats;
+    QVector<Table> m_tables;
+};
+
+} // namespace platform

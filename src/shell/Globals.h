@@ -1,0 +1,19 @@
+// Globals of the main-window module shared by the whole program.
+#pragma once
+#include <QString>
+#include <array>
+
+namespace shell {
+
+// KLUCZ of the logged-in user; -1 for a login that is not in the users table.
+extern int CurrentUserKey;
+// The report file chosen last in the new-report wizard.
+extern QString LastReportFile;
+// Reports start folder.
+extern QString ReportsStartDir;
+// Set around the data-source wizard when it opens on its SQL page.
+extern bool OpenDataSetAtSQLPage;
+// Status-bar texts; entry 0 carries the current zoom.
+extern std::array<QString, 5> StatusPanelTexts;
+
+} // namespace shell

@@ -1,0 +1,239 @@
+#include "shell/Komunikaty.h"
+#include "platform/Dialogs.h"
+#include "shell/ModalResult.h"
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QStyle>
+#include <QToolButton>
+
+namespace shell {
+
+namespace {
+QPointer<TKomunikat_form>& theForm()
+{
+    static QPointer<TKomunikat_form> form;
+    return form;
+}
+
+void destroyForm()
+{
+    delete theForm().data();
+}
+
+constexpr int kButtonTop = 100;
+constexpr int kButtonWidth = 80;
+constexpr int kButtonHeight = 28;
+} // namespace
+
+TKomunikat_form* TKomunikat_form::instance()
+{
+    if (!theForm()) {
+        theForm() = new TKomunikat_form(nullptr);
+        qAddPostRoutine(destroyForm);
+    }
+    return theForm();
+}
+
+TKomunikat_form::TKomunikat_form(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Komunikat_form"));
+    setWindowTitle(QStringLiteral("TOLVIDAR RAPORT"));
+    setFixedSize(378, 137);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
+
+    const std::array<QStyle::StandardPixmap, 4> icons = {QStyle::SP_MessageBoxCritical, QStyle::SP_MessageBoxQuestion,
+                                                         QStyle::SP_MessageBoxWarning, QStyle::SP_MessageBoxInformation};
+    for (int i = 0; i < 4; ++i) {
+        auto* img = new QLabel(this);
+        img->setObjectName(QStringLiteral("Image%1").arg(i + 1));
+        img->setGeometry(12, 24, 48, 48);
+        img->setPixmap(style()->standardIcon(icons[i]).pixmap(48, 48));
+        img->hide();
+        m_images[i] = img;
+    }
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(72, 8, 296, 84);
+    Label1->hide();
+    memtxt = new QPlainTextEdit(this);
+    memtxt->setObjectName(QStringLiteral("memtxt"));
+    memtxt->setGeometry(72, 8, 296, 84);
+    memtxt->setReadOnly(true);
+    memtxt->setFrameShape(QFrame::NoFrame);
+    memtxt->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    memtxt->setFocusPolicy(Qt::NoFocus);
+    memtxt->viewport()->setAutoFillBackground(false);
+
+    auto makeButton = [this](const QString& name, const QString& caption) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(name);
+        b->setText(caption);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->resize(kButtonWidth, kButtonHeight);
+        b->hide();
+        return b;
+    };
+    SpeedButton1 = makeButton(QStringLiteral("SpeedButton1"), QStringLiteral("&TAK"));
+    SpeedButton2 = makeButton(QStringLiteral("SpeedButton2"), QStringLiteral("&NIE"));
+    SpeedButton3 = makeButton(QStringLiteral("SpeedButton3"), QStringLiteral("&Wyjście"));
+    connect(SpeedButton1, &QToolButton::clicked, this, &TKomunikat_form::SpeedButton1Click);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TKomunikat_form::SpeedButton2Click);
+    connect(SpeedButton3, &QToolButton::clicked, this, &TKomunikat_form::SpeedButton3Click);
+}
+
+void TKomunikat_form::prepare(const QString& text, const QString& kind, int buttons)
+{
+    SpeedButton1->hide();
+    SpeedButton2->hide();
+    SpeedButton3->hide();
+    for (QLabel* img : m_images)
+        img->hide();
+    setWindowTitle(QStringLiteral("TOLVIDAR RAPORT"));
+    Label1->setText(text);
+    memtxt->setPlainText(text);
+    // Centre every paragraph of the memo.
+    QTextCursor cursor(memtxt->document());
+    cursor.select(QTextCursor::Document);
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    cursor.mergeBlockFormat(centred);
+
+    const QString k = kind.toUpper();
+    if (k == QLatin1String("L"))
+        m_images[0]->show();
+    else if (k == QLatin1String("P"))
+        m_images[1]->show();
+    else if (k == QLatin1String("W"))
+        m_images[2]->show();
+    else if (k == QLatin1String("I"))
+        m_images[3]->show();
+
+    switch (buttons) {
+    case 1:
+        SpeedButton3->setText(QStringLiteral("&Wyjście"));
+        SpeedButton3->move(278, kButtonTop);
+        SpeedButton3->show();
+        break;
+    case 2:
+        SpeedButton1->move(106, kButtonTop);
+        SpeedButton2->move(192, kButtonTop);
+        SpeedButton3->setText(QStringLiteral("&Anuluj"));
+        SpeedButton3->move(278, kButtonTop);
+        SpeedButton1->show();
+        SpeedButton2->show();
+        SpeedButton3->show();
+        break;
+    case 6:
+        SpeedButton1->move(206, kButtonTop);
+        SpeedButton2->move(292, kButtonTop);
+        SpeedButton1->show();
+        SpeedButton2->show();
+        break;
+    default:
+        break;
+    }
+}
+
+int TKomunikat_form::visibleImage() const
+{
+    for (int i = 0; i < 4; ++i)
+        if (!m_images[i]->isHidden())
+            return i + 1;
+    return 0;
+}
+
+bool TKomunikat_form::buttonShown(int index) const
+{
+    const QToolButton* b = index == 1 ? SpeedButton1 : index == 2 ? SpeedButton2 : SpeedButton3;
+    return !b->isHidden();
+}
+
+QString TKomunikat_form::buttonCaption(int index) const
+{
+    const QToolButton* b = index == 1 ? SpeedButton1 : index == 2 ? SpeedButton2 : SpeedButton3;
+    return b->text();
+}
+
+QString TKomunikat_form::text() const
+{
+    return memtxt->toPlainText();
+}
+
+void TKomunikat_form::SpeedButton1Click()
+{
+    done(mrYes);
+}
+
+void TKomunikat_form::SpeedButton2Click()
+{
+    done(mrNo);
+}
+
+void TKomunikat_form::SpeedButton3Click()
+{
+    const bool allThree = !SpeedButton1->isHidden() && !SpeedButton2->isHidden();
+    done(allThree ? mrCancel : mrOk);
+}
+
+void TKomunikat_form::keyPressEvent(QKeyEvent* event)
+{
+    const bool third = !SpeedButton3->isHidden();
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // The third button first, then "&TAK": the last press decides.
+        if (third)
+            SpeedButton3Click();
+        if (!SpeedButton1->isHidden())
+            SpeedButton1Click();
+        event->accept();
+        return;
+    case Qt::Key_Escape:
+        // With "&Anuluj" shown, Esc cancels; otherwise the third button, then "&NIE".
+        if (third) {
+            SpeedButton3Click();
+            if (result() == mrCancel) {
+                event->accept();
+                return;
+            }
+        }
+        if (!SpeedButton2->isHidden())
+            SpeedButton2Click();
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void TKomunikat_form::reject()
+{
+    done(mrCancel);
+}
+
+void TKomunikat_form::showEvent(QShowEvent* event)
+{
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    QDialog::showEvent(event);
+}
+
+int ShowMessageDialog(const QString& title, const QString& text, const QString& kind, int buttons)
+{
+    const platform::Question q{QStringLiteral("message"), title, text,
+                               {{QStringLiteral("kind"), kind}, {QStringLiteral("buttons"), buttons}}};
+    return platform::ask(q, [&] {
+               TKomunikat_form* form = TKomunikat_form::instance();
+               form->prepare(text, kind, buttons);
+               QApplication::beep();
+               const int r = form->exec();
+               return platform::Answer{r, {}, {}};
+           })
+        .result;
+}
+
+} // namespace shell

@@ -1,0 +1,53 @@
+// The program-wide message dialog.
+#pragma once
+#include <QDialog>
+#include <array>
+
+class QLabel;
+class QPlainTextEdit;
+class QToolButton;
+
+namespace shell {
+
+// Shows text with the picture of kind ("L" error, "P" question, "W" warning, "I" information, any case)
+// and button set 1 ("&Wyjście"), 2 ("&TAK", "&NIE", "&Anuluj") or 6 ("&TAK", "&NIE"); returns the modal result.
+// The title is not displayed: the caption is always "TOLVIDAR RAPORT".
+int ShowMessageDialog(const QString& title, const QString& text, const QString& kind, int buttons);
+
+class TKomunikat_form : public QDialog {
+    Q_OBJECT
+public:
+    // The one instance, created on first use and kept until the program ends.
+    static TKomunikat_form* instance();
+
+    // Sets text, picture and buttons for one message (steps before showing).
+    void prepare(const QString& text, const QString& kind, int buttons);
+
+    // Which picture (1..4, 0 = none) and which buttons are shown; for tests and accessibility.
+    int visibleImage() const;
+    bool buttonShown(int index) const;
+    QString buttonCaption(int index) const;
+    QString text() const;
+
+    // The close box answers mrCancel.
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    explicit TKomunikat_form(QWidget* parent = nullptr);
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void SpeedButton3Click();
+
+    std::array<QLabel*, 4> m_images{};
+    QLabel* Label1 = nullptr;
+    QPlainTextEdit* memtxt = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QToolButton* SpeedButton2 = nullptr;
+    QToolButton* SpeedButton3 = nullptr;
+};
+
+} // namespace shell

@@ -1,0 +1,31 @@
+// Calls from the main window into the report and GUI parts of the program. Each part sets the
+// hooks it serves when it is created; an unset hook does nothing.
+#pragma once
+#include <QString>
+#include <functional>
+
+class QObject;
+
+namespace shell {
+
+struct MainHooks {
+    // Runs a command of the command form by name (acDelete, acCopy ...) with the sender.
+    std::function<void(const QString& command, QObject* sender)> runCommand;
+    // Hot keys: the key text of a key press and the lookup that runs its command.
+    std::function<QString(int key, Qt::KeyboardModifiers modifiers)> hotKeyText;
+    std::function<void(const QString& keyText)> executeHotKey;
+    // Closes the open choice menus of the ribbon.
+    std::function<void()> closeExpMenus;
+    // First activation: item registry, GUI build for the current user, popup registration.
+    std::function<void()> loadGUIItems;
+    std::function<void()> buildMainGUI;
+    std::function<void()> registerPopups;
+    // Opens a report file in a new designer window.
+    std::function<void(const QString& fileName)> openReportFile;
+    // Writes the user's section and button layout at close.
+    std::function<void()> saveGUIMenu;
+};
+
+MainHooks& Hooks();
+
+} // namespace shell

@@ -1,0 +1,112 @@
+// Database and dataset routines shared by every part that touches the users database,
+// plus small literal, text and picture helpers.
+#pragma once
+#include "platform/MemTable.h"
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <stdexcept>
+
+class QImage;
+class QPaintDevice;
+class QSqlQuery;
+
+namespace platform { class LocalSql; }
+
+namespace shell {
+
+// Name of the users-database connection; an absent database argument means this one.
+inline const QString kUsersConnection = QStringLiteral("IBDBTolvidarA");
+QSqlDatabase UsersDatabase();
+
+// The silent abort: stops an operation without any message.
+class EAbort : public std::runtime_error {
+public:
+    EAbort() : std::runtime_error("Operation aborted") {}
+};
+
+// A users-database table as the data module knows it: the table's name and the key column
+// (the index field names) under which per-user rows are saved.
+struct TIBTable {
+    QString TableName;
+    QString IndexFieldNames;
+    QSqlDatabase Database = UsersDatabase();
+};
+
+// Statement text with its parameters, in order.
+struct SqlStatement {
+    QString text;
+    QVector<QPair<QString, QVariant>> params;
+};
+
+// Throws std::invalid_argument unless the name is a plain SQL identifier.
+QString CheckIdentifier(const QString& name);
+
+// Statement builders.
+SqlStatement BuildUpsertSQL(const platform::MemTable& source, const QStringList& fields, const QString& table,
+                            const QStringList& matching);
+SqlStatement BuildInsertSQL(const platform::MemTable& source, const QStringList& fields, const QString& table);
+QString JoinWithCommas(const QStringList& items);
+
+// Writers; server errors propagate as platform::FbError.
+bool UpsertDataSet(const platform::MemTable& dataSet, const QString& table, const QStringList& matching,
+                   QSqlDatabase db = UsersDatabase(), const QStringList& excluded = {});
+bool SaveToTable(platform::MemTable& table, const TIBTable& target, const QVariant& keyValue,
+                 QSqlDatabase db = UsersDatabase(), const QStringList& excluded = {});
+void ExecIBQuery(const QString& sql, QSqlDatabase db);
+void CreateGenerator(const QString& name, QSqlDatabase db);
+void AddColumnIfMissing(const QString& table, const QString& column, const QString& clause,
+                        QSqlDatabase db = UsersDatabase());
+
+// Readers and loaders.
+bool TableExists(const QString& name, QSqlDatabase db);
+bool GeneratorExists(const QString& name, QSqlDatabase db);
+bool TriggerExists(const QString& name, QSqlDatabase db);
+int LoadByKey(platform::MemTable& target, const QString& table, const QString& keyColumn, QSqlDatabase db,
+              bool clearFirst, const QString& keyValue);
+int LoadByTwoKeys(platform::MemTable& target, const QString& table, const QString& keyColumn1, QSqlDatabase db,
+                  bool clearFirst, const QVariant& value1, const QVariant& value2, const QString& keyColumn2);
+void AppendFromQuery(platform::MemTable& target, QSqlQuery& query);
+void AppendFromDataSet(platform::MemTable& target, const platform::MemTable& source);
+void LoadClientFromQuery(platform::MemTable& client, QSqlQuery& query);
+void CopyFieldDefs(const TIBTable& table, platform::MemTable& client);
+void CopyTableDefs(const TIBTable& table, platform::MemTable& client);
+bool FieldExists(const platform::MemTable& client, const QString& name);
+// A query bound to the database; runs in the database's current transaction when one is open.
+QSqlQuery CreateIBQuery(QSqlDatabase db);
+
+// Transactions on the database's connection; never raise.
+void StartIBTransaction(QSqlDatabase db = UsersDatabase());
+void CommitIBTransaction(QSqlDatabase db = UsersDatabase());
+void RollbackIBTransaction(QSqlDatabase db = UsersDatabase());
+
+// Local SQL over one in-memory table under the alias "local"; false when the statement failed.
+bool ExecLocalSQL(platform::MemTable* dataSet, const QString& statement);
+void SetLocalSQLFormats(platform::LocalSql& query);
+
+// Literals and small helpers.
+QString FloatToSQL(double value, int decimals);
+QString DateToSQL(const QDate& date);
+QString BoolText(int value);
+int TriState(int value, int fallback);
+bool InList(const QString& text, const QStringList& items);
+bool SameTextUpper(const QString& a, const QString& b);
+QString TrimRightSpaces(const QString& text);
+bool LeftButtonDown();
+int TaskbarHeight();
+QPointF PixelsPerMM(const QPaintDevice* device);
+
+// Shows the exception being handled (call inside a catch block) with the message dialog;
+// nothing for EAbort; never raises.
+void ReportException();
+
+// Loads a PNG, JPEG, bitmap or GIF file into picture; false (picture unchanged) when none reads it.
+bool LoadPictureFile(const QString& fileName, QImage* picture);
+
+// MD5 of the text's WIN1250 bytes as 32 upper-case hexadecimal characters.
+QString MD5Hex(const QString& text);
+
+} // namespace shell

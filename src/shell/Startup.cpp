@@ -1,0 +1,45 @@
+#include "shell/Startup.h"
+#include "platform/Dialogs.h"
+#include "shell/Banner.h"
+#include "shell/Splash.h"
+#include "shell/StartMode.h"
+#include "shell/fmain.h"
+#include <QApplication>
+#include <QMessageBox>
+
+namespace shell {
+
+namespace {
+// The error box that ends the start when nothing of the program's own handles the failure.
+void showFatal(const QString& text)
+{
+    platform::ask(platform::Question{QStringLiteral("error"), kAppTitle, text, {}}, [&] {
+        QMessageBox::critical(nullptr, kAppTitle, text);
+        return platform::Answer{1, {}, {}};
+    });
+}
+} // namespace
+
+int RunApplication(const QStringList& parameters)
+{
+    try {
+        ParseCommandLine(parameters);
+    } catch (const std::exception& e) {
+        showFatal(QString::fromUtf8(e.what()));
+        return 1;
+    }
+    QApplication::setApplicationDisplayName(QString());
+    QCoreApplication::setApplicationName(QStringLiteral("tolvidar"));
+    try {
+        if (!ShowSplash())
+            return 0; // the boot-file dialog was cancelled
+    } catch (const std::exception& e) {
+        showFatal(QString::fromUtf8(e.what()));
+        return 1;
+    }
+    TfrmMain main(parameters);
+    main.show();
+    return QApplication::exec();
+}
+
+} // namespace shell

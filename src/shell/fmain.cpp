@@ -1,0 +1,310 @@
+#include "shell/fmain.h"
+#include "shell/AppImage.h"
+#include "shell/Banner.h"
+#include "shell/Globals.h"
+#include "shell/Login.h"
+#include "shell/MainHooks.h"
+#include "shell/QrSlave.h"
+#include "shell/StartMode.h"
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QPointer>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace shell {
+
+namespace {
+QPointer<TfrmMain> g_main;
+QPointer<QWidget> g_lastActive;
+
+template <typename F>
+void swallow(F&& f)
+{
+    try {
+        f();
+    } catch (...) {
+    }
+}
+} // namespace
+
+TfrmMain* frmMain()
+{
+    return g_main;
+}
+
+QWidget* LastActiveForm()
+{
+    return g_lastActive;
+}
+
+void SetLastActiveForm(QWidget* form)
+{
+    g_lastActive = form;
+}
+
+QString TfrmMain::MainCaption()
+{
+    return QStringLiteral("TOLVIDAR.BI ") + kVersionText + QStringLiteral("  ") + kMakerNotice;
+}
+
+TfrmMain::TfrmMain(const QStringList& parameters, QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    if (!g_main)
+        g_main = this;
+    m_mdi = new QMdiArea(this);
+    m_mdi->setObjectName(QStringLiteral("MdiArea"));
+    setCentralWidget(m_mdi);
+    m_statusCaption = new QLabel(QStringLiteral("Status :"), this);
+    m_statusCaption->setFixedWidth(50);
+    m_statusCaption->setAlignment(Qt::AlignCenter);
+    m_statusText = new QLabel(this);
+    m_statusText->setObjectName(QStringLiteral("sbMainText"));
+    statusBar()->setObjectName(QStringLiteral("sbMain"));
+    statusBar()->addWidget(m_statusCaption);
+    statusBar()->addWidget(m_statusText, 1);
+    qApp->installEventFilter(this);
+    FormCreate(parameters);
+}
+
+TfrmMain::~TfrmMain()
+{
+    qApp->removeEventFilter(this);
+}
+
+void TfrmMain::FormCreate(const QStringList& parameters)
+{
+    setWindowTitle(MainCaption());
+    if (const QScreen* s = QGuiApplication::primaryScreen())
+        resize(s->availableGeometry().size());
+    setWindowState(windowState() | Qt::WindowMaximized);
+    ChangePanelText({0});
+    SetLastActiveForm(this);
+    setAcceptDrops(true);
+    if (StartMode == 0 && !parameters.isEmpty() && !parameters.first().isEmpty())
+        CommandLineReportFile = parameters.first();
+    ShowBackground();
+    m_activated = false;
+}
+
+void TfrmMain::ShowBackground()
+{
+    // Modes 1 and 5 show the background without its picture.
+    if (StartMode == 1 || StartMode == 5)
+        return;
+    const QImage img = LoadAppPicture(QStringLiteral("TOLVIDAR.BI"));
+    if (!img.isNull())
+        m_mdi->setBackground(QBrush(img));
+}
+
+void TfrmMain::ChangePanelText(const QList<int>& indexes)
+{
+    QString text;
+    for (int i : indexes)
+        if (i >= 0 && i < int(StatusPanelTexts.size()))
+            text += QStringLiteral("  ") + StatusPanelTexts[i];
+    m_statusText->setText(text);
+    statusBar()->repaint();
+}
+
+void TfrmMain::AddPanelText(int index)
+{
+    if (index < 0 || index >= int(StatusPanelTexts.size()))
+        return;
+    if (!m_statusText->text().contains(StatusPanelTexts[index]))
+        m_statusText->setText(m_statusText->text() + QStringLiteral("  ") + StatusPanelTexts[index]);
+}
+
+void TfrmMain::RemovePanelText(int index)
+{
+    if (index < 0 || index >= int(StatusPanelTexts.size()))
+        return;
+    QString t = m_statusText->text();
+    const qsizetype at = t.indexOf(StatusPanelTexts[index]);
+    if (at >= 0)
+        t.remove(at, StatusPanelTexts[index].size());
+    m_statusText->setText(t);
+}
+
+QString TfrmMain::PanelText() const
+{
+    return m_statusText->text();
+}
+
+bool TfrmMain::FormActivate()
+{
+    if (m_activated)
+        return true;
+    m_activated = true;
+    repaint();
+    auto& hooks = Hooks();
+    if (hooks.loadGUIItems)
+        hooks.loadGUIItems();
+    QString user;
+    QString password;
+    if (!LoginUser(user, password)) {
+        m_closing = true;
+        hide();
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        return false;
+    }
+    try {
+        if (hooks.buildMainGUI)
+            hooks.buildMainGUI();
+        if (hooks.registerPopups)
+            hooks.registerPopups();
+    } catch (...) {
+        // The report named on the command line is still opened; then the error is shown.
+        if (!CommandLineReportFile.isEmpty() && hooks.openReportFile)
+            swallow([&] { hooks.openReportFile(CommandLineReportFile); });
+        ReportException();
+        return true;
+    }
+    if (!CommandLineReportFile.isEmpty() && hooks.openReportFile)
+        hooks.openReportFile(CommandLineReportFile);
+    return true;
+}
+
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_activated)
+        QTimer::singleShot(0, this, [this] { FormActivate(); });
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    if (m_closing) {
+        event->accept();
+        return;
+    }
+    // Every designer window is asked first; one that stays open stops the shutdown.
+    for (QMdiSubWindow* w : m_mdi->subWindowList()) {
+        if (!w->close()) {
+            event->ignore();
+            return;
+        }
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        if (Hooks().saveGUIMenu)
+            Hooks().saveGUIMenu();
+        CommitIBTransaction();
+    } catch (...) {
+        RollbackIBTransaction();
+    }
+    QApplication::restoreOverrideCursor();
+    m_closing = true;
+    event->accept();
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (m_mdi->subWindowList().isEmpty())
+        ChangePanelText({0});
+}
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TfrmMain::dropEvent(QDropEvent* event)
+{
+    QStringList files;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    DropFiles(files);
+    event->acceptProposedAction();
+}
+
+void TfrmMain::DropFiles(const QStringList& files)
+{
+    for (const QString& f : files) {
+        const QString ext = QFileInfo(f).suffix().toLower();
+        if (ext != QLatin1String("rap") && ext != QLatin1String("szb"))
+            continue;
+        if (Hooks().openReportFile)
+            swallow([&] { Hooks().openReportFile(f); });
+    }
+}
+
+bool TfrmMain::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    auto& hooks = Hooks();
+    const Qt::KeyboardModifiers mods = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    auto command = [&](const char* name) {
+        if (hooks.runCommand)
+            hooks.runCommand(QString::fromLatin1(name), this);
+    };
+    try {
+        switch (key) {
+        case Qt::Key_Escape:
+            if (hooks.closeExpMenus)
+                hooks.closeExpMenus();
+            return true;
+        case Qt::Key_Delete:
+            if (mods == Qt::ShiftModifier)
+                return false; // the shortcut of "Otwórz raport"
+            command("acDelete");
+            return true;
+        case Qt::Key_C:
+        case Qt::Key_V:
+        case Qt::Key_X:
+        case Qt::Key_Z:
+            if (mods == Qt::ControlModifier)
+                command(key == Qt::Key_C ? "acCopy" : key == Qt::Key_V ? "acPaste" : key == Qt::Key_X ? "acCut" : "acUndo");
+            return true;
+        case Qt::Key_Control:
+        case Qt::Key_Shift:
+        case Qt::Key_Alt:
+        case Qt::Key_Meta:
+            return false;
+        default:
+            if (hooks.hotKeyText && hooks.executeHotKey) {
+                const QString text = hooks.hotKeyText(key, modifiers);
+                if (!text.isEmpty())
+                    hooks.executeHotKey(text);
+            }
+            return false;
+        }
+    } catch (...) {
+        return true;
+    }
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return QMainWindow::eventFilter(watched, event);
+    auto* w = static_cast<QWidget*>(watched);
+    if (w->window() != this)
+        return false;
+    // A designer window has its own key preview.
+    for (QWidget* p = w; p; p = p->parentWidget())
+        if (qobject_cast<QMdiSubWindow*>(p))
+            return false;
+    // A key event travels up the parents; the preview sees it once, at the first receiver.
+    auto* ke = static_cast<QKeyEvent*>(event);
+    const bool propagated = ke == m_lastKey && m_lastKeyWidget && w != m_lastKeyWidget
+        && w->isAncestorOf(m_lastKeyWidget);
+    m_lastKey = ke;
+    m_lastKeyWidget = w;
+    if (propagated)
+        return false;
+    return FormKeyDown(ke->key(), ke->modifiers());
+}
+
+} // namespace shell

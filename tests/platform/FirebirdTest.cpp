@@ -1,0 +1,84 @@
+#include "platform/Firebird.h"
+#include "platform/AppPaths.h"
+#include "TestSupport.h"
+#include <QFile>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+using platform::FbConnectParams;
+using platform::FbError;
+using platform::Firebird;
+
+class FirebirdTest : public ::testing::Test {
+protected:
+    void SetUp() override { platform::setConfigDir(tmp.file("cfg")); }
+    void TearDown() override { platform::setConfigDir({}); }
+    testsupport::TempDir tmp;
+};
+
+TEST_F(FirebirdTest, CreatesEmbeddedDatabaseAndKeepsPolishTextInWin1250Columns)
+{
+    const QString path = tmp.file("USERS.GDB");
+    Firebird::createDatabase(path, "SYSDBA", {});
+    ASSERT_TRUE(QFile::exists(path));
+    {
+        QSqlDatabase db = Firebird::open("fbtest1", FbConnectParams{path});
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("CREATE TABLE T (ID INTEGER, NAZWA VARCHAR(20) CHARACTER SET WIN1250)")) << q.lastError().text().toStdString();
+        ASSERT_TRUE(q.prepare("INSERT INTO T (ID, NAZWA) VALUES (:ID, :NAZWA)"));
+        q.bindValue(":ID", 1);
+        q.bindValue(":NAZWA", QString::fromUtf8("Zażółć gęślą"));
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        ASSERT_TRUE(q.exec("SELECT NAZWA, OCTET_LENGTH(NAZWA) FROM T"));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), QString::fromUtf8("Zażółć gęślą"));
+        EXPECT_EQ(q.value(1).toInt(), 12); // one byte a letter: stored in WIN1250
+    }
+    Firebird::close("fbtest1");
+}
+
+TEST_F(FirebirdTest, RefusesToCreateOverAnExistingFile)
+{
+    const QString path = tmp.file("exists.fdb");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("keep me");
+    f.close();
+    EXPECT_THROW(Firebird::createDatabase(path, "SYSDBA", {}), FbError);
+    QFile g(path);
+    ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+    EXPECT_EQ(g.readAll(), QByteArray("keep me"));
+}
+
+TEST_F(FirebirdTest, OpenErrorsNameTheFile)
+{
+    const QString missing = tmp.file("missing.fdb");
+    try {
+        Firebird::open("fbtest2", FbConnectParams{missing});
+        FAIL() << "opened a missing file";
+    } catch (const FbError& e) {
+        EXPECT_TRUE(e.message().contains(missing));
+    }
+    const QString junk = tmp.file("junk.fdb");
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(8192, 'x'));
+    f.close();
+    try {
+        Firebird::open("fbtest3", FbConnectParams{junk});
+        FAIL() << "opened a file that is not a database";
+    } catch (const FbError& e) {
+        EXPECT_TRUE(e.message().contains(junk));
+    }
+    EXPECT_FALSE(QSqlDatabase::contains("fbtest3"));
+}
+
+TEST(FirebirdNames, ServerNamesAreToldFromLocalPaths)
+{
+    EXPECT_TRUE(Firebird::isServerName("srv:/opt/TOLVIDAR/USERS.GDB"));
+    EXPECT_TRUE(Firebird::isServerName("srv/3051:/data/USERS.GDB"));
+    EXPECT_TRUE(Firebird::isServerName("localhost:C:\\DANE\\USERS.GDB"));
+    EXPECT_FALSE(Firebird::isServerName("/home/u/USERS.GDB"));
+    EXPECT_FALSE(Firebird::isServerName("C:\\DANE\\USERS.GDB"));
+    EXPECT_FALSE(Firebird::isServerName("USERS.GDB"));
+}

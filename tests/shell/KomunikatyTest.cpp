@@ -1,0 +1,76 @@
+#include "shell/Komunikaty.h"
+#include "shell/ModalResult.h"
+#include "platform/Dialogs.h"
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace shell;
+
+namespace {
+// Shows the form for one message, presses a key (or the close box) and returns the result.
+int pressOn(const QString& kind, int buttons, int key)
+{
+    TKomunikat_form* f = TKomunikat_form::instance();
+    f->prepare("tekst", kind, buttons);
+    f->setResult(mrNone);
+    f->show();
+    if (key == 0)
+        f->close();
+    else
+        QTest::keyClick(f, static_cast<Qt::Key>(key));
+    const int r = f->result();
+    f->hide();
+    return r;
+}
+} // namespace
+
+TEST(MessageDialog, KeysAndButtonsGiveTheModalResults)
+{
+    struct Case { int buttons; int key; int expected; };
+    const Case cases[] = {
+        {1, Qt::Key_Return, mrOk},  {1, Qt::Key_Escape, mrOk},
+        {2, Qt::Key_Return, mrYes}, {2, Qt::Key_Escape, mrCancel}, // Esc on a three-button question cancels
+        {6, Qt::Key_Return, mrYes}, {6, Qt::Key_Escape, mrNo},
+        {3, Qt::Key_Return, mrNone}, {3, Qt::Key_Escape, mrNone}, {3, 0, mrCancel},
+        {2, 0, mrCancel},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pressOn("I", c.buttons, c.key), c.expected) << "set " << c.buttons << " key " << c.key;
+}
+
+TEST(MessageDialog, ButtonSetsShowTheirButtonsAndKeepTheThirdCaption)
+{
+    TKomunikat_form* f = TKomunikat_form::instance();
+    f->prepare("a", "P", 2);
+    EXPECT_TRUE(f->buttonShown(1) && f->buttonShown(2) && f->buttonShown(3));
+    EXPECT_EQ(f->buttonCaption(3), "&Anuluj");
+    f->prepare("a", "P", 6);
+    EXPECT_TRUE(f->buttonShown(1) && f->buttonShown(2));
+    EXPECT_FALSE(f->buttonShown(3));
+    EXPECT_EQ(f->buttonCaption(3), "&Anuluj"); // kept until the next set-1 message
+    f->prepare("a", "P", 1);
+    EXPECT_FALSE(f->buttonShown(1) || f->buttonShown(2));
+    EXPECT_EQ(f->buttonCaption(3), QString::fromUtf8("&Wyjście"));
+    EXPECT_EQ(f->windowTitle(), "TOLVIDAR RAPORT");
+}
+
+TEST(MessageDialog, KindLetterChoosesThePicture)
+{
+    TKomunikat_form* f = TKomunikat_form::instance();
+    const std::pair<const char*, int> cases[] = {{"L", 1}, {"p", 2}, {"W", 3}, {"w", 3}, {"i", 4}, {"X", 0}, {"", 0}};
+    for (const auto& [kind, image] : cases) {
+        f->prepare("a", kind, 1);
+        EXPECT_EQ(f->visibleImage(), image) << kind;
+    }
+}
+
+TEST(MessageDialog, GoesThroughTheDialogSeam)
+{
+    platform::ScriptedDialogs script;
+    script.answerResult(mrNo);
+    EXPECT_EQ(ShowMessageDialog("T", "Zapisać zmiany?", "P", 2), mrNo);
+    ASSERT_EQ(script.asked().size(), 1u);
+    EXPECT_EQ(script.asked()[0].kind, "message");
+    EXPECT_EQ(script.asked()[0].text, QString::fromUtf8("Zapisać zmiany?"));
+    EXPECT_EQ(script.asked()[0].details.value("buttons").toInt(), 2);
+}

@@ -1,0 +1,77 @@
+#include "shell/IBDMLOG.h"
+#include "shell/Splash.h"
+#include "shell/StartMode.h"
+#include "shell/fmain.h"
+#include "platform/Dialogs.h"
+#include "UsersDbFixture.h"
+#include <QFile>
+#include <QProgressBar>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+using namespace shell;
+
+TEST(Startup, ModeTwoShowsProgressCreatesTheTablesAndReachesTheMainWindow)
+{
+    testsupport::TempDir tmp;
+    testsupport::UsersDb db(tmp);
+    db.writeBootFile();
+    ResetStartValues();
+    ParseCommandLine({"-u"});
+    ASSERT_TRUE(ShowSplash());
+    EXPECT_FALSE(frmSplash()->isVisible());
+    EXPECT_FALSE(frmSplash()->ProgressBar()->isHidden());
+    EXPECT_EQ(frmSplash()->ProgressBar()->value(), 99);
+    QSqlQuery q(UsersDatabase());
+    ASSERT_TRUE(q.exec("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME starting with 'QRP_'"));
+    q.next();
+    EXPECT_EQ(q.value(0).toInt(), 14);
+    q = QSqlQuery();
+    TfrmMain main({"-u"});
+    main.show();
+    EXPECT_TRUE(main.isVisible());
+    delete IBDLOG();
+    SetIBDLOG(nullptr);
+    ResetStartValues();
+}
+
+TEST(Startup, ModeOneHidesTheProgressAndCreatesNothing)
+{
+    testsupport::TempDir tmp;
+    testsupport::UsersDb db(tmp);
+    db.writeBootFile();
+    ResetStartValues();
+    ParseCommandLine({"-r"});
+    ASSERT_TRUE(ShowSplash());
+    EXPECT_TRUE(frmSplash()->ProgressBar()->isHidden());
+    QSqlQuery q(UsersDatabase());
+    ASSERT_TRUE(q.exec("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME starting with 'QRP_'"));
+    q.next();
+    EXPECT_EQ(q.value(0).toInt(), 0);
+    q = QSqlQuery();
+    delete IBDLOG();
+    SetIBDLOG(nullptr);
+    ResetStartValues();
+}
+
+TEST(Startup, BadBootTargetsEndWithAMessageNamingTheFile)
+{
+    testsupport::TempDir tmp;
+    testsupport::UsersDb db(tmp);
+    ResetStartValues();
+    {
+        platform::ScriptedDialogs script;
+        script.cancel(); // no boot.xml and the dialog is cancelled: the program ends quietly
+        EXPECT_FALSE(ShowSplash());
+    }
+    db.writeBootFile();
+    QFile::remove(db.path());
+    try {
+        ShowSplash();
+        FAIL() << "started without a users database";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("boot.xml")) << e.what();
+    }
+    delete IBDLOG();
+    SetIBDLOG(nullptr);
+}
