@@ -5,6 +5,7 @@
 #include "reports/QuickRepExt.h"
 #include "reports/ReportFileError.h"
 #include "reports/ReportHolder.h"
+#include "shell/Komunikaty.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -12,11 +13,13 @@
 
 namespace {
 
-// The one place that reports a file that cannot be created.
+// Tells the user that the report file cannot be created.
 void ReportFileCreateFailed(const QString& fileName)
 {
-    throw EReportFileCreateError(QStringLiteral("Nie udało się utworzyć pliku : ") + fileName
-                                 + QStringLiteral("\r\nMusisz mieć prawo tworzenia plików we wskazanej lokalizacji."));
+    shell::ShowMessageDialog(QStringLiteral("TOLVIDAR"),
+                             QStringLiteral("Nie udało się utworzyć pliku : ") + fileName
+                                 + QStringLiteral("\r\nMusisz mieć prawo tworzenia plików we wskazanej lokalizacji."),
+                             QStringLiteral("I"), 1);
 }
 
 // Appends the held meta-SQL to every query's SQL and puts the queries' own SQL back

@@ -7,13 +7,3 @@ class EReportFileError : public EStreamError {
 public:
     using EStreamError::EStreamError;
 };
-
-// The report file cannot be created. Carries the message the program shows for it
-// (title, text, message kind and button set of the message dialog).
-class EReportFileCreateError : public EReportFileError {
-public:
-    explicit EReportFileCreateError(const QString& text) : EReportFileError(text) {}
-    QString Title() const { return QStringLiteral("TOLVIDAR"); }
-    QString Kind() const { return QStringLiteral("I"); }
-    int Buttons() const { return 1; }
-};

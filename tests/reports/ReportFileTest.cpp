@@ -1,5 +1,6 @@
 #include "ReportFixtures.h"
 #include "TestSupport.h"
+#include "platform/Dialogs.h"
 #include "platform/data/ADODataSet.h"
 #include "platform/stream/StreamError.h"
 #include "reports/ReportClasses.h"
@@ -160,16 +161,19 @@ TEST_F(ReportFile, AFailedSaveLeavesTheFormerFileAndTheSqlAsTheyWere)
     auto* q = AddQuery(report, QStringLiteral("Q1"), {"select 1"});
     ReportHolder().sMetaSQL = QStringLiteral("meta");
     const QString file = dir.file(QStringLiteral("brak/folderu/raport.rap"));
-    try {
+    {
+        platform::ScriptedDialogs dialogs;
+        dialogs.answerResult(1);
         report.SaveQR(file);
-        ADD_FAILURE() << "saved";
-    } catch (const EReportFileCreateError& e) {
-        EXPECT_EQ(e.Title(), QStringLiteral("TOLVIDAR"));
-        EXPECT_EQ(e.Kind(), QStringLiteral("I"));
-        EXPECT_EQ(e.Buttons(), 1);
-        EXPECT_EQ(e.Message(), QStringLiteral("Nie udało się utworzyć pliku : ") + file
-                                   + QStringLiteral("\r\nMusisz mieć prawo tworzenia plików we wskazanej lokalizacji."));
+        ASSERT_EQ(dialogs.asked().size(), 1u);
+        const platform::Question& shown = dialogs.asked()[0];
+        EXPECT_EQ(shown.title, QStringLiteral("TOLVIDAR"));
+        EXPECT_EQ(shown.text, QStringLiteral("Nie udało się utworzyć pliku : ") + file
+                                  + QStringLiteral("\r\nMusisz mieć prawo tworzenia plików we wskazanej lokalizacji."));
+        EXPECT_EQ(shown.details.value(QStringLiteral("kind")).toString(), QStringLiteral("I"));
+        EXPECT_EQ(shown.details.value(QStringLiteral("buttons")).toInt(), 1);
     }
+    EXPECT_FALSE(QFile::exists(file));
     EXPECT_EQ(q->SQL(), QStringList({"select 1"}));
 
     // A property the stream cannot hold stops the write; the good file stays.
