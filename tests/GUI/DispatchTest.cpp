@@ -2,6 +2,7 @@
 #include "GUI/ItemTexts.h"
 #include "GUI/MainGUI.h"
 #include "GUI/widgets/ImageListBox.h"
+#include "GuiDbFixture.h"
 #include "platform/Dialogs.h"
 #include "platform/MemTable.h"
 #include <QBuffer>
@@ -115,14 +116,7 @@ TEST(Dispatch, ItemTextsCarryTheHotKey)
 
 TEST(Dispatch, PicturesGoToTheFirstItemOfTheirTag)
 {
-    QImage red(4, 4, QImage::Format_RGB32);
-    red.fill(Qt::red);
-    QByteArray png;
-    {
-        QBuffer buf(&png);
-        buf.open(QIODevice::WriteOnly);
-        red.save(&buf, "PNG");
-    }
+    const QByteArray png = testsupport::GuiDb::Png(Qt::red);
     TImageListBox box;
     for (int tag : {5, 6, 5})
         box.addItem().Tag = tag;

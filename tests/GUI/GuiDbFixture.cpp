@@ -5,6 +5,8 @@
 #include "GUI/widgets/SmoothTabPager.h"
 #include "shell/QrSlave.h"
 #include "shell/StartMode.h"
+#include <QBuffer>
+#include <QImage>
 #include <QSqlQuery>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -62,6 +64,17 @@ void GuiDb::Exec(const QString& sql)
     QSqlQuery q(shell::UsersDatabase());
     if (!q.exec(sql))
         throw std::runtime_error("statement failed");
+}
+
+QByteArray GuiDb::Png(Qt::GlobalColor color)
+{
+    QImage img(8, 8, QImage::Format_RGB32);
+    img.fill(color);
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return png;
 }
 
 } // namespace testsupport

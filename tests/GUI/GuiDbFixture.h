@@ -21,6 +21,8 @@ public:
     // A number from the users database (first column of the first row).
     static QVariant Scalar(const QString& sql);
     static void Exec(const QString& sql);
+    // A small PNG picture of one colour.
+    static QByteArray Png(Qt::GlobalColor color);
 
     TempDir tmp;
     std::unique_ptr<UsersDb> db;
