@@ -1,0 +1,27 @@
+// The main window's GUI components that the configurable interface builds and reads.
+#pragma once
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+namespace gui {
+
+class TImageListBox;
+class TSmoothExpanderPanel;
+class TSmoothTabPager;
+
+struct GUIHost {
+    QPointer<QWidget> form;                      // the main window
+    QPointer<TSmoothExpanderPanel> appGUIPanel;  // AppGUIPanel: holds the main section pager
+    QPointer<TImageListBox> background;          // APPTABGUImage
+    QPointer<TSmoothTabPager> mainSectionPager;  // MainSectionPager; none until the first build
+    // Components the form owns besides Qt's children, in component order.
+    QList<QPointer<QObject>> formComponents;
+    // Set once a build has read the user's layout; the layout is saved only then.
+    bool layoutLoaded = false;
+};
+
+GUIHost& Host();
+TSmoothTabPager* MainSectionPager();
+
+} // namespace gui

@@ -1,0 +1,48 @@
+// The build of the main window's GUI for a user and the dispatch of its buttons to commands.
+#pragma once
+#include <QMap>
+#include <QByteArray>
+#include <QString>
+
+class QObject;
+class QWidget;
+namespace platform { class MemTable; }
+
+namespace gui {
+
+class TActionList;
+class TImageListBox;
+class TSmoothTabPager;
+
+// Builds or rebuilds the ribbon for the user: sections, texts, pictures, background. Never raises.
+void BuildMainGUI(int userKey, platform::MemTable& items);
+// Look and pictures of the form's own boxes and of the main section pager.
+void ApplyGUISettingsToForm(platform::MemTable& items);
+void ApplyGUISettingsToPager(TSmoothTabPager* pager, platform::MemTable& items);
+// Runs the command of the box's selected button: tag -> item row -> command of that exact name,
+// called with the box as sender. Nothing runs for an unknown tag or name; a failing command is
+// dropped without a message.
+void ExecuteItemAction(platform::MemTable& items, const TActionList& actions, TImageListBox* box);
+// Gives a box the main window's click and Enter handlers (once).
+void AttachBoxHandlers(TImageListBox* box);
+// Hides the open choice menus (form boxes whose name does not begin with APPTAB).
+void CloseExpMenus();
+// Gives the focus to a shown choice menu.
+void FocusOpenExpMenus();
+
+// Button pictures by tag from QRP_GUI_IMAGE.
+using ButtonImages = QMap<int, QByteArray>;
+ButtonImages ReadButtonImages();
+void AssignButtonImages(const ButtonImages& images, TImageListBox* box);
+int FindItemIndexByTag(int tag, const TImageListBox* box);
+void LoadButtonImages(const QList<TImageListBox*>& boxes);
+void RefreshBoxImages(TImageListBox* box);
+// An application picture by name into the box; unless keepLayout the box becomes a single-picture box.
+void LoadAppImage(const QString& name, TImageListBox* box, bool keepLayout);
+// Choice menus are never captured into a picture.
+inline bool CanCaptureBackground()
+{
+    return false;
+}
+
+} // namespace gui

@@ -1,0 +1,68 @@
+// A tab pager whose pages carry captions and can be reordered by the user. Besides Qt's
+// parenting it keeps its own ordered list of the components it owns, so that a box owned by
+// the pager can sit on one of its pages (or elsewhere) while the owner list keeps its place.
+#pragma once
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class QStackedWidget;
+class QTabBar;
+
+namespace gui {
+
+class TSmoothTabPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TSmoothTabPage(QWidget* parent = nullptr);
+    QString caption() const { return m_caption; }
+    void setCaption(const QString& caption);
+
+signals:
+    void captionChanged();
+
+private:
+    QString m_caption;
+};
+
+class TSmoothTabPager : public QWidget {
+    Q_OBJECT
+public:
+    explicit TSmoothTabPager(QWidget* parent = nullptr);
+    // Deletes the owned components, last first.
+    ~TSmoothTabPager() override;
+
+    // Owner list, in component order. Owned components are deleted with the pager.
+    void addComponent(QObject* component);
+    void removeComponent(QObject* component);
+    QList<QObject*> components() const;
+
+    // Pages. addPage attaches the page (the pager takes it as Qt child) at the end.
+    void addPage(TSmoothTabPage* page);
+    int pageCount() const { return int(m_pages.size()); }
+    TSmoothTabPage* page(int index) const;
+    int pageIndex(const TSmoothTabPage* page) const;
+    void movePage(TSmoothTabPage* page, int index);
+
+    int activePageIndex() const;
+    TSmoothTabPage* activePage() const;
+    void setActivePageIndex(int index);
+    void setActivePage(TSmoothTabPage* page);
+
+    void setTabReorder(bool on);
+    QTabBar* tabBar() const { return m_tabs; }
+
+signals:
+    void currentChanged(int index);
+
+private:
+    void tabMoved(int from, int to);
+    void refreshCaption(TSmoothTabPage* page);
+
+    QTabBar* m_tabs = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    QList<TSmoothTabPage*> m_pages;  // in tab order
+    QList<QPointer<QObject>> m_components;
+};
+
+} // namespace gui

@@ -1,0 +1,33 @@
+// A users database with the program's own tables and the built-in GUI items, for the GUI tests.
+#pragma once
+#include "UsersDbFixture.h"
+#include "platform/MemTable.h"
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+class QWidget;
+
+namespace gui { class TSmoothTabPager; }
+
+namespace testsupport {
+
+class GuiDb {
+public:
+    GuiDb();
+    ~GuiDb();
+    // One "caption:tag,tag" entry per page of the pager, in page order.
+    static QStringList Ribbon(const gui::TSmoothTabPager* pager);
+    // A number from the users database (first column of the first row).
+    static QVariant Scalar(const QString& sql);
+    static void Exec(const QString& sql);
+    // A small PNG picture of one colour.
+    static QByteArray Png(Qt::GlobalColor color);
+
+    TempDir tmp;
+    std::unique_ptr<UsersDb> db;
+    platform::MemTable items;
+    std::unique_ptr<QWidget> panel;
+};
+
+} // namespace testsupport

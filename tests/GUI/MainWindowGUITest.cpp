@@ -1,0 +1,90 @@
+#include "GUI/Commands.h"
+#include "GUI/GUIHooks.h"
+#include "GUI/GUIHost.h"
+#include "GUI/widgets/ImageListBox.h"
+#include "GUI/widgets/SmoothTabPager.h"
+#include "GuiDbFixture.h"
+#include "shell/Globals.h"
+#include "shell/MainHooks.h"
+#include "shell/QrSlave.h"
+#include "shell/StartMode.h"
+#include "shell/fmain.h"
+#include <QSqlDatabase>
+#include <QTabBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace gui;
+using testsupport::GuiDb;
+
+namespace {
+struct CleanHooks {
+    ~CleanHooks()
+    {
+        shell::Hooks() = shell::MainHooks{};
+        shell::ResetStartValues();
+    }
+};
+} // namespace
+
+TEST(MainWindowGUI, ADemoUserSeesTheSectionTabsWithTheirButtons)
+{
+    GuiDb g;
+    CleanHooks clean;
+    shell::ParseCommandLine({"-sl", "DEMO", "demo"});
+    shell::TfrmMain main({"-sl", "DEMO", "demo"});
+    InstallGUIHooks(&main);
+    main.show();
+    ASSERT_TRUE(main.FormActivate());
+    TSmoothTabPager* pager = MainSectionPager();
+    ASSERT_NE(pager, nullptr);
+    EXPECT_TRUE(pager->isVisible());
+    QStringList tabs;
+    for (int i = 0; i < pager->tabBar()->count(); ++i)
+        tabs << pager->tabBar()->tabText(i);
+    EXPECT_EQ(tabs.join("|"), "| RAPORT | WSTAWIANIE | PRZYCISK | EDYCJA | UKŁAD STRONY | WIDOK | USTAWIENIA "
+                              "| KONTENER DANYCH ");
+    EXPECT_EQ(pager->activePageIndex(), 1);
+    auto* box = pager->activePage()->findChild<TImageListBox*>("APPTAB__RAPORT_");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    ASSERT_EQ(box->count(), 9);
+    EXPECT_EQ(box->item(0).Caption, "Nowy raport");
+    EXPECT_EQ(box->item(0).Hint, "Tworzenie nowego raportu / projektu ");
+    EXPECT_TRUE(box->footerVisible());
+    // a click runs the item's command with the box as sender
+    QObject* sender = nullptr;
+    AppActionList().add("acNewReport", [&](QObject* s) { sender = s; });
+    QTest::mouseClick(box, Qt::LeftButton, {}, box->itemRect(0).center());
+    AppActionList().clear();
+    EXPECT_EQ(sender, box);
+    // the close saves the layout: the rows now carry their page index
+    EXPECT_TRUE(main.close());
+    EXPECT_EQ(GuiDb::Scalar("select count(*) from QRP_GUI_MENU where UZYTKOWNIK = 5 and SECTION_ID = 1").toInt(), 9);
+}
+
+TEST(MainWindowGUI, AFailedBuildDoesNotSaveAnEmptyLayoutAtClose)
+{
+    GuiDb g;
+    CleanHooks clean;
+    GuiDb::Exec("insert into QRP_GUI_MENU (UZYTKOWNIK, ITEM_SECTION_CAPTION, ITEM_TAG, ITEM_SECTION_ID, SECTION_ID) "
+                "values (5, 'APPEDIT', 85, 0, 1)");
+    shell::CurrentUserKey = 5;
+    shell::TfrmMain main;
+    InstallGUIHooks(&main);
+    shell::Hooks().loadGUIItems();
+    // the layout cannot be read, while the table can still be written
+    GuiDb::Exec("alter table QRP_GUI_MENU alter ITEM_SECTION_ID to ITEM_SECTION_IDX");
+    shell::Hooks().buildMainGUI();
+    EXPECT_FALSE(Host().layoutLoaded);
+    shell::Hooks().saveGUIMenu();
+    GuiDb::Exec("alter table QRP_GUI_MENU alter ITEM_SECTION_IDX to ITEM_SECTION_ID");
+    EXPECT_EQ(GuiDb::Scalar("select count(*) from QRP_GUI_MENU where UZYTKOWNIK = 5").toInt(), 1);
+    // a build that read the layout saves it
+    shell::Hooks().buildMainGUI();
+    ASSERT_TRUE(Host().layoutLoaded);
+    ASSERT_EQ(MainSectionPager()->pageCount(), 2);
+    shell::Hooks().saveGUIMenu();
+    EXPECT_EQ(GuiDb::Scalar("select count(*) from QRP_GUI_MENU where UZYTKOWNIK = 5").toInt(), 1);
+    shell::CurrentUserKey = -1;
+}

@@ -1,0 +1,165 @@
+#include "GUI/widgets/ExpanderPanel.h"
+#include "GUI/widgets/ImageListBox.h"
+#include "GUI/widgets/SmoothTabPager.h"
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace gui;
+
+namespace {
+QList<int> tags(const TImageListBox& box)
+{
+    QList<int> out;
+    for (const auto& it : box.items())
+        out << it.Tag;
+    return out;
+}
+} // namespace
+
+TEST(ImageListBox, InsertDeleteKeepTheSelectionOnItsItem)
+{
+    TImageListBox box;
+    for (int t : {1, 2, 3})
+        box.addItem().Tag = t;
+    box.setSelectedIndex(1);
+    box.insertItem(0).Tag = 9;
+    EXPECT_EQ(tags(box), QList<int>({9, 1, 2, 3}));
+    EXPECT_EQ(box.selectedIndex(), 2);
+    box.deleteItem(0);
+    EXPECT_EQ(box.selectedIndex(), 1);
+    box.deleteItem(1);
+    EXPECT_EQ(box.selectedIndex(), -1);
+    box.insertItem(99).Tag = 7;  // clamped: appended
+    EXPECT_EQ(tags(box), QList<int>({1, 3, 7}));
+    box.setSelectedIndex(5);
+    EXPECT_EQ(box.selectedIndex(), -1);
+    box.clearItems();
+    EXPECT_EQ(box.count(), 0);
+}
+
+TEST(ImageListBox, ClickSelectsAndReportsTheItem)
+{
+    TImageListBox box;
+    box.resize(400, 100);
+    for (int t : {10, 20, 30})
+        box.addItem().Tag = t;
+    box.item(2).Enabled = false;
+    box.show();
+    QSignalSpy spy(&box, &TImageListBox::itemMouseDown);
+    QTest::mouseClick(&box, Qt::LeftButton, {}, box.itemRect(1).center());
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(box.selectedIndex(), 1);
+    QTest::mouseClick(&box, Qt::LeftButton, {}, box.itemRect(2).center());  // disabled
+    EXPECT_EQ(spy.count(), 1);
+    QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(395, 95));  // no item
+    EXPECT_EQ(spy.count(), 1);
+    QSignalSpy enter(&box, &TImageListBox::enterPressed);
+    QTest::keyClick(&box, Qt::Key_Return);
+    EXPECT_EQ(enter.count(), 1);
+}
+
+TEST(ImageListBox, HiddenItemsTakeNoPlaceAndBarsShrinkTheArea)
+{
+    TImageListBox box;
+    box.resize(400, 120);
+    box.addItem().Tag = 1;
+    box.addItem().Tag = 2;
+    box.addItem().Tag = 3;
+    box.item(1).Visible = false;
+    EXPECT_TRUE(box.itemRect(1).isNull());
+    EXPECT_EQ(box.itemRect(2).left() - box.itemRect(0).left(), box.buttonSize().width() + 4);
+    const int top = box.itemRect(0).top();
+    box.setHeaderVisible(true);
+    box.setFooterVisible(true);
+    box.setFooterCaption("stopka");
+    EXPECT_TRUE(box.headerVisible());
+    EXPECT_EQ(box.footerCaption(), "stopka");
+    EXPECT_GT(box.itemRect(0).top(), top);
+    box.setRows(2);
+    box.setColumns(1);
+    EXPECT_GT(box.itemRect(2).top(), box.itemRect(0).top());
+}
+
+TEST(ImageListBox, UpdatesAreHeldBackUntilTheLastEnd)
+{
+    TImageListBox box;
+    box.beginUpdate();
+    box.beginUpdate();
+    box.addItem();
+    box.endUpdate();
+    EXPECT_TRUE(box.updating());
+    box.endUpdate();
+    EXPECT_FALSE(box.updating());
+    box.endUpdate();  // unbalanced end is harmless
+    EXPECT_FALSE(box.updating());
+}
+
+TEST(SmoothTabPager, OwnerListIsApartFromParentsAndDeletesItsComponents)
+{
+    QPointer<QWidget> box;
+    QPointer<TSmoothTabPage> p1;
+    {
+        TSmoothTabPager pager;
+        p1 = new TSmoothTabPage;
+        auto* p2 = new TSmoothTabPage;
+        p1->setCaption(" A ");
+        p2->setCaption(" B ");
+        pager.addComponent(p1);
+        pager.addPage(p1);
+        box = new QWidget(p1);
+        pager.addComponent(box);
+        pager.addComponent(p2);
+        pager.addPage(p2);
+        EXPECT_EQ(pager.components(), QList<QObject*>({p1.data(), box.data(), p2}));
+        box->setParent(p2);  // a new parent, the same owner and place
+        EXPECT_EQ(pager.components(), QList<QObject*>({p1.data(), box.data(), p2}));
+        EXPECT_EQ(pager.pageCount(), 2);
+        EXPECT_EQ(pager.tabBar()->tabText(1), " B ");
+    }
+    EXPECT_TRUE(box.isNull());
+    EXPECT_TRUE(p1.isNull());
+}
+
+TEST(SmoothTabPager, MovingPagesKeepsTabsAndContentsTogether)
+{
+    TSmoothTabPager pager;
+    QList<TSmoothTabPage*> pages;
+    for (const char* c : {"A", "B", "C"}) {
+        auto* p = new TSmoothTabPage;
+        p->setCaption(c);
+        pager.addComponent(p);
+        pager.addPage(p);
+        pages << p;
+    }
+    pager.setActivePage(pages[2]);
+    pager.movePage(pages[2], 0);
+    EXPECT_EQ(pager.pageIndex(pages[2]), 0);
+    EXPECT_EQ(pager.page(1), pages[0]);
+    EXPECT_EQ(pager.tabBar()->tabText(0), "C");
+    EXPECT_EQ(pager.activePage(), pages[2]);
+    delete pages[1];
+    EXPECT_EQ(pager.pageCount(), 2);
+    EXPECT_EQ(pager.components().size(), 2);
+    pages[0]->setCaption("X");
+    EXPECT_EQ(pager.tabBar()->tabText(1), "X");
+}
+
+TEST(ExpanderPanel, CollapsesAndExpands)
+{
+    TSmoothExpanderPanel panel;
+    auto* content = new QWidget;
+    panel.addContent(content);
+    panel.show();
+    QSignalSpy spy(&panel, &TSmoothExpanderPanel::expandedChanged);
+    EXPECT_TRUE(panel.expanded());
+    panel.collapse();
+    EXPECT_FALSE(panel.expanded());
+    EXPECT_FALSE(content->isVisible());
+    panel.expand();
+    EXPECT_TRUE(content->isVisible());
+    EXPECT_EQ(spy.count(), 2);
+    EXPECT_GT(panel.minimumPanelHeight(), 0);
+}
