@@ -10,7 +10,6 @@
 #include "shell/Globals.h"
 #include "shell/MainHooks.h"
 #include "shell/fmain.h"
-#include <QApplication>
 #include <QMdiArea>
 
 namespace gui {
@@ -44,33 +43,6 @@ void InstallGUIHooks(shell::TfrmMain* main)
         if (Host().layoutLoaded && MainSectionPager())
             SaveGUIMenu({MainSectionPager()}, shell::CurrentUserKey);
     };
-}
-
-namespace {
-// Waits for the main window's first show event; the window's first activation follows it.
-class MainWindowWatcher : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show)
-            if (auto* main = qobject_cast<shell::TfrmMain*>(watched); main && main != m_done) {
-                m_done = main;
-                InstallGUIHooks(main);
-            }
-        return false;
-    }
-
-private:
-    QPointer<shell::TfrmMain> m_done;
-};
-} // namespace
-
-void InstallGUIHooksWhenMainWindowShows()
-{
-    qApp->installEventFilter(new MainWindowWatcher(qApp));
 }
 
 } // namespace gui

@@ -8,8 +8,5 @@ namespace gui {
 // Creates the GUI panel and the background box on the main window and sets the main-window
 // hooks the GUI serves: item registry load, GUI build, command run, choice menus, layout save.
 void InstallGUIHooks(shell::TfrmMain* main);
-// Calls InstallGUIHooks for the main window when it is first shown (before its first activation).
-// Call once after the application object exists.
-void InstallGUIHooksWhenMainWindowShows();
 
 } // namespace gui

@@ -6,9 +6,13 @@
 
 class QObject;
 
+namespace shell { class TfrmMain; }
+
 namespace shell {
 
 struct MainHooks {
+    // The main window was created (before it is shown and first activated).
+    std::function<void(TfrmMain* main)> mainWindowCreated;
     // Runs a command of the command form by name (acDelete, acCopy ...) with the sender.
     std::function<void(const QString& command, QObject* sender)> runCommand;
     // Hot keys: the key text of a key press and the lookup that runs its command.

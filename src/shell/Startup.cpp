@@ -1,6 +1,7 @@
 #include "shell/Startup.h"
 #include "platform/Dialogs.h"
 #include "shell/Banner.h"
+#include "shell/MainHooks.h"
 #include "shell/Splash.h"
 #include "shell/StartMode.h"
 #include "shell/fmain.h"
@@ -38,6 +39,8 @@ int RunApplication(const QStringList& parameters)
         return 1;
     }
     TfrmMain main(parameters);
+    if (Hooks().mainWindowCreated)
+        Hooks().mainWindowCreated(&main);
     main.show();
     return QApplication::exec();
 }
