@@ -3,6 +3,7 @@
 namespace shell {
 
 int CurrentUserKey = -1;
+int PendingInsertTool = 0;
 QString LastReportFile;
 QString ReportsStartDir;
 bool OpenDataSetAtSQLPage = false;
