@@ -568,7 +568,7 @@ void TgaSharedDoubleList::NotifyListChange(TdllNode* node, TgaListChangeKind kin
 {
     switch (kind) {
     case ckNodeInserted: {
-        if (FChangeInThisList)
+        if (FChangeInThisList || TgaEnclosingEditScope::Encloses(FHead, FTail))
             return;
         if (FStrictStartPos && node == FHead && relation == nrPreviousNode) {
             TdllNode* inserted = node->dllnNext;
@@ -758,6 +758,32 @@ void TgaSharedDoubleList::SetEndPos(TgaDoubleList* positioned, bool strict)
     gaCheck(FHead != FTail && ChainReaches(FHead, FTail), "Window end is not reachable from its start");
     ResetCursorWhenOutside();
     FStrictEndPos = strict;
+}
+
+// ---------------------------------------------------------------- enclosing edits
+
+namespace {
+thread_local TgaEnclosingEditScope* tEditScope = nullptr;
+}
+
+TgaEnclosingEditScope::TgaEnclosingEditScope(const TdllNode* start, const TdllNode* end)
+    : FStart(start), FEnd(end), FOuter(tEditScope)
+{
+    tEditScope = this;
+}
+
+TgaEnclosingEditScope::~TgaEnclosingEditScope()
+{
+    tEditScope = FOuter;
+}
+
+bool TgaEnclosingEditScope::Encloses(const TdllNode* head, const TdllNode* tail)
+{
+    const TgaEnclosingEditScope* scope = tEditScope;
+    if (!scope || !head || !tail || !scope->FStart || !scope->FEnd)
+        return false;
+    return head->dllnChain == scope->FStart->dllnChain && head->dllnOrder <= scope->FStart->dllnOrder &&
+           scope->FEnd->dllnOrder <= tail->dllnOrder;
 }
 
 // ---------------------------------------------------------------- bookmark

@@ -199,6 +199,23 @@ protected:
     bool FStrictStartPos = false;
 };
 
+// While it lives, nodes inserted into the stretch between start and end
+// join every window that encloses that stretch, whatever its strict
+// boundaries say: rewriting a piece keeps the new nodes where the old ones were.
+class TgaEnclosingEditScope {
+public:
+    TgaEnclosingEditScope(const TdllNode* start, const TdllNode* end);
+    ~TgaEnclosingEditScope();
+    TgaEnclosingEditScope(const TgaEnclosingEditScope&) = delete;
+    TgaEnclosingEditScope& operator=(const TgaEnclosingEditScope&) = delete;
+    static bool Encloses(const TdllNode* head, const TdllNode* tail);
+
+private:
+    const TdllNode* FStart;
+    const TdllNode* FEnd;
+    TgaEnclosingEditScope* FOuter;
+};
+
 class TgaDoubleListBookmark : public TgaListBookmark {
     TGA_CLASS(TgaDoubleListBookmark)
 public:

@@ -2,6 +2,7 @@
 #include "SQL_Parser/CustomSQLStatement.h"
 #include "SQL_Parser/Exceptions.h"
 #include "SQL_Parser/ParserVisitor.h"
+#include <vector>
 
 namespace sqlparser {
 
@@ -157,9 +158,30 @@ void TgaSQLStatementPart::RestartParse()
 void TgaSQLStatementPart::SetAsString(const QString& text)
 {
     CheckCanEdit();
-    RestartParse();
+    if (!FParseStarted) {
+        First();
+        WriteTokens(text);
+        return;
+    }
+    // The new tokens go in before the old ones are deleted, so windows that
+    // held the part hold the new tokens and its neighbours keep their own.
+    TdllNode* before = FHead;
+    TdllNode* after = FTail;
+    ReleaseParseData();
+    std::vector<TgaObject*> old;
+    for (TdllNode* n = FHead->dllnNext; n != FTail; n = n->dllnNext)
+        old.push_back(n->dllnData);
+    TgaEnclosingEditScope scope(before, after);
+    TdllNode* firstOld = FHead->dllnNext;
+    FOwnerStatement->CurrentSQL()->Cursor()->SetCursor(before);
+    InitializeParse();
+    FParseStarted = false;
+    SetHead(before);
+    SetTail(firstOld);
     First();
     TgaSQLTokenObj* first = WriteTokens(text);
+    for (TgaObject* token : old)
+        FDataOwner->Remove(token);
     if (!FParseStarted && Locate(first)) {
         // Nothing was fed (an empty text): the window is the placeholder alone.
         SetStartPos(this, true);

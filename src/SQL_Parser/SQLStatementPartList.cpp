@@ -177,15 +177,30 @@ void TgaSQLStatementPartList::SetAsString(const QString& text)
             pending.emplace_back(static_cast<TgaSQLTokenObj*>(n->dllnData));
         scanned.Clear();
     }
-    RestartParse();
+    // The parts go; the new tokens go in before the old ones are deleted, so
+    // windows that held the list hold the new tokens.
+    FCurrentPart = nullptr;
+    TgaListOfSQLTokenLists::Clear();
+    ResetParseState();
+    TdllNode* before = FTokenList->Head();
+    TdllNode* after = FTokenList->Tail();
+    std::vector<TgaObject*> old;
+    for (TdllNode* n = before->dllnNext; n != after; n = n->dllnNext)
+        old.push_back(n->dllnData);
+    TgaEnclosingEditScope scope(before, after);
+    FTokenList->SetTail(before->dllnNext);
     TgaSQLTokenList* currentSQL = FOwnerStatement->CurrentSQL();
     for (auto& owned : pending) {
         TgaSQLTokenObj* token = owned.get();
         FTokenList->Add(token);
         owned.release(); // the chain holds it now
         currentSQL->Locate(token);
-        ExecuteTokenAdded(this, token);
+        // A list closed by its ")" keeps the trailing blank without parsing it.
+        if (!(FParseComplete && IsSkippableToken(token)))
+            ExecuteTokenAdded(this, token);
     }
+    for (TgaObject* token : old)
+        FTokenList->DataOwner()->Remove(token);
 }
 
 void TgaSQLStatementPartList::AcceptParserVisitor(TgaParserVisitorBase* visitor)

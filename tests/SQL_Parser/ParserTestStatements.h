@@ -59,9 +59,14 @@ public:
             Parens = token->TokenSymbolIs(QStringLiteral("PLIST"));
             return;
         }
-        if (!List)
+        if (!List) {
+            // A plain list starts at its first significant token.
+            if (!Parens && (token->TokenType() == stDelimitier || token->TokenType() == stComment))
+                return;
             List = gaNew<TestPartList>(this, Parens);
-        List->ExecuteTokenAdded(sender, token);
+        }
+        if (!List->ParseComplete())
+            List->ExecuteTokenAdded(sender, token);
     }
     std::unique_ptr<TestPartList> List;
     bool SeenWord = false;
