@@ -1,6 +1,7 @@
 // Doubly linked lists whose windows (mirrors) and bookmarks follow edits
 // made through any list sharing the same chain of nodes.
 #pragma once
+#include "SQL_Parser/FixedPool.h"
 #include "SQL_Parser/GaObject.h"
 #include <cstdint>
 #include <memory>
@@ -23,6 +24,9 @@ struct TdllNotifyRecord {
     TgaListBaseObject* dllRequester = nullptr;
     TgaNotificationPass dllNotifyPass = npFirstPass;
     const void* dllPlace = nullptr; // the node or list it is registered on
+
+    static void* operator new(std::size_t size) { return PoolAllocate<TdllNotifyRecord>(size); }
+    static void operator delete(void* p, std::size_t size) { PoolFree<TdllNotifyRecord>(p, size); }
 };
 
 struct TdllNode {
@@ -32,6 +36,9 @@ struct TdllNode {
     TdllNotifyRecord* dllnNotifiers = nullptr;
     std::uint64_t dllnOrder = 0; // grows along the chain
     TdllChain* dllnChain = nullptr;
+
+    static void* operator new(std::size_t size) { return PoolAllocate<TdllNode>(size); }
+    static void operator delete(void* p, std::size_t size) { PoolFree<TdllNode>(p, size); }
 };
 
 class TgaListBaseObject : public TgaObject {

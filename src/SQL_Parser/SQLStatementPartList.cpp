@@ -172,10 +172,7 @@ void TgaSQLStatementPartList::SetAsString(const QString& text)
             scanned.AddToken(TgaSQLTokenObj::CreatePlaceHolder().release());
         else if (scanned.LastToken()->TokenType() != stDelimitier)
             scanned.AddToken(TgaSQLTokenObj::CreateDelimitier().release());
-        scanned.SetOwnsAll(false);
-        for (TdllNode* n = scanned.Head()->dllnNext; n != scanned.Tail(); n = n->dllnNext)
-            pending.emplace_back(static_cast<TgaSQLTokenObj*>(n->dllnData));
-        scanned.Clear();
+        pending = TakeTokens(&scanned);
     }
     // The parts go; the new tokens go in before the old ones are deleted, so
     // windows that held the list hold the new tokens.

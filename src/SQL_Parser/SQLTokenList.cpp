@@ -62,10 +62,7 @@ TgaSQLTokenObj* TgaSQLTokenList::WriteTokens(const QString& text)
     {
         TgaSQLTokenHolderList scanned(nullptr, true);
         TokenizeSQLText(text, &scanned);
-        scanned.SetOwnsAll(false);
-        for (TdllNode* n = scanned.Head()->dllnNext; n != scanned.Tail(); n = n->dllnNext)
-            pending.emplace_back(static_cast<TgaSQLTokenObj*>(n->dllnData));
-        scanned.Clear();
+        pending = TakeTokens(&scanned);
     }
     if (pending.empty())
         pending.push_back(TgaSQLTokenObj::CreatePlaceHolder());
@@ -223,6 +220,18 @@ void TrimTokenList(TgaSQLTokenList* list, bool freeTokens, TSQLTokenSet kinds)
         drop(list->Head()->dllnNext);
     while (!list->IsEmpty() && InTokenSet(kinds, list->LastToken()->TokenType()))
         drop(list->Tail()->dllnPrev);
+}
+
+std::vector<std::unique_ptr<TgaSQLTokenObj>> TakeTokens(TgaSQLTokenHolderList* holder)
+{
+    std::vector<std::unique_ptr<TgaSQLTokenObj>> tokens;
+    const bool owned = holder->OwnsAll();
+    holder->SetOwnsAll(false);
+    for (TdllNode* n = holder->Head()->dllnNext; n != holder->Tail(); n = n->dllnNext)
+        tokens.emplace_back(static_cast<TgaSQLTokenObj*>(n->dllnData));
+    holder->Clear();
+    holder->SetOwnsAll(owned);
+    return tokens;
 }
 
 void TokenizeSQLText(const QString& text, TgaSQLTokenHolderList* holder)

@@ -4,6 +4,7 @@
 #include "SQL_Parser/SQLTokenObj.h"
 #include <QString>
 #include <memory>
+#include <vector>
 
 namespace sqlparser {
 
@@ -103,5 +104,8 @@ void TrimTokenList(TgaSQLTokenList* list, bool freeTokens, TSQLTokenSet kinds);
 
 // Clears the holder and fills it with the tokens of text (the end token left out).
 void TokenizeSQLText(const QString& text, TgaSQLTokenHolderList* holder);
+
+// Empties an owning holder and hands its tokens over, in order.
+std::vector<std::unique_ptr<TgaSQLTokenObj>> TakeTokens(TgaSQLTokenHolderList* holder);
 
 } // namespace sqlparser

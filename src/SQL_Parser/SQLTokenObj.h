@@ -1,5 +1,6 @@
 // One token of a statement.
 #pragma once
+#include "SQL_Parser/FixedPool.h"
 #include "SQL_Parser/GaObject.h"
 #include "SQL_Parser/SQLToken.h"
 #include <QString>
@@ -28,6 +29,8 @@ class TgaSQLTokenObj : public TgaObject {
     TGA_CLASS(TgaSQLTokenObj)
 public:
     TgaSQLTokenObj() = default;
+    static void* operator new(std::size_t size) { return PoolAllocate<TgaSQLTokenObj>(size); }
+    static void operator delete(void* p, std::size_t size) { PoolFree<TgaSQLTokenObj>(p, size); }
 
     QChar EndQuote() const { return FEndQuote; }
     QChar StartQuote() const { return FStartQuote; }
