@@ -1,0 +1,276 @@
+// Speed of the SQL tokenizer and statement parser on a generated corpus of
+// SELECT texts and on IN lists of growing length.
+#include "SQL_Parser/AdvancedSQLParser.h"
+#include "SQL_Parser/SQLStatementPartList.h"
+#include <QFile>
+#include <QStringList>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <malloc.h>
+#include <map>
+#include <random>
+
+using namespace sqlparser;
+
+namespace {
+
+// A corpus of varied SELECT statements, the same on every run.
+QStringList MakeStatements(qsizetype targetBytes)
+{
+    std::mt19937 rng(20261212);
+    auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    const char* const tables[] = {"orders", "customers", "\"Order Lines\"", "s.products", "faktury", "kontrahenci"};
+    const char* const columns[] = {"id", "name", "amount", "created_at", "\"Net Value\"", "qty", "price", "status"};
+    const char* const strings[] = {"'open'", "'Łódź'", "'zamówienie nr 5'", "'x'''", "'2026-01-31'"};
+    QStringList out;
+    qsizetype bytes = 0;
+    while (bytes < targetBytes) {
+        QString s = QStringLiteral("select ");
+        if (pick(4) == 0)
+            s += QStringLiteral("distinct ");
+        const int fields = 1 + pick(8);
+        for (int i = 0; i < fields; ++i) {
+            if (i)
+                s += QStringLiteral(", ");
+            switch (pick(4)) {
+            case 0: s += QStringLiteral("t.%1").arg(QString::fromUtf8(columns[pick(8)])); break;
+            case 1: s += QStringLiteral("sum(t.%1) as total_%2").arg(QString::fromUtf8(columns[pick(8)])).arg(i); break;
+            case 2: s += QStringLiteral("%1 * 1.23e+2").arg(QString::fromUtf8(columns[pick(8)])); break;
+            default: s += QString::fromUtf8(columns[pick(8)]); break;
+            }
+        }
+        s += QStringLiteral("\r\nfrom %1 t").arg(QString::fromUtf8(tables[pick(6)]));
+        if (pick(2) == 0)
+            s += QStringLiteral(" left join %1 u on u.id = t.%2").arg(QString::fromUtf8(tables[pick(6)]),
+                                                                       QString::fromUtf8(columns[pick(8)]));
+        s += QStringLiteral("\r\nwhere t.status = %1 and t.qty >= :min_qty -- filter\r\n")
+                 .arg(QString::fromUtf8(strings[pick(5)]));
+        if (pick(3) == 0)
+            s += QStringLiteral("  and t.id in (select id from archive /* old rows */ where year < 2020)\r\n");
+        if (pick(2) == 0)
+            s += QStringLiteral("group by t.id, t.name having count(*) > %1\r\n").arg(pick(100));
+        s += QStringLiteral("order by 1 desc, t.name\r\n;\r\n");
+        bytes += s.toUtf8().size();
+        out << s;
+    }
+    return out;
+}
+
+const QStringList& Statements()
+{
+    static const QStringList statements = MakeStatements(4 * 1000 * 1000);
+    return statements;
+}
+
+const QString& Corpus()
+{
+    static const QString corpus = Statements().join(QString());
+    return corpus;
+}
+
+qsizetype CorpusBytes()
+{
+    static const qsizetype bytes = Corpus().toUtf8().size();
+    return bytes;
+}
+
+void BM_TokenizeCorpus(benchmark::State& state)
+{
+    const QString& text = Corpus();
+    std::int64_t tokens = 0;
+    for (auto _ : state) {
+        TgaBasicSQLParser scanner;
+        scanner.SetText(text);
+        while (scanner.TokenType() != stEnd) {
+            scanner.NextToken();
+            ++tokens;
+        }
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * CorpusBytes());
+    state.SetItemsProcessed(tokens);
+}
+BENCHMARK(BM_TokenizeCorpus)->Unit(benchmark::kMillisecond);
+
+void BM_ParseCorpus(benchmark::State& state)
+{
+    const QStringList& statements = Statements();
+    std::int64_t tokens = 0;
+    for (auto _ : state) {
+        TgaAdvancedSQLParser parser;
+        for (const QString& s : statements) {
+            parser.SetText(s);
+            while (parser.TokenType() != stEnd) {
+                parser.NextToken();
+                ++tokens;
+            }
+        }
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * CorpusBytes());
+    state.SetItemsProcessed(tokens);
+}
+BENCHMARK(BM_ParseCorpus)->Unit(benchmark::kMillisecond);
+
+// "IN (...)": every token after IN goes to a parenthesised list of parts.
+class InListPartList : public TgaSQLStatementPartList {
+    TGA_CLASS(InListPartList)
+public:
+    explicit InListPartList(TgaCustomSQLStatement* owner)
+        : TgaSQLStatementPartList(owner, &CreateStatementPart<TgaSQLStatementPart>)
+    {
+        SetParenEnclosedList(true);
+    }
+};
+
+class InListStatement : public TgaCustomSQLStatement {
+    TGA_CLASS(InListStatement)
+public:
+    using TgaCustomSQLStatement::TgaCustomSQLStatement;
+    ~InListStatement() override { FList.reset(); }
+    TSQLStatementType GetStatementType() const override { return sstUnknown; }
+    void DoTokenAddedInState(TgaObject* sender, TgaSQLTokenObj* token) override
+    {
+        if (!FList) {
+            if (token->TokenSymbolIs(QStringLiteral("IN")))
+                FInSeen = true;
+            else if (FInSeen)
+                FList = gaNew<InListPartList>(this);
+        }
+        if (FList && !FList->ParseComplete())
+            FList->ExecuteTokenAdded(sender, token);
+    }
+
+private:
+    std::unique_ptr<InListPartList> FList;
+    bool FInSeen = false;
+};
+
+QString InListText(int items)
+{
+    QString s = QStringLiteral("inlist * from t where x in (");
+    for (int i = 0; i < items; ++i) {
+        if (i)
+            s += QStringLiteral(", ");
+        s += QString::number(i);
+    }
+    s += QStringLiteral(")\r\n");
+    return s;
+}
+
+std::map<int, double> gNsPerToken;
+
+void BM_ParseInList(benchmark::State& state)
+{
+    const int items = int(state.range(0));
+    const QString text = InListText(items);
+    const qsizetype bytes = text.toUtf8().size();
+    std::int64_t tokens = 0;
+    for (auto _ : state) {
+        auto parser = std::make_unique<TgaAdvancedSQLParser>();
+        parser->SetText(text);
+        while (parser->TokenType() != stEnd) {
+            parser->NextToken();
+            ++tokens;
+        }
+        if (!state.range(1)) {
+            state.PauseTiming();
+            parser.reset();
+            state.ResumeTiming();
+        }
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * bytes);
+    state.SetItemsProcessed(tokens);
+}
+// Second argument 1: the parser's destruction is timed too.
+BENCHMARK(BM_ParseInList)
+    ->ArgsProduct({{10, 100, 1000, 10000, 100000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+// Keeps the figures the summary needs.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            const std::string name = run.benchmark_name();
+            const auto items = run.counters.find("items_per_second");
+            const auto bytes = run.counters.find("bytes_per_second");
+            if (name.rfind("BM_ParseInList/", 0) == 0 && name.substr(name.size() - 2) == "/0" &&
+                items != run.counters.end())
+                gNsPerToken[std::stoi(name.substr(15))] = 1e9 / double(items->second);
+            if (bytes != run.counters.end())
+                MBps[name] = double(bytes->second) / 1e6;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> MBps;
+};
+
+double RunBaseline(const QString& corpusPath)
+{
+    const QByteArray command = QByteArray("/usr/bin/python3 ") + SQLPARSE_BASELINE_SCRIPT + " '" +
+                               corpusPath.toUtf8() + "' 2>&1";
+    FILE* pipe = popen(command.constData(), "r");
+    if (!pipe)
+        return 0;
+    QByteArray output;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    pclose(pipe);
+    std::printf("%s", output.constData());
+    const qsizetype at = output.lastIndexOf(", ");
+    const qsizetype end = output.indexOf(" MB/s", at);
+    return at >= 0 && end > at ? output.mid(at + 2, end - at - 2).toDouble() : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Keep freed memory in the process: otherwise every large parse pays for
+    // the kernel handing its pages back, which hides the parser's own cost.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    const QString corpusPath = QStringLiteral("sql_corpus.sql");
+    QFile file(corpusPath);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(Corpus().toUtf8());
+    file.close();
+    std::printf("corpus: %s, %lld statements, %.2f MB\n", qPrintable(corpusPath), qlonglong(Statements().size()),
+                double(CorpusBytes()) / 1e6);
+
+    TgaAdvancedSQLParser::AddStatementClass(QStringLiteral("INLIST"), StatementClassOf<InListStatement>());
+    benchmark::Initialize(&argc, argv);
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\nsummary\n");
+    for (const auto& [name, mb] : reporter.MBps)
+        std::printf("  %-28s %8.1f MB/s\n", name.c_str(), mb);
+    // Time per token is flat when no tenfold step of the list makes it grow
+    // anywhere near tenfold (as a walk from the front per token would); the
+    // steps left are the working set outgrowing the caches.
+    bool flat = true;
+    double previous = 0;
+    for (const auto& [items, ns] : gNsPerToken) {
+        const double step = previous > 0 ? ns / previous : 1.0;
+        std::printf("  IN list of %6d items: %7.1f ns per token (x%.2f)\n", items, ns, step);
+        if (step >= 3.0)
+            flat = false;
+        previous = ns;
+    }
+    if (!gNsPerToken.empty()) {
+        const double ratio = gNsPerToken.rbegin()->second / gNsPerToken.begin()->second;
+        std::printf("  time per token, 100,000 against 10 items: x%.2f -> %s\n", ratio, flat ? "flat" : "NOT FLAT");
+    }
+    const double baseline = RunBaseline(corpusPath);
+    const auto tokenize = reporter.MBps.find("BM_TokenizeCorpus");
+    const auto parse = reporter.MBps.find("BM_ParseCorpus");
+    if (baseline > 0 && tokenize != reporter.MBps.end() && parse != reporter.MBps.end())
+        std::printf("  tokenizer %.1fx, parser %.1fx the sqlparse lexer\n", tokenize->second / baseline,
+                    parse->second / baseline);
+    return flat ? 0 : 1;
+}

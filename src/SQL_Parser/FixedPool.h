@@ -1,0 +1,79 @@
+// Free-list storage for the small objects the parser makes per token, so a
+// text of many tokens does not churn the general heap.
+#pragma once
+#include <cstddef>
+#include <new>
+
+namespace sqlparser {
+
+template <std::size_t Size, std::size_t Align>
+class FixedPool {
+public:
+    // One pool per thread; never freed, so objects may outlive static data.
+    static FixedPool& Instance()
+    {
+        thread_local FixedPool* pool = new FixedPool;
+        return *pool;
+    }
+
+    void* Get()
+    {
+        if (!FFree)
+            Grow();
+        Slot* slot = FFree;
+        FFree = slot->Next;
+        return slot;
+    }
+
+    void Put(void* p)
+    {
+        auto* slot = static_cast<Slot*>(p);
+        slot->Next = FFree;
+        FFree = slot;
+    }
+
+private:
+    union Slot {
+        Slot* Next;
+        alignas(Align) unsigned char Storage[Size];
+    };
+    struct Block {
+        Block* Previous;
+        Slot Slots[512];
+    };
+
+    void Grow()
+    {
+        auto* block = new Block;
+        block->Previous = FBlocks;
+        FBlocks = block;
+        for (Slot& s : block->Slots) {
+            s.Next = FFree;
+            FFree = &s;
+        }
+    }
+
+    Slot* FFree = nullptr;
+    Block* FBlocks = nullptr;
+};
+
+// Objects of another size (a derived class) use the general heap.
+template <class T>
+void* PoolAllocate(std::size_t size)
+{
+    if (size != sizeof(T))
+        return ::operator new(size);
+    return FixedPool<sizeof(T), alignof(T)>::Instance().Get();
+}
+
+template <class T>
+void PoolFree(void* p, std::size_t size)
+{
+    if (size != sizeof(T)) {
+        ::operator delete(p);
+        return;
+    }
+    FixedPool<sizeof(T), alignof(T)>::Instance().Put(p);
+}
+
+} // namespace sqlparser
