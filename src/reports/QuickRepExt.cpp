@@ -6,7 +6,7 @@
 #include "platform/stream/ClassRegistry.h"
 #include "platform/stream/StreamError.h"
 #include "reports/ReportClasses.h"
-#include "reports/ReportHolder.h"
+#include "shell/ReportHolder.h"
 #include <QEvent>
 
 bool TQuickRepExt::event(QEvent* e)

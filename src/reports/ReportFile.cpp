@@ -4,7 +4,7 @@
 #include "platform/stream/ComponentWriter.h"
 #include "reports/QuickRepExt.h"
 #include "reports/ReportFileError.h"
-#include "reports/ReportHolder.h"
+#include "shell/ReportHolder.h"
 #include "shell/Komunikaty.h"
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,7 @@
 #include "shell/Startup.h"
 #include "platform/Dialogs.h"
 #include "shell/Banner.h"
+#include "shell/FormProgress.h"
 #include "shell/MainHooks.h"
 #include "shell/Splash.h"
 #include "shell/StartMode.h"
@@ -41,6 +42,7 @@ int RunApplication(const QStringList& parameters)
     TfrmMain main(parameters);
     if (Hooks().mainWindowCreated)
         Hooks().mainWindowCreated(&main);
+    TFormProgress formProgress(&main);
     main.show();
     return QApplication::exec();
 }

@@ -5,7 +5,7 @@
 #include "platform/stream/StreamError.h"
 #include "reports/ReportClasses.h"
 #include "reports/ReportFileError.h"
-#include "reports/ReportHolder.h"
+#include "shell/ReportHolder.h"
 #include <QFile>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>

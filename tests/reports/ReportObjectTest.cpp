@@ -8,7 +8,7 @@
 #include "reports/QRExtButtons.h"
 #include "reports/QRExtPrintables.h"
 #include "reports/ReportClasses.h"
-#include "reports/ReportHolder.h"
+#include "shell/ReportHolder.h"
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "reports/ReportHolder.h"
+#include "shell/ReportHolder.h"
 
 namespace {
 TReportHolder* registered = nullptr;

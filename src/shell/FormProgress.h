@@ -1,0 +1,72 @@
+// The progress window of offline-package creation, which also holds per-operation values
+// (connection-string override, meta-SQL, offline-package flag and path); the wait windows
+// shown while queries and data sources open; starting external programs.
+#pragma once
+#include "shell/ReportHolder.h"
+#include <QDialog>
+#include <QWidget>
+
+class QIODevice;
+class QLabel;
+class QProgressBar;
+class QStatusBar;
+class QTimer;
+class TADOQuery;
+
+namespace shell {
+
+class TFormProgress : public QDialog, public TReportHolder {
+    Q_OBJECT
+public:
+    explicit TFormProgress(QWidget* parent = nullptr);
+    ~TFormProgress() override;
+
+    // The query builder's definition for a parameterised query, built from its parameters and the
+    // stored definition read from the stream's current position; empty when the SQL already carries
+    // the separator or the query has no parameters.
+    QString LoadMetaSQL(TADOQuery* query, QIODevice* stream);
+    // The rest of the stream, from its current position, as text; kept in sMetaSQL.
+    void SetMetaSql(QIODevice* stream);
+
+    QProgressBar* ProgressBar1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+};
+
+// The holder window of the run (created at start); nullptr before.
+TFormProgress* FormProgress();
+
+// Wait window while an SQL query opens.
+class TOpenSQL_form : public QWidget {
+    Q_OBJECT
+public:
+    explicit TOpenSQL_form(QWidget* parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+};
+
+// Wait window while data sources connect; its progress bar moves every 10 seconds.
+class TfrmOpenDataSource : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmOpenDataSource(QWidget* parent = nullptr);
+    QProgressBar* ProgressBar() const { return m_progress; }
+    void Timer1Timer();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QProgressBar* m_progress;
+    QTimer* m_timer;
+};
+
+// Starts a program file (no arguments); 0 on success, else the system error code after the
+// message naming the file.
+int ExecuteProgram(const QString& programFile, int showState = 1);
+void RunProgram(const QString& programFile, int showState = 1);
+
+} // namespace shell
