@@ -1,5 +1,4 @@
-// The look of image list boxes. Until look rows are read per user, every box gets the default
-// look: Arial 8, buttons 80 x 50 with captions below the picture, footer bar shown with hints.
+// The look of image list boxes from the user's look row, by the box's element kind.
 #pragma once
 #include "GUI/ElementKinds.h"
 
@@ -8,10 +7,19 @@ namespace platform { class MemTable; }
 namespace gui {
 
 class TImageListBox;
+class TSmoothTabPage;
 
-// Button metrics and texts of a box by its kind; an item whose tag has no row is hidden.
+// Font, bars, button metrics, texts and placement of a box from the look row; an item whose tag
+// has no row is hidden.
+void ApplyGUISettingsToBox(TImageListBox* box, TItemGraphicElementType kind, platform::MemTable& items,
+                           platform::MemTable& look);
+// The same with the current user's look row read from the database.
 void ApplyGUISettingsToBox(TImageListBox* box, TItemGraphicElementType kind, platform::MemTable& items);
-// The fixed look of a box created for a section.
+// Header and footer bars of a box from the look row's columns of the kind.
+void ApplyHeaderSettings(const platform::MemTable& look, TItemGraphicElementType kind, TImageListBox* box);
+void ApplyFooterSettings(const platform::MemTable& look, TItemGraphicElementType kind, TImageListBox* box);
+// Fixed styles: a section page and a box created for a section, popup or dialog.
+void StyleSectionTabPage(TSmoothTabPage* page);
 void StyleDefaultPopupList(TImageListBox* box);
 
 } // namespace gui

@@ -19,6 +19,8 @@ struct GUIHost {
     QList<QPointer<QObject>> formComponents;
     // Set once a build has read the user's layout; the layout is saved only then.
     bool layoutLoaded = false;
+    // Height of the main section pager as last fitted to its section box.
+    int sectionPagerHeight = 0;
 };
 
 GUIHost& Host();

@@ -5,6 +5,7 @@
 #include "GUI/GUIHost.h"
 #include "GUI/GUIItems.h"
 #include "GUI/ItemTexts.h"
+#include "GUI/LookRow.h"
 #include "GUI/SectionLayout.h"
 #include "GUI/Visibility.h"
 #include "GUI/widgets/ExpanderPanel.h"
@@ -50,9 +51,11 @@ void BuildMainGUI(int userKey, MemTable& items)
     OverrideCursor cursor;
     items.disableControls();
     try {
+        MemTable look;
+        LoadLookRow(userKey, look);
         MarkAllItemsVisible(items);
         BuildGUISections(Host().appGUIPanel, userKey, items);
-        ApplyGUISettingsToForm(items);
+        ApplyGUISettingsToForm(items, look);
     } catch (...) {
         // the GUI stays as far as it got
     }
@@ -63,15 +66,15 @@ void BuildMainGUI(int userKey, MemTable& items)
     items.enableControls();
 }
 
-void ApplyGUISettingsToForm(MemTable& items)
+void ApplyGUISettingsToForm(MemTable& items, MemTable& look)
 {
     HideBackgroundBox();
     HideAppGUIPanel();
     try {
         for (TImageListBox* box : formBoxes())
-            ApplyGUISettingsToBox(box, GetItemGraphicElementType(box), items);
+            ApplyGUISettingsToBox(box, GetItemGraphicElementType(box), items, look);
         HideBackgroundBox();
-        ApplyGUISettingsToPager(MainSectionPager(), items);
+        ApplyGUISettingsToPager(MainSectionPager(), items, look);
     } catch (...) {
     }
     LoadButtonImages(formBoxes());
@@ -79,16 +82,14 @@ void ApplyGUISettingsToForm(MemTable& items)
     QApplication::processEvents();
 }
 
-void ApplyGUISettingsToPager(TSmoothTabPager* pager, MemTable& items)
+void ApplyGUISettingsToPager(TSmoothTabPager* pager, MemTable& items, MemTable& look)
 {
     if (!pager)
         return;
     try {
         for (TImageListBox* box : pagerBoxes(pager)) {
             const TItemGraphicElementType kind = GetItemGraphicElementType(box);
-            ApplyGUISettingsToBox(box, kind, items);
-            if (kind == uiApp || kind == uiExp)
-                AttachBoxHandlers(box);
+            ApplyGUISettingsToBox(box, kind, items, look);
         }
     } catch (...) {
     }

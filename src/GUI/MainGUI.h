@@ -17,8 +17,8 @@ class TSmoothTabPager;
 // Builds or rebuilds the ribbon for the user: sections, texts, pictures, background. Never raises.
 void BuildMainGUI(int userKey, platform::MemTable& items);
 // Look and pictures of the form's own boxes and of the main section pager.
-void ApplyGUISettingsToForm(platform::MemTable& items);
-void ApplyGUISettingsToPager(TSmoothTabPager* pager, platform::MemTable& items);
+void ApplyGUISettingsToForm(platform::MemTable& items, platform::MemTable& look);
+void ApplyGUISettingsToPager(TSmoothTabPager* pager, platform::MemTable& items, platform::MemTable& look);
 // Runs the command of the box's selected button: tag -> item row -> command of that exact name,
 // called with the box as sender. Nothing runs for an unknown tag or name; a failing command is
 // dropped without a message.

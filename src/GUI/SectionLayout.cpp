@@ -147,6 +147,7 @@ bool CreateSectionTab(TSmoothTabPager* pager, const QString& caption, MemTable* 
         pager->addComponent(page);
         page->setObjectName(SectionPageName(caption));
         page->setCaption(caption);
+        StyleSectionTabPage(page);
         pager->addPage(page);
         pager->setActivePage(page);
         auto* box = new TImageListBox(page);

@@ -49,7 +49,11 @@ TEST(MainWindowGUI, ADemoUserSeesTheSectionTabsWithTheirButtons)
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isVisible());
     ASSERT_EQ(box->count(), 9);
-    EXPECT_EQ(box->item(0).Caption, "Nowy raport");
+    // captions are fitted to the button: two centred lines under the picture
+    const QString caption = box->item(0).Caption;
+    EXPECT_TRUE(caption.startsWith("<p>")) << caption.toStdString();
+    EXPECT_TRUE(caption.contains("Nowy&nbsp;") && caption.contains("</p>")) << caption.toStdString();
+    EXPECT_TRUE(caption.contains("raport")) << caption.toStdString();
     EXPECT_EQ(box->item(0).Hint, "Tworzenie nowego raportu / projektu ");
     EXPECT_TRUE(box->footerVisible());
     // a click runs the item's command with the box as sender

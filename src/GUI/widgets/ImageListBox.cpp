@@ -4,14 +4,10 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextDocument>
 #include <QToolTip>
 
 namespace gui {
-
-namespace {
-constexpr int kBarHeight = 25;
-constexpr int kSpacing = 4;
-} // namespace
 
 TImageListBox::TImageListBox(QWidget* parent) : QWidget(parent)
 {
@@ -24,7 +20,6 @@ TImageListBox::TImageListBox(QWidget* parent) : QWidget(parent)
     m_footer->setObjectName(QStringLiteral("Footer"));
     m_footer->hide();
     for (QLabel* bar : {m_header, m_footer}) {
-        bar->setFixedHeight(kBarHeight);
         bar->setAutoFillBackground(true);
         bar->setContentsMargins(20, 0, 0, 0);
     }
@@ -91,21 +86,64 @@ void TImageListBox::setColumns(int columns)
 
 void TImageListBox::setButtonSize(const QSize& size)
 {
-    m_buttonSize = size;
+    m_look.ItemWidth = size.width();
+    m_look.ItemHeight = size.height();
     updateGeometry();
     changed();
 }
 
 void TImageListBox::setCaptionsVisible(bool on)
 {
-    m_captionsVisible = on;
+    m_look.TextVisible = on;
     changed();
+}
+
+void TImageListBox::setAppearance(const ItemAppearance& look)
+{
+    m_look = look;
+    updateGeometry();
+    changed();
+}
+
+int TImageListBox::visibleCount() const
+{
+    return int(std::count_if(m_items.begin(), m_items.end(), [](const ImageListItem& it) { return it.Visible; }));
+}
+
+int TImageListBox::rowCount() const
+{
+    if (m_columns > 0)
+        return std::max(1, (visibleCount() + m_columns - 1) / m_columns);
+    if (m_rows == 1)
+        return 1;
+    const int cols = visibleColumns();
+    return std::max(1, (visibleCount() + cols - 1) / cols);
+}
+
+BarLook TImageListBox::barLook(const QLabel* bar, BarLook look)
+{
+    look.Visible = !bar->isHidden();
+    return look;
+}
+
+void TImageListBox::setHeaderLook(const BarLook& look)
+{
+    m_headerLook = look;
+    m_header->setVisible(look.Visible);
+    placeBars();
+}
+
+void TImageListBox::setFooterLook(const BarLook& look)
+{
+    m_footerLook = look;
+    m_footer->setVisible(look.Visible);
+    placeBars();
 }
 
 void TImageListBox::setHeaderVisible(bool on)
 {
     m_header->setVisible(on);
-    resizeEvent(nullptr);
+    placeBars();
 }
 
 bool TImageListBox::headerVisible() const
@@ -126,7 +164,7 @@ QString TImageListBox::headerCaption() const
 void TImageListBox::setFooterVisible(bool on)
 {
     m_footer->setVisible(on);
-    resizeEvent(nullptr);
+    placeBars();
 }
 
 bool TImageListBox::footerVisible() const
@@ -164,19 +202,19 @@ void TImageListBox::changed()
 QRect TImageListBox::itemArea() const
 {
     QRect r = rect();
-    if (headerVisible())
-        r.setTop(r.top() + kBarHeight);
-    if (footerVisible())
-        r.setBottom(r.bottom() - kBarHeight);
-    return r.adjusted(kSpacing, kSpacing, -kSpacing, -kSpacing);
+    r.setTop(r.top() + headerHeight());
+    r.setBottom(r.bottom() - footerHeight());
+    const int h = m_look.HorizontalSpacing;
+    const int v = m_look.VerticalSpacing;
+    return r.adjusted(h, v, -h, -v);
 }
 
 int TImageListBox::visibleColumns() const
 {
     if (m_columns > 0)
         return m_columns;
-    const int w = m_buttonSize.width() + kSpacing;
-    return std::max(1, (itemArea().width() + kSpacing) / std::max(1, w));
+    const int w = m_look.ItemWidth + m_look.HorizontalSpacing;
+    return std::max(1, (itemArea().width() + m_look.HorizontalSpacing) / std::max(1, w));
 }
 
 int TImageListBox::slotOf(int index) const
@@ -199,8 +237,46 @@ QRect TImageListBox::itemRect(int index) const
     const QRect area = itemArea();
     const int col = m_columns == 0 && m_rows == 1 ? slot : slot % cols;
     const int row = m_columns == 0 && m_rows == 1 ? 0 : slot / cols;
-    return QRect(area.left() + col * (m_buttonSize.width() + kSpacing),
-                 area.top() + row * (m_buttonSize.height() + kSpacing), m_buttonSize.width(), m_buttonSize.height());
+    return QRect(area.left() + col * (m_look.ItemWidth + m_look.HorizontalSpacing),
+                 area.top() + row * (m_look.ItemHeight + m_look.VerticalSpacing), m_look.ItemWidth, m_look.ItemHeight);
+}
+
+QRect TImageListBox::pictureRect(int index) const
+{
+    const QRect item = itemRect(index);
+    if (item.isNull())
+        return {};
+    const QRect room = item.marginsRemoved(m_look.PictureMargins);
+    const int w = m_look.PictureWidth > 0 ? std::min(m_look.PictureWidth, room.width()) : room.width();
+    const int h = m_look.PictureHeight > 0 ? std::min(m_look.PictureHeight, room.height()) : room.height();
+    QRect r(0, 0, std::max(0, w), std::max(0, h));
+    switch (m_look.PictureAlign) {
+    case ItemAlign::Top: r.moveTopLeft({room.left() + (room.width() - r.width()) / 2, room.top()}); break;
+    case ItemAlign::Bottom: r.moveBottomLeft({room.left() + (room.width() - r.width()) / 2, room.bottom()}); break;
+    case ItemAlign::Left: r.moveTopLeft({room.left(), room.top() + (room.height() - r.height()) / 2}); break;
+    case ItemAlign::Right: r.moveTopRight({room.right(), room.top() + (room.height() - r.height()) / 2}); break;
+    default: r.moveCenter(room.center());
+    }
+    return r;
+}
+
+QRect TImageListBox::captionRect(int index) const
+{
+    const QRect item = itemRect(index);
+    if (item.isNull() || !m_look.TextVisible)
+        return {};
+    const int w = m_look.TextWidth > 0 ? m_look.TextWidth : item.width();
+    const int h = m_look.TextHeight > 0 ? m_look.TextHeight : 2 * QFontMetrics(m_look.CaptionFont).height();
+    QRect r(0, 0, std::max(0, w), h);
+    int top = item.top() + m_look.TextTop + m_look.TextMargins.top();
+    if (m_look.CaptionPlacement & Qt::AlignVCenter)
+        top = item.top() + (item.height() - h) / 2;
+    else if (m_look.TextTop == 0 && m_look.TextHeight == 0)
+        top = item.bottom() - h;
+    const int left = m_look.TextAlign == ItemAlign::Right ? item.right() - m_look.TextLeft - w
+                                                          : item.left() + m_look.TextLeft;
+    r.moveTopLeft({left + m_look.TextMargins.left(), top});
+    return r;
 }
 
 int TImageListBox::itemAt(const QPoint& pos) const
@@ -213,12 +289,9 @@ int TImageListBox::itemAt(const QPoint& pos) const
 
 QSize TImageListBox::sizeHint() const
 {
-    int h = m_rows * (m_buttonSize.height() + kSpacing) + kSpacing;
-    if (headerVisible())
-        h += kBarHeight;
-    if (footerVisible())
-        h += kBarHeight;
-    return {std::max(1, count()) * (m_buttonSize.width() + kSpacing) + kSpacing, h};
+    const int h = rowCount() * (m_look.ItemHeight + m_look.VerticalSpacing) + m_look.VerticalSpacing + headerHeight()
+        + footerHeight();
+    return {std::max(1, count()) * (m_look.ItemWidth + m_look.HorizontalSpacing) + m_look.HorizontalSpacing, h};
 }
 
 void TImageListBox::paintEvent(QPaintEvent*)
@@ -235,17 +308,28 @@ void TImageListBox::paintEvent(QPaintEvent*)
             p.setBrush(palette().color(QPalette::Highlight).lighter(170));
             p.drawRoundedRect(r.adjusted(0, 0, -1, -1), 4, 4);
         }
-        const int textHeight = m_captionsVisible && !it.Caption.isEmpty() ? fontMetrics().height() * 2 : 0;
-        const QRect picRect = r.adjusted(4, 4, -4, -4 - textHeight);
+        const QRect picRect = pictureRect(i);
         if (!it.Picture.isNull() && picRect.isValid()) {
-            const QImage scaled = it.Picture.scaled(picRect.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            const QImage scaled = m_look.PictureStretch
+                ? it.Picture.scaled(picRect.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                : it.Picture;
             p.drawImage(picRect.center() - QPoint(scaled.width() / 2, scaled.height() / 2), scaled);
         }
-        if (textHeight > 0) {
-            p.setPen(it.Enabled ? palette().color(QPalette::WindowText)
-                                : palette().color(QPalette::Disabled, QPalette::WindowText));
-            p.drawText(QRect(r.left() + 1, r.bottom() - textHeight, r.width() - 2, textHeight),
-                       Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap, it.Caption);
+        const QRect textRect = captionRect(i);
+        if (!textRect.isNull() && !it.Caption.isEmpty()) {
+            // Captions are rich text: "<p>" breaks the lines, "&nbsp;" centres them.
+            QTextDocument doc;
+            doc.setDocumentMargin(0);
+            doc.setDefaultFont(m_look.CaptionFont);
+            doc.setTextWidth(textRect.width());
+            const QColor colour = it.Enabled ? palette().color(QPalette::WindowText)
+                                             : palette().color(QPalette::Disabled, QPalette::WindowText);
+            doc.setDefaultStyleSheet(QStringLiteral("p { margin: 0; } body { color: %1; }").arg(colour.name()));
+            doc.setHtml(it.Caption);
+            p.save();
+            p.translate(textRect.topLeft());
+            doc.drawContents(&p, QRect(QPoint(0, 0), textRect.size()));
+            p.restore();
         }
     }
 }
@@ -283,11 +367,16 @@ void TImageListBox::keyPressEvent(QKeyEvent* event)
 
 void TImageListBox::resizeEvent(QResizeEvent* event)
 {
-    if (event)
-        QWidget::resizeEvent(event);
-    m_header->setGeometry(0, 0, width(), kBarHeight);
-    m_footer->setGeometry(0, height() - kBarHeight, width(), kBarHeight);
+    QWidget::resizeEvent(event);
+    placeBars();
+}
+
+void TImageListBox::placeBars()
+{
+    m_header->setGeometry(0, 0, width(), m_headerLook.Height);
+    m_footer->setGeometry(0, height() - m_footerLook.Height, width(), m_footerLook.Height);
     updateGeometry();
+    changed();
 }
 
 bool TImageListBox::event(QEvent* event)

@@ -1,7 +1,9 @@
 // A box of picture buttons: items with a tag, picture, caption and hint, laid out in rows and
 // columns, with optional header and footer bars.
 #pragma once
+#include <QFont>
 #include <QImage>
+#include <QMargins>
 #include <QString>
 #include <QVector>
 #include <QWidget>
@@ -15,8 +17,49 @@ struct ImageListItem {
     QImage Picture;
     QString Caption;
     QString Hint;
+    QString FileName;  // a form bar's control name
     bool Enabled = true;
     bool Visible = true;
+};
+
+// Where a picture or a caption sits on its button.
+enum class ItemAlign { None, Top, Bottom, Left, Right, Client, Custom };
+
+// Size and inner layout shared by every button of a box. Item size and spacing make the grid;
+// picture and caption are placed inside the item by their alignments, sizes and margins.
+struct ItemAppearance {
+    int ItemWidth = 80;
+    int ItemHeight = 50;
+    int HorizontalSpacing = 4;
+    int VerticalSpacing = 4;
+    ItemAlign PictureAlign = ItemAlign::None;
+    int PictureLeft = 0;
+    int PictureTop = 0;
+    int PictureWidth = 0;   // 0: the whole item
+    int PictureHeight = 0;  // 0: the whole item
+    QMargins PictureMargins{4, 4, 4, 4};
+    bool PictureStretch = true;
+    bool TextVisible = true;
+    ItemAlign TextAlign = ItemAlign::None;
+    Qt::Alignment CaptionPlacement = Qt::AlignHCenter | Qt::AlignBottom;
+    int TextLeft = 0;
+    int TextTop = 0;
+    int TextWidth = 0;   // 0: the item's width
+    int TextHeight = 0;  // 0: two lines of the caption font
+    QMargins TextMargins;
+    QFont CaptionFont;
+    bool operator==(const ItemAppearance&) const = default;
+};
+
+enum class NavigatorShape { Rectangle, Circle, Rounded };
+
+// The look of a header or footer bar and of its navigator.
+struct BarLook {
+    bool Visible = false;
+    int Height = 25;
+    bool NavigatorVisible = false;
+    int NavigatorButtonSize = 20;
+    NavigatorShape Shape = NavigatorShape::Rectangle;
 };
 
 class TImageListBox : public QWidget {
@@ -44,10 +87,15 @@ public:
     int rows() const { return m_rows; }
     void setColumns(int columns);  // 0: as many as the width allows
     int columns() const { return m_columns; }
+    // Rows used by the visible items.
+    int rowCount() const;
+    int visibleCount() const;
     void setButtonSize(const QSize& size);
-    QSize buttonSize() const { return m_buttonSize; }
+    QSize buttonSize() const { return {m_look.ItemWidth, m_look.ItemHeight}; }
     void setCaptionsVisible(bool on);
-    bool captionsVisible() const { return m_captionsVisible; }
+    bool captionsVisible() const { return m_look.TextVisible; }
+    const ItemAppearance& appearance() const { return m_look; }
+    void setAppearance(const ItemAppearance& look);
     // Index of the item drawn at a point, -1 when none.
     int itemAt(const QPoint& pos) const;
     QRect itemRect(int index) const;
@@ -61,6 +109,16 @@ public:
     bool footerVisible() const;
     void setFooterCaption(const QString& text);
     QString footerCaption() const;
+    BarLook headerLook() const { return barLook(m_header, m_headerLook); }
+    void setHeaderLook(const BarLook& look);
+    BarLook footerLook() const { return barLook(m_footer, m_footerLook); }
+    void setFooterLook(const BarLook& look);
+    // Height of a bar when shown, 0 when hidden.
+    int headerHeight() const { return headerVisible() ? m_headerLook.Height : 0; }
+    int footerHeight() const { return footerVisible() ? m_footerLook.Height : 0; }
+    // Where the picture and the caption of an item are drawn.
+    QRect pictureRect(int index) const;
+    QRect captionRect(int index) const;
 
     // Repaints are held back between beginUpdate and the matching endUpdate.
     void beginUpdate();
@@ -89,13 +147,16 @@ private:
     int visibleColumns() const;
     // Position among the visible items; -1 for a hidden item.
     int slotOf(int index) const;
+    static BarLook barLook(const QLabel* bar, BarLook look);
+    void placeBars();
 
     QVector<ImageListItem> m_items;
     int m_selected = -1;
     int m_rows = 1;
     int m_columns = 0;
-    QSize m_buttonSize{80, 50};
-    bool m_captionsVisible = true;
+    ItemAppearance m_look;
+    BarLook m_headerLook;
+    BarLook m_footerLook;
     int m_updateCount = 0;
     QLabel* m_header = nullptr;
     QLabel* m_footer = nullptr;
