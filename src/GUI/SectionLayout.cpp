@@ -181,12 +181,14 @@ void UpsertDefaultLayoutRow(int userKey, int sectionCode, int tag, int itemSecti
     shell::StartIBTransaction(db);
     try {
         QSqlQuery q = prepared(QStringLiteral(
-            "UPDATE OR INSERT INTO QRP_GUI_MENU\n(UZYTKOWNIK,ITEM_TAG, ITEM_SECTION_CAPTION, ITEM_SECTION_ID)\n"
-            "VALUES (:UZYTKOWNIK,:ITEM_TAG, :ITEM_SECTION_CAPTION,:ITEM_SECTION_ID)\nMATCHING (UZYTKOWNIK,ITEM_TAG)"));
+            "UPDATE OR INSERT INTO QRP_GUI_MENU\n(UZYTKOWNIK,ITEM_TAG, ITEM_SECTION_CAPTION, ITEM_SECTION_ID, SECTION_ID)\n"
+            "VALUES (:UZYTKOWNIK,:ITEM_TAG, :ITEM_SECTION_CAPTION,:ITEM_SECTION_ID,:SECTION_ID)\nMATCHING (UZYTKOWNIK,ITEM_TAG)"));
         q.bindValue(QStringLiteral(":UZYTKOWNIK"), userKey);
         q.bindValue(QStringLiteral(":ITEM_TAG"), tag);
         q.bindValue(QStringLiteral(":ITEM_SECTION_CAPTION"), SectionNameOfCode(sectionCode));
         q.bindValue(QStringLiteral(":ITEM_SECTION_ID"), itemSectionId);
+        // The section's code keeps the default order of the tabs until the first save writes page indexes.
+        q.bindValue(QStringLiteral(":SECTION_ID"), sectionCode);
         check(q, q.exec());
         shell::CommitIBTransaction(db);
     } catch (...) {

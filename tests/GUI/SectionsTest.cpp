@@ -44,9 +44,16 @@ TEST(Sections, UserWithoutRowsGetsTheDefaultLayoutWritten)
                                   "| KONTENER DANYCH ");
     EXPECT_EQ(MainSectionPager()->activePageIndex(), 0);
     EXPECT_TRUE(Host().layoutLoaded);
-    // one row per button of sections 1..9, without page index
+    // one row per button of sections 1..9, carrying the section's code so the default order survives
     EXPECT_EQ(GuiDb::Scalar("select count(*) from QRP_GUI_MENU where UZYTKOWNIK = 5").toInt(), 74);
-    EXPECT_EQ(GuiDb::Scalar("select count(*) from QRP_GUI_MENU where SECTION_ID is not null").toInt(), 0);
+    EXPECT_EQ(GuiDb::Scalar("select count(*) from QRP_GUI_MENU where SECTION_ID is null").toInt(), 0);
+    EXPECT_EQ(GuiDb::Scalar("select SECTION_ID from QRP_GUI_MENU where ITEM_TAG = 85").toInt(), 4);
+    // a second build without a save in between keeps the default tab order
+    BuildGUISections(g.panel.get(), 5, g.items);
+    QStringList again;
+    for (const QString& r : GuiDb::Ribbon(MainSectionPager()))
+        again << r.section(':', 0, 0);
+    EXPECT_EQ(again, captions);
     EXPECT_EQ(GuiDb::Scalar("select ITEM_SECTION_CAPTION from QRP_GUI_MENU where ITEM_TAG = 85").toString(), "APPEDIT");
 }
 
