@@ -197,10 +197,13 @@ void Run(const QString& dir, int rows, bool grouped)
         auto report = BuildReport(db, grouped);
         const auto prepared = PrepareReport(*report);
         const qint64 generated = timer.elapsed();
+        const long peakGenerated = PeakMB();
         ExportToPdf(*prepared, dir + QStringLiteral("/engine.pdf"));
         pages = prepared->PageCount();
-        std::printf("%-7s %6d rows: generate %5lld ms, generate+PDF %5lld ms, %d pages, %8.0f rows/s, peak %ld MB\n", kind,
-                    rows, generated, timer.elapsed(), pages, rows * 1000.0 / std::max<qint64>(1, timer.elapsed()), PeakMB());
+        std::printf("%-7s %6d rows: generate %5lld ms (peak %ld MB), generate+PDF %5lld ms, %d pages, %8.0f rows/s, "
+                    "peak %ld MB\n",
+                    kind, rows, generated, peakGenerated, timer.elapsed(), pages,
+                    rows * 1000.0 / std::max<qint64>(1, timer.elapsed()), PeakMB());
     }
     const qint64 engineMs = timer.elapsed();
     timer.restart();
