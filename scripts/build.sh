@@ -9,4 +9,6 @@ mkdir -p "$build"
 # Configure every time: areas join the build when their folder gains a CMakeLists.txt.
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" > "$build/configure.log" 2>&1 \
   || { cat "$build/configure.log"; exit 1; }
+# Let moc look again: a header that gains Q_OBJECT is otherwise missed by an existing build folder.
+find "$build" -path '*_autogen/timestamp' -delete 2>/dev/null || true
 cmake --build "$build" --parallel "$(nproc)"
