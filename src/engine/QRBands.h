@@ -5,6 +5,7 @@
 #include "platform/data/DataSet.h"
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 
 class TQRCustomBand : public TQRControl {
     Q_OBJECT
@@ -20,6 +21,9 @@ class TQRCustomBand : public TQRControl {
     Q_PROPERTY(bool TransparentBand READ TransparentBand WRITE SetTransparentBand)
     Q_PROPERTY(QR::TQRBandType BandType READ BandType WRITE SetBandType)
 public:
+    // Runs each time before the band prints; clearing the flag skips this print.
+    using TQRBandBeforePrintEvent = std::function<void(QObject* sender, bool& printBand)>;
+
     explicit TQRCustomBand(QWidget* parent = nullptr);
 
     // A disabled band is not printed.
@@ -46,6 +50,8 @@ public:
     void SetTransparentBand(bool v) { FTransparentBand = v; }
     QR::TQRBandType BandType() const { return FBandType; }
     void SetBandType(QR::TQRBandType v) { FBandType = v; }
+
+    TQRBandBeforePrintEvent BeforePrint;
 
 private:
     bool FEnabled = true;

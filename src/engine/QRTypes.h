@@ -16,7 +16,8 @@ enum TQRShapeType { qrsRectangle, qrsCircle, qrsVertLine, qrsHorLine, qrsTopAndB
 Q_ENUM_NS(TQRShapeType)
 
 enum TQRSysDataType {
-    qrsTime, qrsDate, qrsDateTime, qrsDetailCount, qrsDetailNo, qrsPageNumber, qrsReportTitle
+    qrsTime, qrsDate, qrsDateTime, qrsDetailCount, qrsDetailNo, qrsPageNumber, qrsReportTitle,
+    qrsPageCount // the number of pages of the whole report
 };
 Q_ENUM_NS(TQRSysDataType)
 

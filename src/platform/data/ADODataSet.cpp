@@ -1,4 +1,189 @@
 #include "platform/data/ADODataSet.h"
+#include "platform/data/DbConnection.h"
+#include "platform/data/FieldTypeNames.h"
+#include "platform/data/SqlParameters.h"
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+QString QueryMessage(const QSqlError& error)
+{
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.driverText().trimmed();
+    return text;
+}
+
+// A parameter's value in the type the parameter declares; null stays a typed null.
+QVariant TypedValue(const QVariant& value, DB::TFieldType type)
+{
+    QMetaType meta;
+    switch (type) {
+    case DB::ftString: case DB::ftWideString: case DB::ftFixedChar: case DB::ftMemo: case DB::ftFmtMemo:
+    case DB::ftGuid:
+        meta = QMetaType(QMetaType::QString); break;
+    case DB::ftSmallint: case DB::ftInteger: case DB::ftWord: case DB::ftAutoInc:
+        meta = QMetaType(QMetaType::Int); break;
+    case DB::ftLargeint:
+        meta = QMetaType(QMetaType::LongLong); break;
+    case DB::ftBoolean:
+        meta = QMetaType(QMetaType::Bool); break;
+    case DB::ftFloat: case DB::ftCurrency: case DB::ftBCD: case DB::ftFMTBcd:
+        meta = QMetaType(QMetaType::Double); break;
+    case DB::ftDate:
+        meta = QMetaType(QMetaType::QDate); break;
+    case DB::ftTime:
+        meta = QMetaType(QMetaType::QTime); break;
+    case DB::ftDateTime: case DB::ftTimeStamp:
+        meta = QMetaType(QMetaType::QDateTime); break;
+    case DB::ftBlob: case DB::ftGraphic: case DB::ftBytes: case DB::ftVarBytes: case DB::ftTypedBinary:
+        meta = QMetaType(QMetaType::QByteArray); break;
+    default:
+        return value;
+    }
+    if (!value.isValid() || value.isNull())
+        return QVariant(meta);
+    QVariant v = value;
+    if (meta.id() == QMetaType::Double && v.typeId() == QMetaType::QString)
+        return QVariant(v.toString().trimmed().replace(u',', u'.').toDouble());
+    if (!v.convert(meta))
+        throw EDatabaseError(QStringLiteral("Wartość '%1' nie pasuje do typu parametru.").arg(value.toString()));
+    return v;
+}
+
+} // namespace
+
+QStringList SplitFieldList(const QString& list)
+{
+    QStringList names;
+    for (const QString& part : list.split(u';'))
+        if (!part.trimmed().isEmpty())
+            names << part.trimmed();
+    return names;
+}
+
+TCustomADODataSet::TCustomADODataSet(QObject* parent) : TDataSet(parent) {}
+
+TCustomADODataSet::~TCustomADODataSet()
+{
+    DoClose();
+}
+
+void TCustomADODataSet::SetLoginCredentials(const QString& user, const QString& password)
+{
+    FLoginUser = user;
+    FLoginPassword = password;
+}
+
+TDataSet* TCustomADODataSet::MasterDataSet() const
+{
+    return FDataSource ? FDataSource->DataSet() : nullptr;
+}
+
+void TCustomADODataSet::DoOpen()
+{
+    FConnection = TDbConnection::Acquire(TranslateConnectionString(FConnectionString, FLoginUser, FLoginPassword));
+    FQuery = std::make_unique<QSqlQuery>(FConnection->Database());
+    FQuery->setForwardOnly(true);
+    FQuery->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    const QString sql = CommandSql(*FConnection);
+    if (!FQuery->prepare(sql))
+        throw EDatabaseError(QueryMessage(FQuery->lastError()));
+    Execute(*FQuery);
+    FFreshlyExecuted = true;
+    FCount = -1;
+
+    const QSqlRecord record = FQuery->record();
+    std::vector<TFieldDef> defs;
+    const bool odbc = !FConnection->IsFirebird();
+    for (int i = 0; i < record.count(); ++i) {
+        const QSqlField f = record.field(i);
+        defs.push_back({f.name(), FieldTypeName(f, odbc), qMax(0, f.length())});
+    }
+    SetFieldDefs(defs);
+
+    if (TDataSet* master = MasterDataSet(); master && master != this)
+        FMasterLink = connect(master, &TDataSet::AfterScroll, this, [this] { MasterScrolled(); });
+}
+
+void TCustomADODataSet::Execute(QSqlQuery& query) const
+{
+    const QVariantList values = CommandValues();
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
+    if (!query.exec())
+        throw EDatabaseError(QueryMessage(query.lastError()));
+}
+
+void TCustomADODataSet::DoClose()
+{
+    if (FMasterLink)
+        disconnect(FMasterLink);
+    FMasterLink = {};
+    FQuery.reset();
+    FConnection.reset();
+    FFreshlyExecuted = false;
+    FCount = -1;
+}
+
+bool TCustomADODataSet::FetchFirst()
+{
+    if (!FFreshlyExecuted) {
+        FQuery->finish();
+        Execute(*FQuery);
+        FCount = -1;
+    }
+    FFreshlyExecuted = false;
+    return FetchRow();
+}
+
+bool TCustomADODataSet::FetchNext()
+{
+    return FetchRow();
+}
+
+bool TCustomADODataSet::FetchRow()
+{
+    if (!FQuery->next()) {
+        if (FQuery->lastError().isValid())
+            throw EDatabaseError(QueryMessage(FQuery->lastError()));
+        return false;
+    }
+    const int n = static_cast<int>(FRow.size());
+    for (int i = 0; i < n; ++i)
+        FRow[i] = FQuery->value(i);
+    return true;
+}
+
+int TCustomADODataSet::CountRecords() const
+{
+    if (FCount >= 0)
+        return FCount;
+    QSqlQuery counter(FConnection->Database());
+    counter.setForwardOnly(true);
+    if (!counter.prepare(FQuery->lastQuery()))
+        throw EDatabaseError(QueryMessage(counter.lastError()));
+    Execute(counter);
+    int count = 0;
+    while (counter.next())
+        ++count;
+    FCount = count;
+    return count;
+}
+
+void TCustomADODataSet::MasterScrolled()
+{
+    if (!Active())
+        return;
+    FFreshlyExecuted = false;
+    Refresh();
+}
+
+// ---- TADOQuery
 
 QString TADOQuery::SQLText() const
 {
@@ -17,5 +202,80 @@ void TADOQuery::SetSQLText(const QString& text)
         lines.removeLast();
     if (t.isEmpty())
         lines.clear();
-    FSQL = lines;
+    SetSQL(lines);
+}
+
+void TADOQuery::RefreshParameters()
+{
+    const QStringList names = DistinctParameterNames(ScanSqlParameters(SQLText()).names);
+    for (int i = FParameters.Count() - 1; i >= 0; --i)
+        if (!names.contains(FParameters.Items(i)->Name(), Qt::CaseInsensitive))
+            FParameters.Delete(i);
+    for (const QString& name : names)
+        if (!FParameters.FindParam(name))
+            FParameters.AddParameter()->SetName(name);
+}
+
+QString TADOQuery::CommandSql(const TDbConnection&) const
+{
+    return ScanSqlParameters(SQLText()).sql;
+}
+
+QVariantList TADOQuery::CommandValues() const
+{
+    QVariantList values;
+    const TDataSet* master = MasterDataSet();
+    for (const QString& name : ScanSqlParameters(SQLText()).names) {
+        const TParameter* p = FParameters.FindParam(name);
+        const TField* masterField = master && master != this && master->Active() ? master->FindField(name) : nullptr;
+        if (masterField)
+            values << (p ? TypedValue(masterField->Value(), p->DataType()) : masterField->Value());
+        else if (p)
+            values << TypedValue(p->Value(), p->DataType());
+        else
+            values << QVariant();
+    }
+    return values;
+}
+
+// ---- TADOTable
+
+QString TADOTable::CommandSql(const TDbConnection& connection) const
+{
+    if (FTableName.trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("Brak nazwy tabeli"));
+    QString sql = QStringLiteral("SELECT * FROM ") + connection.QuoteName(FTableName);
+    const QStringList detailFields = SplitFieldList(FIndexFieldNames);
+    const QStringList masterFields = SplitFieldList(FMasterFields);
+    if (MasterDataSet() && !masterFields.isEmpty()) {
+        if (detailFields.size() < masterFields.size())
+            throw EDatabaseError(QStringLiteral("Pola indeksu nie odpowiadają polom źródła nadrzędnego"));
+        QStringList conditions;
+        for (int i = 0; i < masterFields.size(); ++i)
+            conditions << connection.QuoteName(detailFields.at(i)) + QStringLiteral(" = ?");
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    }
+    if (!detailFields.isEmpty()) {
+        QStringList order;
+        for (const QString& f : detailFields)
+            order << connection.QuoteName(f);
+        sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    }
+    return sql;
+}
+
+QVariantList TADOTable::CommandValues() const
+{
+    QVariantList values;
+    const TDataSet* master = MasterDataSet();
+    if (!master)
+        return values;
+    for (const QString& name : SplitFieldList(FMasterFields)) {
+        if (!master->Active()) {
+            values << QVariant();
+            continue;
+        }
+        values << master->FieldByName(name)->Value();
+    }
+    return values;
 }

@@ -2,6 +2,10 @@
 #pragma once
 #include "platform/data/DataSource.h"
 #include "platform/data/Parameters.h"
+#include <memory>
+
+class QSqlQuery;
+class TDbConnection;
 
 class TCustomADODataSet : public TDataSet {
     Q_OBJECT
@@ -9,7 +13,8 @@ class TCustomADODataSet : public TDataSet {
     Q_PROPERTY(QString ConnectionString READ ConnectionString WRITE SetConnectionString)
     Q_PROPERTY(TDataSource* DataSource READ DataSource WRITE SetDataSource)
 public:
-    explicit TCustomADODataSet(QObject* parent = nullptr) : TDataSet(parent) {}
+    explicit TCustomADODataSet(QObject* parent = nullptr);
+    ~TCustomADODataSet() override;
 
     int CommandTimeout() const { return FCommandTimeout; }
     void SetCommandTimeout(int v) { FCommandTimeout = v; }
@@ -19,10 +24,42 @@ public:
     TDataSource* DataSource() const { return FDataSource; }
     void SetDataSource(TDataSource* v) { FDataSource = v; }
 
+    // Credentials of the login session, used to connect; never part of ConnectionString,
+    // so they never reach a report file or a package.
+    void SetLoginCredentials(const QString& user, const QString& password);
+    void ClearLoginCredentials() { SetLoginCredentials({}, {}); }
+
+    // The master data set, when the link leads to one.
+    TDataSet* MasterDataSet() const;
+
+protected:
+    // The statement text, "?" for each value of CommandValues().
+    virtual QString CommandSql(const TDbConnection& connection) const = 0;
+    // The values bound to the statement, in order; read again at each execution.
+    virtual QVariantList CommandValues() const { return {}; }
+
+    void DoOpen() override;
+    void DoClose() override;
+    bool FetchFirst() override;
+    bool FetchNext() override;
+    int CountRecords() const override;
+
 private:
+    void Execute(QSqlQuery& query) const;
+    bool FetchRow();
+    void MasterScrolled();
+
     int FCommandTimeout = 30;
     QString FConnectionString;
     QPointer<TDataSource> FDataSource;
+    QString FLoginUser;
+    QString FLoginPassword;
+
+    std::shared_ptr<TDbConnection> FConnection;
+    std::unique_ptr<QSqlQuery> FQuery;
+    bool FFreshlyExecuted = false;
+    mutable int FCount = -1;
+    QMetaObject::Connection FMasterLink;
 };
 
 class TADOQuery : public TCustomADODataSet {
@@ -33,13 +70,23 @@ public:
     explicit TADOQuery(QObject* parent = nullptr) : TCustomADODataSet(parent), FParameters(this) {}
 
     TParameters* Parameters() { return &FParameters; }
+    const TParameters* Parameters() const { return &FParameters; }
     QStringList SQL() const { return FSQL; }
     void SetSQL(const QStringList& v) { FSQL = v; }
     // The SQL lines as one text, each line ended by a line break.
     QString SQLText() const;
     void SetSQLText(const QString& text);
 
+    // Makes the parameter list follow the text: new names are added, names no longer
+    // used are dropped, kept ones keep their type and value.
+    void RefreshParameters();
+
+protected:
+    QString CommandSql(const TDbConnection& connection) const override;
+    QVariantList CommandValues() const override;
+
 private:
+
     TParameters FParameters;
     QStringList FSQL;
 };
@@ -53,10 +100,13 @@ class TADOTable : public TCustomADODataSet {
 public:
     explicit TADOTable(QObject* parent = nullptr) : TCustomADODataSet(parent) {}
 
+    // Fields (";"-separated) the rows are ordered by; with a master, the detail-side
+    // fields that match MasterFields pair by pair.
     QString IndexFieldNames() const { return FIndexFieldNames; }
     void SetIndexFieldNames(const QString& v) { FIndexFieldNames = v; }
     QString IndexName() const { return FIndexName; }
     void SetIndexName(const QString& v) { FIndexName = v; }
+    // Master-side fields (";"-separated) of a detail table.
     QString MasterFields() const { return FMasterFields; }
     void SetMasterFields(const QString& v) { FMasterFields = v; }
     // The table name is the table's command text.
@@ -64,9 +114,16 @@ public:
     void SetTableName(const QString& v) { FTableName = v; }
     QString CommandText() const { return FTableName; }
 
+protected:
+    QString CommandSql(const TDbConnection& connection) const override;
+    QVariantList CommandValues() const override;
+
 private:
     QString FIndexFieldNames;
     QString FIndexName;
     QString FMasterFields;
     QString FTableName;
 };
+
+// A ";"-separated field list as names (blanks trimmed, empty items dropped).
+QStringList SplitFieldList(const QString& list);

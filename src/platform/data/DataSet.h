@@ -1,11 +1,14 @@
-// Data sets of a report as stream classes: their published properties travel with
-// report files. Opening them against a database is not built yet: Open() refuses.
+// Data sets: fields, a cursor over rows and the open/close life. Rows stream: a forward
+// walk First/Next/Eof fetches one row at a time. Published properties travel with report files.
 #pragma once
+#include "platform/data/Field.h"
 #include "platform/stream/Component.h"
 #include <QObject>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 // A data set operation that failed; the text is meant for the user.
 class EDatabaseError : public std::runtime_error {
@@ -17,6 +20,12 @@ private:
     QString FMessage;
 };
 
+// Thrown by a before-open handler to stop an open without a message.
+class EAbort : public std::exception {
+public:
+    const char* what() const noexcept override { return "Operation aborted"; }
+};
+
 class TDataSet : public QObject, public TComponent {
     Q_OBJECT
     Q_PROPERTY(QString Name READ Name WRITE SetName)
@@ -26,6 +35,7 @@ public:
     using TDataSetNotifyEvent = std::function<void(TDataSet*)>;
 
     explicit TDataSet(QObject* parent = nullptr) : QObject(parent) {}
+    ~TDataSet() override;
     QObject* Object() override { return this; }
 
     int Tag() const { return FTag; }
@@ -36,21 +46,71 @@ public:
     // (StreamedActive); callers open data sets themselves.
     void SetActive(bool active);
     bool StreamedActive() const { return FStreamedActive; }
+    // Opens on the first row. Throws EDatabaseError; a before-open handler that throws
+    // EAbort leaves the data set closed without an error.
     void Open() { SetActive(true); }
     void Close() { SetActive(false); }
 
-    // Names of the fields in field order; empty while the data set is closed.
-    QStringList FieldNames() const { return {}; }
+    // Fields in field order; empty while the data set is closed.
+    int FieldCount() const { return static_cast<int>(FFields.size()); }
+    TField* Fields(int index) const { return FFields.at(static_cast<size_t>(index)).get(); }
+    // The field of that name ignoring case, or nullptr.
+    TField* FindField(const QString& name) const;
+    // The field of that name ignoring case; throws EDatabaseError when missing.
+    TField* FieldByName(const QString& name) const;
+    QStringList FieldNames() const;
+    // The value of a field in the current row (null when there is no row).
+    QVariant FieldValue(int index) const;
+
+    void First();
+    void Next();
+    bool Eof() const { return FEof; }
+    bool Bof() const { return FBof; }
+    bool IsEmpty() const { return FActive && FRecNo == 0; }
+    // 1-based position of the current row, 0 when empty or closed.
+    int RecNo() const { return FRecNo; }
+    // Rows in the data set; may cost a pass of its own.
+    int RecordCount() const;
 
     // Runs before the data set opens.
     TDataSetNotifyEvent BeforeOpen;
 
+Q_SIGNALS:
+    // The current row changed: after open, First, Next, a refresh, and on close.
+    void AfterScroll(TDataSet* dataSet);
+
 protected:
-    // Opens the data set; throws EDatabaseError on failure.
+    struct TFieldDef {
+        QString name;
+        QString dataType;
+        int size = 0;
+    };
+    // Prepares rows and declares fields (SetFieldDefs); throws EDatabaseError.
     virtual void DoOpen();
+    virtual void DoClose() {}
+    // Moves to the first row and fills the row buffer; false when there is none.
+    virtual bool FetchFirst() { return false; }
+    // Moves to the next row and fills the row buffer; false past the last (buffer kept).
+    virtual bool FetchNext() { return false; }
+    virtual int CountRecords() const { return FRecNo; }
+
+    void SetFieldDefs(const std::vector<TFieldDef>& defs);
+    // The current row's values in field order, filled by FetchFirst/FetchNext.
+    QList<QVariant> FRow;
+    // Re-reads from the first row (after parameters or a master row changed).
+    void Refresh();
 
 private:
+    void DoActivate();
+    void DoDeactivate();
+    void StartAtFirst();
+
     int FTag = 0;
     bool FActive = false;
     bool FStreamedActive = false;
+    std::vector<std::unique_ptr<TField>> FFields;
+    int FRecNo = 0;
+    bool FEof = true;
+    bool FBof = true;
+    bool FMovedPastFirst = false;
 };

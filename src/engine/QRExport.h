@@ -1,0 +1,22 @@
+// Output of prepared pages: PDF (text kept as text, fonts embedded), CSV, HTML and the
+// printer. Files are written to a temporary name and renamed when complete.
+#pragma once
+#include <QString>
+
+class QPrinter;
+class QWidget;
+class TQRPreparedReport;
+
+// Each throws EQRError with the cause when the file cannot be written.
+void ExportToPdf(const TQRPreparedReport& report, const QString& fileName);
+// One line per band print (page headers and footers left out, the column header once),
+// the band's texts from left to right, separated by `separator`.
+void ExportToCsv(const TQRPreparedReport& report, const QString& fileName, QChar separator = QLatin1Char(','));
+// The pages one below the other, each item at its place.
+void ExportToHtml(const TQRPreparedReport& report, const QString& fileName);
+
+// Draws pages `fromPage` .. `toPage` (1-based; 0 = all) on the printer.
+void PrintPages(const TQRPreparedReport& report, QPrinter& printer, int fromPage = 0, int toPage = 0);
+// Asks for the printer through the dialog seam (question kind "print") and prints; false
+// when cancelled. A scripted answer with a text prints to that PDF file.
+bool PrintWithDialog(const TQRPreparedReport& report, QWidget* parent);

@@ -1,0 +1,235 @@
+#include "platform/data/ConnectionString.h"
+#include "platform/data/DataSet.h"
+#include <QFile>
+#include <QStringDecoder>
+
+namespace {
+
+// Reads one value starting at pos (after the '='); advances pos past the closing ';'.
+QString ReadValue(const QString& text, qsizetype& pos)
+{
+    while (pos < text.size() && text.at(pos).isSpace())
+        ++pos;
+    if (pos < text.size() && (text.at(pos) == u'"' || text.at(pos) == u'\'')) {
+        const QChar quote = text.at(pos++);
+        QString value;
+        while (pos < text.size()) {
+            const QChar c = text.at(pos++);
+            if (c == quote) {
+                if (pos < text.size() && text.at(pos) == quote) {
+                    value += quote;
+                    ++pos;
+                    continue;
+                }
+                break;
+            }
+            value += c;
+        }
+        while (pos < text.size() && text.at(pos) != u';')
+            ++pos;
+        ++pos;
+        return value;
+    }
+    if (pos < text.size() && text.at(pos) == u'{') { // ODBC style
+        QString value;
+        ++pos;
+        while (pos < text.size()) {
+            const QChar c = text.at(pos++);
+            if (c == u'}') {
+                if (pos < text.size() && text.at(pos) == u'}') {
+                    value += c;
+                    ++pos;
+                    continue;
+                }
+                break;
+            }
+            value += c;
+        }
+        while (pos < text.size() && text.at(pos) != u';')
+            ++pos;
+        ++pos;
+        return value;
+    }
+    const qsizetype end = text.indexOf(u';', pos);
+    const QString value = text.mid(pos, end < 0 ? -1 : end - pos).trimmed();
+    pos = end < 0 ? text.size() : end + 1;
+    return value;
+}
+
+bool IsFirebirdDriver(const QString& driver)
+{
+    return driver.contains(QLatin1String("Firebird"), Qt::CaseInsensitive)
+        || driver.contains(QLatin1String("InterBase"), Qt::CaseInsensitive);
+}
+
+// The init string of a data-link (.udl) file: the first line that is no section or comment.
+QString ReadUdl(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EDatabaseError(QStringLiteral("Nie można odczytać pliku połączenia %1: %2")
+                                 .arg(fileName, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    QString text;
+    if (bytes.startsWith("\xff\xfe")) {
+        QStringDecoder decoder(QStringDecoder::Utf16LE);
+        text = decoder(bytes.mid(2));
+    } else {
+        text = QString::fromUtf8(bytes);
+    }
+    const QStringList lines = text.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+    for (const QString& line : lines) {
+        const QString t = line.trimmed();
+        if (!t.isEmpty() && !t.startsWith(u'[') && !t.startsWith(u';'))
+            return t;
+    }
+    throw EDatabaseError(QStringLiteral("Plik połączenia %1 nie zawiera parametrów połączenia.").arg(fileName));
+}
+
+TDbTarget FirebirdTarget(const TConnectionItems& odbc, const QString& user, const QString& password)
+{
+    TDbTarget t;
+    t.kind = TDbTarget::Firebird;
+    t.database = odbc.Value(QStringLiteral("DBNAME"));
+    if (t.database.isEmpty())
+        t.database = odbc.Value(QStringLiteral("DATABASE"));
+    t.user = !user.isEmpty() ? user : odbc.Value(QStringLiteral("UID"));
+    t.password = !password.isEmpty() ? password : odbc.Value(QStringLiteral("PWD"));
+    if (t.user.isEmpty())
+        t.user = odbc.Value(QStringLiteral("USER"));
+    if (t.password.isEmpty())
+        t.password = odbc.Value(QStringLiteral("PASSWORD"));
+    if (t.database.isEmpty())
+        throw EDatabaseError(QStringLiteral("Parametry połączenia nie wskazują pliku bazy danych Firebird."));
+    return t;
+}
+
+} // namespace
+
+TConnectionItems TConnectionItems::Parse(const QString& text)
+{
+    TConnectionItems items;
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        const qsizetype eq = text.indexOf(u'=', pos);
+        const qsizetype semi = text.indexOf(u';', pos);
+        if (eq < 0 || (semi >= 0 && semi < eq)) { // an item without a value
+            const QString name = text.mid(pos, semi < 0 ? -1 : semi - pos).trimmed();
+            if (!name.isEmpty())
+                items.FItems.append({name, QString()});
+            pos = semi < 0 ? text.size() : semi + 1;
+            continue;
+        }
+        const QString name = text.mid(pos, eq - pos).trimmed();
+        pos = eq + 1;
+        const QString value = ReadValue(text, pos);
+        if (!name.isEmpty())
+            items.FItems.append({name, value});
+    }
+    return items;
+}
+
+QString TConnectionItems::Value(const QString& name) const
+{
+    for (const auto& item : FItems)
+        if (item.first.compare(name, Qt::CaseInsensitive) == 0)
+            return item.second;
+    return {};
+}
+
+bool TConnectionItems::Has(const QString& name) const
+{
+    for (const auto& item : FItems)
+        if (item.first.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void TConnectionItems::Set(const QString& name, const QString& value)
+{
+    for (auto& item : FItems)
+        if (item.first.compare(name, Qt::CaseInsensitive) == 0) {
+            item.second = value;
+            return;
+        }
+    FItems.append({name, value});
+}
+
+void TConnectionItems::Remove(const QString& name)
+{
+    FItems.removeIf([&](const QPair<QString, QString>& item) {
+        return item.first.compare(name, Qt::CaseInsensitive) == 0;
+    });
+}
+
+QStringList TConnectionItems::ToPairs() const
+{
+    QStringList pairs;
+    for (const auto& item : FItems)
+        pairs << item.first + u'=' + OdbcValue(item.second);
+    return pairs;
+}
+
+QString OdbcValue(const QString& value)
+{
+    if (!value.contains(u';') && !value.contains(u'{') && !value.contains(u'}') && value.trimmed() == value)
+        return value;
+    QString v = value;
+    v.replace(u'}', QStringLiteral("}}"));
+    return u'{' + v + u'}';
+}
+
+QString TDbTarget::Key() const
+{
+    return kind == Firebird ? QStringLiteral("fb\n%1\n%2\n%3").arg(database, user, password)
+                            : QStringLiteral("odbc\n%1").arg(odbc);
+}
+
+TDbTarget TranslateConnectionString(const QString& connectionString, const QString& user, const QString& password)
+{
+    TConnectionItems ado = TConnectionItems::Parse(connectionString);
+    const QString udl = ado.Value(QStringLiteral("File Name"));
+    if (!udl.isEmpty()) {
+        TConnectionItems linked = TConnectionItems::Parse(ReadUdl(udl));
+        for (const auto& item : ado.Items())
+            if (item.first.compare(QLatin1String("File Name"), Qt::CaseInsensitive) != 0)
+                linked.Set(item.first, item.second);
+        ado = linked;
+    }
+
+    TConnectionItems odbc;
+    const QString provider = ado.Value(QStringLiteral("Provider"));
+    if (provider.isEmpty() && (ado.Has(QStringLiteral("DRIVER")) || ado.Has(QStringLiteral("DSN")))) {
+        odbc = ado; // already an ODBC connection string
+    } else if (provider.isEmpty() || provider.startsWith(QLatin1String("MSDASQL"), Qt::CaseInsensitive)) {
+        odbc = TConnectionItems::Parse(ado.Value(QStringLiteral("Extended Properties")));
+        const QString dataSource = ado.Value(QStringLiteral("Data Source"));
+        if (!dataSource.isEmpty() && !odbc.Has(QStringLiteral("DSN")) && !odbc.Has(QStringLiteral("DRIVER")))
+            odbc.Set(QStringLiteral("DSN"), dataSource);
+        const QString adoUser = ado.Value(QStringLiteral("User ID"));
+        const QString adoPassword = ado.Value(QStringLiteral("Password"));
+        if (!adoUser.isEmpty())
+            odbc.Set(QStringLiteral("UID"), adoUser);
+        if (!adoPassword.isEmpty())
+            odbc.Set(QStringLiteral("PWD"), adoPassword);
+        const QString catalog = ado.Value(QStringLiteral("Initial Catalog"));
+        if (!catalog.isEmpty() && !odbc.Has(QStringLiteral("DATABASE")))
+            odbc.Set(QStringLiteral("DATABASE"), catalog);
+    } else {
+        throw EDatabaseError(
+            QStringLiteral("Dostawca danych %1 nie jest dostępny; połączenie wymaga sterownika ODBC.").arg(provider));
+    }
+    if (!odbc.Has(QStringLiteral("DSN")) && !odbc.Has(QStringLiteral("DRIVER")))
+        throw EDatabaseError(QStringLiteral("Parametry połączenia nie wskazują źródła danych ODBC ani sterownika."));
+
+    if (IsFirebirdDriver(odbc.Value(QStringLiteral("DRIVER"))))
+        return FirebirdTarget(odbc, user, password);
+
+    if (!user.isEmpty())
+        odbc.Set(QStringLiteral("UID"), user);
+    if (!password.isEmpty())
+        odbc.Set(QStringLiteral("PWD"), password);
+    TDbTarget t;
+    t.odbc = odbc.ToPairs().join(u';');
+    return t;
+}

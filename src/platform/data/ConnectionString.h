@@ -1,0 +1,47 @@
+// ADO connection strings as reports store them, and their translation to the
+// connections we can open here: ODBC through unixODBC (QODBC) or a Firebird file.
+#pragma once
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+// The items of a connection string ("name=value;..."), names as written, in order.
+// Values may be quoted with " or ' (a doubled quote inside stands for one).
+class TConnectionItems {
+public:
+    static TConnectionItems Parse(const QString& text);
+
+    // The value of a name (ignoring case); empty when absent.
+    QString Value(const QString& name) const;
+    bool Has(const QString& name) const;
+    void Set(const QString& name, const QString& value);
+    void Remove(const QString& name);
+    const QList<QPair<QString, QString>>& Items() const { return FItems; }
+    // "name=value" pairs, values quoted where needed.
+    QStringList ToPairs() const;
+
+private:
+    QList<QPair<QString, QString>> FItems;
+};
+
+// Where a connection string leads.
+struct TDbTarget {
+    enum Kind { Odbc, Firebird };
+    Kind kind = Odbc;
+    QString odbc;        // ODBC connection string for QODBC (Odbc)
+    QString database;    // database file or host:/path (Firebird)
+    QString user;        // Firebird user
+    QString password;    // Firebird password
+    // A key that tells two targets apart (connections are shared by key).
+    QString Key() const;
+};
+
+// Translates an ADO connection string. User and password, when given, are added to the
+// connection (they come from the login session and never become part of the stored string).
+// Throws EDatabaseError for a string that cannot lead anywhere here.
+TDbTarget TranslateConnectionString(const QString& connectionString, const QString& user = {},
+                                    const QString& password = {});
+
+// Quotes an ODBC attribute value in braces when it holds characters that need it.
+QString OdbcValue(const QString& value);

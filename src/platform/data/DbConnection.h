@@ -1,0 +1,30 @@
+// Open database connections shared by the data sets that use the same target.
+// The connection closes when the last data set using it lets go.
+#pragma once
+#include "platform/data/ConnectionString.h"
+#include <QSqlDatabase>
+#include <memory>
+
+class TDbConnection {
+public:
+    // The open connection for a target, opened now when no data set holds it.
+    // Throws EDatabaseError with the driver's message; nothing stays registered then.
+    static std::shared_ptr<TDbConnection> Acquire(const TDbTarget& target);
+
+    explicit TDbConnection(QString connectionName, TDbTarget target);
+    ~TDbConnection();
+    TDbConnection(const TDbConnection&) = delete;
+    TDbConnection& operator=(const TDbConnection&) = delete;
+
+    QSqlDatabase Database() const;
+    const TDbTarget& Target() const { return FTarget; }
+    bool IsFirebird() const { return FTarget.kind == TDbTarget::Firebird; }
+    // The identifier quote character of the driver.
+    QChar QuoteChar() const;
+    // An identifier (a table or field name, "schema.table" allowed) quoted for SQL text.
+    QString QuoteName(const QString& name) const;
+
+private:
+    QString FConnectionName;
+    TDbTarget FTarget;
+};

@@ -1,0 +1,15 @@
+// The ":name" parameters of a query text.
+#pragma once
+#include <QString>
+#include <QStringList>
+
+struct TSqlParameterScan {
+    QString sql;          // the text with each parameter replaced by "?"
+    QStringList names;    // parameter names in order of appearance (repeats kept)
+};
+
+// Finds ":name" parameters, skipping string literals ('...', "..."), comments
+// (-- to the end of the line, /* ... */) and "::" casts.
+TSqlParameterScan ScanSqlParameters(const QString& text);
+// The distinct names in order of first appearance (ignoring case).
+QStringList DistinctParameterNames(const QStringList& names);

@@ -1,0 +1,131 @@
+#include "ReportFixture.h"
+#include "engine/QRError.h"
+#include "engine/QRExport.h"
+#include "engine/QRGenerator.h"
+#include "platform/Dialogs.h"
+#include <QFile>
+#include <QLocale>
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace enginetest;
+
+namespace {
+
+QString PdfText(const QString& file, int first = 0, int last = 0)
+{
+    QStringList args = {QStringLiteral("-layout")};
+    if (first > 0)
+        args << QStringLiteral("-f") << QString::number(first) << QStringLiteral("-l") << QString::number(last);
+    args << file << QStringLiteral("-");
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), args);
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString FileText(const QString& file)
+{
+    QFile f(file);
+    f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll());
+}
+
+class Export : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
+        db = dir.file(QStringLiteral("export.db"));
+        ExecSql(db, {"CREATE TABLE T (NAME VARCHAR(20), PRICE DOUBLE)",
+                     "INSERT INTO T VALUES ('Żółć, gęś', 1234.5), ('Łódź \"Nord\"', 7)"});
+        q = b.Query("q", db, "SELECT NAME, PRICE FROM T ORDER BY PRICE DESC");
+        b.Report().SetDataSet(q);
+        b.Report().SetReportTitle(QStringLiteral("Cennik"));
+        TQRBand* header = b.Band("Header", QR::rbPageHeader, 20);
+        b.SysData(header, "Page", QR::qrsPageNumber, "Strona ", 0);
+        b.SysData(header, "Pages", QR::qrsPageCount, "z ", 100);
+        TQRBand* columns = b.Band("Columns", QR::rbColumnHeader, 20);
+        b.Label(columns, "H1", "Nazwa", 0);
+        b.Label(columns, "H2", "Cena", 300);
+        TQRBand* detail = b.Band("Detail", QR::rbDetail, 20);
+        b.DBText(detail, "Name", q, "NAME", 0);
+        b.DBText(detail, "Price", q, "PRICE", 300)->SetMask("#,##0.00");
+    }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+
+    testsupport::TempDir dir;
+    QString db;
+    ReportBuilder b;
+    TADOQuery* q = nullptr;
+};
+
+TEST_F(Export, PdfKeepsTheTextSelectable)
+{
+    const auto prepared = PrepareReport(b.Report());
+    const QString pdf = dir.file(QStringLiteral("cennik.pdf"));
+    ExportToPdf(*prepared, pdf);
+    const QString text = PdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Strona 1"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Strona 1\\s+z ?1\\n"))));
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Żółć, gęś"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("1 234,50"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Łódź \"Nord\"")));
+}
+
+TEST_F(Export, CsvAndHtmlCarryTheBandsTexts)
+{
+    const auto prepared = PrepareReport(b.Report());
+    const QString csv = dir.file(QStringLiteral("cennik.csv"));
+    ExportToCsv(*prepared, csv);
+    EXPECT_EQ(FileText(csv), QString::fromUtf8("Nazwa,Cena\r\n\"Żółć, gęś\",\"1\u00a0234,50\"\r\n"
+                                               "\"Łódź \"\"Nord\"\"\",\"7,00\"\r\n"));
+    const QString html = dir.file(QStringLiteral("cennik.html"));
+    ExportToHtml(*prepared, html);
+    const QString page = FileText(html);
+    EXPECT_TRUE(page.contains(QStringLiteral("<title>Cennik</title>")));
+    EXPECT_TRUE(page.contains(QString::fromUtf8(">Łódź &quot;Nord&quot;</span>")));
+    EXPECT_TRUE(page.contains(QStringLiteral(">Strona 1</span>")));
+    EXPECT_TRUE(page.contains(QStringLiteral(">z 1</span>")));
+    EXPECT_EQ(page.count(QStringLiteral("class=\"page\"")), 1);
+}
+
+TEST_F(Export, UnwritableFileIsReported)
+{
+    const auto prepared = PrepareReport(b.Report());
+    EXPECT_THROW(ExportToPdf(*prepared, dir.file(QStringLiteral("missing/folder/x.pdf"))), EQRError);
+    EXPECT_THROW(ExportToCsv(*prepared, dir.file(QStringLiteral("missing/folder/x.csv"))), EQRError);
+}
+
+TEST(Print, DialogThroughTheSeamPrintsTheChosenPages)
+{
+    ReportBuilder b;
+    auto* loop = b.Add<TQRLoopBand>("Loop", &b.Report());
+    loop->SetPrintCount(120);
+    loop->SetHeight(20);
+    TQRBand* footer = b.Band("Footer", QR::rbPageFooter, 20);
+    b.SysData(footer, "Page", QR::qrsPageNumber, "Strona nr ", 0);
+    const auto prepared = PrepareReport(b.Report());
+    ASSERT_EQ(prepared->PageCount(), 3);
+
+    testsupport::TempDir dir;
+    const QString out = dir.file(QStringLiteral("printed.pdf"));
+    platform::ScriptedDialogs dialogs;
+    platform::Answer answer;
+    answer.result = 1;
+    answer.text = out;
+    answer.values = {{QStringLiteral("from"), 2}, {QStringLiteral("to"), 3}};
+    dialogs.answer(answer).cancel();
+    EXPECT_TRUE(PrintWithDialog(*prepared, nullptr));
+    ASSERT_EQ(dialogs.asked().size(), 1u);
+    EXPECT_EQ(dialogs.asked().front().kind, QStringLiteral("print"));
+    const QString text = PdfText(out);
+    EXPECT_FALSE(text.contains(QStringLiteral("Strona nr 1")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Strona nr 2")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Strona nr 3")));
+    // Cancelled: nothing printed.
+    EXPECT_FALSE(PrintWithDialog(*prepared, nullptr));
+}
+
+} // namespace

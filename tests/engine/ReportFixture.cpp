@@ -1,0 +1,92 @@
+#include "ReportFixture.h"
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <stdexcept>
+
+namespace enginetest {
+
+void ExecSql(const QString& file, const QStringList& statements)
+{
+    const QString name = QStringLiteral("enginetest-setup");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        if (!db.open())
+            throw std::runtime_error(db.lastError().text().toStdString());
+        QSqlQuery q(db);
+        db.transaction();
+        for (const QString& s : statements)
+            if (!q.exec(s))
+                throw std::runtime_error((s + QStringLiteral(": ") + q.lastError().text()).toStdString());
+        db.commit();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+QString OdbcString(const QString& file)
+{
+    return QStringLiteral("Driver=SQLite3;Database=") + file;
+}
+
+ReportBuilder::ReportBuilder() : FReport(std::make_unique<TQuickRep>())
+{
+    FReport->SetName(QStringLiteral("Raport"));
+}
+
+TQRBand* ReportBuilder::Band(const QString& name, QR::TQRBandType type, int height)
+{
+    auto* band = Add<TQRBand>(name, FReport.get());
+    band->SetBandType(type);
+    band->SetHeight(height);
+    return band;
+}
+
+TQRLabel* ReportBuilder::Label(TQRCustomBand* band, const QString& name, const QString& caption, int left, int top)
+{
+    auto* label = Add<TQRLabel>(name, band);
+    label->SetCaption(caption);
+    label->SetBounds(left, top, 100, 17);
+    return label;
+}
+
+TQRDBText* ReportBuilder::DBText(TQRCustomBand* band, const QString& name, TDataSet* ds, const QString& field,
+                                 int left, int top)
+{
+    auto* text = Add<TQRDBText>(name, band);
+    text->SetDataSet(ds);
+    text->SetDataField(field);
+    text->SetBounds(left, top, 100, 17);
+    return text;
+}
+
+TQRExpr* ReportBuilder::Expr(TQRCustomBand* band, const QString& name, const QString& expression, int left, int top)
+{
+    auto* expr = Add<TQRExpr>(name, band);
+    expr->SetExpression(expression);
+    expr->SetBounds(left, top, 100, 17);
+    return expr;
+}
+
+TQRSysData* ReportBuilder::SysData(TQRCustomBand* band, const QString& name, QR::TQRSysDataType data,
+                                   const QString& text, int left)
+{
+    auto* sys = Add<TQRSysData>(name, band);
+    sys->SetData(data);
+    sys->SetText(text);
+    sys->SetBounds(left, 2, 100, 17);
+    return sys;
+}
+
+TADOQuery* ReportBuilder::Query(const QString& name, const QString& db, const QString& sql)
+{
+    auto* q = new TADOQuery;
+    FReport->InsertComponent(q);
+    q->SetName(name);
+    q->SetConnectionString(OdbcString(db));
+    q->SetSQLText(sql);
+    return q;
+}
+
+} // namespace enginetest

@@ -1,0 +1,44 @@
+// Reports built in code over a small SQLite database reached through ODBC.
+#pragma once
+#include "TestSupport.h"
+#include "engine/QRBands.h"
+#include "engine/QRPrintables.h"
+#include "engine/QuickRep.h"
+#include "platform/data/ADODataSet.h"
+#include <QStringList>
+#include <memory>
+
+namespace enginetest {
+
+// Runs statements on an SQLite file (created when missing).
+void ExecSql(const QString& file, const QStringList& statements);
+// "Driver=SQLite3;Database=FILE".
+QString OdbcString(const QString& file);
+
+// A report whose components the report owns, with helpers that add them.
+class ReportBuilder {
+public:
+    ReportBuilder();
+    TQuickRep& Report() { return *FReport; }
+
+    template <class T>
+    T* Add(const QString& name, TComponent* parent)
+    {
+        auto* c = new T;
+        FReport->InsertComponent(c);
+        c->SetName(name);
+        c->SetParentComponent(parent);
+        return c;
+    }
+    TQRBand* Band(const QString& name, QR::TQRBandType type, int height);
+    TQRLabel* Label(TQRCustomBand* band, const QString& name, const QString& caption, int left, int top = 2);
+    TQRDBText* DBText(TQRCustomBand* band, const QString& name, TDataSet* ds, const QString& field, int left, int top = 2);
+    TQRExpr* Expr(TQRCustomBand* band, const QString& name, const QString& expression, int left, int top = 2);
+    TQRSysData* SysData(TQRCustomBand* band, const QString& name, QR::TQRSysDataType data, const QString& text, int left);
+    TADOQuery* Query(const QString& name, const QString& db, const QString& sql);
+
+private:
+    std::unique_ptr<TQuickRep> FReport;
+};
+
+} // namespace enginetest

@@ -1,0 +1,130 @@
+#include "DataSetFixture.h"
+#include "platform/data/ADODataSet.h"
+#include "platform/data/ConnectionString.h"
+#include <gtest/gtest.h>
+
+using namespace datatest;
+
+struct TranslationCase {
+    const char* ado;
+    const char* user;
+    const char* password;
+    const char* odbc;
+};
+
+TEST(ConnectionStringTest, AdoStringsBecomeOdbcConnections)
+{
+    const TranslationCase cases[] = {
+        {"Provider=MSDASQL.1;Persist Security Info=False;Data Source=KADRY", "", "", "DSN=KADRY"},
+        {"Provider=MSDASQL.1;Persist Security Info=False;User ID=jan;Password=tajne;Data Source=KADRY", "", "",
+         "DSN=KADRY;UID=jan;PWD=tajne"},
+        {"Provider=MSDASQL.1;Persist Security Info=False;Data Source=KADRY", "ola", "x;y",
+         "DSN=KADRY;UID=ola;PWD={x;y}"},
+        {"Provider=MSDASQL.1;Extended Properties=\"DRIVER=SQLite3;Database=/tmp/a b.db\"", "", "",
+         "DRIVER=SQLite3;Database=/tmp/a b.db"},
+        {"Provider=MSDASQL.1;Extended Properties=\"DSN=KADRY;UID=a\";Data Source=INNE", "", "", "DSN=KADRY;UID=a"},
+        {"Driver=SQLite3;Database=/tmp/x.db", "", "", "Driver=SQLite3;Database=/tmp/x.db"},
+        {"Provider=MSDASQL.1;Data Source='MY;DSN'", "", "", "DSN={MY;DSN}"},
+    };
+    for (const auto& c : cases) {
+        const TDbTarget t = TranslateConnectionString(c.ado, c.user, c.password);
+        EXPECT_EQ(t.kind, TDbTarget::Odbc) << c.ado;
+        EXPECT_EQ(t.odbc, QString::fromUtf8(c.odbc)) << c.ado;
+    }
+}
+
+TEST(ConnectionStringTest, FirebirdDriverGoesToTheFirebirdLayer)
+{
+    const TDbTarget t = TranslateConnectionString(
+        "Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\"DRIVER=Firebird/InterBase(r) "
+        "driver;UID=SYSDBA;PWD=secret;DBNAME=/data/pkg.fdb\"");
+    EXPECT_EQ(t.kind, TDbTarget::Firebird);
+    EXPECT_EQ(t.database, "/data/pkg.fdb");
+    EXPECT_EQ(t.user, "SYSDBA");
+    EXPECT_EQ(t.password, "secret");
+}
+
+TEST(ConnectionStringTest, DataLinkFileIsRead)
+{
+    testsupport::TempDir tmp;
+    const QString udl = tmp.file("link.udl");
+    QFile f(udl);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const QString text = "[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n"
+                         "Provider=MSDASQL.1;Persist Security Info=False;Data Source=ZUDL\r\n";
+    f.write("\xff\xfe");
+    f.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    f.close();
+    EXPECT_EQ(TranslateConnectionString("FILE NAME=" + udl).odbc, "DSN=ZUDL");
+}
+
+TEST(ConnectionStringTest, StringsThatLeadNowhereAreRefused)
+{
+    EXPECT_THROW(TranslateConnectionString("Provider=SQLOLEDB.1;Data Source=srv"), EDatabaseError);
+    EXPECT_THROW(TranslateConnectionString("Provider=MSDASQL.1;Persist Security Info=False"), EDatabaseError);
+    EXPECT_THROW(TranslateConnectionString(";"), EDatabaseError);
+}
+
+class DataSetConnectionTest : public ::testing::Test {
+protected:
+    void SetUp() override { UseTestOdbcConfig(); }
+    testsupport::TempDir tmp;
+};
+
+TEST_F(DataSetConnectionTest, OpensThroughADataSourceName)
+{
+    Exec(DsnDatabase(), {"DROP TABLE IF EXISTS T", "CREATE TABLE T (ID INTEGER)", "INSERT INTO T VALUES (7)"});
+    TADOQuery q;
+    q.SetConnectionString("Provider=MSDASQL.1;Persist Security Info=False;Data Source=TolvidarTest");
+    q.SetSQLText("SELECT ID FROM T");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("ID")->AsInteger(), 7);
+}
+
+TEST_F(DataSetConnectionTest, BadInputGivesTheDriverMessageAndLeavesNothingOpen)
+{
+    const QString db = tmp.file("c.db");
+    CreateSalesDatabase(db);
+    struct Case {
+        QString connection;
+        QString sql;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"Driver=NoSuchDriver;Database=" + db, "SELECT 1", "NoSuchDriver"},
+        {"Provider=MSDASQL.1;Data Source=NoSuchDsn", "SELECT 1", "Data source name not found"},
+        {OdbcString(db), "SELEC * FROM ORDERS", "syntax error"},
+        {OdbcString(db), "SELECT * FROM NO_TABLE", "no such table"},
+    };
+    for (const auto& c : cases) {
+        TADOQuery q;
+        q.SetConnectionString(c.connection);
+        q.SetSQLText(c.sql);
+        try {
+            q.Open();
+            ADD_FAILURE() << "opened: " << c.sql.toStdString();
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.Message().contains(c.expected, Qt::CaseInsensitive)) << e.Message().toStdString();
+        }
+        EXPECT_FALSE(q.Active());
+        EXPECT_EQ(q.FieldCount(), 0);
+        EXPECT_TRUE(OpenDataConnections().isEmpty()) << c.connection.toStdString();
+    }
+}
+
+TEST_F(DataSetConnectionTest, DataSetsOfOneDatabaseShareAConnection)
+{
+    const QString db = tmp.file("s.db");
+    CreateSalesDatabase(db);
+    TADOQuery a, b;
+    for (TADOQuery* q : {&a, &b}) {
+        q->SetConnectionString(OdbcString(db));
+        q->SetSQLText("SELECT * FROM ORDERS");
+        q->Open();
+    }
+    EXPECT_EQ(OpenDataConnections().size(), 1);
+    a.Close();
+    EXPECT_EQ(OpenDataConnections().size(), 1);
+    b.Close();
+    EXPECT_TRUE(OpenDataConnections().isEmpty());
+}
