@@ -1,4 +1,5 @@
 // The designer window driven with the mouse and the keys, its undo and its close question.
+#include "engine/QRPreview.h"
 #include "platform/Dialogs.h"
 #include "platform/stream/ComponentWriter.h"
 #include "reports/QRExtPrintables.h"
@@ -16,6 +17,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -423,4 +425,21 @@ TEST(DesignerWindow, MainWindowShutdownStopsWhileADesignerStaysOpen)
     EXPECT_FALSE(bar->isHidden()) << "the tool bars come back with the last designer";
     EXPECT_EQ(shell::LastActiveForm(), &main);
     EXPECT_EQ(main.PanelText(), "  " + shell::StatusPanelTexts[0]);
+}
+
+TEST(DesignerWindow, PreviewShowsTheReportWithoutADataSet)
+{
+    Designer t;
+    shell::TfrmMain main;
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* preview = qobject_cast<TQRPreviewWindow*>(QApplication::activeModalWidget());
+        shown = preview != nullptr;
+        if (preview)
+            preview->close();
+    });
+    EXPECT_TRUE(t.window->ShowReport());
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(t.report()->ReportTitle(), main.windowTitle());
+    EXPECT_EQ(t.report()->ComponentCount(), 6);
 }

@@ -72,6 +72,10 @@ public:
     void OpenDataSource();
     void CloseAllDataSets();
 
+    // Preview of the report in the report engine's modal preview (print and export from there);
+    // false when the report's before-print event cancelled it. Generation errors reach the caller.
+    bool ShowReport();
+
     // Activation: hides the main window's tool bars, becomes the last active form and shows
     // every status text.
     void FormActivate();

@@ -1,4 +1,5 @@
 // The designer's life: activation, data sources, the save question on close, destruction.
+#include "engine/QRPreview.h"
 #include "platform/Dialogs.h"
 #include "platform/data/DataSet.h"
 #include "reports/designer/DesignerInspector.h"
@@ -79,6 +80,17 @@ void TfrmRaportDesigner::FormActivate()
     if (main)
         main->ChangePanelText({0, 1, 2, 3, 4});
     update();
+}
+
+bool TfrmRaportDesigner::ShowReport()
+{
+    if (const shell::TfrmMain* main = shell::frmMain())
+        FQuickRepExt->SetReportTitle(main->windowTitle());
+    struct RepaintAfter {
+        QWidget* window;
+        ~RepaintAfter() { window->update(); }
+    } repaint{this};
+    return PreviewReport(*FQuickRepExt, this);
 }
 
 void TfrmRaportDesigner::AddDataSet(TDataSet* dataSet, TComponent* companion)
