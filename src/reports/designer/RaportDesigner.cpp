@@ -1,0 +1,353 @@
+// The designer window: creation, hooking the controls' mouse handlers, keys and the edit
+// operations that the commands call.
+#include "reports/designer/RaportDesigner.h"
+#include "engine/QRChart.h"
+#include "platform/stream/ComponentReader.h"
+#include "platform/stream/ComponentWriter.h"
+#include "reports/designer/DesignerInspector.h"
+#include "reports/designer/OverrideCursor.h"
+#include "shell/MainHooks.h"
+#include "shell/fmain.h"
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
+#include <QVBoxLayout>
+
+namespace {
+
+QList<TfrmRaportDesigner*>& Designers()
+{
+    static QList<TfrmRaportDesigner*> designers;
+    return designers;
+}
+
+// Classes the designer edits with the mouse; every other class cannot be picked.
+const QSet<QString>& MouseEventClasses()
+{
+    static const QSet<QString> classes = {
+        QStringLiteral("TQuickRepExt"), QStringLiteral("TQRSubDetailExt"), QStringLiteral("TQRLoopBandExt"),
+        QStringLiteral("TQRStringsBandExt"), QStringLiteral("TQRBandExt"), QStringLiteral("TQRChildBandExt"),
+        QStringLiteral("TQRGroupExt"), QStringLiteral("TQRLabelExt"), QStringLiteral("TQRDBTextExt"),
+        QStringLiteral("TQRExprExt"), QStringLiteral("TQRSysDataExt"), QStringLiteral("TQRMemoExt"),
+        QStringLiteral("TQRExprMemoExt"), QStringLiteral("TQRRichTextExt"), QStringLiteral("TQRDBRichTextExt"),
+        QStringLiteral("TQRShapeExt"), QStringLiteral("TQRImageExt"), QStringLiteral("TQRDBImageExt"),
+        QStringLiteral("TQRHTMLLabelExt"), QStringLiteral("TQRPGridExt"), QStringLiteral("TQRChartExt"),
+        QStringLiteral("TQRPCustomerExt"), QStringLiteral("TQRPDeliverExt"), QStringLiteral("TQRPEmployeeExt"),
+        QStringLiteral("TQRPStockItemExt"), QStringLiteral("TQRPServiceItemExt"), QStringLiteral("TQRPSkppItemExt"),
+        QStringLiteral("TQRPStockExt"), QStringLiteral("TQRPProjectExt"), QStringLiteral("TQRPAlgorithmExt"),
+        QStringLiteral("TQRPMrpPlanExt"), QStringLiteral("TQRPAccountItemExt"), QStringLiteral("TQRPMachineExt"),
+        QStringLiteral("TQRPButtonAddExt"), QStringLiteral("TQRPButtonEditExt"), QStringLiteral("TQRPButtonDeleteExt"),
+        QStringLiteral("TQRPButtonSaveExt"),
+    };
+    return classes;
+}
+
+// The chart drawn inside a chart control, whose clicks belong to the chart control.
+QWidget* ChartControlOf(QObject* object)
+{
+    if (!qobject_cast<TDBChart*>(object))
+        return nullptr;
+    QObject* parent = object->parent();
+    const TComponent* c = AsComponent(parent);
+    return c && c->ClassName() == QLatin1String("TQRChartExt") ? static_cast<QWidget*>(parent) : nullptr;
+}
+
+} // namespace
+
+TfrmRaportDesigner::TfrmRaportDesigner(std::unique_ptr<TQuickRepExt> report, QWidget* parent) : QWidget(parent)
+{
+    const OverrideCursor wait;
+    setObjectName(QStringLiteral("frmRaportDesigner"));
+    setWindowTitle(QStringLiteral("PROJEKT"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFocusPolicy(Qt::StrongFocus);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    FScroll = new QScrollArea(this);
+    FScroll->setFocusPolicy(Qt::NoFocus);
+    FScroll->setFrameShape(QFrame::NoFrame);
+    FScroll->verticalScrollBar()->setSingleStep(31);
+    FScroll->setBackgroundRole(QPalette::Mid);
+    layout->addWidget(FScroll);
+    FPage = new QWidget;
+    FPage->setObjectName(QStringLiteral("ReportPage"));
+    FScroll->setWidget(FPage);
+
+    FQuickRepExt = report.release();
+    FQuickRepExt->setParent(FPage);
+    FQuickRepExt->SetLeft(ReportOffset);
+    FQuickRepExt->SetTop(ReportOffset);
+    FQuickRepExt->show();
+    FQuickRepExt->installEventFilter(this);
+    FitPage();
+    Designers().append(this);
+
+    SetAllEvents();
+    FGML = std::make_unique<TGrabMenagerList>();
+    FGML->OnBeforeHandleResize = [this](QWidget*) { SaveUndoSnapshot(); };
+    FGML->Add(FQuickRepExt);
+    DesignerInspector().SetSelectedObject(FQuickRepExt, *FGML);
+    SaveUndoSnapshot();
+}
+
+TfrmRaportDesigner::~TfrmRaportDesigner()
+{
+    Designers().removeAll(this);
+    FormDestroy();
+}
+
+void TfrmRaportDesigner::FitPage()
+{
+    const QRect r = FQuickRepExt->geometry();
+    FPage->resize(r.right() + 1 + ReportOffset, r.bottom() + 1 + ReportOffset);
+}
+
+void TfrmRaportDesigner::SetControlEvents(QObject* control)
+{
+    auto* widget = qobject_cast<QWidget*>(control);
+    const TComponent* component = AsComponent(control);
+    if (!widget || !component)
+        return;
+    // A click belongs to the control under the mouse alone, never to the band behind it.
+    widget->setAttribute(Qt::WA_NoMousePropagation);
+    const QString cls = component->ClassName();
+    if (!MouseEventClasses().contains(cls))
+        return;
+    auto* events = dynamic_cast<TQRDesignEvents*>(widget);
+    if (!events)
+        return;
+    events->SetOnMouseDown([this](QObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        ControlMouseDown(s, b, sh, x, y);
+    });
+    events->SetOnMouseUp([this](QObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        ControlMouseUp(s, b, sh, x, y);
+    });
+    events->SetOnMouseMove([this](QObject* s, TShiftState sh, int x, int y) { ControlMouseMove(s, sh, x, y); });
+    if (cls == QLatin1String("TQRChartExt")) {
+        for (auto* chart : widget->findChildren<TDBChart*>(QString(), Qt::FindDirectChildrenOnly)) {
+            chart->setAttribute(Qt::WA_NoMousePropagation);
+            chart->installEventFilter(this);
+        }
+    }
+}
+
+void TfrmRaportDesigner::SetAllEvents()
+{
+    SetControlEvents(FQuickRepExt);
+    for (TComponent* c : FQuickRepExt->Components())
+        SetControlEvents(c->Object());
+}
+
+QObject* TfrmRaportDesigner::SenderControl(QObject* sender) const
+{
+    QWidget* chartControl = ChartControlOf(sender);
+    return chartControl ? chartControl : sender;
+}
+
+bool TfrmRaportDesigner::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == FQuickRepExt) {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
+            FitPage();
+        return false;
+    }
+    QWidget* chartControl = ChartControlOf(watched);
+    if (!chartControl)
+        return false;
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove)
+        return false;
+    // Clicks on the drawn chart reach the designer as clicks on its chart control.
+    const auto* me = static_cast<QMouseEvent*>(event);
+    const QPoint p = static_cast<QWidget*>(watched)->mapTo(chartControl, me->position().toPoint());
+    const TShiftState shift = ShiftStateFromKeys(me->buttons(), me->modifiers());
+    if (type == QEvent::MouseMove) {
+        ControlMouseMove(chartControl, shift, p.x(), p.y());
+        return true;
+    }
+    TMouseButton button = mbLeft;
+    if (me->button() == Qt::RightButton)
+        button = mbRight;
+    else if (me->button() == Qt::MiddleButton)
+        button = mbMiddle;
+    else if (me->button() != Qt::LeftButton)
+        return true;
+    if (type == QEvent::MouseButtonPress)
+        ControlMouseDown(chartControl, button, shift, p.x(), p.y());
+    else
+        ControlMouseUp(chartControl, button, shift, p.x(), p.y());
+    return true;
+}
+
+void TfrmRaportDesigner::SelRaport()
+{
+    try {
+        FGML->DeleteAllButFirst();
+        FGML->GrabControl(FQuickRepExt);
+        FGML->Add(FQuickRepExt);
+    } catch (...) {
+    }
+}
+
+void TfrmRaportDesigner::keyPressEvent(QKeyEvent* event)
+{
+    FormKeyDown(event->key(), event->modifiers());
+}
+
+void TfrmRaportDesigner::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    const Qt::KeyboardModifiers mods =
+        modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    QScrollBar* vertical = FScroll->verticalScrollBar();
+    switch (key) {
+    case Qt::Key_Up: vertical->setValue(vertical->value() - KeyScrollStep); return;
+    case Qt::Key_Down: vertical->setValue(vertical->value() + KeyScrollStep); return;
+    case Qt::Key_Delete: RunEditCommand("acDelete"); return;
+    case Qt::Key_C:
+    case Qt::Key_V:
+    case Qt::Key_X:
+    case Qt::Key_Z:
+        if (mods == Qt::ControlModifier)
+            RunEditCommand(key == Qt::Key_C ? "acCopy" : key == Qt::Key_V ? "acPaste" : key == Qt::Key_X ? "acCut" : "acUndo");
+        return;
+    case Qt::Key_Control:
+    case Qt::Key_Shift:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta: return;
+    default: {
+        const shell::MainHooks& hooks = shell::Hooks();
+        if (!hooks.hotKeyText || !hooks.executeHotKey)
+            return;
+        const QString text = hooks.hotKeyText(key, modifiers);
+        if (!text.isEmpty())
+            hooks.executeHotKey(text);
+        return;
+    }
+    }
+}
+
+void TfrmRaportDesigner::RunEditCommand(const char* name)
+{
+    const shell::MainHooks& hooks = shell::Hooks();
+    if (hooks.runCommand) {
+        hooks.runCommand(QString::fromLatin1(name), this);
+        return;
+    }
+    // Without the command form the designer serves delete and undo itself; copy, cut and
+    // paste need its clipboard of report controls.
+    const QLatin1String command(name);
+    if (command == QLatin1String("acDelete"))
+        DeleteSelectedControls();
+    else if (command == QLatin1String("acUndo"))
+        UndoEdit();
+}
+
+void TfrmRaportDesigner::DeleteSelectedControls()
+{
+    QWidget* first = FGML->GetControl(0);
+    if (!first)
+        return;
+    QWidget* parent = first->parentWidget();
+    if (first != FQuickRepExt) {
+        SaveUndoSnapshot();
+        FGML->DeleteControls();
+    }
+    if (parent && AsComponent(parent))
+        FGML->GrabControl(parent);
+    FGML->SetState(gmsSelected);
+    DesignerInspector().SetSelectedObject(FGML->GetControl(0), *FGML);
+    update();
+}
+
+void TfrmRaportDesigner::SaveUndoSnapshot()
+{
+    FUndo.SaveSnapshot([this] { return WriteComponentToBytes(*FQuickRepExt); });
+    update();
+}
+
+void SaveUndoSnapshot(TfrmRaportDesigner* designer)
+{
+    if (designer)
+        designer->SaveUndoSnapshot();
+}
+
+void TfrmRaportDesigner::RestoreSnapshot(int index)
+{
+    try {
+        FGML->GrabControl(FQuickRepExt);
+        DesignerInspector().SetSelectedObject(FQuickRepExt, *FGML);
+        setUpdatesEnabled(false);
+        FQuickRepExt->ClearQuickRep();
+        ReadRootComponent(FUndo.Stream(index), *FQuickRepExt);
+        SetAllEvents();
+    } catch (...) {
+        // The report keeps what could be read.
+    }
+    setUpdatesEnabled(true);
+    FGML->SetState(gmsSelected);
+    FGML->UpdatePosition();
+    update();
+}
+
+void TfrmRaportDesigner::UndoEdit()
+{
+    const OverrideCursor wait;
+    FGML->GrabControl(FQuickRepExt);
+    FGML->SetState(gmsSelected);
+    DesignerInspector().SetSelectedObject(FQuickRepExt, *FGML);
+    if (NumberVersion() <= 0)
+        return;
+    RestoreSnapshot(NumberVersion());
+    SetNumberVersion(NumberVersion() - 1);
+}
+
+void TfrmRaportDesigner::RepeatEdit()
+{
+    const OverrideCursor wait;
+    FGML->GrabControl(FQuickRepExt);
+    FGML->SetState(gmsSelected);
+    DesignerInspector().SetSelectedObject(FQuickRepExt, *FGML);
+    if (NumberVersion() > 0)
+        RestoreSnapshot(NumberVersion());
+}
+
+QList<TfrmRaportDesigner*> ReportDesigners()
+{
+    return Designers();
+}
+
+TfrmRaportDesigner* ActiveReportDesigner()
+{
+    const shell::TfrmMain* main = shell::frmMain();
+    if (!main)
+        return nullptr;
+    QMdiSubWindow* sub = main->MdiArea()->activeSubWindow();
+    if (!sub)
+        sub = main->MdiArea()->currentSubWindow();
+    return sub ? qobject_cast<TfrmRaportDesigner*>(sub->widget()) : nullptr;
+}
+
+TfrmRaportDesigner* ShowReportDesigner(std::unique_ptr<TQuickRepExt> report, const QString& caption)
+{
+    auto* designer = new TfrmRaportDesigner(std::move(report));
+    designer->setWindowTitle(caption);
+    shell::TfrmMain* main = shell::frmMain();
+    if (!main) {
+        designer->showMaximized();
+        return designer;
+    }
+    QMdiArea* area = main->MdiArea();
+    QObject::connect(area, &QMdiArea::subWindowActivated, designer, [designer](QMdiSubWindow* sub) {
+        if (sub && sub->widget() == designer)
+            designer->FormActivate();
+    });
+    QMdiSubWindow* sub = area->addSubWindow(designer);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->showMaximized();
+    return designer;
+}

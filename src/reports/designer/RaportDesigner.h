@@ -1,0 +1,122 @@
+// The report designer window: one report on a scrolled page, edited with the mouse
+// (select, multi-select, move, insert, resize by the handles) and the keys, with an undo
+// ring of report snapshots and a save question when it closes.
+#pragma once
+#include "reports/QuickRepExt.h"
+#include "reports/designer/GrabMenagerList.h"
+#include "reports/designer/UndoRing.h"
+#include <QPoint>
+#include <QWidget>
+#include <memory>
+
+class QScrollArea;
+class TDataSet;
+
+enum TRaportDesignerState { rdsNormal, rdsAdding, rdsMoving, rdsMultiSel };
+
+class TfrmRaportDesigner : public QWidget {
+    Q_OBJECT
+public:
+    // Distance the mouse must travel before a rubber band is drawn while inserting.
+    static constexpr int RubberBandThreshold = 10;
+    static constexpr int ReportOffset = 8;
+    static constexpr int KeyScrollStep = 12;
+
+    // The window around a loaded or new report, which it owns from now on; the report is
+    // selected and the first undo snapshot is taken.
+    explicit TfrmRaportDesigner(std::unique_ptr<TQuickRepExt> report, QWidget* parent = nullptr);
+    ~TfrmRaportDesigner() override;
+
+    TQuickRepExt* QuickRepExt() const { return FQuickRepExt; }
+    TGrabMenagerList& GML() { return *FGML; }
+    const TGrabMenagerList& GML() const { return *FGML; }
+    TRaportDesignerState RDState() const { return FRDState; }
+    QScrollArea* ScrollArea() const { return FScroll; }
+    // The widget the report sits on.
+    QWidget* Page() const { return FPage; }
+
+    // Editing.
+    // Hooks the designer's mouse handlers on the report and on every control it owns.
+    void SetAllEvents();
+    void SetControlEvents(QObject* control);
+    // Selects the report twice over (grey handles), as after a zoom change.
+    void SelRaport();
+    void ControlMouseDown(QObject* sender, TMouseButton button, TShiftState shift, int X, int Y);
+    void ControlMouseMove(QObject* sender, TShiftState shift, int X, int Y);
+    void ControlMouseUp(QObject* sender, TMouseButton button, TShiftState shift, int X, int Y);
+    void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+
+    // Edit operations of the commands.
+    // Frees the selected controls (never the report) after a snapshot; selects their parent.
+    void DeleteSelectedControls();
+    // Restores the snapshot at the current index, then steps back.
+    void UndoEdit();
+    // Restores the snapshot at the current index again.
+    void RepeatEdit();
+
+    // Undo ring.
+    void SaveUndoSnapshot();
+    // Reads snapshot index back into the report; failures leave what was read.
+    void RestoreSnapshot(int index);
+    int NumberVersion() const { return FUndo.NumberVersion(); }
+    void SetNumberVersion(int index) { FUndo.SetNumberVersion(index); }
+    const TUndoRing& UndoRing() const { return FUndo; }
+
+    // Data sources.
+    // The report takes the data set (and the master/detail link that goes with it).
+    void AddDataSet(TDataSet* dataSet, TComponent* companion = nullptr);
+    void GetDataSets(TNamedObjectList& list) const;
+    // Opens every data set of the active designer's report; a failure reaches the caller.
+    void OpenAllDataSets();
+    // Opens the closed data sets of the active designer's report; stops silently at a failure.
+    void OpenDataSource();
+    void CloseAllDataSets();
+
+    // Preview of the report in the report engine's modal preview (print and export from there);
+    // false when the report's before-print event cancelled it. Generation errors reach the caller.
+    bool ShowReport();
+
+    // Activation: hides the main window's tool bars, becomes the last active form and shows
+    // every status text.
+    void FormActivate();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QObject* SenderControl(QObject* sender) const;
+    void DrawMoveGhosts(QWidget* sender);
+    void EraseDrawn(QWidget* sender);
+    void InsertPendingControl(QWidget*& sender);
+    void ApplyMouseUp(QWidget*& sender, TMouseButton button, int X, int Y);
+    int MoveSelection(int dx, int dy);
+    void RunEditCommand(const char* name);
+    void FitPage();
+    bool FormCloseQuery();
+    bool SaveWithDialog();
+    bool WriteReport(const QString& fileName);
+    void FormDestroy();
+
+    TRaportDesignerState FRDState = rdsNormal;
+    QPoint ClickPoint;
+    TRect ARect;
+    bool FocusRect = false;
+    bool FMoveCursor = false;
+    QScrollArea* FScroll = nullptr;
+    QWidget* FPage = nullptr;
+    TQuickRepExt* FQuickRepExt = nullptr;
+    std::unique_ptr<TGrabMenagerList> FGML;
+    TUndoRing FUndo;
+};
+
+// Takes a snapshot of the designer's report; nothing without a designer.
+void SaveUndoSnapshot(TfrmRaportDesigner* designer);
+// The designer of the main window's active MDI child, nullptr when there is none.
+TfrmRaportDesigner* ActiveReportDesigner();
+// The designer windows alive, in creation order.
+QList<TfrmRaportDesigner*> ReportDesigners();
+// Creates a designer around the report as a maximised MDI child of the main window (a
+// window of its own without one), with the caption.
+TfrmRaportDesigner* ShowReportDesigner(std::unique_ptr<TQuickRepExt> report, const QString& caption);

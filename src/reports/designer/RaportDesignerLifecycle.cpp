@@ -1,0 +1,219 @@
+// The designer's life: activation, data sources, the save question on close, destruction.
+#include "engine/QRPreview.h"
+#include "platform/Dialogs.h"
+#include "platform/data/DataSet.h"
+#include "reports/designer/DesignerInspector.h"
+#include "reports/designer/OverrideCursor.h"
+#include "reports/designer/RaportDesigner.h"
+#include "shell/Komunikaty.h"
+#include "shell/ModalResult.h"
+#include "shell/QrSlave.h"
+#include "shell/fmain.h"
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QToolBar>
+
+namespace {
+
+const QString MessageTitle = QStringLiteral("TOLVIDAR RAPORT");
+const QString SaveFilter = QStringLiteral("PELWARTH raport (*.rap);;PELWARTH szablon raport (*.szb)");
+
+void ShowMainToolBars(bool visible)
+{
+    if (shell::TfrmMain* main = shell::frmMain())
+        for (QToolBar* bar : main->findChildren<QToolBar*>())
+            bar->setVisible(visible);
+}
+
+// The path inside "[...]" of a caption: the text after the first "[" (at most 1000
+// characters) without its first "]".
+QString BracketedPath(const QString& text)
+{
+    QString path = text.mid(text.indexOf(QLatin1Char('[')) + 1, 1000);
+    const qsizetype close = path.indexOf(QLatin1Char(']'));
+    if (close >= 0)
+        path.remove(close, 1);
+    return path;
+}
+
+// The save dialog of the close question; an empty name when cancelled. Overwriting is
+// asked by the designer itself.
+QString AskSaveFileName(QWidget* parent, const QString& fileName)
+{
+    const platform::Question q{QStringLiteral("saveFile"), QString(), {},
+                               {{QStringLiteral("dir"), fileName}, {QStringLiteral("filter"), SaveFilter}}};
+    QString chosen = platform::ask(q, [&] {
+                         const QString f = QFileDialog::getSaveFileName(parent, QString(), fileName, SaveFilter,
+                                                                        nullptr, QFileDialog::DontConfirmOverwrite);
+                         return platform::Answer{f.isEmpty() ? 0 : 1, f, {}};
+                     }).text;
+    if (!chosen.isEmpty() && QFileInfo(chosen).suffix().isEmpty())
+        chosen += QStringLiteral(".rap");
+    return chosen;
+}
+
+} // namespace
+
+void TfrmRaportDesigner::FormDestroy()
+{
+    FGML.reset();
+    FQuickRepExt->removeEventFilter(this);
+    delete FQuickRepExt;
+    FQuickRepExt = nullptr;
+    if (ReportDesigners().isEmpty()) {
+        ShowMainToolBars(true);
+        DesignerInspector().HideInspector();
+    }
+    shell::SetLastActiveForm(shell::frmMain());
+}
+
+void TfrmRaportDesigner::FormActivate()
+{
+    const OverrideCursor wait;
+    shell::TfrmMain* main = shell::frmMain();
+    const QWidget* last = shell::LastActiveForm();
+    if (main && (last == main || qobject_cast<const TfrmRaportDesigner*>(last)))
+        ShowMainToolBars(false);
+    shell::SetLastActiveForm(this);
+    if (main)
+        main->ChangePanelText({0, 1, 2, 3, 4});
+    update();
+}
+
+bool TfrmRaportDesigner::ShowReport()
+{
+    if (const shell::TfrmMain* main = shell::frmMain())
+        FQuickRepExt->SetReportTitle(main->windowTitle());
+    struct RepaintAfter {
+        QWidget* window;
+        ~RepaintAfter() { window->update(); }
+    } repaint{this};
+    return PreviewReport(*FQuickRepExt, this);
+}
+
+void TfrmRaportDesigner::AddDataSet(TDataSet* dataSet, TComponent* companion)
+{
+    try {
+        FQuickRepExt->InsertComponent(dataSet);
+        if (dataSet->Tag() != 0 && companion)
+            FQuickRepExt->InsertComponent(companion);
+        update();
+    } catch (...) {
+    }
+}
+
+void TfrmRaportDesigner::GetDataSets(TNamedObjectList& list) const
+{
+    for (TDataSet* ds : FQuickRepExt->DataSets())
+        list.append({ds->Name(), ds});
+}
+
+void TfrmRaportDesigner::OpenAllDataSets()
+{
+    TfrmRaportDesigner* active = ActiveReportDesigner();
+    if (!active)
+        return;
+    const OverrideCursor wait;
+    for (TDataSet* ds : active->QuickRepExt()->DataSets())
+        ds->Open();
+}
+
+void TfrmRaportDesigner::OpenDataSource()
+{
+    TfrmRaportDesigner* active = ActiveReportDesigner();
+    if (!active)
+        return;
+    try {
+        for (TDataSet* ds : active->QuickRepExt()->DataSets())
+            if (!ds->Active())
+                ds->Open();
+    } catch (...) {
+    }
+}
+
+void TfrmRaportDesigner::CloseAllDataSets()
+{
+    const OverrideCursor wait(Qt::BusyCursor);
+    for (TDataSet* ds : FQuickRepExt->DataSets())
+        ds->Close();
+}
+
+void TfrmRaportDesigner::closeEvent(QCloseEvent* event)
+{
+    bool allowed = false;
+    try {
+        allowed = FormCloseQuery();
+    } catch (...) {
+        // Whatever failed, the report stays open rather than being lost.
+        shell::ReportException();
+    }
+    if (!allowed) {
+        event->ignore();
+        return;
+    }
+    if (ReportDesigners().size() == 1)
+        if (shell::TfrmMain* main = shell::frmMain())
+            main->ChangePanelText({0});
+    event->accept();
+}
+
+bool TfrmRaportDesigner::FormCloseQuery()
+{
+    const QString caption = windowTitle();
+    const int answer = shell::ShowMessageDialog(
+        MessageTitle, QStringLiteral("Zapisać Raport w obecnej postaci do ") + caption + QStringLiteral("?"),
+        QStringLiteral("P"), 2);
+    if (answer == shell::mrNo)
+        return true;
+    if (answer != shell::mrYes)
+        return false;
+    const QString path = caption.contains(QLatin1Char('[')) ? BracketedPath(FQuickRepExt->ReportTitle()) : caption;
+    if (QFileInfo(path).suffix().compare(QLatin1String("OLP"), Qt::CaseInsensitive) == 0) {
+        shell::ShowMessageDialog(MessageTitle,
+                                 QStringLiteral("Odświeżanie pakietów offline (.olp) nie jest jeszcze obsługiwane: ")
+                                     + path,
+                                 QStringLiteral("L"), 1);
+        return false;
+    }
+    return SaveWithDialog();
+}
+
+bool TfrmRaportDesigner::SaveWithDialog()
+{
+    const QString fileName = AskSaveFileName(this, windowTitle());
+    if (fileName.isEmpty())
+        return false;
+    if (QFileInfo::exists(fileName)
+        && shell::ShowMessageDialog(MessageTitle,
+                                    QStringLiteral("Raport o podanej nazwie już istnieje, pokryć jego zawartość ? "),
+                                    QStringLiteral("P"), 6)
+               != shell::mrYes)
+        return false;
+    if (!WriteReport(fileName))
+        return false;
+    setWindowTitle(fileName);
+    return true;
+}
+
+bool TfrmRaportDesigner::WriteReport(const QString& fileName)
+{
+    const OverrideCursor wait;
+    {
+        // SaveQR tells the user itself when the file cannot be created, and returns.
+        QSaveFile probe(fileName);
+        if (!probe.open(QIODevice::WriteOnly)) {
+            FQuickRepExt->SaveQR(fileName);
+            return false;
+        }
+        probe.cancelWriting();
+    }
+    try {
+        FQuickRepExt->SaveQR(fileName);
+    } catch (...) {
+        shell::ReportException();
+        return false;
+    }
+    return true;
+}

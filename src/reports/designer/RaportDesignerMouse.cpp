@@ -1,0 +1,214 @@
+// The designer's mouse: select, Shift-select, move a selection, insert the armed control.
+#include "engine/QRControl.h"
+#include "reports/ReportClasses.h"
+#include "reports/designer/DesignerInspector.h"
+#include "reports/designer/FocusOutline.h"
+#include "reports/designer/RaportDesigner.h"
+#include "reports/designer/ReportClassNames.h"
+#include "shell/Globals.h"
+#include "shell/MainHooks.h"
+#include <QGuiApplication>
+
+namespace {
+
+// shell::PendingInsertTool holds the armed insert code; this value means none is armed.
+constexpr int NoInsertTool = 0;
+
+bool InsertToolPending()
+{
+    return shell::PendingInsertTool != NoInsertTool;
+}
+
+} // namespace
+
+void TfrmRaportDesigner::ControlMouseDown(QObject* sender, TMouseButton button, TShiftState shift, int X, int Y)
+{
+    auto* S = qobject_cast<QWidget*>(SenderControl(sender));
+    if (!S)
+        return;
+    TDesignerInspector& inspector = DesignerInspector();
+    if (button == mbLeft && shift.testFlag(ssShift)) {
+        FRDState = rdsMultiSel;
+    } else if (button == mbLeft) {
+        if (shell::Hooks().closeExpMenus)
+            shell::Hooks().closeExpMenus();
+        if (!inspector.FindSelObject(S)) {
+            FGML->GrabControl(S);
+            FGML->SetState(gmsSelected);
+            inspector.SetSelectedObject(S, *FGML);
+        }
+        ClickPoint = QPoint(X, Y);
+        ARect = {X, Y, X, Y};
+        FGML->SetState(gmsHide);
+        if (InsertToolPending())
+            FRDState = rdsAdding;
+        else if (S != FQuickRepExt)
+            FRDState = rdsMoving;
+    } else if (button == mbRight) {
+        inspector.ShowInspector();
+    }
+    update();
+}
+
+void TfrmRaportDesigner::DrawMoveGhosts(QWidget* sender)
+{
+    const TDesignerInspector& inspector = DesignerInspector();
+    for (QObject* object : inspector.SelectedObjects()) {
+        auto* control = qobject_cast<QWidget*>(object);
+        if (!control || !FGML->IsGrabbed(control))
+            continue;
+        if (control == sender)
+            PaintControlFocusRect(sender, ARect);
+        else
+            PaintControlFocusRect(control, {ARect.Left, ARect.Top, ARect.Left + control->width(),
+                                            ARect.Top + control->height()});
+    }
+}
+
+void TfrmRaportDesigner::EraseDrawn(QWidget* sender)
+{
+    if (!FocusRect)
+        return;
+    if (FRDState == rdsMoving)
+        DrawMoveGhosts(sender);
+    else
+        PaintControlFocusRect(sender, ARect);
+}
+
+void TfrmRaportDesigner::ControlMouseMove(QObject* sender, TShiftState shift, int X, int Y)
+{
+    if (!shift.testFlag(ssLeft))
+        return;
+    try {
+        auto* S = qobject_cast<QWidget*>(SenderControl(sender));
+        if (!S)
+            return;
+        EraseDrawn(S);
+        if (FRDState == rdsAdding) {
+            if (std::abs(X - ClickPoint.x()) > RubberBandThreshold
+                || std::abs(Y - ClickPoint.y()) > RubberBandThreshold) {
+                ARect.Right = X;
+                ARect.Bottom = Y;
+                FocusRect = true;
+                PaintControlFocusRect(S, ARect);
+            } else {
+                FocusRect = false;
+            }
+        } else if (FRDState == rdsMoving) {
+            if (!FMoveCursor) {
+                QGuiApplication::setOverrideCursor(Qt::SizeAllCursor);
+                FMoveCursor = true;
+            }
+            const int dx = X - ClickPoint.x();
+            const int dy = Y - ClickPoint.y();
+            ARect = {dx, dy, dx + S->width(), dy + S->height()};
+            FocusRect = true;
+            DrawMoveGhosts(S);
+        } else {
+            FocusRect = false;
+        }
+    } catch (...) {
+    }
+}
+
+void TfrmRaportDesigner::InsertPendingControl(QWidget*& sender)
+{
+    const int code = shell::PendingInsertTool;
+    shell::PendingInsertTool = NoInsertTool;
+    const QStringList& classes = ReportClassNames();
+    const QString className = code >= 0 && code < ReportClassCount ? classes[code] : QString();
+    if (!FindFactoryControlKind(className))
+        return;
+    SaveUndoSnapshot();
+    TQRControl* control = FQuickRepExt->CreateQRControl(className, sender, ClickPoint.x(), ClickPoint.y());
+    if (!control)
+        return;
+    SetControlEvents(control);
+    if (FocusRect)
+        control->SetBounds(ClickPoint.x(), ClickPoint.y(), std::abs(ARect.Right - ClickPoint.x()),
+                           std::abs(ARect.Bottom - ClickPoint.y()));
+    control->show();
+    control->update();
+    sender = control;
+}
+
+int TfrmRaportDesigner::MoveSelection(int dx, int dy)
+{
+    SaveUndoSnapshot();
+    int moved = 0;
+    for (QObject* object : DesignerInspector().SelectedObjects()) {
+        auto* control = qobject_cast<QWidget*>(object);
+        if (!control)
+            continue;
+        SetControlBounds(control, control->geometry().translated(dx, dy));
+        ++moved;
+    }
+    FGML->UpdatePosition();
+    return moved;
+}
+
+void TfrmRaportDesigner::ControlMouseUp(QObject* sender, TMouseButton button, TShiftState, int X, int Y)
+{
+    auto* S = qobject_cast<QWidget*>(SenderControl(sender));
+    TDesignerInspector& inspector = DesignerInspector();
+    try {
+        if (S)
+            ApplyMouseUp(S, button, X, Y);
+    } catch (...) {
+    }
+    if (FMoveCursor) {
+        QGuiApplication::restoreOverrideCursor();
+        FMoveCursor = false;
+    }
+    inspector.SetSelectedObject(S, *FGML);
+    FRDState = rdsNormal;
+    FocusRect = false;
+}
+
+void TfrmRaportDesigner::ApplyMouseUp(QWidget*& S, TMouseButton button, int X, int Y)
+{
+    EraseDrawn(S);
+    switch (FRDState) {
+    case rdsAdding:
+        InsertPendingControl(S);
+        FGML->GrabControl(S);
+        FGML->SetState(gmsSelected);
+        break;
+    case rdsMoving: {
+        const int moved = QPoint(X, Y) != ClickPoint ? MoveSelection(X - ClickPoint.x(), Y - ClickPoint.y()) : 0;
+        if (moved < 2) {
+            FGML->GrabControl(S);
+            FGML->SetState(gmsSelected);
+        } else {
+            FGML->SetState(gmsMultiSelect);
+        }
+        break;
+    }
+    case rdsMultiSel:
+        if (FGML->IsGrabbed(S)) {
+            // The selection never ends empty: the report stands in for the last control.
+            if (FGML->Count() == 1) {
+                if (S != FQuickRepExt)
+                    FGML->GrabControl(FQuickRepExt);
+            } else {
+                FGML->Remove(S);
+            }
+        } else {
+            FGML->Add(S);
+            FGML->UpdatePosition();
+        }
+        FGML->SetState(FGML->Count() > 1 ? gmsMultiSelect : gmsSelected);
+        break;
+    case rdsNormal:
+        // A press on the report hid the handles; show them again.
+        if (button == mbLeft)
+            FGML->SetState(FGML->Count() > 1 ? gmsMultiSelect : gmsSelected);
+        break;
+    }
+    if (button == mbRight && !DesignerInspector().FindSelObject(S)) {
+        FGML->GrabControl(S);
+        FGML->SetState(gmsSelected);
+    }
+    if (QWidget* parent = S->parentWidget())
+        parent->update();
+}

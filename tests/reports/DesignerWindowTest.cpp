@@ -1,0 +1,445 @@
+// The designer window driven with the mouse and the keys, its undo and its close question.
+#include "engine/QRPreview.h"
+#include "platform/Dialogs.h"
+#include "platform/stream/ComponentWriter.h"
+#include "reports/QRExtPrintables.h"
+#include "reports/ReportClasses.h"
+#include "reports/designer/DesignerInspector.h"
+#include "reports/designer/FocusOutline.h"
+#include "reports/designer/RaportDesigner.h"
+#include "shell/Globals.h"
+#include "shell/MainHooks.h"
+#include "shell/ModalResult.h"
+#include "shell/fmain.h"
+#include "TestSupport.h"
+#include <QFile>
+#include <QMdiArea>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A designer on a report with two bands: labels A, B, C on the first, D on the second.
+struct Designer {
+    QPointer<TfrmRaportDesigner> window;
+    QWidget* band1 = nullptr;
+    QWidget* band2 = nullptr;
+    TQRControl* a = nullptr;
+    TQRControl* b = nullptr;
+    TQRControl* c = nullptr;
+    TQRControl* d = nullptr;
+
+    Designer()
+    {
+        RegisterReportClasses();
+        shell::Hooks() = shell::MainHooks{};
+        shell::PendingInsertTool = 0;
+        auto report = std::make_unique<TQuickRepExt>();
+        report->SetName(QStringLiteral("PROJEKT"));
+        band1 = report->CreateQRControl("TQRBandExt", nullptr, 0, 40);
+        band2 = report->CreateQRControl("TQRBandExt", nullptr, 0, 120);
+        a = report->CreateQRControl("TQRLabelExt", band1, 10, 5);
+        b = report->CreateQRControl("TQRLabelExt", band1, 100, 5);
+        c = report->CreateQRControl("TQRLabelExt", band1, 200, 10);
+        d = report->CreateQRControl("TQRLabelExt", band2, 10, 5);
+        window = new TfrmRaportDesigner(std::move(report));
+        window->resize(500, 400);
+        window->show();
+    }
+    ~Designer()
+    {
+        delete window.data();
+        shell::Hooks() = shell::MainHooks{};
+        shell::PendingInsertTool = 0;
+    }
+    TQuickRepExt* report() const { return window->QuickRepExt(); }
+    TGrabMenagerList& gml() const { return window->GML(); }
+    QList<QWidget*> selection() const
+    {
+        QList<QWidget*> s;
+        for (int i = 0; i < gml().Count(); ++i)
+            s << gml().GetControl(i);
+        return s;
+    }
+    TGrabCtrlStyle style(int i = 0) const { return gml().Menager(i)->GrabControl(gpN)->Style(); }
+};
+
+void Click(QWidget* w, QPoint p = {3, 3}, Qt::KeyboardModifiers mods = {})
+{
+    QTest::mousePress(w, Qt::LeftButton, mods, p);
+    QTest::mouseRelease(w, Qt::LeftButton, mods, p);
+}
+
+void Drag(QWidget* w, QPoint from, const QList<QPoint>& path)
+{
+    QTest::mousePress(w, Qt::LeftButton, {}, from);
+    for (const QPoint& p : path)
+        QTest::mouseMove(w, p);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, path.isEmpty() ? from : path.last());
+}
+
+} // namespace
+
+TEST(DesignerWindow, CreationSelectsTheReportAndTakesTheFirstSnapshot)
+{
+    Designer t;
+    EXPECT_EQ(t.report()->parentWidget()->mapTo(t.window->ScrollArea()->widget(), t.report()->pos()), QPoint(8, 8));
+    EXPECT_EQ(t.selection(), QList<QWidget*>({t.report()}));
+    EXPECT_EQ(t.window->NumberVersion(), 1);
+    EXPECT_EQ(t.window->UndoRing().Stream(1), WriteComponentToBytes(*t.report()));
+    EXPECT_EQ(t.window->windowTitle(), "PROJEKT");
+    EXPECT_EQ(DesignerInspector().SelectedObject(), t.report());
+}
+
+TEST(DesignerWindow, ClickSelectsOneControlWithBlackHandlesAndNoSnapshot)
+{
+    Designer t;
+    Click(t.a);
+    EXPECT_EQ(t.selection(), QList<QWidget*>({t.a}));
+    EXPECT_EQ(t.style(), gcsBlack);
+    EXPECT_TRUE(t.gml().Menager(0)->GrabControl(gpSE)->isVisible());
+    EXPECT_EQ(t.a->geometry().topLeft(), QPoint(10, 5));
+    EXPECT_EQ(t.window->NumberVersion(), 1);
+    EXPECT_EQ(t.window->RDState(), rdsNormal);
+    EXPECT_EQ(DesignerInspector().SelectedObject(), t.a);
+    // A click on the band behind selects the band, not the label.
+    Click(t.band1, {300, 30});
+    EXPECT_EQ(t.selection(), QList<QWidget*>({t.band1}));
+}
+
+TEST(DesignerWindow, ShiftClickTogglesWithinOneBand)
+{
+    Designer t;
+    Click(t.a);
+    Click(t.b, {3, 3}, Qt::ShiftModifier);
+    EXPECT_EQ(t.selection(), QList<QWidget*>({t.a, t.b}));
+    EXPECT_EQ(t.style(0), gcsGray);
+    Click(t.d, {3, 3}, Qt::ShiftModifier); // another band: nothing changes
+    EXPECT_EQ(t.selection(), QList<QWidget*>({t.a, t.b}));
+    Click(t.b, {3, 3}, Qt::ShiftModifier);
+    EXPECT_EQ(t.selection(), QList<QWidget*>({t.a}));
+    Click(t.a, {3, 3}, Qt::ShiftModifier); // the only selection: the report stands in
+    EXPECT_EQ(t.selection(), QList<QWidget*>({t.report()}));
+    Click(t.report(), {5, 5}, Qt::ShiftModifier); // and the report stays selected
+    EXPECT_EQ(t.selection(), QList<QWidget*>({t.report()}));
+    Click(t.report(), {5, 5});
+    EXPECT_EQ(t.selection(), QList<QWidget*>({t.report()}));
+    EXPECT_EQ(t.style(), gcsBlack) << "the handles come back after a click on the report";
+    QTest::mouseDClick(t.report(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(t.report()->ComponentCount(), 6) << "a double click on the report deletes nothing";
+}
+
+TEST(DesignerWindow, DraggingThreeControlsMovesThemTogetherWithOutlines)
+{
+    Designer t;
+    Click(t.a);
+    Click(t.b, {3, 3}, Qt::ShiftModifier);
+    Click(t.c, {3, 3}, Qt::ShiftModifier);
+    ASSERT_EQ(t.gml().Count(), 3);
+    QTest::mousePress(t.b, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(t.gml().Count(), 3) << "a press on a selected control keeps the multi-selection";
+    QTest::mouseMove(t.b, QPoint(15, 10));
+    QTest::mouseMove(t.b, QPoint(25, 15));
+    const TFocusOutline* layer = TFocusOutline::Find(t.band1);
+    ASSERT_TRUE(layer);
+    const QList<QRect> expected = {t.a->geometry().translated(20, 10), t.b->geometry().translated(20, 10),
+                                   t.c->geometry().translated(20, 10)};
+    EXPECT_EQ(QSet<QRect>(layer->Rects().begin(), layer->Rects().end()),
+              QSet<QRect>(expected.begin(), expected.end()));
+    QTest::mouseRelease(t.b, Qt::LeftButton, {}, QPoint(25, 15));
+    EXPECT_TRUE(layer->Rects().isEmpty());
+    EXPECT_EQ(t.a->pos(), QPoint(30, 15));
+    EXPECT_EQ(t.b->pos(), QPoint(120, 15));
+    EXPECT_EQ(t.c->pos(), QPoint(220, 20));
+    EXPECT_EQ(t.gml().Count(), 3);
+    EXPECT_EQ(t.style(), gcsGray);
+    EXPECT_EQ(t.window->NumberVersion(), 2);
+    // A click without a drag on one of them selects it alone.
+    Click(t.c);
+    EXPECT_EQ(t.selection(), QList<QWidget*>({t.c}));
+    EXPECT_EQ(t.window->NumberVersion(), 2);
+    // Dragging left of the control gives negative coordinates.
+    Drag(t.c, {5, 5}, {{-20, 0}});
+    EXPECT_EQ(t.c->pos(), QPoint(195, 15));
+}
+
+TEST(DesignerWindow, InsertByClickAndByDrag)
+{
+    struct Case {
+        QPoint drag;
+        QSize size; // empty: the factory's size
+    };
+    const Case cases[] = {{{0, 0}, {}}, {{10, 10}, {}}, {{10, -10}, {}}, {{40, 30}, {40, 30}}, {{-40, -30}, {40, 30}}};
+    for (const Case& c : cases) {
+        Designer t;
+        const int before = t.report()->ComponentCount();
+        shell::PendingInsertTool = 14; // shape
+        const QPoint from(150, 20);
+        QTest::mousePress(t.band1, Qt::LeftButton, {}, from);
+        EXPECT_EQ(t.window->RDState(), rdsAdding);
+        QTest::mouseMove(t.band1, from + c.drag / 2);
+        QTest::mouseMove(t.band1, from + c.drag);
+        const TFocusOutline* layer = TFocusOutline::Find(t.report());
+        if (c.size.isEmpty())
+            EXPECT_TRUE(!layer || layer->Rects().isEmpty()) << "no rubber band within 10 pixels";
+        else
+            EXPECT_EQ(layer->Rects(), QList<QRect>({QRect(from + QPoint(std::min(0, c.drag.x()), std::min(0, c.drag.y())),
+                                                          c.size)
+                                                        .translated(t.band1->pos())}));
+        QTest::mouseRelease(t.band1, Qt::LeftButton, {}, from + c.drag);
+        ASSERT_EQ(t.report()->ComponentCount(), before + 1);
+        auto* shape = qobject_cast<QWidget*>(t.report()->Component(before)->Object());
+        EXPECT_EQ(AsComponent(shape)->ClassName(), "TQRShapeExt");
+        EXPECT_EQ(shape->parentWidget(), t.band1);
+        EXPECT_EQ(shape->pos(), from) << "the control stands at the click point";
+        EXPECT_EQ(shape->size(), c.size.isEmpty() ? QSize(120, 50) : c.size);
+        EXPECT_EQ(t.selection(), QList<QWidget*>({shape}));
+        EXPECT_EQ(shell::PendingInsertTool, 0) << "the tool is used up";
+        EXPECT_EQ(t.window->NumberVersion(), 2);
+        // The new control can be picked with the mouse at once.
+        Click(t.a);
+        Click(shape);
+        EXPECT_EQ(t.selection(), QList<QWidget*>({shape}));
+    }
+}
+
+TEST(DesignerWindow, UndoBringsBackTheStateBeforeTheLastChange)
+{
+    Designer t;
+    Drag(t.a, {5, 5}, {{25, 5}}); // a: (10,5) -> (30,5)
+    Drag(t.a, {5, 5}, {{5, 25}}); // a: (30,5) -> (30,25)
+    ASSERT_EQ(t.a->pos(), QPoint(30, 25));
+    EXPECT_EQ(t.window->NumberVersion(), 3);
+    t.window->UndoEdit();
+    auto* a = qobject_cast<QWidget*>(t.report()->FindComponent("Tekst_0")->Object());
+    EXPECT_EQ(a->pos(), QPoint(30, 5));
+    EXPECT_EQ(t.window->NumberVersion(), 2);
+    EXPECT_EQ(t.selection(), QList<QWidget*>({t.report()}));
+    t.window->RepeatEdit(); // reloads the current snapshot
+    a = qobject_cast<QWidget*>(t.report()->FindComponent("Tekst_0")->Object());
+    EXPECT_EQ(a->pos(), QPoint(10, 5));
+    EXPECT_EQ(t.window->NumberVersion(), 2);
+    // Restored controls are hooked again.
+    Click(a);
+    EXPECT_EQ(t.selection(), QList<QWidget*>({a}));
+    t.window->SetNumberVersion(0);
+    const QByteArray before = WriteComponentToBytes(*t.report());
+    t.window->UndoEdit();
+    t.window->RepeatEdit();
+    EXPECT_EQ(WriteComponentToBytes(*t.report()), before) << "nothing is restored at index 0";
+    EXPECT_EQ(t.window->NumberVersion(), 0);
+}
+
+TEST(DesignerWindow, DeleteKeyRemovesTheSelectionAndUndoBringsItBack)
+{
+    Designer t;
+    Click(t.a);
+    Click(t.b, {3, 3}, Qt::ShiftModifier);
+    QTest::keyClick(t.window, Qt::Key_Delete);
+    EXPECT_EQ(t.report()->ComponentCount(), 4);
+    EXPECT_EQ(t.selection(), QList<QWidget*>({t.band1}));
+    t.window->UndoEdit();
+    EXPECT_EQ(t.report()->ComponentCount(), 6);
+    EXPECT_TRUE(t.report()->FindComponent("Tekst_1"));
+    // Delete with the report selected frees nothing.
+    Click(t.report(), {5, 5});
+    QTest::keyClick(t.window, Qt::Key_Delete);
+    EXPECT_EQ(t.report()->ComponentCount(), 6);
+    EXPECT_EQ(t.selection(), QList<QWidget*>({t.report()}));
+}
+
+TEST(DesignerWindow, HandleResizeOfASelectedControlCanBeUndone)
+{
+    Designer t;
+    Click(t.a);
+    TGrabControl* handle = t.gml().Menager(0)->GrabControl(gpSE);
+    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(3, 3));
+    const QPoint target = handle->mapFromGlobal(t.band1->mapToGlobal(QPoint(110, 45)));
+    QTest::mouseMove(handle, target);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, target);
+    EXPECT_EQ(t.a->geometry(), QRect(10, 5, 100, 40));
+    EXPECT_EQ(t.window->NumberVersion(), 2);
+    t.window->UndoEdit();
+    EXPECT_EQ(qobject_cast<QWidget*>(t.report()->FindComponent("Tekst_0")->Object())->size(), QSize(64, 17));
+}
+
+TEST(DesignerWindow, KeyTable)
+{
+    Designer t;
+    QStringList calls;
+    shell::Hooks().runCommand = [&](const QString& c, QObject* sender) {
+        calls << c + (sender == t.window ? "" : " (other sender)");
+    };
+    shell::Hooks().hotKeyText = [](int key, Qt::KeyboardModifiers) { return QKeySequence(key).toString(); };
+    shell::Hooks().executeHotKey = [&](const QString& k) { calls << "hotkey " + k; };
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers mods;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {Qt::Key_C, Qt::ControlModifier, "acCopy"},
+        {Qt::Key_V, Qt::ControlModifier, "acPaste"},
+        {Qt::Key_X, Qt::ControlModifier, "acCut"},
+        {Qt::Key_Z, Qt::ControlModifier, "acUndo"},
+        {Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier, ""},
+        {Qt::Key_Z, Qt::NoModifier, ""},
+        {Qt::Key_Delete, Qt::NoModifier, "acDelete"},
+        {Qt::Key_Delete, Qt::ShiftModifier, "acDelete"},
+        {Qt::Key_F5, Qt::NoModifier, "hotkey F5"},
+        {Qt::Key_Shift, Qt::ShiftModifier, ""},
+    };
+    for (const Case& c : cases) {
+        calls.clear();
+        QTest::keyClick(t.window, static_cast<Qt::Key>(c.key), c.mods);
+        EXPECT_EQ(calls.join("|"), QString(c.expected)) << c.key << " " << int(c.mods);
+    }
+    QScrollBar* bar = t.window->ScrollArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 100);
+    bar->setValue(50);
+    QTest::keyClick(t.window, Qt::Key_Down, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(bar->value(), 62);
+    QTest::keyClick(t.window, Qt::Key_Up);
+    QTest::keyClick(t.window, Qt::Key_Up);
+    EXPECT_EQ(bar->value(), 38);
+    EXPECT_TRUE(calls.isEmpty());
+}
+
+namespace {
+
+struct CloseCase {
+    const char* name;
+    QList<platform::Answer> answers;
+    bool fileExists;     // before the close
+    bool stillOpen;
+    bool written;        // the file holds the report afterwards
+    QString caption = {}; // default: the file's path
+};
+
+platform::Answer Result(int r)
+{
+    return platform::Answer{r, {}, {}};
+}
+
+platform::Answer File(const QString& name)
+{
+    return platform::Answer{1, name, {}};
+}
+
+} // namespace
+
+TEST(DesignerWindow, CloseQuestion)
+{
+    testsupport::TempDir tmp;
+    const QString file = tmp.file("raport.rap");
+    const QString missingDir = tmp.file("brak/raport.rap");
+    using shell::mrCancel, shell::mrNo, shell::mrYes, shell::mrOk;
+    const CloseCase cases[] = {
+        {"Anuluj", {Result(mrCancel)}, true, true, false},
+        {"NIE", {Result(mrNo)}, true, false, false},
+        {"TAK, dialog cancelled", {Result(mrYes), Result(0)}, true, true, false},
+        {"TAK, new file", {Result(mrYes), File(file)}, false, false, true},
+        {"TAK, new file without extension", {Result(mrYes), File(tmp.file("raport"))}, false, false, true},
+        {"TAK, overwrite TAK", {Result(mrYes), File(file), Result(mrYes)}, true, false, true},
+        {"TAK, overwrite NIE", {Result(mrYes), File(file), Result(mrNo)}, true, true, false},
+        {"TAK, file cannot be created", {Result(mrYes), File(missingDir), Result(mrOk)}, false, true, false},
+        {"TAK, offline package", {Result(mrYes), Result(mrOk)}, false, true, false, tmp.file("pakiet.olp")},
+    };
+    for (const CloseCase& c : cases) {
+        QFile::remove(file);
+        if (c.fileExists) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("old");
+        }
+        Designer t;
+        t.window->setWindowTitle(c.caption.isEmpty() ? file : c.caption);
+        const QByteArray report = WriteComponentToBytes(*t.report());
+        platform::ScriptedDialogs script;
+        for (const platform::Answer& a : c.answers)
+            script.answer(a);
+        const bool closed = t.window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(script.remaining(), 0) << c.name;
+        EXPECT_EQ(!closed, c.stillOpen) << c.name;
+        EXPECT_EQ(!t.window.isNull(), c.stillOpen) << c.name;
+        ASSERT_GE(script.asked().size(), 1u);
+        EXPECT_EQ(script.asked()[0].text, "Zapisać Raport w obecnej postaci do " + (c.caption.isEmpty() ? file : c.caption) + "?");
+        QString target = file;
+        if (QString(c.name).contains("without extension"))
+            target = tmp.file("raport.rap");
+        QFile f(target);
+        if (c.written) {
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.name;
+            EXPECT_EQ(f.readAll(), report) << c.name;
+        } else if (c.fileExists) {
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.name;
+            EXPECT_EQ(f.readAll(), "old") << c.name;
+        } else {
+            EXPECT_FALSE(f.exists()) << c.name;
+        }
+        if (QString(c.name).contains("overwrite")) {
+            EXPECT_EQ(script.asked()[2].text, "Raport o podanej nazwie już istnieje, pokryć jego zawartość ? ");
+        }
+        QFile::remove(target);
+        if (t.window) {
+            platform::ScriptedDialogs no;
+            no.answerResult(mrNo);
+            t.window->close();
+        }
+    }
+}
+
+TEST(DesignerWindow, MainWindowShutdownStopsWhileADesignerStaysOpen)
+{
+    shell::TfrmMain main;
+    auto* bar = new QToolBar(&main);
+    bar->show();
+    Designer t; // a designer of its own, outside the main window
+    QPointer<TfrmRaportDesigner> designer = ShowReportDesigner(std::make_unique<TQuickRepExt>(), "/tmp/nowy.rap");
+    ASSERT_EQ(main.MdiArea()->subWindowList().size(), 1);
+    main.MdiArea()->setActiveSubWindow(main.MdiArea()->subWindowList().first());
+    EXPECT_EQ(ActiveReportDesigner(), designer);
+    designer->FormActivate();
+    EXPECT_EQ(shell::LastActiveForm(), designer);
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_TRUE(main.PanelText().contains(shell::StatusPanelTexts[4]));
+    {
+        platform::ScriptedDialogs script;
+        script.answerResult(shell::mrCancel);
+        EXPECT_FALSE(main.close());
+    }
+    EXPECT_TRUE(designer);
+    {
+        platform::ScriptedDialogs script;
+        script.answerResult(shell::mrNo);
+        delete t.window.data(); // the other designer goes first
+        EXPECT_TRUE(main.close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_FALSE(designer);
+    EXPECT_FALSE(bar->isHidden()) << "the tool bars come back with the last designer";
+    EXPECT_EQ(shell::LastActiveForm(), &main);
+    EXPECT_EQ(main.PanelText(), "  " + shell::StatusPanelTexts[0]);
+}
+
+TEST(DesignerWindow, PreviewShowsTheReportWithoutADataSet)
+{
+    Designer t;
+    shell::TfrmMain main;
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* preview = qobject_cast<TQRPreviewWindow*>(QApplication::activeModalWidget());
+        shown = preview != nullptr;
+        if (preview)
+            preview->close();
+    });
+    EXPECT_TRUE(t.window->ShowReport());
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(t.report()->ReportTitle(), main.windowTitle());
+    EXPECT_EQ(t.report()->ComponentCount(), 6);
+}
