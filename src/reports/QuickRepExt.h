@@ -49,7 +49,8 @@ public:
     bool IsObjExist(const QString& stObjName) const;
 
     // Writes the report with everything it owns to the file (see ReportFile.cpp).
-    void SaveQR(const QString& FileName);
+    // False when the file cannot be created (the user has been told); write errors raise.
+    bool SaveQR(const QString& FileName);
     // Reads a report file into this report, which must hold no components.
     void LoadQR(const QString& FileName);
 

@@ -58,18 +58,19 @@ public:
 
 } // namespace
 
-void TQuickRepExt::SaveQR(const QString& FileName)
+bool TQuickRepExt::SaveQR(const QString& FileName)
 {
     const MetaSqlAppended meta(*this, ReportHolder().sMetaSQL);
     // Written beside the old file and renamed over it only when complete.
     QSaveFile file(FileName);
     if (!file.open(QIODevice::WriteOnly)) {
         ReportFileCreateFailed(FileName);
-        return;
+        return false;
     }
     WriteComponent(file, *this);
     if (!file.commit())
         throw EReportFileError(QStringLiteral("Stream write error: %1").arg(file.errorString()));
+    return true;
 }
 
 void TQuickRepExt::LoadQR(const QString& FileName)

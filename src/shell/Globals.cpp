@@ -3,7 +3,7 @@
 namespace shell {
 
 int CurrentUserKey = -1;
-int PendingInsertTool = 0;
+int PendingInsertTool = -1;
 QString LastReportFile;
 QString ReportsStartDir;
 bool OpenDataSetAtSQLPage = false;

@@ -7,7 +7,8 @@ namespace shell {
 
 // KLUCZ of the logged-in user; -1 for a login that is not in the users table.
 extern int CurrentUserKey;
-// Control code of the insert command waiting for the next click into a report; 0 when none is armed.
+// Control code of the insert command waiting for the next click into a report; -1 when none is armed
+// (code 0 is the sub-detail band).
 extern int PendingInsertTool;
 // The report file chosen last in the new-report wizard.
 extern QString LastReportFile;

@@ -37,7 +37,7 @@ struct Designer {
     {
         RegisterReportClasses();
         shell::Hooks() = shell::MainHooks{};
-        shell::PendingInsertTool = 0;
+        shell::PendingInsertTool = -1;
         auto report = std::make_unique<TQuickRepExt>();
         report->SetName(QStringLiteral("PROJEKT"));
         band1 = report->CreateQRControl("TQRBandExt", nullptr, 0, 40);
@@ -54,7 +54,7 @@ struct Designer {
     {
         delete window.data();
         shell::Hooks() = shell::MainHooks{};
-        shell::PendingInsertTool = 0;
+        shell::PendingInsertTool = -1;
     }
     TQuickRepExt* report() const { return window->QuickRepExt(); }
     TGrabMenagerList& gml() const { return window->GML(); }
@@ -198,13 +198,26 @@ TEST(DesignerWindow, InsertByClickAndByDrag)
         EXPECT_EQ(shape->pos(), from) << "the control stands at the click point";
         EXPECT_EQ(shape->size(), c.size.isEmpty() ? QSize(120, 50) : c.size);
         EXPECT_EQ(t.selection(), QList<QWidget*>({shape}));
-        EXPECT_EQ(shell::PendingInsertTool, 0) << "the tool is used up";
+        EXPECT_EQ(shell::PendingInsertTool, -1) << "the tool is used up";
         EXPECT_EQ(t.window->NumberVersion(), 2);
         // The new control can be picked with the mouse at once.
         Click(t.a);
         Click(shape);
         EXPECT_EQ(t.selection(), QList<QWidget*>({shape}));
     }
+}
+
+TEST(DesignerWindow, TheSubDetailBandOfInsertCodeZeroCanBeInserted)
+{
+    Designer t;
+    const int before = t.report()->ComponentCount();
+    shell::PendingInsertTool = 0; // sub-detail band
+    const QPoint at(150, 250);
+    QTest::mousePress(t.report(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(t.report(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(t.report()->ComponentCount(), before + 1);
+    EXPECT_EQ(t.report()->Component(before)->ClassName(), "TQRSubDetailExt");
+    EXPECT_EQ(shell::PendingInsertTool, -1);
 }
 
 TEST(DesignerWindow, UndoBringsBackTheStateBeforeTheLastChange)

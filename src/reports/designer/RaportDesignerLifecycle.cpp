@@ -12,7 +12,6 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QToolBar>
 
 namespace {
@@ -200,20 +199,11 @@ bool TfrmRaportDesigner::SaveWithDialog()
 bool TfrmRaportDesigner::WriteReport(const QString& fileName)
 {
     const OverrideCursor wait;
-    {
-        // SaveQR tells the user itself when the file cannot be created, and returns.
-        QSaveFile probe(fileName);
-        if (!probe.open(QIODevice::WriteOnly)) {
-            FQuickRepExt->SaveQR(fileName);
-            return false;
-        }
-        probe.cancelWriting();
-    }
     try {
-        FQuickRepExt->SaveQR(fileName);
+        // False when the file could not be created; SaveQR has told the user.
+        return FQuickRepExt->SaveQR(fileName);
     } catch (...) {
         shell::ReportException();
         return false;
     }
-    return true;
 }

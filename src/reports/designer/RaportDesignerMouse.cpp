@@ -12,7 +12,7 @@
 namespace {
 
 // shell::PendingInsertTool holds the armed insert code; this value means none is armed.
-constexpr int NoInsertTool = 0;
+constexpr int NoInsertTool = -1;
 
 bool InsertToolPending()
 {
