@@ -1,6 +1,7 @@
 // Entry point of TOLVIDAR.BI.
 #include "GUI/GUIHooks.h"
 #include "reports/ReportClasses.h"
+#include "reports/ReportOperations.h"
 #include "shell/MainHooks.h"
 #include "shell/Startup.h"
 #include <QApplication>
@@ -9,6 +10,9 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     RegisterReportClasses();
-    shell::Hooks().mainWindowCreated = gui::InstallGUIHooks;
+    shell::Hooks().mainWindowCreated = [](shell::TfrmMain* main) {
+        gui::InstallGUIHooks(main);
+        InstallReportOperations(main);
+    };
     return shell::RunApplication(QApplication::arguments().mid(1));
 }

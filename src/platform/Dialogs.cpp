@@ -11,6 +11,21 @@ DialogHandler& handler()
     static DialogHandler h;
     return h;
 }
+// "Description|*.rap|Other|*.szb" (the system's filter form) as a Qt name filter.
+QString qtFilter(const QString& filter)
+{
+    if (!filter.contains(QLatin1Char('|')))
+        return filter;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString desc = parts.at(i);
+        const QString patterns = QString(parts.at(i + 1)).replace(QLatin1Char(';'), QLatin1Char(' '));
+        out << (desc.contains(QLatin1Char('(')) ? desc : desc + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
 } // namespace
 
 Answer ask(const Question& question, const RealDialog& real)
@@ -29,7 +44,7 @@ QString getOpenFileName(QWidget* parent, const QString& caption, const QString& 
 {
     const Question q{"openFile", caption, {}, {{"dir", dir}, {"filter", filter}}};
     return ask(q, [&] {
-               const QString f = QFileDialog::getOpenFileName(parent, caption, dir, filter);
+               const QString f = QFileDialog::getOpenFileName(parent, caption, dir, qtFilter(filter));
                return Answer{f.isEmpty() ? 0 : 1, f, {}};
            })
         .text;
@@ -39,7 +54,7 @@ QString getSaveFileName(QWidget* parent, const QString& caption, const QString& 
 {
     const Question q{"saveFile", caption, {}, {{"dir", dir}, {"filter", filter}}};
     return ask(q, [&] {
-               const QString f = QFileDialog::getSaveFileName(parent, caption, dir, filter);
+               const QString f = QFileDialog::getSaveFileName(parent, caption, dir, qtFilter(filter));
                return Answer{f.isEmpty() ? 0 : 1, f, {}};
            })
         .text;

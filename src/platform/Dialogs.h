@@ -36,7 +36,8 @@ Answer ask(const Question& question, const RealDialog& real);
 // Installs a handler for every later question; an empty handler restores the real dialogs.
 void setDialogHandler(DialogHandler handler);
 
-// File and text dialogs through the seam. Empty text = cancelled.
+// File and text dialogs through the seam. Empty text = cancelled. Filters may be given in the
+// system's form "Description|*.rap|Other|*.szb".
 QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
 QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
 // Returns false when cancelled.

@@ -22,7 +22,9 @@ const QString SaveFilter = QStringLiteral("PELWARTH raport (*.rap);;PELWARTH sza
 void ShowMainToolBars(bool visible)
 {
     if (shell::TfrmMain* main = shell::frmMain())
-        for (QToolBar* bar : main->findChildren<QToolBar*>())
+        // The main window's own bars only: a walk into the MDI area could meet a
+        // designer window that is being torn down.
+        for (QToolBar* bar : main->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
             bar->setVisible(visible);
 }
 

@@ -1,0 +1,269 @@
+#include "reports/ReportOperations.h"
+#include "engine/QRBands.h"
+#include "platform/Dialogs.h"
+#include "platform/stream/ComponentReader.h"
+#include "platform/stream/ComponentWriter.h"
+#include "reports/QuickRepExt.h"
+#include "reports/designer/RaportDesigner.h"
+#include "shell/FormProgress.h"
+#include "shell/Globals.h"
+#include "shell/Komunikaty.h"
+#include "shell/Login.h"
+#include "shell/MainHooks.h"
+#include "shell/QrSlave.h"
+#include "shell/fmain.h"
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QFileInfo>
+#include <QMdiArea>
+
+namespace {
+
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+bool isBand(const QObject* o)
+{
+    return qobject_cast<const TQRCustomBand*>(o) != nullptr;
+}
+
+bool isReport(const QObject* o)
+{
+    return qobject_cast<const TQuickRep*>(o) != nullptr;
+}
+
+void repaintMain()
+{
+    if (shell::TfrmMain* m = shell::frmMain())
+        m->repaint();
+}
+
+// Gives a pasted component its new name (base name + the report's next number for its class).
+void renameForPaste(TQuickRepExt* report, TComponent* component)
+{
+    const QString name = ComponentBaseName(component->Name())
+        + QString::number(report->GetClassCount(component->ClassName()));
+    component->SetName(name);
+    if (auto* w = qobject_cast<QWidget*>(component->Object()))
+        w->setToolTip(name);
+}
+
+} // namespace
+
+QString ComponentBaseName(const QString& name)
+{
+    qsizetype end = name.size();
+    while (end > 0 && name.at(end - 1).isDigit())
+        --end;
+    const QString base = name.left(end);
+    return base.isEmpty() ? QStringLiteral("Obiekt") : base;
+}
+
+std::unique_ptr<TQuickRepExt> LoadReportFile(const QString& fileName)
+{
+    const QString ext = QFileInfo(fileName).suffix().toUpper();
+    if (ext != QLatin1String("RAP") && ext != QLatin1String("SZB"))
+        return nullptr;
+    auto report = std::make_unique<TQuickRepExt>();
+    report->SetName(QStringLiteral("PROJEKT"));
+    report->SetReportTitle(fileName);
+    std::unique_ptr<shell::TfrmOpenDataSource> wait;
+    try {
+        const WaitCursor cursor;
+        wait = std::make_unique<shell::TfrmOpenDataSource>();
+        wait->show();
+        report->LoadQR(fileName);
+        wait.reset();
+        repaintMain();
+        return report;
+    } catch (const std::exception& e) {
+        wait.reset();
+        shell::ShowMessageDialog(QString(),
+                                 QStringLiteral(" Wystąpił błąd przy tworzeniu raportu !  Treść błędu =  ")
+                                     + QString::fromUtf8(e.what()),
+                                 QStringLiteral("W"), 1);
+        return nullptr;
+    }
+}
+
+TfrmRaportDesigner* OpenReportDesigner(std::unique_ptr<TQuickRepExt> report, const QString& caption)
+{
+    shell::TfrmMain* main = shell::frmMain();
+    if (main)
+        main->setUpdatesEnabled(false);
+    TfrmRaportDesigner* designer = ShowReportDesigner(std::move(report), caption);
+    if (main) {
+        main->ChangePanelText({0, 1, 2, 3, 4});
+        main->setUpdatesEnabled(true);
+    }
+    if (designer) {
+        designer->raise();
+        designer->activateWindow();
+        designer->repaint();
+    }
+    return designer;
+}
+
+TfrmRaportDesigner* OpenReportFile(const QString& fileName)
+{
+    TfrmRaportDesigner* designer = nullptr;
+    {
+        const WaitCursor cursor;
+        if (std::unique_ptr<TQuickRepExt> report = LoadReportFile(fileName))
+            designer = OpenReportDesigner(std::move(report), fileName);
+    }
+    QCoreApplication::processEvents();
+    return designer;
+}
+
+void acSaveExecute()
+{
+    TfrmRaportDesigner* designer = ActiveReportDesigner();
+    if (!designer)
+        return;
+    const auto refuse = [](const QString& text) {
+        shell::ShowMessageDialog(QStringLiteral("TOLVIDAR RAPORT"), text, QStringLiteral("I"), 1);
+    };
+    // The same rights as the ribbon's save commands: asked before anything is written.
+    if (!shell::UserMayCreateReport(shell::CurrentUserKey)) {
+        refuse(QStringLiteral(" Nie masz praw do zapisu plików (*.rap) szablonów raportów !  "));
+        return;
+    }
+    const QString fileName = platform::getSaveFileName(shell::frmMain(), QString(), QString(),
+                                                       QStringLiteral("PELWARTH - raport|*.rap"));
+    if (fileName.isEmpty())
+        return;
+    const QString ext = QFileInfo(fileName).suffix().toLower();
+    if (ext == QLatin1String("szb") && !shell::UserMayCreateTemplate(shell::CurrentUserKey)) {
+        refuse(QStringLiteral(" Nie masz praw do zapisu plików (*.szb) szablonów wydruków !  "));
+        return;
+    }
+    if (ext == QLatin1String("frm") && !shell::UserMayCreateForm(shell::CurrentUserKey)) {
+        refuse(QStringLiteral(" Nie masz praw do zapisu plików (*.frm) szablonów formatek !  "));
+        return;
+    }
+    repaintMain();
+    const WaitCursor cursor;
+    if (designer->QuickRepExt()->SaveQR(fileName))
+        designer->setWindowTitle(fileName);
+}
+
+void acLoadExecute()
+{
+    TfrmRaportDesigner* designer = ActiveReportDesigner();
+    if (!designer)
+        return;
+    const QString fileName = platform::getOpenFileName(shell::frmMain(), QString(), QString(),
+                                                       QStringLiteral("PELWARTH raport (*.rap)|*.rap"));
+    if (fileName.isEmpty())
+        return;
+    repaintMain();
+    const WaitCursor cursor;
+    auto wait = std::make_unique<shell::TfrmOpenDataSource>();
+    wait->show();
+    designer->QuickRepExt()->LoadQR(fileName);
+    designer->SetAllEvents();
+    designer->OpenAllDataSets();
+}
+
+void InstallReportOperations(shell::TfrmMain* main)
+{
+    shell::Hooks().openReportFile = [](const QString& fileName) { OpenReportFile(fileName); };
+    const auto shortcut = [main](const QKeySequence& keys, const QString& name, void (*handler)()) {
+        auto* action = new QAction(name, main);
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::ApplicationShortcut);
+        QObject::connect(action, &QAction::triggered, main, [handler] {
+            try {
+                handler();
+            } catch (...) {
+                shell::ReportException();
+            }
+        });
+        main->addAction(action);
+    };
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), QStringLiteral("Zapisz raport"), &acSaveExecute);
+    shortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete), QStringLiteral("Otwórz raport"), &acLoadExecute);
+}
+
+TReportClipboard& ReportClipboard()
+{
+    static TReportClipboard clipboard;
+    return clipboard;
+}
+
+void TReportClipboard::Copy(QWidget* control, bool isNew)
+{
+    if (!control || isBand(control) || isReport(control))
+        return;
+    TComponent* component = AsComponent(control);
+    if (!component)
+        return;
+    if (isNew)
+        FStream.clear();
+    try {
+        FStream += WriteComponentToBytes(*component);
+    } catch (...) {
+        FStream.clear();
+    }
+}
+
+QWidget* TReportClipboard::Paste(TQuickRepExt* report, QWidget* parent, TGrabMenagerList& selection)
+{
+    if (!isBand(parent)) {
+        shell::ShowMessageDialog(QString(),
+                                 QStringLiteral(" Nie możesz wykonać operacji wklej na zaznaczonym  obecnie komponencie. "
+                                                "Zaznacz prawidłowo położenie dla wklejanego obiektu !"),
+                                 QStringLiteral("L"), 1);
+        repaintMain();
+        return nullptr;
+    }
+    if (!report || FStream.isEmpty())
+        return nullptr;
+    TfrmRaportDesigner* designer = nullptr;
+    for (TfrmRaportDesigner* d : ReportDesigners())
+        if (d->QuickRepExt() == report)
+            designer = d;
+
+    QBuffer buffer(&FStream);
+    buffer.open(QIODevice::ReadOnly);
+    QWidget* last = nullptr;
+    bool first = true;
+    while (buffer.pos() < buffer.size() - 1) {
+        std::unique_ptr<TComponent> read = ReadComponent(buffer, report);
+        auto* control = qobject_cast<QWidget*>(read->Object());
+        if (!control)
+            continue;
+        // Children first collected: they are renamed and given to the report as the control is.
+        QList<TComponent*> children;
+        for (int i = 0; i < read->ComponentCount(); ++i)
+            children << read->Component(i);
+        renameForPaste(report, read.get());
+        TComponent* component = read.release();
+        report->InsertComponent(component);
+        control->setParent(parent);
+        control->show();
+        for (TComponent* child : children) {
+            renameForPaste(report, child);
+            report->InsertComponent(child);
+        }
+        if (designer) {
+            designer->SetControlEvents(control);
+            for (TComponent* child : children)
+                designer->SetControlEvents(child->Object());
+        }
+        if (first)
+            selection.GrabControl(control);
+        else
+            selection.Add(control);
+        first = false;
+        last = control;
+    }
+    return last;
+}

@@ -1,0 +1,212 @@
+#include "reports/ReportOperations.h"
+#include "reports/QuickRepExt.h"
+#include "reports/ReportClasses.h"
+#include "reports/designer/RaportDesigner.h"
+#include "reports/designer/ReportClassNames.h"
+#include "engine/QRBands.h"
+#include "platform/Dialogs.h"
+#include "shell/Globals.h"
+#include "shell/MainHooks.h"
+#include "shell/ModalResult.h"
+#include "shell/StartMode.h"
+#include "shell/fmain.h"
+#include "UsersDbFixture.h"
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A saved report with two bands and two labels on the first.
+QString writeReport(const QString& path)
+{
+    RegisterReportClasses();
+    TQuickRepExt r;
+    r.SetName("PROJEKT");
+    QWidget* band = r.CreateQRControl("TQRBandExt", nullptr, 0, 40);
+    r.CreateQRControl("TQRLabelExt", band, 10, 5);
+    r.CreateQRControl("TQRLabelExt", band, 100, 5);
+    r.CreateQRControl("TQRBandExt", nullptr, 0, 120);
+    EXPECT_TRUE(r.SaveQR(path));
+    return path;
+}
+
+struct MainWithReports {
+    std::unique_ptr<shell::TfrmMain> main;
+    // Not shown: showing starts the login. Tests that need the window on screen log in first.
+    explicit MainWithReports(const QStringList& params = {})
+    {
+        shell::Hooks() = shell::MainHooks{};
+        main = std::make_unique<shell::TfrmMain>(params);
+        InstallReportOperations(main.get());
+    }
+    void logInAndShow(const QString& user, const QString& password)
+    {
+        platform::ScriptedDialogs script;
+        script.answer(platform::Answer{1, {}, {{"user", user}, {"password", password}}});
+        ASSERT_TRUE(main->FormActivate());
+        main->show();
+    }
+    ~MainWithReports()
+    {
+        for (QMdiSubWindow* w : main->MdiArea()->subWindowList())
+            delete w;
+        shell::Hooks() = shell::MainHooks{};
+    }
+    QStringList captions() const
+    {
+        QStringList out;
+        for (TfrmRaportDesigner* d : ReportDesigners())
+            out << d->windowTitle();
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(ReportOperations, ComponentBaseNameAndClassIndexTables)
+{
+    const std::pair<const char*, const char*> names[] = {
+        {"Tekst_12", "Tekst_"}, {"Pole1a2", "Pole1a"}, {"123", "Obiekt"}, {"", "Obiekt"}, {"Etykieta", "Etykieta"}};
+    for (const auto& [in, out] : names)
+        EXPECT_EQ(ComponentBaseName(in), out) << in;
+    EXPECT_EQ(ReportClassIndex("tqrlabelext"), 6);
+    EXPECT_EQ(ReportClassIndex("TQRPAlgorithmExt"), 29);
+    EXPECT_EQ(ReportClassIndex("TQRNothing"), -1);
+    EXPECT_EQ(ReportClassNames().at(6 + ReportClassCount), "Tekst");
+}
+
+TEST(ReportOperations, DropsOpenReportsAndTemplatesOnly)
+{
+    testsupport::TempDir tmp;
+    const QString rap = writeReport(tmp.file("a.rap"));
+    const QString szb = writeReport(tmp.file("b.SZB"));
+    QFile::copy(rap, tmp.file("c.olp"));
+    QFile::copy(rap, tmp.file("d.txt"));
+    QFile::copy(rap, tmp.file("e.frm"));
+    shell::ResetStartValues();
+    MainWithReports m;
+    m.main->DropFiles({rap, szb, tmp.file("c.olp"), tmp.file("d.txt"), tmp.file("e.frm")});
+    EXPECT_EQ(m.captions(), QStringList({rap, szb}));
+    EXPECT_EQ(ReportDesigners().first()->QuickRepExt()->ReportTitle(), rap);
+}
+
+TEST(ReportOperations, BrokenFileIsReportedAndOpensNothing)
+{
+    testsupport::TempDir tmp;
+    QFile f(tmp.file("zly.rap"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("TPF0 broken");
+    f.close();
+    MainWithReports m;
+    platform::ScriptedDialogs script;
+    script.answerResult(shell::mrOk);
+    EXPECT_EQ(OpenReportFile(tmp.file("zly.rap")), nullptr);
+    ASSERT_EQ(script.asked().size(), 1u);
+    EXPECT_TRUE(script.asked()[0].text.startsWith(QString::fromUtf8(" Wystąpił błąd przy tworzeniu raportu !  Treść błędu =  ")));
+    EXPECT_TRUE(ReportDesigners().isEmpty());
+}
+
+TEST(ReportOperations, CommandLineReportOpensAfterLoginUnlessASwitchCameFirst)
+{
+    testsupport::TempDir tmp;
+    testsupport::UsersDb db(tmp);
+    db.addUser({1, "JAN", "tajne", {}, 1, 1, 1});
+    db.open();
+    const QString rap = writeReport(tmp.file("start.rap"));
+    for (const QStringList& params : {QStringList{rap}, QStringList{"-l", rap}}) {
+        shell::ResetStartValues();
+        shell::ParseCommandLine(params);
+        MainWithReports m(params);
+        platform::ScriptedDialogs script;
+        script.answer(platform::Answer{1, {}, {{"user", "JAN"}, {"password", "tajne"}}});
+        ASSERT_TRUE(m.main->FormActivate());
+        EXPECT_EQ(m.captions(), params.size() == 1 ? QStringList({rap}) : QStringList()) << params.join(' ').toStdString();
+    }
+    shell::ResetStartValues();
+}
+
+TEST(ReportOperations, CopyAndPasteTwoLabelsOntoAnotherBand)
+{
+    testsupport::TempDir tmp;
+    MainWithReports m;
+    TfrmRaportDesigner* d = OpenReportFile(writeReport(tmp.file("k.rap")));
+    ASSERT_TRUE(d);
+    TQuickRepExt* r = d->QuickRepExt();
+    QList<QWidget*> bands;
+    QList<QWidget*> labels;
+    for (int i = 0; i < r->ComponentCount(); ++i) {
+        auto* w = qobject_cast<QWidget*>(r->Component(i)->Object());
+        if (qobject_cast<TQRCustomBand*>(w))
+            bands << w;
+        else if (r->Component(i)->ClassName() == "TQRLabelExt")
+            labels << w;
+    }
+    ASSERT_EQ(bands.size(), 2);
+    ASSERT_EQ(labels.size(), 2);
+    const QStringList before = {AsComponent(labels[0])->Name(), AsComponent(labels[1])->Name()};
+
+    ReportClipboard().Copy(bands[0], true); // a band is never copied
+    EXPECT_TRUE(ReportClipboard().IsEmpty());
+    ReportClipboard().Copy(labels[0], true);
+    ReportClipboard().Copy(labels[1], false);
+
+    QWidget* last = ReportClipboard().Paste(r, bands[1], d->GML());
+    ASSERT_TRUE(last);
+    EXPECT_EQ(d->GML().Count(), 2);
+    QWidget* first = d->GML().GetControl(0);
+    EXPECT_EQ(first->parentWidget(), bands[1]);
+    EXPECT_EQ(d->GML().GetControl(1), last);
+    QStringList pasted = {AsComponent(first)->Name(), AsComponent(last)->Name()};
+    EXPECT_FALSE(before.contains(pasted[0]) || before.contains(pasted[1]));
+    EXPECT_NE(pasted[0], pasted[1]);
+    EXPECT_EQ(first->toolTip(), pasted[0]);
+    EXPECT_EQ(AsComponent(first)->Owner(), r);
+
+    QWidget* again = ReportClipboard().Paste(r, bands[1], d->GML());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(r->GetClassComponentName("TQRLabelExt").size(), 6);
+    EXPECT_FALSE(pasted.contains(AsComponent(again)->Name()));
+
+    // Onto a label: refused with the system's message, nothing inserted.
+    platform::ScriptedDialogs script;
+    script.answerResult(shell::mrOk);
+    EXPECT_EQ(ReportClipboard().Paste(r, labels[0], d->GML()), nullptr);
+    ASSERT_EQ(script.asked().size(), 1u);
+    EXPECT_EQ(script.asked()[0].details.value("kind").toString(), "L");
+    EXPECT_EQ(r->GetClassComponentName("TQRLabelExt").size(), 6);
+}
+
+TEST(ReportOperations, CtrlSAsksTheSaveRightBeforeWriting)
+{
+    testsupport::TempDir tmp;
+    testsupport::UsersDb db(tmp);
+    db.addUser({1, "BEZ", "x", {}, 0, 1, 1});
+    db.addUser({2, "MA", "x", {}, 1, 0, 1});
+    db.open();
+    MainWithReports m;
+    m.logInAndShow("BEZ", "x");
+    ASSERT_TRUE(OpenReportFile(writeReport(tmp.file("s.rap"))));
+    {
+        shell::CurrentUserKey = 1;
+        platform::ScriptedDialogs script;
+        script.answerResult(shell::mrOk);
+        QTest::keyClick(m.main.get(), Qt::Key_S, Qt::ControlModifier);
+        ASSERT_EQ(script.asked().size(), 1u); // the refusal, no save dialog
+        EXPECT_EQ(script.asked()[0].text, QString::fromUtf8(" Nie masz praw do zapisu plików (*.rap) szablonów raportów !  "));
+    }
+    {
+        shell::CurrentUserKey = 2;
+        platform::ScriptedDialogs script;
+        script.answerText(tmp.file("nowy.rap"));
+        acSaveExecute();
+        EXPECT_TRUE(QFile::exists(tmp.file("nowy.rap")));
+        EXPECT_EQ(ActiveReportDesigner()->windowTitle(), tmp.file("nowy.rap"));
+        script.answerText(tmp.file("wzor.szb")).answerResult(shell::mrOk);
+        acSaveExecute(); // a template needs its own right
+        EXPECT_FALSE(QFile::exists(tmp.file("wzor.szb")));
+    }
+    shell::CurrentUserKey = -1;
+}
