@@ -14,12 +14,6 @@
 
 namespace {
 
-// Nearest integer, halves to the even neighbour.
-int RoundEven(double value)
-{
-    return static_cast<int>(std::nearbyint(value));
-}
-
 void setZoom(TfrmRaportDesigner& designer, int zoom)
 {
     TQuickRepExt* report = designer.QuickRepExt();
@@ -66,11 +60,9 @@ int PageFitZoom(QSizeF windowMM, QSizeF pageMM)
 {
     if (pageMM.width() <= 0 || pageMM.height() <= 0)
         return 100;
-    const int w = RoundEven(windowMM.width());
-    const int h = RoundEven(windowMM.height());
-    const int zw = RoundEven(w * 100.0 / pageMM.width());
-    const int zh = RoundEven(h * 100.0 / pageMM.height());
-    return std::min(zw, zh);
+    // the smaller ratio, rounded down, so that neither side of the page leaves the window
+    const double fit = std::min(windowMM.width() / pageMM.width(), windowMM.height() / pageMM.height());
+    return std::max(1, static_cast<int>(std::floor(fit * 100.0 + 1e-9)));
 }
 
 void RegisterViewCommands(gui::TActionList& list)
