@@ -15,6 +15,7 @@
 #include "shell/ModalResult.h"
 #include "shell/QrSlave.h"
 #include "shell/fmain.h"
+#include "ReportFixtures.h"
 #include "UsersDbFixture.h"
 #include <QApplication>
 #include <QFile>
@@ -24,18 +25,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// A report with one band holding one label.
-QString writeReport(const QString& path)
-{
-    RegisterReportClasses();
-    TQuickRepExt r;
-    r.SetName("PROJEKT");
-    QWidget* band = r.CreateQRControl("TQRBandExt", nullptr, 0, 40);
-    r.CreateQRControl("TQRLabelExt", band, 10, 5);
-    EXPECT_TRUE(r.SaveQR(path));
-    return path;
-}
 
 // The main window (not shown: showing starts the login) with the command form.
 struct Commands {
@@ -56,6 +45,7 @@ struct Commands {
         shell::Hooks() = shell::MainHooks{};
         shell::CurrentUserKey = -1;
         shell::PendingInsertTool = -1;
+        ReportClipboard().Clear();
     }
     static void run(const char* name) { ASSERT_TRUE(gui::AppActionList().run(QString::fromLatin1(name), nullptr)) << name; }
     QStringList captions() const
@@ -170,7 +160,7 @@ TEST(CommandForm, OpenReadsEveryReportKindAndReportsAFileThatFailsToLoad)
     Commands c;
     QStringList opened;
     for (const char* name : {"a.rap", "b.szb", "c.frm"}) {
-        const QString file = writeReport(tmp.file(name));
+        const QString file = WriteTwoBandReport(tmp.file(name));
         platform::ScriptedDialogs script;
         script.answerText(file);
         Commands::run("acOpenReport");
@@ -182,7 +172,7 @@ TEST(CommandForm, OpenReadsEveryReportKindAndReportsAFileThatFailsToLoad)
         EXPECT_EQ(d->windowTitle(), file);
         EXPECT_EQ(d->QuickRepExt()->ReportTitle(), file);
         EXPECT_EQ(d->NumberVersion(), 0);
-        EXPECT_EQ(Commands::controls(d->QuickRepExt(), "TQRLabelExt").size(), 1);
+        EXPECT_EQ(Commands::controls(d->QuickRepExt(), "TQRLabelExt").size(), 2);
         opened << file;
     }
     EXPECT_EQ(c.captions(), opened);
@@ -212,7 +202,7 @@ TEST(CommandForm, EachSaveAsksItsRightAndOpensNoDialogWithoutIt)
     db.addUser({2, "MA", "x", {}, 1, 1, 1});
     db.open();
     Commands c;
-    const QString source = writeReport(tmp.file("zrodlo.szb"));
+    const QString source = WriteTwoBandReport(tmp.file("zrodlo.szb"));
     platform::ScriptedDialogs open;
     open.answerText(source);
     Commands::run("acOpenReport");
@@ -309,7 +299,7 @@ TEST(CommandForm, CopyPasteCutAndDeleteThroughTheCommands)
     testsupport::TempDir tmp;
     Commands c;
     platform::ScriptedDialogs open;
-    open.answerText(writeReport(tmp.file("k.rap")));
+    open.answerText(WriteTwoBandReport(tmp.file("k.rap")));
     Commands::run("acOpenReport");
     TfrmRaportDesigner* d = ActiveReportDesigner();
     ASSERT_TRUE(d);
@@ -319,7 +309,8 @@ TEST(CommandForm, CopyPasteCutAndDeleteThroughTheCommands)
     ASSERT_TRUE(band && label);
 
     Commands::run("acDelete");  // the report is selected: nothing goes
-    EXPECT_EQ(r->ComponentCount(), 2);
+    EXPECT_EQ(r->ComponentCount(), 4);
+    const auto labelCount = [r] { return Commands::controls(r, "TQRLabelExt").size(); };
 
     d->GML().GrabControl(label);
     Commands::run("acCopy");
@@ -327,24 +318,24 @@ TEST(CommandForm, CopyPasteCutAndDeleteThroughTheCommands)
     const int before = d->NumberVersion();
     Commands::run("acPaste");
     const QList<QWidget*> labels = Commands::controls(r, "TQRLabelExt");
-    ASSERT_EQ(labels.size(), 2);
-    EXPECT_EQ(labels[1]->parentWidget(), band);
-    EXPECT_EQ(d->GML().GetControl(0), labels[1]);
+    ASSERT_EQ(labels.size(), 3);
+    EXPECT_EQ(labels[2]->parentWidget(), band);
+    EXPECT_EQ(d->GML().GetControl(0), labels[2]);
     EXPECT_EQ(d->NumberVersion(), before + 1);
 
     Commands::run("acCut");
-    EXPECT_EQ(Commands::controls(r, "TQRLabelExt").size(), 1);
+    EXPECT_EQ(labelCount(), 2);
     EXPECT_EQ(d->GML().GetControl(0), band);
     EXPECT_EQ(d->NumberVersion(), before + 2);
     Commands::run("acPaste");  // the band is selected: the cut label comes back on it
-    EXPECT_EQ(Commands::controls(r, "TQRLabelExt").size(), 2);
+    EXPECT_EQ(labelCount(), 3);
 
     d->GML().GrabControl(Commands::controls(r, "TQRLabelExt").value(0));
     Commands::run("acDelete");
-    EXPECT_EQ(Commands::controls(r, "TQRLabelExt").size(), 1);
+    EXPECT_EQ(labelCount(), 2);
     EXPECT_EQ(d->GML().GetControl(0), band);
     Commands::run("acUndo");
-    EXPECT_EQ(Commands::controls(r, "TQRLabelExt").size(), 2);
+    EXPECT_EQ(labelCount(), 3);
 }
 
 TEST(CommandForm, AlignmentMovesTheSelectionOntoTheAnchor)
