@@ -2,6 +2,7 @@
 #include "GUI/GUIHooks.h"
 #include "reports/ReportClasses.h"
 #include "reports/ReportOperations.h"
+#include "reports/commands/QrAppActionForm.h"
 #include "shell/MainHooks.h"
 #include "shell/Startup.h"
 #include <QApplication>
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
     shell::Hooks().mainWindowCreated = [](shell::TfrmMain* main) {
         gui::InstallGUIHooks(main);
         InstallReportOperations(main);
+        InstallCommandForm(main);
     };
     return shell::RunApplication(QApplication::arguments().mid(1));
 }

@@ -1,5 +1,6 @@
 #include "GUI/GUIHooks.h"
 #include "GUI/Commands.h"
+#include "GUI/GUIActions.h"
 #include "GUI/GUIHost.h"
 #include "GUI/GUIItems.h"
 #include "GUI/MainGUI.h"
@@ -31,18 +32,10 @@ void InstallGUIHooks(shell::TfrmMain* main)
 
     shell::MainHooks& hooks = shell::Hooks();
     hooks.loadGUIItems = [] { LoadGUIItems(localActionTable()); };
-    hooks.buildMainGUI = [] {
-        BuildMainGUI(shell::CurrentUserKey, localActionTable());
-        if (TSmoothTabPager* pager = MainSectionPager(); pager && pager->pageCount() > 1)
-            pager->setActivePageIndex(1);  // the first section
-    };
+    hooks.buildMainGUI = [] { BuildCurrentUserGUI(); };
     hooks.runCommand = [](const QString& name, QObject* sender) { AppActionList().run(name, sender); };
     hooks.closeExpMenus = [] { CloseExpMenus(); };
-    hooks.saveGUIMenu = [] {
-        // A build that never read the user's layout must not save an empty one over it.
-        if (Host().layoutLoaded && MainSectionPager())
-            SaveGUIMenu({MainSectionPager()}, shell::CurrentUserKey);
-    };
+    hooks.saveGUIMenu = [] { SaveMainGUILayout(); };
 }
 
 } // namespace gui

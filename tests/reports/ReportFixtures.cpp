@@ -216,3 +216,16 @@ void ExpectSameReport(const TQuickRepExt& expected, const TQuickRepExt& actual)
         ExpectSameProperties(*e->Object(), *a->Object(), e->Name());
     }
 }
+
+QString WriteTwoBandReport(const QString& path)
+{
+    RegisterReportClasses();
+    TQuickRepExt r;
+    r.SetName("PROJEKT");
+    QWidget* band = r.CreateQRControl("TQRBandExt", nullptr, 0, 40);
+    r.CreateQRControl("TQRLabelExt", band, 10, 5);
+    r.CreateQRControl("TQRLabelExt", band, 100, 5);
+    r.CreateQRControl("TQRBandExt", nullptr, 0, 120);
+    EXPECT_TRUE(r.SaveQR(path));
+    return path;
+}

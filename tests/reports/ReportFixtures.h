@@ -10,6 +10,9 @@ std::unique_ptr<TQuickRepExt> MakeFullReport();
 // A report with a title band and `count` labels spread over detail bands.
 std::unique_ptr<TQuickRepExt> MakeLargeReport(int count);
 
+// Saves a report with two bands, two labels on the first, to path; returns path.
+QString WriteTwoBandReport(const QString& path);
+
 // Adds a test failure for every difference between the two reports: components,
 // classes, parents and every published property (references by name).
 void ExpectSameReport(const TQuickRepExt& expected, const TQuickRepExt& actual);

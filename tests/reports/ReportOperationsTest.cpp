@@ -10,6 +10,7 @@
 #include "shell/ModalResult.h"
 #include "shell/StartMode.h"
 #include "shell/fmain.h"
+#include "ReportFixtures.h"
 #include "UsersDbFixture.h"
 #include <QFile>
 #include <QMdiArea>
@@ -18,20 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// A saved report with two bands and two labels on the first.
-QString writeReport(const QString& path)
-{
-    RegisterReportClasses();
-    TQuickRepExt r;
-    r.SetName("PROJEKT");
-    QWidget* band = r.CreateQRControl("TQRBandExt", nullptr, 0, 40);
-    r.CreateQRControl("TQRLabelExt", band, 10, 5);
-    r.CreateQRControl("TQRLabelExt", band, 100, 5);
-    r.CreateQRControl("TQRBandExt", nullptr, 0, 120);
-    EXPECT_TRUE(r.SaveQR(path));
-    return path;
-}
 
 struct MainWithReports {
     std::unique_ptr<shell::TfrmMain> main;
@@ -81,8 +68,8 @@ TEST(ReportOperations, ComponentBaseNameAndClassIndexTables)
 TEST(ReportOperations, DropsOpenReportsAndTemplatesOnly)
 {
     testsupport::TempDir tmp;
-    const QString rap = writeReport(tmp.file("a.rap"));
-    const QString szb = writeReport(tmp.file("b.SZB"));
+    const QString rap = WriteTwoBandReport(tmp.file("a.rap"));
+    const QString szb = WriteTwoBandReport(tmp.file("b.SZB"));
     QFile::copy(rap, tmp.file("c.olp"));
     QFile::copy(rap, tmp.file("d.txt"));
     QFile::copy(rap, tmp.file("e.frm"));
@@ -115,7 +102,7 @@ TEST(ReportOperations, CommandLineReportOpensAfterLoginUnlessASwitchCameFirst)
     testsupport::UsersDb db(tmp);
     db.addUser({1, "JAN", "tajne", {}, 1, 1, 1});
     db.open();
-    const QString rap = writeReport(tmp.file("start.rap"));
+    const QString rap = WriteTwoBandReport(tmp.file("start.rap"));
     for (const QStringList& params : {QStringList{rap}, QStringList{"-l", rap}}) {
         shell::ResetStartValues();
         shell::ParseCommandLine(params);
@@ -132,7 +119,7 @@ TEST(ReportOperations, CopyAndPasteTwoLabelsOntoAnotherBand)
 {
     testsupport::TempDir tmp;
     MainWithReports m;
-    TfrmRaportDesigner* d = OpenReportFile(writeReport(tmp.file("k.rap")));
+    TfrmRaportDesigner* d = OpenReportFile(WriteTwoBandReport(tmp.file("k.rap")));
     ASSERT_TRUE(d);
     TQuickRepExt* r = d->QuickRepExt();
     QList<QWidget*> bands;
@@ -188,7 +175,7 @@ TEST(ReportOperations, CtrlSAsksTheSaveRightBeforeWriting)
     db.open();
     MainWithReports m;
     m.logInAndShow("BEZ", "x");
-    ASSERT_TRUE(OpenReportFile(writeReport(tmp.file("s.rap"))));
+    ASSERT_TRUE(OpenReportFile(WriteTwoBandReport(tmp.file("s.rap"))));
     {
         shell::CurrentUserKey = 1;
         platform::ScriptedDialogs script;

@@ -1,0 +1,156 @@
+#include "GUI/GUIActions.h"
+#include "GUI/Commands.h"
+#include "GUI/GUIHost.h"
+#include "GUI/GUIItems.h"
+#include "GUI/MainGUI.h"
+#include "GUI/SectionButtons.h"
+#include "GUI/SectionLayout.h"
+#include "GUI/widgets/ImageListBox.h"
+#include "GUI/widgets/SmoothTabPager.h"
+#include "shell/Globals.h"
+#include "shell/Komunikaty.h"
+#include "shell/ModalResult.h"
+#include <QGuiApplication>
+
+namespace gui {
+
+namespace {
+
+void repaintMain()
+{
+    if (QWidget* form = Host().form)
+        form->repaint();
+}
+
+// Runs an operation on the main section pager and repaints the main window, also after a failure.
+void onPager(const std::function<void(TSmoothTabPager*)>& operation)
+{
+    try {
+        if (TSmoothTabPager* pager = MainSectionPager())
+            operation(pager);
+    } catch (...) {
+    }
+    repaintMain();
+}
+
+void moveActiveSection(TSmoothTabPager* pager, int step)
+{
+    const int i = pager->activePageIndex();
+    if (i < 0 || (step < 0 && i == 0) || i + step >= pager->pageCount())
+        return;
+    pager->movePage(pager->page(i), i + step);
+    pager->update();
+}
+
+void resetGUISettings()
+{
+    const int answer = shell::ShowMessageDialog(
+        QString(),
+        QStringLiteral("Funkcja spowoduje powrót wyglądu GUI do ustawień początkowych, łącznie z usunięciem "
+                       "przycisków z panela użytkownika.\r\nCzy na pewno kontynuować ? "),
+        QStringLiteral("P"), 6);
+    if (answer != shell::mrYes)
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        DeleteUserGUIMenu(shell::CurrentUserKey);
+        BuildCurrentUserGUI();
+    } catch (...) {
+    }
+    QGuiApplication::restoreOverrideCursor();
+}
+
+} // namespace
+
+TActionList& GUIActionList()
+{
+    static TActionList list;
+    return list;
+}
+
+void ShowUserPanel(bool visible)
+{
+    QWidget* panel = Host().userPanel;
+    if (panel && (visible || !panel->isHidden())) {
+        if (panel->windowState() & Qt::WindowMinimized) {
+            if (visible)
+                panel->setWindowState(panel->windowState() & ~Qt::WindowMinimized);
+        } else {
+            panel->setVisible(visible);
+        }
+        if (visible) {
+            panel->show();
+            panel->repaint();
+        }
+    }
+    repaintMain();
+}
+
+void SaveMainGUILayout()
+{
+    // A build that never read the user's layout must not save an empty one over it.
+    if (Host().layoutLoaded && MainSectionPager())
+        SaveGUIMenu({MainSectionPager()}, shell::CurrentUserKey);
+}
+
+void BuildCurrentUserGUI()
+{
+    BuildMainGUI(shell::CurrentUserKey, localActionTable());
+    if (TSmoothTabPager* pager = MainSectionPager(); pager && pager->pageCount() > 1)
+        pager->setActivePageIndex(1);  // the first section
+}
+
+void RegisterGUIActions(TActionList& list)
+{
+    list.add(QStringLiteral("acDropButtonFromSection"),
+             [](QObject*) { onPager([](TSmoothTabPager* p) { DeleteSelectedSectionButton(p); }); });
+    list.add(QStringLiteral("acSaveGUISettings"), [](QObject*) {
+        try {
+            SaveMainGUILayout();
+        } catch (...) {
+        }
+        repaintMain();
+    });
+    list.add(QStringLiteral("acResetGUISettings"), [](QObject*) {
+        resetGUISettings();
+        repaintMain();
+    });
+    list.add(QStringLiteral("acBottonMoveToLeft"),
+             [](QObject*) { onPager([](TSmoothTabPager* p) { MoveSectionButtonLeft(p); }); });
+    list.add(QStringLiteral("acBottonMoveToRight"),
+             [](QObject*) { onPager([](TSmoothTabPager* p) { MoveSectionButtonRight(p); }); });
+    list.add(QStringLiteral("acDropButtonsFromSection"),
+             [](QObject*) { onPager([](TSmoothTabPager* p) { ClearActiveSection(p); }); });
+    list.add(QStringLiteral("acRestoreButtonsToSection"), [](QObject*) {
+        onPager([](TSmoothTabPager* p) {
+            if (ClearActiveSection(p))
+                RestoreSectionButtons(p);
+        });
+    });
+    list.add(QStringLiteral("acDeleteSectionFromTabPager"), [](QObject*) {
+        onPager([](TSmoothTabPager* p) {
+            delete p->activePage();  // the section's box sits on the page and goes with it
+            p->update();
+        });
+    });
+    list.add(QStringLiteral("acMoveSectionToLeft"),
+             [](QObject*) { onPager([](TSmoothTabPager* p) { moveActiveSection(p, -1); }); });
+    list.add(QStringLiteral("acMoveSectionToRight"),
+             [](QObject*) { onPager([](TSmoothTabPager* p) { moveActiveSection(p, 1); }); });
+    list.add(QStringLiteral("acButtonImageRefresh"), [](QObject*) {
+        onPager([](TSmoothTabPager* p) {
+            TImageListBox* box = ActiveSectionListBox(p);
+            if (box && box->selectedIndex() >= 0) {
+                LoadButtonImage(box->item(box->selectedIndex()));
+                box->update();
+            }
+        });
+        ShowUserPanel(true);
+    });
+    // Declared without a handler: GUI schemas and copying a choice-menu button are not offered.
+    for (const char* name : {"acAddButtonFromExpToPriv", "acSaveGUISettingsAsModel", "acImportGUISettingsAsModel",
+                             "acDeleteGUISettingsAsModel"})
+        list.add(QString::fromLatin1(name), {});
+}
+
+} // namespace gui

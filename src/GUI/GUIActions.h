@@ -1,0 +1,20 @@
+// The GUI customisation actions of the command form and the helpers they share with the commands.
+#pragma once
+
+namespace gui {
+
+class TActionList;
+
+// The GUI customisation actions (GUIActionList of the command form).
+TActionList& GUIActionList();
+// Fills the list with the customisation actions that work on the sections and their buttons.
+void RegisterGUIActions(TActionList& list);
+
+// Shows or hides the stay-on-top user panel when it exists; the main window is repainted in every case.
+void ShowUserPanel(bool visible);
+// Writes the main section pager's layout for the current user, once a build has read it.
+void SaveMainGUILayout();
+// Builds the ribbon for the current user and opens its first section.
+void BuildCurrentUserGUI();
+
+} // namespace gui

@@ -1,0 +1,41 @@
+// Preview of the active report, with or without the user panel on top.
+#include "GUI/Commands.h"
+#include "GUI/GUIActions.h"
+#include "reports/commands/CommandGroups.h"
+#include "reports/designer/DesignerInspector.h"
+#include "reports/designer/OverrideCursor.h"
+#include "reports/designer/RaportDesigner.h"
+
+namespace {
+
+void preview()
+{
+    TfrmRaportDesigner* designer = ActiveReportDesigner();
+    if (!designer)
+        return;
+    try {
+        {
+            const OverrideCursor wait;
+            DesignerInspector().HideInspector();
+            designer->OpenDataSource();
+        }
+        designer->ShowReport();
+        designer->repaint();
+    } catch (...) {
+        // a preview that fails ends without a message
+    }
+}
+
+} // namespace
+
+void RegisterPreviewCommands(gui::TActionList& list)
+{
+    list.add(QStringLiteral("acPreview"), [](QObject*) { preview(); });
+    list.add(QStringLiteral("acPreviewAsRap"), [](QObject*) {
+        gui::ShowUserPanel(false);
+        struct ShowAgain {
+            ~ShowAgain() { gui::ShowUserPanel(true); }
+        } showAgain;
+        preview();
+    });
+}

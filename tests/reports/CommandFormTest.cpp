@@ -1,0 +1,445 @@
+#include "reports/commands/QrAppActionForm.h"
+#include "reports/commands/CommandGroups.h"
+#include "GUI/Commands.h"
+#include "GUI/GUIHost.h"
+#include "defaults/GUIItemDefaults.h"
+#include "engine/QRBands.h"
+#include "engine/QRPreview.h"
+#include "platform/Dialogs.h"
+#include "reports/QuickRepExt.h"
+#include "reports/ReportClasses.h"
+#include "reports/ReportOperations.h"
+#include "reports/designer/RaportDesigner.h"
+#include "shell/Globals.h"
+#include "shell/MainHooks.h"
+#include "shell/ModalResult.h"
+#include "shell/QrSlave.h"
+#include "shell/fmain.h"
+#include "ReportFixtures.h"
+#include "UsersDbFixture.h"
+#include <QApplication>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The main window (not shown: showing starts the login) with the command form.
+struct Commands {
+    std::unique_ptr<shell::TfrmMain> main;
+    Commands()
+    {
+        RegisterReportClasses();
+        shell::Hooks() = shell::MainHooks{};
+        shell::PendingInsertTool = -1;
+        main = std::make_unique<shell::TfrmMain>();
+        InstallCommandForm(main.get());
+    }
+    ~Commands()
+    {
+        for (QMdiSubWindow* w : main->MdiArea()->subWindowList())
+            delete w;
+        main.reset();
+        shell::Hooks() = shell::MainHooks{};
+        shell::CurrentUserKey = -1;
+        shell::PendingInsertTool = -1;
+        ReportClipboard().Clear();
+    }
+    static void run(const char* name) { ASSERT_TRUE(gui::AppActionList().run(QString::fromLatin1(name), nullptr)) << name; }
+    QStringList captions() const
+    {
+        QStringList out;
+        for (TfrmRaportDesigner* d : ReportDesigners())
+            out << d->windowTitle();
+        return out;
+    }
+    static QList<QWidget*> controls(TQuickRepExt* r, const char* className)
+    {
+        QList<QWidget*> out;
+        for (int i = 0; i < r->ComponentCount(); ++i)
+            if (r->Component(i)->ClassName() == QLatin1String(className))
+                out << qobject_cast<QWidget*>(r->Component(i)->Object());
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(CommandForm, ProposedSaveNames)
+{
+    const struct {
+        const char* title;
+        const char* letters;
+        const char* proposal;
+    } cases[] = {
+        {"/r/a.szb", "rap", "/r/a.rap"},
+        {"/r/a.rap", "frm", "/r/a.frm"},
+        {"/r/zestawienie.report", "szb", "/r/zestawienie.szb"},  // an extension of any length
+        {"/r/a", "rap", "/r/a.rap"},
+        {"/r.d/a.b.txt", "rap", "/r.d/a.b.rap"},
+        {"TOLVIDAR.BI ver.14.90 - [/r/b.frm]", "rap", "/r/b.rap"},  // the title after a preview
+        {"TOLVIDAR.BI - [/r/b.frm] (2)", "szb", "/r/b.szb"},
+        {"", "rap", "Projekt.rap"},
+        {"Raport1", "frm", "Raport1.frm"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ProposedSaveName(QString::fromUtf8(c.title), c.letters), c.proposal) << c.title;
+}
+
+TEST(CommandForm, PageFitZoomKeepsTheWholePageInTheWindow)
+{
+    const struct {
+        QSizeF window, page;
+        int zoom;
+    } cases[] = {
+        {{280, 150}, {210, 297}, 50},   // the height decides
+        {{100, 400}, {210, 297}, 47},   // the width decides
+        {{210, 297}, {210, 297}, 100},
+        {{594, 420}, {297, 210}, 200},  // landscape
+        {{10, 10}, {0, 297}, 100},      // no page size: left at 100 %
+    };
+    for (const auto& c : cases) {
+        const int zoom = PageFitZoom(c.window, c.page);
+        EXPECT_EQ(zoom, c.zoom);
+        if (c.page.width() > 0) {
+            EXPECT_LE(c.page.width() * zoom / 100.0, c.window.width() + 1e-9);
+            EXPECT_LE(c.page.height() * zoom / 100.0, c.window.height() + 1e-9);
+        }
+    }
+}
+
+TEST(CommandForm, EveryDefaultItemRunsACommandOrIsLeftForItsOwnPart)
+{
+    Commands c;
+    // targets not built yet: offline package, data-entry view, data-source wizard and list, script
+    // editor, page dialog and its choice menus, configuration windows
+    const QStringList absent = {"acSaveRemoteDS", "acPreviewAsFrm", "acQuery", "acDataSet", "acEditScr",
+                                "acPageSize", "acPageMargins", "acPageOrientation", "acPageOrientationPortrait",
+                                "acPageOrientationLandscape", "acsSettingsParameters", "acsSettingsDir"};
+    QStringList registered;
+    for (const gui::TAction& a : gui::AppActionList().actions())
+        registered << a.Name;
+    for (const defaults::GUIItemDefault& item : defaults::DefaultGUIItems()) {
+        const QString name = QString::fromLatin1(item.ITEM_ACTION);
+        EXPECT_NE(registered.contains(name), absent.contains(name)) << item.ITEM_ACTION;
+    }
+    EXPECT_TRUE(registered.contains("acDbChart"));  // the chart has no item but a command
+    EXPECT_EQ(registered.removeDuplicates(), 0);
+}
+
+TEST(CommandForm, CommandsWithoutADesignerDoNothing)
+{
+    Commands c;
+    platform::ScriptedDialogs script;  // no answer: any question would fail
+    for (const char* name : {"acSaveAsRap", "acSaveAsSzb", "acSaveAsFrm", "acPreview", "acPreviewAsRap", "acCut",
+                             "acCopy", "acPaste", "acDelete", "acUndo", "acRepeat", "acTopAlign", "acHSpaceAlign",
+                             "acView100", "acViewPageAlign", "acCascadeWindows", "acTitleWindows",
+                             "acArrangeWindows", "acPageColumns"})
+        Commands::run(name);
+    EXPECT_TRUE(script.asked().empty());
+    EXPECT_TRUE(ReportDesigners().isEmpty());
+}
+
+TEST(CommandForm, NewReportTwiceGivesNumberedBlankReports)
+{
+    Commands c;
+    Commands::run("acNewReport");
+    Commands::run("acNewReport");
+    EXPECT_EQ(c.captions(), QStringList({"Raport1", "Raport2"}));
+    TQuickRepExt* r = ReportDesigners().last()->QuickRepExt();
+    EXPECT_EQ(r->ComponentCount(), 0);
+    EXPECT_EQ(r->Name(), "PROJEKT");
+    EXPECT_EQ(ActiveReportDesigner(), ReportDesigners().last());
+}
+
+TEST(CommandForm, OpenReadsEveryReportKindAndReportsAFileThatFailsToLoad)
+{
+    testsupport::TempDir tmp;
+    Commands c;
+    QStringList opened;
+    for (const char* name : {"a.rap", "b.szb", "c.frm"}) {
+        const QString file = WriteTwoBandReport(tmp.file(name));
+        platform::ScriptedDialogs script;
+        script.answerText(file);
+        Commands::run("acOpenReport");
+        ASSERT_EQ(script.asked().size(), 1u);
+        EXPECT_EQ(script.asked()[0].kind, "openFile");
+        EXPECT_FALSE(script.asked()[0].details.value("filter").toString().contains("olp"));
+        TfrmRaportDesigner* d = ActiveReportDesigner();
+        ASSERT_TRUE(d) << name;
+        EXPECT_EQ(d->windowTitle(), file);
+        EXPECT_EQ(d->QuickRepExt()->ReportTitle(), file);
+        EXPECT_EQ(d->NumberVersion(), 0);
+        EXPECT_EQ(Commands::controls(d->QuickRepExt(), "TQRLabelExt").size(), 2);
+        opened << file;
+    }
+    EXPECT_EQ(c.captions(), opened);
+    {
+        platform::ScriptedDialogs script;
+        script.cancel();
+        Commands::run("acOpenReport");
+    }
+    QFile broken(tmp.file("zly.rap"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("TPF0 broken");
+    broken.close();
+    platform::ScriptedDialogs script;
+    script.answerText(tmp.file("zly.rap")).answerResult(shell::mrOk);
+    Commands::run("acOpenReport");
+    ASSERT_EQ(script.asked().size(), 2u);  // the file, then the error
+    EXPECT_EQ(script.asked()[1].kind, "message");
+    EXPECT_FALSE(script.asked()[1].text.isEmpty());
+    EXPECT_EQ(c.captions(), opened);
+}
+
+TEST(CommandForm, EachSaveAsksItsRightAndOpensNoDialogWithoutIt)
+{
+    testsupport::TempDir tmp;
+    testsupport::UsersDb db(tmp);
+    db.addUser({1, "BEZ", "x", {}, 0, 0, 0});
+    db.addUser({2, "MA", "x", {}, 1, 1, 1});
+    db.open();
+    Commands c;
+    const QString source = WriteTwoBandReport(tmp.file("zrodlo.szb"));
+    platform::ScriptedDialogs open;
+    open.answerText(source);
+    Commands::run("acOpenReport");
+    TQuickRepExt* r = ActiveReport();
+    ASSERT_TRUE(r);
+    const struct {
+        const char* command;
+        const char* letters;
+        const char* refusal;
+    } saves[] = {
+        {"acSaveAsRap", "rap", " Nie masz praw do zapisu plików (*.rap) szablonów raportów !  "},
+        {"acSaveAsSzb", "szb", " Nie masz praw do zapisu plików (*.szb) szablonów wydruków !  "},
+        {"acSaveAsFrm", "frm", " Nie masz praw do zapisu plików (*.frm) szablonów formatek !  "},
+    };
+    for (const auto& s : saves) {
+        const QString letters = QString::fromLatin1(s.letters);
+        {
+            shell::CurrentUserKey = 1;
+            platform::ScriptedDialogs script;
+            script.answerResult(shell::mrOk);
+            Commands::run(s.command);
+            ASSERT_EQ(script.asked().size(), 1u) << s.command;
+            EXPECT_EQ(script.asked()[0].kind, "message");
+            EXPECT_EQ(script.asked()[0].text, QString::fromUtf8(s.refusal));
+            EXPECT_EQ(script.asked()[0].details.value("kind").toString(), "I");
+        }
+        shell::CurrentUserKey = 2;
+        const QString title = r->ReportTitle();
+        const QString target = tmp.file("zapis." + letters);
+        platform::ScriptedDialogs script;
+        script.answerText(tmp.file("zapis"));  // typed without an extension
+        Commands::run(s.command);
+        ASSERT_EQ(script.asked().size(), 1u) << s.command;
+        EXPECT_EQ(script.asked()[0].kind, "saveFile");
+        EXPECT_EQ(script.asked()[0].details.value("dir").toString(), ProposedSaveName(title, letters));
+        EXPECT_EQ(script.asked()[0].details.value("filter").toString(),
+                  QString("PELWARTH raport (*.%1)|*.%1").arg(letters));
+        EXPECT_TRUE(QFile::exists(target)) << s.command;
+        EXPECT_EQ(r->ReportTitle(), target);
+    }
+    // the first proposal came from the template the report was opened from
+    EXPECT_EQ(ProposedSaveName(source, "rap"), tmp.file("zrodlo.rap"));
+}
+
+TEST(CommandForm, InsertCommandArmedTwiceKeepsTheSecond)
+{
+    Commands c;
+    Commands::run("acLabel");
+    EXPECT_EQ(shell::PendingInsertTool, 6);
+    Commands::run("acShape");
+    EXPECT_EQ(shell::PendingInsertTool, 14);
+    const std::pair<const char*, int> edges[] = {{"acSubDetail", 0}, {"acDbChart", 17}, {"acLinkHttp", 19},
+                                                 {"acBtnCustomer", 21}, {"acBtnSave", 36}};
+    for (const auto& [name, code] : edges) {
+        Commands::run(name);
+        EXPECT_EQ(shell::PendingInsertTool, code) << name;
+    }
+}
+
+TEST(CommandForm, UndoAndRepeatOverTheRing)
+{
+    Commands c;
+    Commands::run("acNewReport");
+    TfrmRaportDesigner* d = ActiveReportDesigner();
+    ASSERT_TRUE(d);
+    TQuickRepExt* r = d->QuickRepExt();
+    d->SetNumberVersion(0);
+    Commands::run("acUndo");  // index 0: the report is selected, nothing else changes
+    EXPECT_EQ(d->GML().GetControl(0), r);
+    EXPECT_EQ(d->NumberVersion(), 0);
+
+    const auto bands = [&] { return Commands::controls(r, "TQRBandExt").size(); };
+    d->SaveUndoSnapshot();                             // 1: no band
+    r->CreateQRControl("TQRBandExt", nullptr, 0, 0);
+    d->SaveUndoSnapshot();                             // 2: one band
+    r->CreateQRControl("TQRBandExt", nullptr, 0, 40);
+    d->SaveUndoSnapshot();                             // 3: two bands
+    r->CreateQRControl("TQRBandExt", nullptr, 0, 80);  // not in the ring
+    ASSERT_EQ(d->NumberVersion(), 3);
+    Commands::run("acUndo");
+    EXPECT_EQ(bands(), 2);
+    EXPECT_EQ(d->NumberVersion(), 2);
+    Commands::run("acRepeat");
+    EXPECT_EQ(bands(), 1);
+    EXPECT_EQ(d->NumberVersion(), 2);
+    Commands::run("acRepeat");
+    EXPECT_EQ(bands(), 1);
+    EXPECT_EQ(d->NumberVersion(), 2);
+    EXPECT_EQ(d->GML().GetControl(0), r);
+}
+
+TEST(CommandForm, CopyPasteCutAndDeleteThroughTheCommands)
+{
+    testsupport::TempDir tmp;
+    Commands c;
+    platform::ScriptedDialogs open;
+    open.answerText(WriteTwoBandReport(tmp.file("k.rap")));
+    Commands::run("acOpenReport");
+    TfrmRaportDesigner* d = ActiveReportDesigner();
+    ASSERT_TRUE(d);
+    TQuickRepExt* r = d->QuickRepExt();
+    QWidget* band = Commands::controls(r, "TQRBandExt").value(0);
+    QWidget* label = Commands::controls(r, "TQRLabelExt").value(0);
+    ASSERT_TRUE(band && label);
+
+    Commands::run("acDelete");  // the report is selected: nothing goes
+    EXPECT_EQ(r->ComponentCount(), 4);
+    const auto labelCount = [r] { return Commands::controls(r, "TQRLabelExt").size(); };
+
+    d->GML().GrabControl(label);
+    Commands::run("acCopy");
+    EXPECT_EQ(d->GML().GetControl(0), band);
+    const int before = d->NumberVersion();
+    Commands::run("acPaste");
+    const QList<QWidget*> labels = Commands::controls(r, "TQRLabelExt");
+    ASSERT_EQ(labels.size(), 3);
+    EXPECT_EQ(labels[2]->parentWidget(), band);
+    EXPECT_EQ(d->GML().GetControl(0), labels[2]);
+    EXPECT_EQ(d->NumberVersion(), before + 1);
+
+    Commands::run("acCut");
+    EXPECT_EQ(labelCount(), 2);
+    EXPECT_EQ(d->GML().GetControl(0), band);
+    EXPECT_EQ(d->NumberVersion(), before + 2);
+    Commands::run("acPaste");  // the band is selected: the cut label comes back on it
+    EXPECT_EQ(labelCount(), 3);
+
+    d->GML().GrabControl(Commands::controls(r, "TQRLabelExt").value(0));
+    Commands::run("acDelete");
+    EXPECT_EQ(labelCount(), 2);
+    EXPECT_EQ(d->GML().GetControl(0), band);
+    Commands::run("acUndo");
+    EXPECT_EQ(labelCount(), 3);
+}
+
+TEST(CommandForm, AlignmentMovesTheSelectionOntoTheAnchor)
+{
+    Commands c;
+    Commands::run("acNewReport");
+    TfrmRaportDesigner* d = ActiveReportDesigner();
+    TQuickRepExt* r = d->QuickRepExt();
+    QWidget* band = r->CreateQRControl("TQRBandExt", nullptr, 0, 0);
+    band->resize(600, 100);
+    QWidget* a = r->CreateQRControl("TQRLabelExt", band, 10, 5);
+    QWidget* b = r->CreateQRControl("TQRLabelExt", band, 200, 40);
+    d->GML().GrabControl(a);
+    d->GML().Add(b);
+    Commands::run("acTopAlign");
+    EXPECT_EQ(b->y(), a->y());
+    Commands::run("acLeftAlign");
+    EXPECT_EQ(b->x(), a->x());
+}
+
+TEST(CommandForm, ZoomCommandsSetTheZoomAndTheStatusText)
+{
+    Commands c;
+    Commands::run("acNewReport");
+    TfrmRaportDesigner* d = ActiveReportDesigner();
+    TQuickRepExt* r = d->QuickRepExt();
+    r->SetZoom(37);
+    Commands::run("acView100");
+    EXPECT_EQ(r->Zoom(), 100);
+    EXPECT_EQ(shell::StatusPanelTexts[0], QString::fromUtf8("| Podgląd 100% | "));
+    EXPECT_TRUE(c.main->PanelText().contains(shell::StatusPanelTexts[4]));
+
+    for (QR::TPrinterOrientation o : {QR::poPortrait, QR::poLandscape}) {
+        r->Page()->SetOrientation(o);
+        d->resize(900, 500);
+        Commands::run("acViewPageAlign");
+        const QPointF perMM = shell::PixelsPerMM(d);
+        ASSERT_GT(perMM.x(), 0);
+        const QSizeF page = r->Page()->PageSizeMM();
+        const double scale = r->Zoom() / 100.0;
+        EXPECT_LE(page.width() * scale * perMM.x(), d->width() + 1);
+        EXPECT_LE(page.height() * scale * perMM.y(), d->height() + 1);
+        // one percent more would not fit any longer
+        const double larger = (r->Zoom() + 1) / 100.0;
+        EXPECT_TRUE(page.width() * larger * perMM.x() > d->width() || page.height() * larger * perMM.y() > d->height());
+        EXPECT_EQ(shell::StatusPanelTexts[0], QString::fromUtf8("| Podgląd %1% | ").arg(r->Zoom()));
+    }
+    shell::StatusPanelTexts[0] = QString::fromUtf8("| Podgląd 100 % | ");
+}
+
+TEST(CommandForm, WindowCommandsArrangeTheDesigners)
+{
+    testsupport::TempDir tmp;
+    testsupport::UsersDb db(tmp);
+    db.addUser({1, "JAN", "x", {}, 1, 1, 1});
+    db.open();
+    Commands c;
+    {
+        // the windows are arranged on screen only: the main window is shown after the login
+        platform::ScriptedDialogs script;
+        script.answer(platform::Answer{1, {}, {{"user", "JAN"}, {"password", "x"}}});
+        ASSERT_TRUE(c.main->FormActivate());
+        c.main->show();
+    }
+    Commands::run("acNewReport");
+    Commands::run("acNewReport");
+    QMdiArea* area = c.main->MdiArea();
+    c.main->resize(1000, 800);
+    for (QMdiSubWindow* w : area->subWindowList())
+        w->showNormal();
+    Commands::run("acTitleWindows");
+    const QList<QMdiSubWindow*> windows = area->subWindowList();
+    ASSERT_EQ(windows.size(), 2);
+    EXPECT_FALSE(windows[0]->geometry().intersects(windows[1]->geometry()));
+    Commands::run("acCascadeWindows");
+    EXPECT_NE(windows[0]->pos(), windows[1]->pos());
+    EXPECT_TRUE(windows[0]->geometry().intersects(windows[1]->geometry()));
+    for (QMdiSubWindow* w : windows)
+        w->showMinimized();
+    Commands::run("acArrangeWindows");
+    EXPECT_FALSE(windows[0]->geometry().intersects(windows[1]->geometry()));
+    for (QMdiSubWindow* w : windows)
+        EXPECT_EQ(w->geometry().bottom(), area->viewport()->height() - 1);
+}
+
+TEST(CommandForm, PreviewWithoutTheUserPanelShowsItAgainAfterwards)
+{
+    Commands c;
+    Commands::run("acNewReport");
+    QWidget panel;
+    panel.show();
+    gui::Host().userPanel = &panel;
+    bool previewShown = false;
+    bool panelHidden = false;
+    QTimer::singleShot(0, [&] {
+        auto* preview = qobject_cast<TQRPreviewWindow*>(QApplication::activeModalWidget());
+        previewShown = preview != nullptr;
+        panelHidden = panel.isHidden();
+        if (preview)
+            preview->close();
+    });
+    Commands::run("acPreviewAsRap");
+    EXPECT_TRUE(previewShown);
+    EXPECT_TRUE(panelHidden);
+    EXPECT_TRUE(panel.isVisible());
+    gui::Host().userPanel = nullptr;
+}
