@@ -760,6 +760,31 @@ void TgaSharedDoubleList::SetEndPos(TgaDoubleList* positioned, bool strict)
     FStrictEndPos = strict;
 }
 
+void TgaSharedDoubleList::SetHeadNode(TdllNode* head, bool strict)
+{
+    gaCheck(!FIsDataOwner && head != nullptr, "Window boundary on a data owner");
+    SetHead(head);
+    if (!(FTail && FHead != FTail && ChainReaches(FHead, FTail)))
+        SetTail(head->dllnNext);
+    ResetCursorWhenOutside();
+    FStrictStartPos = strict;
+}
+
+void TgaSharedDoubleList::SetEndAfter(TdllNode* node, bool strict)
+{
+    gaCheck(!FIsDataOwner && node != nullptr && node->dllnNext != nullptr, "Window boundary on a data owner");
+    SetTail(node->dllnNext);
+    gaCheck(FHead != FTail && ChainReaches(FHead, FTail), "Window end is not reachable from its start");
+    ResetCursorWhenOutside();
+    FStrictEndPos = strict;
+}
+
+void TgaSharedDoubleList::ExtendEndTo(TdllNode* node)
+{
+    if (FTail != node->dllnNext)
+        SetEndAfter(node, false);
+}
+
 // ---------------------------------------------------------------- enclosing edits
 
 namespace {

@@ -190,6 +190,12 @@ public:
 
     void SetStartPos(TgaDoubleList* positioned, bool strict);
     void SetEndPos(TgaDoubleList* positioned, bool strict);
+    // A window's boundaries set from nodes of its chain: the window starts
+    // right after head, or ends right after node (its last item).
+    void SetHeadNode(TdllNode* head, bool strict);
+    void SetEndAfter(TdllNode* node, bool strict);
+    // Makes the window end at node when it does not already (open end).
+    void ExtendEndTo(TdllNode* node);
 
     TgaDoubleList* DataOwner() const { return FDataOwner; }
     bool IsDataOwner() const { return FIsDataOwner; }
