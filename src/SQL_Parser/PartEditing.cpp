@@ -136,6 +136,11 @@ void WriteAlias(TgaSQLStatementPart* part, std::unique_ptr<TgaSQLTokenListBookma
                 const QString& text, const char* argument)
 {
     auto tokens = TrimmedTokens(text);
+    // The alias stands right after the value's last word, so it never runs
+    // into the next word.
+    while (valueLast && IsBlankOrComment(static_cast<TgaSQLTokenObj*>(valueLast->dllnData)) &&
+           valueLast->dllnPrev != part->Head())
+        valueLast = valueLast->dllnPrev;
     if (tokens.size() > 1)
         throw Exception(gaFormat(QStringLiteral("Wrong token count in argument for %s: expected %d actual %d"),
                                  {QString::fromLatin1(argument), QStringLiteral("1"),
