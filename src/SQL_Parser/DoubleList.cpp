@@ -518,7 +518,7 @@ TgaSharedDoubleList::TgaSharedDoubleList(TgaDoubleList* mirrored) : TgaDoubleLis
     gaCheck(mirrored != nullptr, "No list to mirror");
     FIsDataOwner = false;
     FCount = -1;
-    if (auto* shared = dynamic_cast<TgaSharedDoubleList*>(mirrored)) {
+    if (auto* shared = mirrored->SharedList()) {
         FDataOwner = shared->FDataOwner;
         FStrictStartPos = shared->FStrictStartPos;
         FStrictEndPos = shared->FStrictEndPos;
@@ -723,7 +723,7 @@ void TgaSharedDoubleList::CheckPositionedList(TgaDoubleList* positioned) const
     if (FIsDataOwner)
         throw EgaLinkListError(gaFormat(QStringLiteral("List is not a mirroring list: %s"),
                                         {QString::fromLatin1(kPositionsText)}));
-    auto* shared = dynamic_cast<TgaSharedDoubleList*>(positioned);
+    auto* shared = positioned->SharedList();
     if (shared && shared != FDataOwner && shared->FDataOwner != FDataOwner)
         throw EgaLinkListError(gaFormat(QStringLiteral("Lists do not share data: %s"),
                                         {QString::fromLatin1(kPositionsText)}));

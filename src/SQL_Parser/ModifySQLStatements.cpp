@@ -123,7 +123,7 @@ void TgaDeleteSQLStatement::ParseDeleteTableToken(TgaObject* sender, TgaSQLToken
     if (FInternalStatementState == 1) {
         if (IsBlankOrComment(token))
             return;
-        if (token->TokenSymbolIs(QStringLiteral("FROM")))
+        if (token->TokenSymbolIs("FROM"))
             FInternalStatementState = 2;
         else
             FStatusCode = IsNameToken(token) ? 257 : 258;

@@ -228,7 +228,7 @@ void TgaSQLExpressionPartBuilder::ExecuteTokenAdded(TgaObject* sender, TgaSQLTok
         }
         break;
     case ebsSymbolParsed:
-        if (token->TokenSymbolIs(QStringLiteral("SELECT")))
+        if (token->TokenSymbolIs("SELECT"))
             final(eptSubSelect);
         else if (kind == stSymbol || kind == stQuotedSymbol || kind == stComment)
             break;
@@ -242,7 +242,7 @@ void TgaSQLExpressionPartBuilder::ExecuteTokenAdded(TgaObject* sender, TgaSQLTok
             final(FExpressionType);
         break;
     case ebsLParenScanned:
-        if (token->TokenSymbolIs(QStringLiteral("SELECT")))
+        if (token->TokenSymbolIs("SELECT"))
             final(eptSubSelect);
         else if (!IsBlankOrComment(token))
             final(FExpressionType);
@@ -613,7 +613,7 @@ void TgaSubSelectParse::Feed(TgaSQLStatementPart* part, TgaSQLTokenObj* token)
         return;
     }
     if (!SelectStm) {
-        if (token->TokenSymbolIs(QStringLiteral("SELECT"))) {
+        if (token->TokenSymbolIs("SELECT")) {
             SelectStm = TgaAdvancedSQLParser::GetStatementClassForToken(QStringLiteral("SELECT"))
                             ->CreateOwned(part->OwnerStatement());
             SelectStm->DoTokenAdded(SelectStm.get(), token);
@@ -674,7 +674,7 @@ void TgaSQLClauseExpression::ExecuteTokenAdded(TgaObject* sender, TgaSQLTokenObj
     if (!FParseStarted) {
         if (IsBlankOrComment(token))
             return;
-        if (!token->TokenSymbolIs(QString::fromLatin1(Keyword())))
+        if (!token->TokenSymbolIs(Keyword()))
             throw EgaSQLParserException(QString::fromLatin1(StartMessage()));
     } else if (!FInPartParse && !IsBlankOrComment(token)) {
         FInPartParse = true;
@@ -686,7 +686,7 @@ QString TgaSQLClauseExpression::GetAsString() const
 {
     const std::vector<TgaSQLTokenObj*> tokens = WindowTokens(this);
     std::size_t i = 0;
-    if (!tokens.empty() && tokens.front()->TokenSymbolIs(QString::fromLatin1(Keyword()))) {
+    if (!tokens.empty() && tokens.front()->TokenSymbolIs(Keyword())) {
         i = 1;
         while (i < tokens.size() && tokens[i]->TokenType() == stDelimitier)
             ++i;

@@ -125,7 +125,7 @@ void TgaSQLOrderByReference::ExecuteTokenAdded(TgaObject* sender, TgaSQLTokenObj
 {
     const bool referenceEnds = FReference && (FReference->ParseComplete() || FReference->CanParseEnd());
     if (referenceEnds) {
-        if (token->TokenSymbolIs(QStringLiteral("ASC")) || token->TokenSymbolIs(QStringLiteral("DESC"))) {
+        if (token->TokenSymbolIs("ASC") || token->TokenSymbolIs("DESC")) {
             TgaSQLStatementPart::ExecuteTokenAdded(sender, token);
             FOrderDescriptor = std::make_unique<TgaSQLTokenListBookmark>(this, CursorNode());
             CompleteReferenceHere();
@@ -133,8 +133,8 @@ void TgaSQLOrderByReference::ExecuteTokenAdded(TgaObject* sender, TgaSQLTokenObj
         }
         if (FNullHandlingTokens && FNullHandling == onhNotSpecified && !FNullHandlingTokens->StrictEndPos()) {
             TgaSQLStatementPart::ExecuteTokenAdded(sender, token);
-            if (token->TokenSymbolIs(QStringLiteral("FIRST")) || token->TokenSymbolIs(QStringLiteral("LAST"))) {
-                FNullHandling = token->TokenSymbolIs(QStringLiteral("FIRST")) ? onhNullsFirst : onhNullLast;
+            if (token->TokenSymbolIs("FIRST") || token->TokenSymbolIs("LAST")) {
+                FNullHandling = token->TokenSymbolIs("FIRST") ? onhNullsFirst : onhNullLast;
                 FNullHandlingTokens->SetEndAfter(CursorNode(), true);
                 return;
             }
@@ -143,7 +143,7 @@ void TgaSQLOrderByReference::ExecuteTokenAdded(TgaObject* sender, TgaSQLTokenObj
             throw EgaSQLParserException(
                 QStringLiteral("\"ORDERY BY ... NULLS [FIRST|LAST]\": \"NULLS\" not followed by \"FIRST\" or \"LAST\""));
         }
-        if (!FNullHandlingTokens && token->TokenSymbolIs(QStringLiteral("NULLS"))) {
+        if (!FNullHandlingTokens && token->TokenSymbolIs("NULLS")) {
             TgaSQLStatementPart::ExecuteTokenAdded(sender, token);
             CompleteReferenceHere();
             FNullHandlingTokens = NewWindowAt(FOwnerStatement, CursorNode());
@@ -306,7 +306,7 @@ void TgaSQLKeywordPartList::ExecuteTokenAdded(TgaObject* sender, TgaSQLTokenObj*
         FTokenList->Locate(token);
         return;
     }
-    if (!token->TokenSymbolIs(QStringLiteral("BY")))
+    if (!token->TokenSymbolIs("BY"))
         throw EgaSQLParserException(
             gaFormat(QStringLiteral("\"%s\": \"%s\" not followed by \"BY\""), {clause, keyword}));
     FTokenList->Locate(token);

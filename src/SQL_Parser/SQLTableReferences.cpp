@@ -130,6 +130,7 @@ void TgaSQLTable::ReleaseTableData()
     if (FDataReference && FOwnerStatement)
         FOwnerStatement->RemoveTable(this);
     FTableAlias.reset();
+    FNamedTable = nullptr;
     FDataReference.reset();
 }
 
@@ -148,7 +149,9 @@ void TgaSQLTable::DoParseStart()
 {
     TgaSQLStatementPart::DoParseStart();
     FLastWasDelmitier = false;
-    FDataReference = NewPartAt<TgaSQLTableReference>(FOwnerStatement, CursorNode());
+    auto named = NewPartAt<TgaSQLTableReference>(FOwnerStatement, CursorNode());
+    FNamedTable = named.get();
+    FDataReference = std::move(named);
     FOwnerStatement->AddTable(this);
 }
 
@@ -181,7 +184,7 @@ void TgaSQLTable::ParseTableAliasToken(TgaSQLTokenObj* token)
 {
     const TSQLToken kind = token->TokenType();
     if (kind == stSymbol || kind == stQuotedSymbol || kind == stString) {
-        if (token->TokenSymbolIs(QStringLiteral("AS")))
+        if (token->TokenSymbolIs("AS"))
             return;
         FTableAlias = std::make_unique<TgaSQLTokenListBookmark>(this, CursorNode());
         SetParseComplete(true);
@@ -195,6 +198,7 @@ void TgaSQLTable::ConvertDataReference()
     TgaSQLTokenObj* current = CurrentToken();
     if (current->TokenType() != stLParen)
         throw EgaSQLInvalidTokenEncountered(this, current);
+    FNamedTable = nullptr;
     FDataReference.reset();
     First();
     TdllNode* first = CursorNode();

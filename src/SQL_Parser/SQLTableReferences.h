@@ -97,13 +97,14 @@ public:
     QString TablePrefix() const;
     void SetTablePrefix(const QString& prefix);
     // The named table, none for a call or a derived table.
-    TgaSQLTableReference* NamedTable() const { return dynamic_cast<TgaSQLTableReference*>(FDataReference.get()); }
+    TgaSQLTableReference* NamedTable() const { return FNamedTable; }
 
 private:
     void ConvertDataReference();
     void ParseTableAliasToken(TgaSQLTokenObj* token);
     void ReleaseTableData();
     std::unique_ptr<TgaSQLDataReference> FDataReference;
+    TgaSQLTableReference* FNamedTable = nullptr; // the data reference while it is a named table
     bool FIsAliasAllowed = true;
     bool FLastWasDelmitier = false;
     std::unique_ptr<TgaSQLTokenListBookmark> FTableAlias;

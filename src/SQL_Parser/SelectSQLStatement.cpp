@@ -13,7 +13,7 @@ bool IsJoinWord(const TgaSQLTokenObj* token)
     if (token->TokenType() != stSymbol)
         return false;
     for (const char* word : {"INNER", "JOIN", "LEFT", "RIGHT", "FULL"}) {
-        if (token->TokenSymbolIs(QString::fromLatin1(word)))
+        if (token->TokenSymbolIs(word))
             return true;
     }
     return false;
@@ -76,7 +76,7 @@ void TgaSQLSelectField::ExecuteTokenAdded(TgaObject* sender, TgaSQLTokenObj* tok
     FLastWasDelmitier = IsBlankOrComment(token);
     if (FValueExpression->ParseComplete()) {
         if (IsWordToken(token)) {
-            if (token->TokenSymbolIs(QStringLiteral("AS")))
+            if (token->TokenSymbolIs("AS"))
                 return;
             FFieldAlias = std::make_unique<TgaSQLTokenListBookmark>(this, at);
             SetParseComplete(true);
@@ -228,7 +228,7 @@ void TgaJoinClause::ParseJoinTypeToken(TgaSQLTokenObj* token)
 {
     if (IsBlankOrComment(token))
         return;
-    auto is = [&](const char* word) { return token->TokenSymbolIs(QString::fromLatin1(word)); };
+    auto is = [&](const char* word) { return token->TokenSymbolIs(word); };
     if (FJoinType == jtUnknown) {
         if (is("INNER"))
             FJoinType = jtInnerJoin;
@@ -271,7 +271,7 @@ void TgaJoinClause::ExecuteTokenAdded(TgaObject* sender, TgaSQLTokenObj* token)
     switch (FParseState) {
     case jpsJoinType: ParseJoinTypeToken(token); break;
     case jpsJoinTable:
-        if (token->TokenSymbolIs(QStringLiteral("ON")) || FJoinTable->ParseComplete())
+        if (token->TokenSymbolIs("ON") || FJoinTable->ParseComplete())
             StartOnPredicate(sender, token);
         else
             FJoinTable->ExecuteTokenAdded(sender, token);
@@ -538,11 +538,11 @@ void TgaSelectSQLStatement::ParseFieldListToken(TgaObject* sender, TgaSQLTokenOb
     if (FInternalStatementState == 1) {
         if (IsBlankOrComment(token))
             return;
-        if (token->TokenSymbolIs(QStringLiteral("ALL"))) {
+        if (token->TokenSymbolIs("ALL")) {
             FSelectType = sstSelectAll;
             return;
         }
-        if (token->TokenSymbolIs(QStringLiteral("DISTINCT"))) {
+        if (token->TokenSymbolIs("DISTINCT")) {
             FSelectType = sstSelectDistinct;
             return;
         }

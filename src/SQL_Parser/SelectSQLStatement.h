@@ -48,7 +48,12 @@ public:
     void SetFieldName(const QString& name);
     QString FieldPrefix() const;
     void SetFieldPrefix(const QString& prefix);
-    TgaSQLFieldReference* FieldRef() const { return dynamic_cast<TgaSQLFieldReference*>(FValueExpression.get()); }
+    TgaSQLFieldReference* FieldRef() const
+    {
+        return FValueExpression && FValueExpression->ExpressionType() == eptFieldRef
+                   ? static_cast<TgaSQLFieldReference*>(FValueExpression.get())
+                   : nullptr;
+    }
     TgaSQLExpressionBase* ValueExpression() const { return FValueExpression.get(); }
 
 private:

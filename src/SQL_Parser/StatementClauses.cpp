@@ -27,7 +27,7 @@ int StateOfWord(const TgaSQLTokenObj* token, std::initializer_list<std::pair<con
     if (token->TokenType() != stSymbol)
         return current;
     for (const auto& [word, state] : words) {
-        if (token->TokenSymbolIs(QString::fromLatin1(word)))
+        if (token->TokenSymbolIs(word))
             return state;
     }
     return current;
