@@ -174,24 +174,27 @@ private:
     bool FInSeen = false;
 };
 
-QString InListText(int items)
+// "0, 1, ..., items - 1".
+QString NumberList(int items)
 {
-    QString s = QStringLiteral("inlist * from t where x in (");
+    QString s;
     for (int i = 0; i < items; ++i) {
         if (i)
             s += QStringLiteral(", ");
         s += QString::number(i);
     }
-    s += QStringLiteral(")\r\n");
     return s;
 }
 
-std::map<int, double> gNsPerToken;
-
-void BM_ParseInList(benchmark::State& state)
+QString InListText(int items)
 {
-    const int items = int(state.range(0));
-    const QString text = InListText(items);
+    return QStringLiteral("inlist * from t where x in (") + NumberList(items) + QStringLiteral(")\r\n");
+}
+
+// Parses the text once per iteration; the parser's destruction is timed
+// only when asked.
+void ParseTimed(benchmark::State& state, const QString& text, bool timeDestruction)
+{
     const qsizetype bytes = text.toUtf8().size();
     std::int64_t tokens = 0;
     for (auto _ : state) {
@@ -201,7 +204,7 @@ void BM_ParseInList(benchmark::State& state)
             parser->NextToken();
             ++tokens;
         }
-        if (!state.range(1)) {
+        if (!timeDestruction) {
             state.PauseTiming();
             parser.reset();
             state.ResumeTiming();
@@ -209,6 +212,13 @@ void BM_ParseInList(benchmark::State& state)
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * bytes);
     state.SetItemsProcessed(tokens);
+}
+
+std::map<int, double> gNsPerToken;
+
+void BM_ParseInList(benchmark::State& state)
+{
+    ParseTimed(state, InListText(int(state.range(0))), state.range(1) != 0);
 }
 // Second argument 1: the parser's destruction is timed too.
 BENCHMARK(BM_ParseInList)
@@ -219,13 +229,7 @@ BENCHMARK(BM_ParseInList)
 // expression with a sub-expression, and as many OR'ed comparisons.
 QString GrowingSelect(int items)
 {
-    QString s = QStringLiteral("select a, b from t where x in (");
-    for (int i = 0; i < items; ++i) {
-        if (i)
-            s += QStringLiteral(", ");
-        s += QString::number(i);
-    }
-    s += QStringLiteral(") or ");
+    QString s = QStringLiteral("select a, b from t where x in (") + NumberList(items) + QStringLiteral(") or ");
     for (int i = 0; i < items / 4; ++i)
         s += QStringLiteral("t.c%1 = :p or ").arg(i % 10);
     s += QStringLiteral("b is null order by a\r\n");
@@ -236,22 +240,7 @@ std::map<int, double> gSelectNsPerToken;
 
 void BM_ParseGrowingSelect(benchmark::State& state)
 {
-    const QString text = GrowingSelect(int(state.range(0)));
-    const qsizetype bytes = text.toUtf8().size();
-    std::int64_t tokens = 0;
-    for (auto _ : state) {
-        auto parser = std::make_unique<TgaAdvancedSQLParser>();
-        parser->SetText(text);
-        while (parser->TokenType() != stEnd) {
-            parser->NextToken();
-            ++tokens;
-        }
-        state.PauseTiming();
-        parser.reset();
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * bytes);
-    state.SetItemsProcessed(tokens);
+    ParseTimed(state, GrowingSelect(int(state.range(0))), false);
 }
 BENCHMARK(BM_ParseGrowingSelect)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
