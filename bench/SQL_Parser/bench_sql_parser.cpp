@@ -1,7 +1,9 @@
 // Speed of the SQL tokenizer and statement parser on a generated corpus of
-// SELECT texts and on IN lists of growing length.
+// SELECT texts, of the full parse with the list of tables read, and of
+// IN lists of growing length.
 #include "SQL_Parser/AdvancedSQLParser.h"
 #include "SQL_Parser/SQLStatementPartList.h"
+#include "SQL_Parser/SelectSQLStatement.h"
 #include <QFile>
 #include <QStringList>
 #include <benchmark/benchmark.h>
@@ -110,6 +112,34 @@ void BM_ParseCorpus(benchmark::State& state)
 }
 BENCHMARK(BM_ParseCorpus)->Unit(benchmark::kMillisecond);
 
+// The full parse as the offline packages use it: every statement parsed,
+// then the names of the tables it reads.
+void BM_ParseCorpusAllTables(benchmark::State& state)
+{
+    const QStringList& statements = Statements();
+    std::int64_t tokens = 0;
+    std::int64_t tables = 0;
+    for (auto _ : state) {
+        TgaAdvancedSQLParser parser;
+        for (const QString& s : statements) {
+            parser.SetText(s);
+            while (parser.TokenType() != stEnd) {
+                parser.NextToken();
+                ++tokens;
+            }
+            TgaListOfSQLTokenLists* all = parser.CurrentStatement()->AllTables();
+            for (TdllNode* n = all->Head()->dllnNext; n != all->Tail(); n = n->dllnNext) {
+                tables += static_cast<TgaSQLTable*>(n->dllnData)->TableName().size() > 0;
+            }
+        }
+    }
+    benchmark::DoNotOptimize(tables);
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * CorpusBytes());
+    state.SetItemsProcessed(tokens);
+    state.counters["tables"] = benchmark::Counter(double(tables) / double(state.iterations()));
+}
+BENCHMARK(BM_ParseCorpusAllTables)->Unit(benchmark::kMillisecond);
+
 // "IN (...)": every token after IN goes to a parenthesised list of parts.
 class InListPartList : public TgaSQLStatementPartList {
     TGA_CLASS(InListPartList)
@@ -144,24 +174,27 @@ private:
     bool FInSeen = false;
 };
 
-QString InListText(int items)
+// "0, 1, ..., items - 1".
+QString NumberList(int items)
 {
-    QString s = QStringLiteral("inlist * from t where x in (");
+    QString s;
     for (int i = 0; i < items; ++i) {
         if (i)
             s += QStringLiteral(", ");
         s += QString::number(i);
     }
-    s += QStringLiteral(")\r\n");
     return s;
 }
 
-std::map<int, double> gNsPerToken;
-
-void BM_ParseInList(benchmark::State& state)
+QString InListText(int items)
 {
-    const int items = int(state.range(0));
-    const QString text = InListText(items);
+    return QStringLiteral("inlist * from t where x in (") + NumberList(items) + QStringLiteral(")\r\n");
+}
+
+// Parses the text once per iteration; the parser's destruction is timed
+// only when asked.
+void ParseTimed(benchmark::State& state, const QString& text, bool timeDestruction)
+{
     const qsizetype bytes = text.toUtf8().size();
     std::int64_t tokens = 0;
     for (auto _ : state) {
@@ -171,7 +204,7 @@ void BM_ParseInList(benchmark::State& state)
             parser->NextToken();
             ++tokens;
         }
-        if (!state.range(1)) {
+        if (!timeDestruction) {
             state.PauseTiming();
             parser.reset();
             state.ResumeTiming();
@@ -180,10 +213,36 @@ void BM_ParseInList(benchmark::State& state)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * bytes);
     state.SetItemsProcessed(tokens);
 }
+
+std::map<int, double> gNsPerToken;
+
+void BM_ParseInList(benchmark::State& state)
+{
+    ParseTimed(state, InListText(int(state.range(0))), state.range(1) != 0);
+}
 // Second argument 1: the parser's destruction is timed too.
 BENCHMARK(BM_ParseInList)
     ->ArgsProduct({{10, 100, 1000, 10000, 100000}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
+
+// A real SELECT whose WHERE clause grows: "x in (0, 1, ...)" as an
+// expression with a sub-expression, and as many OR'ed comparisons.
+QString GrowingSelect(int items)
+{
+    QString s = QStringLiteral("select a, b from t where x in (") + NumberList(items) + QStringLiteral(") or ");
+    for (int i = 0; i < items / 4; ++i)
+        s += QStringLiteral("t.c%1 = :p or ").arg(i % 10);
+    s += QStringLiteral("b is null order by a\r\n");
+    return s;
+}
+
+std::map<int, double> gSelectNsPerToken;
+
+void BM_ParseGrowingSelect(benchmark::State& state)
+{
+    ParseTimed(state, GrowingSelect(int(state.range(0))), false);
+}
+BENCHMARK(BM_ParseGrowingSelect)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // Keeps the figures the summary needs.
 class SummaryReporter : public benchmark::ConsoleReporter {
@@ -199,6 +258,8 @@ public:
             if (name.rfind("BM_ParseInList/", 0) == 0 && name.substr(name.size() - 2) == "/0" &&
                 items != run.counters.end())
                 gNsPerToken[std::stoi(name.substr(15))] = 1e9 / double(items->second);
+            if (name.rfind("BM_ParseGrowingSelect/", 0) == 0 && items != run.counters.end())
+                gSelectNsPerToken[std::stoi(name.substr(22))] = 1e9 / double(items->second);
             if (bytes != run.counters.end())
                 MBps[name] = double(bytes->second) / 1e6;
         }
@@ -207,10 +268,11 @@ public:
     std::map<std::string, double> MBps;
 };
 
-double RunBaseline(const QString& corpusPath)
+// MB/s of python3-sqlparse over the corpus: its lexer, or its parse.
+double RunBaseline(const QString& corpusPath, bool parse)
 {
     const QByteArray command = QByteArray("/usr/bin/python3 ") + SQLPARSE_BASELINE_SCRIPT + " '" +
-                               corpusPath.toUtf8() + "' 2>&1";
+                               corpusPath.toUtf8() + "' 1" + (parse ? " parse" : "") + " 2>&1";
     FILE* pipe = popen(command.constData(), "r");
     if (!pipe)
         return 0;
@@ -223,6 +285,28 @@ double RunBaseline(const QString& corpusPath)
     const qsizetype at = output.lastIndexOf(", ");
     const qsizetype end = output.indexOf(" MB/s", at);
     return at >= 0 && end > at ? output.mid(at + 2, end - at - 2).toDouble() : 0;
+}
+
+// Time per token is flat when no tenfold step of the size makes it grow
+// anywhere near tenfold (as a walk from the front per token would); the
+// steps left are the working set outgrowing the caches.
+bool ReportFlatness(const char* title, const std::map<int, double>& nsPerToken)
+{
+    bool flat = true;
+    double previous = 0;
+    for (const auto& [items, ns] : nsPerToken) {
+        const double step = previous > 0 ? ns / previous : 1.0;
+        std::printf("  %s, %6d items: %7.1f ns per token (x%.2f)\n", title, items, ns, step);
+        if (step >= 3.0)
+            flat = false;
+        previous = ns;
+    }
+    if (!nsPerToken.empty()) {
+        const double ratio = nsPerToken.rbegin()->second / nsPerToken.begin()->second;
+        std::printf("  %s: time per token, largest against smallest: x%.2f -> %s\n", title, ratio,
+                    flat ? "flat" : "NOT FLAT");
+    }
+    return flat;
 }
 
 } // namespace
@@ -250,27 +334,18 @@ int main(int argc, char** argv)
     std::printf("\nsummary\n");
     for (const auto& [name, mb] : reporter.MBps)
         std::printf("  %-28s %8.1f MB/s\n", name.c_str(), mb);
-    // Time per token is flat when no tenfold step of the list makes it grow
-    // anywhere near tenfold (as a walk from the front per token would); the
-    // steps left are the working set outgrowing the caches.
-    bool flat = true;
-    double previous = 0;
-    for (const auto& [items, ns] : gNsPerToken) {
-        const double step = previous > 0 ? ns / previous : 1.0;
-        std::printf("  IN list of %6d items: %7.1f ns per token (x%.2f)\n", items, ns, step);
-        if (step >= 3.0)
-            flat = false;
-        previous = ns;
-    }
-    if (!gNsPerToken.empty()) {
-        const double ratio = gNsPerToken.rbegin()->second / gNsPerToken.begin()->second;
-        std::printf("  time per token, 100,000 against 10 items: x%.2f -> %s\n", ratio, flat ? "flat" : "NOT FLAT");
-    }
-    const double baseline = RunBaseline(corpusPath);
-    const auto tokenize = reporter.MBps.find("BM_TokenizeCorpus");
-    const auto parse = reporter.MBps.find("BM_ParseCorpus");
-    if (baseline > 0 && tokenize != reporter.MBps.end() && parse != reporter.MBps.end())
-        std::printf("  tokenizer %.1fx, parser %.1fx the sqlparse lexer\n", tokenize->second / baseline,
-                    parse->second / baseline);
+    const bool flat = ReportFlatness("IN list part list", gNsPerToken) &
+                      ReportFlatness("growing SELECT", gSelectNsPerToken);
+    const double lexer = RunBaseline(corpusPath, false);
+    const double parser = RunBaseline(corpusPath, true);
+    auto mb = [&](const char* name) {
+        const auto it = reporter.MBps.find(name);
+        return it == reporter.MBps.end() ? 0.0 : it->second;
+    };
+    if (lexer > 0)
+        std::printf("  tokenizer %.1fx the sqlparse lexer\n", mb("BM_TokenizeCorpus") / lexer);
+    if (parser > 0)
+        std::printf("  full parse %.1fx, full parse with tables %.1fx sqlparse.parse\n", mb("BM_ParseCorpus") / parser,
+                    mb("BM_ParseCorpusAllTables") / parser);
     return flat ? 0 : 1;
 }

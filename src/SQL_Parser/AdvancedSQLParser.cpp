@@ -1,5 +1,7 @@
 #include "SQL_Parser/AdvancedSQLParser.h"
 #include "SQL_Parser/Exceptions.h"
+#include "SQL_Parser/ModifySQLStatements.h"
+#include "SQL_Parser/SelectSQLStatement.h"
 #include <algorithm>
 #include <utility>
 
@@ -16,7 +18,11 @@ struct Registration {
 // static objects are initialised.
 std::vector<Registration>& Registry()
 {
-    static std::vector<Registration> registry;
+    static std::vector<Registration> registry{
+        {QStringLiteral("SELECT"), StatementClassOf<TgaSelectSQLStatement>()},
+        {QStringLiteral("UPDATE"), StatementClassOf<TgaUpdateSQLStatement>()},
+        {QStringLiteral("DELETE"), StatementClassOf<TgaDeleteSQLStatement>()},
+        {QStringLiteral("INSERT"), StatementClassOf<TgaInsertSQLStatement>()}};
     return registry;
 }
 

@@ -518,7 +518,7 @@ TgaSharedDoubleList::TgaSharedDoubleList(TgaDoubleList* mirrored) : TgaDoubleLis
     gaCheck(mirrored != nullptr, "No list to mirror");
     FIsDataOwner = false;
     FCount = -1;
-    if (auto* shared = dynamic_cast<TgaSharedDoubleList*>(mirrored)) {
+    if (auto* shared = mirrored->SharedList()) {
         FDataOwner = shared->FDataOwner;
         FStrictStartPos = shared->FStrictStartPos;
         FStrictEndPos = shared->FStrictEndPos;
@@ -723,7 +723,7 @@ void TgaSharedDoubleList::CheckPositionedList(TgaDoubleList* positioned) const
     if (FIsDataOwner)
         throw EgaLinkListError(gaFormat(QStringLiteral("List is not a mirroring list: %s"),
                                         {QString::fromLatin1(kPositionsText)}));
-    auto* shared = dynamic_cast<TgaSharedDoubleList*>(positioned);
+    auto* shared = positioned->SharedList();
     if (shared && shared != FDataOwner && shared->FDataOwner != FDataOwner)
         throw EgaLinkListError(gaFormat(QStringLiteral("Lists do not share data: %s"),
                                         {QString::fromLatin1(kPositionsText)}));
@@ -758,6 +758,31 @@ void TgaSharedDoubleList::SetEndPos(TgaDoubleList* positioned, bool strict)
     gaCheck(FHead != FTail && ChainReaches(FHead, FTail), "Window end is not reachable from its start");
     ResetCursorWhenOutside();
     FStrictEndPos = strict;
+}
+
+void TgaSharedDoubleList::SetHeadNode(TdllNode* head, bool strict)
+{
+    gaCheck(!FIsDataOwner && head != nullptr, "Window boundary on a data owner");
+    SetHead(head);
+    if (!(FTail && FHead != FTail && ChainReaches(FHead, FTail)))
+        SetTail(head->dllnNext);
+    ResetCursorWhenOutside();
+    FStrictStartPos = strict;
+}
+
+void TgaSharedDoubleList::SetEndAfter(TdllNode* node, bool strict)
+{
+    gaCheck(!FIsDataOwner && node != nullptr && node->dllnNext != nullptr, "Window boundary on a data owner");
+    SetTail(node->dllnNext);
+    gaCheck(FHead != FTail && ChainReaches(FHead, FTail), "Window end is not reachable from its start");
+    ResetCursorWhenOutside();
+    FStrictEndPos = strict;
+}
+
+void TgaSharedDoubleList::ExtendEndTo(TdllNode* node)
+{
+    if (FTail != node->dllnNext)
+        SetEndAfter(node, false);
 }
 
 // ---------------------------------------------------------------- enclosing edits

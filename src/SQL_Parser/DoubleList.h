@@ -11,6 +11,7 @@ namespace sqlparser {
 class TgaListBaseObject;
 class TgaSimpleDoubleList;
 class TgaDoubleListBookmark;
+class TgaSharedDoubleList;
 struct TdllChain;
 
 enum TgaNotificationPass : std::uint8_t { npFirstPass, npSecondPass };
@@ -133,6 +134,8 @@ public:
     virtual void CopyListContest(TgaDoubleList* list);
     virtual std::unique_ptr<TgaDoubleListBookmark> GetBookmark();
     virtual void InsertAfterCurrent(TgaObject* item, bool moveCursor);
+    // The list as a shared list, none for a plain list.
+    virtual TgaSharedDoubleList* SharedList() { return nullptr; }
 
     void NodeChanged(TdllNode* node, TgaListChangeKind kind) override;
 
@@ -188,8 +191,15 @@ public:
     void Add(TgaObject* item) override;
     void InsertAfterCurrent(TgaObject* item, bool moveCursor) override;
 
+    TgaSharedDoubleList* SharedList() override { return this; }
     void SetStartPos(TgaDoubleList* positioned, bool strict);
     void SetEndPos(TgaDoubleList* positioned, bool strict);
+    // A window's boundaries set from nodes of its chain: the window starts
+    // right after head, or ends right after node (its last item).
+    void SetHeadNode(TdllNode* head, bool strict);
+    void SetEndAfter(TdllNode* node, bool strict);
+    // Makes the window end at node when it does not already (open end).
+    void ExtendEndTo(TdllNode* node);
 
     TgaDoubleList* DataOwner() const { return FDataOwner; }
     bool IsDataOwner() const { return FIsDataOwner; }

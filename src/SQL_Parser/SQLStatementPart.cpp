@@ -130,14 +130,14 @@ void TgaSQLStatementPart::CheckTokenValid(TgaSQLTokenObj* token)
 
 void TgaSQLStatementPart::ExecuteTokenAdded(TgaObject* sender, TgaSQLTokenObj* token)
 {
-    const QString className = QString::fromLatin1(ClassName());
     if (FIsInvalid)
-        throw EgaSQLInvalidParseState(gaFormat(
-            QStringLiteral("Cant \"ExecuteTokeAdded\": stament part inavlid, part parser class: \"%s\""), {className}));
+        throw EgaSQLInvalidParseState(
+            gaFormat(QStringLiteral("Cant \"ExecuteTokeAdded\": stament part inavlid, part parser class: \"%s\""),
+                     {QString::fromLatin1(ClassName())}));
     if (FParseComplete)
-        throw EgaSQLInvalidParseState(gaFormat(
-            QStringLiteral("Cant \"ExecuteTokeAdded\": stament part parse finished, part parser class: \"%s\""),
-            {className}));
+        throw EgaSQLInvalidParseState(
+            gaFormat(QStringLiteral("Cant \"ExecuteTokeAdded\": stament part parse finished, part parser class: \"%s\""),
+                     {QString::fromLatin1(ClassName())}));
     CheckTokenValid(token);
     TgaSQLTokenList::ExecuteTokenAdded(sender, token);
     if (!FParseStarted)

@@ -88,6 +88,12 @@ void TgaSQLStatementPartList::DoParseComplete()
         if (!(onToken && part->Locate(at->dllnData)))
             part->Cursor()->Reset();
         part->SetParseComplete(true);
+        // A part may end on a token it added when it completed (a placeholder).
+        if (onToken && !part->IsEmpty()) {
+            TdllNode* last = part->Tail()->dllnPrev;
+            if (FTokenList->HoldsItemNode(last) && last->dllnOrder > at->dllnOrder)
+                FTokenList->Cursor()->SetCursor(last);
+        }
     }
     FCurrentPart = nullptr;
     FParseComplete = true;
@@ -96,6 +102,14 @@ void TgaSQLStatementPartList::DoParseComplete()
 
 void TgaSQLStatementPartList::CompleteParseAtPreviousToken()
 {
+    if (!FParseStarted && !FTokenList->IsEmpty()) {
+        // Never started: the list is empty, just before the token that ended it.
+        FTokenList->SetHeadNode(FTokenList->Tail()->dllnPrev->dllnPrev, true);
+        FTokenList->SetEndAfter(FTokenList->Head(), true);
+        FCurrentPart = nullptr;
+        FParseComplete = true;
+        return;
+    }
     FTokenList->Last();
     FTokenList->Previous();
     SetParseComplete(true);
@@ -108,6 +122,10 @@ TgaSQLStatementPart* TgaSQLStatementPartList::GetOrCreateCurrentPart(TgaSQLToken
         FCurrentPart = part.get();
         Add(FCurrentPart);
         part.release(); // the list owns its parts
+        FCurrentPart->SetEnclosingList(FTokenList.get());
+        TdllNode* node = FTokenList->DataOwner()->FindNode(token);
+        if (node && (FCurrentPart->IsEmpty() || FCurrentPart->FirstToken() != token))
+            FCurrentPart->SetHeadNode(node->dllnPrev, true);
     }
     return FCurrentPart;
 }

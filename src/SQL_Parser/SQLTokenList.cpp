@@ -16,7 +16,7 @@ TgaDoubleList* CheckedMirror(TgaCustomSQLStatement* statement, TgaDoubleList* mi
     if (!statement)
         return mirrored;
     auto ownerOf = [](TgaDoubleList* list) -> TgaDoubleList* {
-        if (auto* shared = dynamic_cast<TgaSharedDoubleList*>(list))
+        if (auto* shared = list->SharedList())
             return shared->DataOwner();
         return list;
     };

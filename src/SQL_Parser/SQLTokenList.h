@@ -33,12 +33,17 @@ public:
     std::unique_ptr<TgaDoubleListBookmark> GetBookmark() override;
     std::unique_ptr<TgaSQLTokenListBookmark> GetTokenBookmark();
     TgaCustomSQLStatement* OwnerStatement() const { return FOwnerStatement; }
+    // The window that holds this one and grows with tokens appended at
+    // this window's end (a list's window for its items, a clause for its table).
+    TgaSQLTokenList* EnclosingList() const { return FEnclosingList; }
+    void SetEnclosingList(TgaSQLTokenList* list) { FEnclosingList = list; }
 
 protected:
     // Appends the tokens of text to the window, puts the statement's cursor
     // on each and feeds every one but a placeholder; returns the first.
     TgaSQLTokenObj* WriteTokens(const QString& text);
     TgaCustomSQLStatement* FOwnerStatement = nullptr;
+    TgaSQLTokenList* FEnclosingList = nullptr;
 };
 
 class TgaSQLTokenListBookmark : public TgaDoubleListBookmark {

@@ -66,6 +66,25 @@ bool TgaSQLTokenObj::TokenSymbolIs(const QString& s) const
     return FTokenType == stSymbol && SameTextAscii(FTokenString, s);
 }
 
+bool TgaSQLTokenObj::TokenSymbolIs(const char* s) const
+{
+    if (FTokenType != stSymbol)
+        return false;
+    const qsizetype n = FTokenString.size();
+    const QChar* text = FTokenString.constData();
+    for (qsizetype i = 0; i < n; ++i, ++s) {
+        char16_t x = text[i].unicode();
+        if (x >= u'a' && x <= u'z')
+            x -= 32;
+        char y = *s;
+        if (y >= 'a' && y <= 'z')
+            y -= 32;
+        if (!y || x != char16_t(y))
+            return false;
+    }
+    return *s == 0;
+}
+
 std::unique_ptr<TgaSQLTokenObj> TgaSQLTokenObj::CreateDelimitier()
 {
     auto t = std::make_unique<TgaSQLTokenObj>();

@@ -44,6 +44,7 @@ public:
     void AssignTokenInfo(const TgaBasicSQLParser& parser);
     void SetTokenInfo(const QString& text, TSQLToken tokenType, bool quoted, QChar startQuote, QChar endQuote);
     bool TokenSymbolIs(const QString& s) const;
+    bool TokenSymbolIs(const char* s) const; // a word of ASCII letters
 
     static std::unique_ptr<TgaSQLTokenObj> CreateDelimitier();
     static std::unique_ptr<TgaSQLTokenObj> CreatePlaceHolder();
