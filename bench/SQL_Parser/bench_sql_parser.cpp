@@ -5,6 +5,8 @@
 #include "SQL_Parser/SQLStatementPartList.h"
 #include "SQL_Parser/SelectSQLStatement.h"
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QStringList>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -271,16 +273,15 @@ public:
 // MB/s of python3-sqlparse over the corpus: its lexer, or its parse.
 double RunBaseline(const QString& corpusPath, bool parse)
 {
-    const QByteArray command = QByteArray("/usr/bin/python3 ") + SQLPARSE_BASELINE_SCRIPT + " '" +
-                               corpusPath.toUtf8() + "' 1" + (parse ? " parse" : "") + " 2>&1";
-    FILE* pipe = popen(command.constData(), "r");
-    if (!pipe)
+    QStringList arguments{QStringLiteral(SQLPARSE_BASELINE_SCRIPT), corpusPath, QStringLiteral("1")};
+    if (parse)
+        arguments << QStringLiteral("parse");
+    QProcess python;
+    python.setProcessChannelMode(QProcess::MergedChannels);
+    python.start(QStringLiteral("/usr/bin/python3"), arguments);
+    if (!python.waitForFinished(-1))
         return 0;
-    QByteArray output;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    pclose(pipe);
+    const QByteArray output = python.readAll();
     std::printf("%s", output.constData());
     const qsizetype at = output.lastIndexOf(", ");
     const qsizetype end = output.indexOf(" MB/s", at);
@@ -317,7 +318,8 @@ int main(int argc, char** argv)
     // the kernel handing its pages back, which hides the parser's own cost.
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    const QString corpusPath = QStringLiteral("sql_corpus.sql");
+    const QTemporaryDir corpusDir;
+    const QString corpusPath = corpusDir.filePath(QStringLiteral("sql_corpus.sql"));
     QFile file(corpusPath);
     if (file.open(QIODevice::WriteOnly))
         file.write(Corpus().toUtf8());
