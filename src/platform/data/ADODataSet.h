@@ -34,6 +34,7 @@ public:
     // so they never reach a report file or a package.
     void SetLoginCredentials(const QString& user, const QString& password);
     void ClearLoginCredentials() { SetLoginCredentials({}, {}); }
+    QString LoginUserID() const { return FLoginUser; }
 
     // The master data set, when the link leads to one.
     TDataSet* MasterDataSet() const;
