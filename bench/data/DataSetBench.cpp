@@ -1,6 +1,7 @@
 // Opening a 100,000-row query over ODBC (the SQLite ODBC driver) and walking it row by row,
 // reading every field: through our data-set layer against QSqlQuery on the same driver.
 // Prints the ratio of the two rates at the end.
+#include "BenchData.h"
 #include "platform/data/ADODataSet.h"
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -28,33 +29,6 @@ std::map<std::string, double>& Rates()
     return rates;
 }
 
-void CreateData(const QString& file)
-{
-    const QString name = QStringLiteral("bench-setup");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(file);
-        db.open();
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("CREATE TABLE T (ID INTEGER, NAME VARCHAR(40), CITY VARCHAR(20), CODE VARCHAR(8), "
-                              "NOTE VARCHAR(40), CAT INTEGER, AMOUNT DOUBLE)"));
-        db.transaction();
-        q.prepare(QStringLiteral("INSERT INTO T VALUES (?, ?, ?, ?, ?, ?, ?)"));
-        for (int i = 1; i <= kRows; ++i) {
-            q.addBindValue(i);
-            q.addBindValue(QStringLiteral("Klient numer %1").arg(i));
-            q.addBindValue(QStringLiteral("Miasto %1").arg(i % 97));
-            q.addBindValue(QStringLiteral("K-%1").arg(i * 7 % 100000, 5, 10, QLatin1Char('0')));
-            q.addBindValue(QStringLiteral("Uwagi do pozycji %1").arg(i % 13));
-            q.addBindValue((i - 1) / 100);
-            q.addBindValue(i * 0.25);
-            q.exec();
-        }
-        db.commit();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-}
 
 QString OdbcString()
 {
@@ -133,7 +107,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     DatabaseFile() = dir.filePath(QStringLiteral("bench.db"));
-    CreateData(DatabaseFile());
+    CreateBenchTable(DatabaseFile(), kRows);
 
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
