@@ -2,6 +2,7 @@
 // only reads the same rows and draws the same texts on as many PDF pages.
 // Usage: bench_engine [rows]   (default 100000; a quarter of it runs first to show
 // whether peak memory stays flat as rows grow).
+#include "BenchData.h"
 #include "engine/QRBands.h"
 #include "engine/QRExport.h"
 #include "engine/QRGenerator.h"
@@ -31,32 +32,6 @@ long PeakMB()
     return usage.ru_maxrss / 1024;
 }
 
-void CreateData(const QString& file, int rows)
-{
-    const QString name = QStringLiteral("bench-setup");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(file);
-        db.open();
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("CREATE TABLE T (ID INTEGER, NAME TEXT, CITY TEXT, CODE TEXT, NOTE TEXT, CAT INTEGER, AMOUNT DOUBLE)"));
-        db.transaction();
-        q.prepare(QStringLiteral("INSERT INTO T VALUES (?, ?, ?, ?, ?, ?, ?)"));
-        for (int i = 1; i <= rows; ++i) {
-            q.addBindValue(i);
-            q.addBindValue(QStringLiteral("Klient numer %1").arg(i));
-            q.addBindValue(QStringLiteral("Miasto %1").arg(i % 97));
-            q.addBindValue(QStringLiteral("K-%1").arg(i * 7 % 100000, 5, 10, QLatin1Char('0')));
-            q.addBindValue(QStringLiteral("Uwagi do pozycji %1").arg(i % 13));
-            q.addBindValue((i - 1) / 100);
-            q.addBindValue(i * 0.25);
-            q.exec();
-        }
-        db.commit();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-}
 
 const char* kFields[] = {"NAME", "CITY", "CODE", "NOTE"};
 constexpr int kLefts[] = {0, 200, 360, 480};
@@ -187,7 +162,7 @@ void Run(const QString& dir, int rows, bool grouped)
 {
     const QString db = dir + QStringLiteral("/bench-%1.db").arg(rows);
     if (!QFile::exists(db))
-        CreateData(db, rows);
+        CreateBenchTable(db, rows);
     const char* kind = grouped ? "grouped" : "list";
 
     QElapsedTimer timer;

@@ -4,6 +4,7 @@
 #include "platform/stream/ComponentWriter.h"
 #include "reports/QuickRepExt.h"
 #include "reports/ReportFileError.h"
+#include "shell/ADODBLogic.h"
 #include "shell/ReportHolder.h"
 #include "shell/Komunikaty.h"
 #include <QFile>
@@ -87,6 +88,9 @@ void TQuickRepExt::LoadQR(const QString& FileName)
         ReadRootComponent(file, *this);
     }
     for (TComponent* c : Components()) {
+        // A file holds no credentials: the login session supplies them again at open.
+        if (auto* ado = qobject_cast<TCustomADODataSet*>(c->Object()); ado && !ado->BeforeOpen)
+            ado->BeforeOpen = shell::SessionCredentialsBeforeOpen;
         auto* query = qobject_cast<TADOQuery*>(c->Object());
         if (!query)
             continue;

@@ -169,3 +169,52 @@ TEST_F(DataSetTest, QueryParametersTakeTypedValuesAndTheMastersFields)
     EXPECT_EQ(q->FieldByName("ITEM")->AsString(), "n24-a");
     EXPECT_EQ(q->RecordCount(), 1);
 }
+
+TEST_F(DataSetTest, FilterSkipsRowsAndCountsOnlyThoseItKeeps)
+{
+    struct Case {
+        const char* filter;
+        const char* items;
+    };
+    const Case cases[] = {
+        {"REGION = 'north'", "n23-a,n23-b,n24-a"},
+        {"QTY >= 4 AND YEAR = 2024", "s24-a,s24-b"},
+        {"(REGION = 'SOUTH' OR QTY < 2) AND NOT_A_KEYWORD_ITEM <> 'x'", ""},
+        {"ITEM LIKE 'n2*'", "n23-a,n23-b,n24-a"},
+        {"ITEM LIKE '%-b' OR [ITEM] = 'wrong-year'", "n23-b,s24-b,wrong-year"},
+        {"ITEM <> NULL AND QTY > 8", "wrong-year"},
+        {"ITEM = NULL", ""},
+        {"ITEM = 'it''s'", ""},
+    };
+    for (const auto& c : cases) {
+        auto q = Query("SELECT * FROM LINES ORDER BY ITEM");
+        q->SetFilter(QString::fromUtf8(c.filter));
+        q->SetFiltered(true);
+        const bool badField = QString::fromUtf8(c.filter).contains("NOT_A_KEYWORD");
+        if (badField) {
+            EXPECT_THROW(q->Open(), EDatabaseError);
+            EXPECT_FALSE(q->Active());
+            continue;
+        }
+        q->Open();
+        QStringList items;
+        for (; !q->Eof(); q->Next())
+            items << q->FieldByName("ITEM")->AsString();
+        EXPECT_EQ(items.join(","), QString::fromUtf8(c.items)) << c.filter;
+        EXPECT_EQ(q->RecordCount(), items.size()) << c.filter;
+        if (!items.isEmpty()) { // the last kept row stays current at the end
+            EXPECT_EQ(q->FieldByName("ITEM")->AsString(), items.last()) << c.filter;
+        }
+    }
+
+    // Switching the filter on an open data set reads it again.
+    auto q = Query("SELECT * FROM LINES ORDER BY ITEM");
+    q->Open();
+    EXPECT_EQ(q->RecordCount(), 6);
+    q->SetFilter("YEAR = 2023");
+    EXPECT_EQ(q->RecordCount(), 6);
+    q->SetFiltered(true);
+    EXPECT_EQ(q->RecordCount(), 3);
+    EXPECT_EQ(q->FieldByName("ITEM")->AsString(), "n23-a");
+    EXPECT_THROW(q->SetFilter("YEAR =="), EDatabaseError);
+}

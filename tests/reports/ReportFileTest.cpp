@@ -5,6 +5,10 @@
 #include "platform/stream/StreamError.h"
 #include "reports/ReportClasses.h"
 #include "reports/ReportFileError.h"
+#include "DataSetFixture.h"
+#include "platform/AppPaths.h"
+#include "platform/Settings.h"
+#include "shell/ADODBLogic.h"
 #include "shell/ReportHolder.h"
 #include <QFile>
 #include <QRandomGenerator>
@@ -207,6 +211,57 @@ TEST_F(ReportFile, DataSetsStoredActiveAreNotOpenedByReading)
     EXPECT_TRUE(q->StreamedActive());
     EXPECT_THROW(q->Open(), EDatabaseError);
     EXPECT_FALSE(q->Active());
+}
+
+TEST_F(ReportFile, ALoggedInOpenLeavesNoPasswordInTheFile)
+{
+    platform::setConfigDir(dir.file("cfg"));
+    platform::setSysdbaPassword(QStringLiteral("sekret-sysdba-7"));
+    datatest::UseTestOdbcConfig();
+    const QString db = dir.file("firma.db");
+    datatest::CreateSalesDatabase(db);
+    shell::LoginSession = {};
+    const QString connStr = "Provider=MSDASQL.1;Persist Security Info=False;User ID=SYSDBA;"
+                            "Extended Properties=\"Driver=SQLite3;Database=" + db + "\"";
+    {
+        // The alias layer connects: SYSDBA without a password gets the setting's, and the session keeps it.
+        shell::TADOLogic logic;
+        logic.Connection.SetConnectionString(connStr);
+        logic.Connection.Open();
+    }
+    ASSERT_TRUE(shell::LoginSession.IsLoged);
+    ASSERT_EQ(shell::LoginSession.Password, QStringLiteral("sekret-sysdba-7"));
+
+    TQuickRepExt report;
+    report.SetName(QStringLiteral("PROJEKT"));
+    TADOQuery* q = AddQuery(report, QStringLiteral("Q1"), {"SELECT * FROM ORDERS"});
+    q->SetConnectionString(connStr);
+    q->BeforeOpen = shell::SessionCredentialsBeforeOpen;
+    q->Open();
+    ASSERT_TRUE(q->Active());
+    EXPECT_EQ(q->LoginUserID(), QStringLiteral("SYSDBA"));
+    const QString file = dir.file(QStringLiteral("zalogowany.rap"));
+    ASSERT_TRUE(report.SaveQR(file));
+    const QByteArray bytes = ReadAll(file);
+    EXPECT_TRUE(bytes.contains("User ID=SYSDBA"));
+    const QString secret = QStringLiteral("sekret-sysdba-7");
+    EXPECT_FALSE(bytes.contains(secret.toUtf8()));
+    EXPECT_FALSE(bytes.contains(QByteArray(reinterpret_cast<const char*>(secret.utf16()), secret.size() * 2)));
+
+    // Read back, the data set gets the credentials again at open; another string gets none.
+    TQuickRepExt back;
+    back.LoadQR(file);
+    auto* loaded = static_cast<TADOQuery*>(back.FindComponent("Q1")->Object());
+    loaded->Open();
+    EXPECT_TRUE(loaded->Active());
+    EXPECT_EQ(loaded->LoginUserID(), QStringLiteral("SYSDBA"));
+    loaded->Close();
+    loaded->SetConnectionString(datatest::OdbcString(db));
+    loaded->Open();
+    EXPECT_EQ(loaded->LoginUserID(), QString());
+
+    shell::LoginSession = {};
+    platform::setConfigDir({});
 }
 
 } // namespace

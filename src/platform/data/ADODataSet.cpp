@@ -1,12 +1,16 @@
 #include "platform/data/ADODataSet.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/FieldTypeNames.h"
+#include "platform/data/SchemaLookup.h"
 #include "platform/data/SqlParameters.h"
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
+#include <sql.h>
+#include <sqlext.h>
 
 namespace {
 
@@ -55,6 +59,17 @@ QVariant TypedValue(const QVariant& value, DB::TFieldType type)
     return v;
 }
 
+// Hands the command timeout to the ODBC statement of a prepared query.
+void ApplyCommandTimeout(const QSqlQuery& query, int seconds)
+{
+    const QSqlResult* result = query.result();
+    const QVariant handle = result ? result->handle() : QVariant();
+    if (handle.typeId() != QMetaType::VoidStar || !handle.value<void*>())
+        return;
+    SQLSetStmtAttr(static_cast<SQLHSTMT>(handle.value<void*>()), SQL_ATTR_QUERY_TIMEOUT,
+                   reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(qMax(0, seconds))), SQL_IS_UINTEGER);
+}
+
 } // namespace
 
 QStringList SplitFieldList(const QString& list)
@@ -86,13 +101,20 @@ TDataSet* TCustomADODataSet::MasterDataSet() const
 
 void TCustomADODataSet::DoOpen()
 {
-    FConnection = TDbConnection::Acquire(TranslateConnectionString(FConnectionString, FLoginUser, FLoginPassword));
+    if (FConnectionObject) {
+        FConnectionObject->Open();
+        FConnection = FConnectionObject->DbConnection();
+    } else {
+        FConnection = TDbConnection::Acquire(TranslateConnectionString(FConnectionString, FLoginUser, FLoginPassword));
+    }
     FQuery = std::make_unique<QSqlQuery>(FConnection->Database());
     FQuery->setForwardOnly(true);
     FQuery->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     const QString sql = CommandSql(*FConnection);
     if (!FQuery->prepare(sql))
         throw EDatabaseError(QueryMessage(FQuery->lastError()));
+    if (!FConnection->IsFirebird())
+        ApplyCommandTimeout(*FQuery, FCommandTimeout);
     Execute(*FQuery);
     FFreshlyExecuted = true;
     FCount = -1;
@@ -167,10 +189,21 @@ int TCustomADODataSet::CountRecords() const
     counter.setForwardOnly(true);
     if (!counter.prepare(FQuery->lastQuery()))
         throw EDatabaseError(QueryMessage(counter.lastError()));
+    if (!FConnection->IsFirebird())
+        ApplyCommandTimeout(counter, FCommandTimeout);
     Execute(counter);
     int count = 0;
-    while (counter.next())
+    const TDataSetFilter* filter = ActiveFilter();
+    QList<QVariant> row(FieldCount());
+    while (counter.next()) {
+        if (filter) {
+            for (int i = 0; i < row.size(); ++i)
+                row[i] = counter.value(i);
+            if (!filter->Matches(row))
+                continue;
+        }
         ++count;
+    }
     FCount = count;
     return count;
 }
@@ -245,7 +278,7 @@ QString TADOTable::CommandSql(const TDbConnection& connection) const
     if (FTableName.trimmed().isEmpty())
         throw EDatabaseError(QStringLiteral("Brak nazwy tabeli"));
     QString sql = QStringLiteral("SELECT * FROM ") + connection.QuoteName(FTableName);
-    const QStringList detailFields = SplitFieldList(FIndexFieldNames);
+    const QStringList detailFields = OrderFields(connection);
     const QStringList masterFields = SplitFieldList(FMasterFields);
     if (MasterDataSet() && !masterFields.isEmpty()) {
         if (detailFields.size() < masterFields.size())
@@ -262,6 +295,16 @@ QString TADOTable::CommandSql(const TDbConnection& connection) const
         sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
     }
     return sql;
+}
+
+QStringList TADOTable::OrderFields(const TDbConnection& connection) const
+{
+    if (!FIndexFieldNames.trimmed().isEmpty() || FIndexName.trimmed().isEmpty())
+        return SplitFieldList(FIndexFieldNames);
+    for (const TIndexDef& index : GetIndexDefs(connection, FTableName))
+        if (index.Name.compare(FIndexName.trimmed(), Qt::CaseInsensitive) == 0)
+            return index.Fields;
+    throw EDatabaseError(QStringLiteral("Nie znaleziono indeksu '%1'").arg(FIndexName));
 }
 
 QVariantList TADOTable::CommandValues() const

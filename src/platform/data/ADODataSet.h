@@ -1,5 +1,6 @@
 // The ADO data-set classes of a report: a table and a query over a connection string.
 #pragma once
+#include "platform/data/ADOConnection.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Parameters.h"
 #include <memory>
@@ -16,6 +17,7 @@ public:
     explicit TCustomADODataSet(QObject* parent = nullptr);
     ~TCustomADODataSet() override;
 
+    // Seconds a statement may run before the driver cancels it; 0 waits without limit.
     int CommandTimeout() const { return FCommandTimeout; }
     void SetCommandTimeout(int v) { FCommandTimeout = v; }
     QString ConnectionString() const { return FConnectionString; }
@@ -24,10 +26,15 @@ public:
     TDataSource* DataSource() const { return FDataSource; }
     void SetDataSource(TDataSource* v) { FDataSource = v; }
 
+    // A shared connection; when set it is opened as needed and ConnectionString is not used.
+    TADOConnection* Connection() const { return FConnectionObject; }
+    void SetConnection(TADOConnection* connection) { FConnectionObject = connection; }
+
     // Credentials of the login session, used to connect; never part of ConnectionString,
     // so they never reach a report file or a package.
     void SetLoginCredentials(const QString& user, const QString& password);
     void ClearLoginCredentials() { SetLoginCredentials({}, {}); }
+    QString LoginUserID() const { return FLoginUser; }
 
     // The master data set, when the link leads to one.
     TDataSet* MasterDataSet() const;
@@ -52,6 +59,7 @@ private:
     int FCommandTimeout = 30;
     QString FConnectionString;
     QPointer<TDataSource> FDataSource;
+    QPointer<TADOConnection> FConnectionObject;
     QString FLoginUser;
     QString FLoginPassword;
 
@@ -109,6 +117,8 @@ public:
     // Master-side fields (";"-separated) of a detail table.
     QString MasterFields() const { return FMasterFields; }
     void SetMasterFields(const QString& v) { FMasterFields = v; }
+    // The fields the rows are ordered by: IndexFieldNames, else those of the index IndexName.
+    QStringList OrderFields(const TDbConnection& connection) const;
     // The table name is the table's command text.
     QString TableName() const { return FTableName; }
     void SetTableName(const QString& v) { FTableName = v; }

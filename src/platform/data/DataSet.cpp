@@ -27,10 +27,12 @@ void TDataSet::DoActivate()
     }
     try {
         DoOpen();
+        BuildFilter();
         FActive = true;
         StartAtFirst();
     } catch (...) {
         FActive = false;
+        FActiveFilter.reset();
         DoClose();
         FFields.clear();
         FRow.clear();
@@ -43,6 +45,7 @@ void TDataSet::DoActivate()
 
 void TDataSet::DoDeactivate()
 {
+    FActiveFilter.reset();
     DoClose();
     FActive = false;
     FFields.clear();
@@ -60,13 +63,55 @@ void TDataSet::DoOpen()
 void TDataSet::StartAtFirst()
 {
     FRow.fill(QVariant(), FieldCount());
-    const bool any = FetchFirst();
+    const bool any = FetchPassing(true);
     FRecNo = any ? 1 : 0;
     FBof = true;
     FEof = !any;
     FMovedPastFirst = false;
     if (!any)
         FRow.fill(QVariant(), FieldCount());
+}
+
+bool TDataSet::FetchPassing(bool first)
+{
+    if (!FActiveFilter)
+        return first ? FetchFirst() : FetchNext();
+    const QList<QVariant> kept = FRow;
+    bool any = first ? FetchFirst() : FetchNext();
+    while (any && !FActiveFilter->Matches(FRow))
+        any = FetchNext();
+    if (!any)
+        FRow = kept;
+    return any;
+}
+
+void TDataSet::BuildFilter()
+{
+    FActiveFilter.reset();
+    if (FFiltered && !FFilter.trimmed().isEmpty())
+        FActiveFilter = std::make_unique<TDataSetFilter>(FFilter, FieldNames());
+}
+
+void TDataSet::SetFilter(const QString& text)
+{
+    if (text == FFilter)
+        return;
+    FFilter = text;
+    if (FActive && FFiltered && !IsLoading()) {
+        BuildFilter();
+        Refresh();
+    }
+}
+
+void TDataSet::SetFiltered(bool on)
+{
+    if (on == FFiltered)
+        return;
+    FFiltered = on;
+    if (FActive && !IsLoading()) {
+        BuildFilter();
+        Refresh();
+    }
 }
 
 void TDataSet::Refresh()
@@ -133,7 +178,7 @@ void TDataSet::Next()
         throw EDatabaseError(QStringLiteral("Nie można wykonać tej operacji na zamkniętym zbiorze danych"));
     if (FEof)
         return;
-    if (FetchNext()) {
+    if (FetchPassing(false)) {
         ++FRecNo;
         FBof = false;
         FMovedPastFirst = true;

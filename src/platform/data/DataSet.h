@@ -1,6 +1,7 @@
 // Data sets: fields, a cursor over rows and the open/close life. Rows stream: a forward
 // walk First/Next/Eof fetches one row at a time. Published properties travel with report files.
 #pragma once
+#include "platform/data/DataSetFilter.h"
 #include "platform/data/Field.h"
 #include "platform/stream/Component.h"
 #include <QObject>
@@ -31,6 +32,8 @@ class TDataSet : public QObject, public TComponent {
     Q_PROPERTY(QString Name READ Name WRITE SetName)
     Q_PROPERTY(int Tag READ Tag WRITE SetTag)
     Q_PROPERTY(bool Active READ Active WRITE SetActive)
+    Q_PROPERTY(QString Filter READ Filter WRITE SetFilter)
+    Q_PROPERTY(bool Filtered READ Filtered WRITE SetFiltered)
 public:
     using TDataSetNotifyEvent = std::function<void(TDataSet*)>;
 
@@ -72,6 +75,13 @@ public:
     // Rows in the data set; may cost a pass of its own.
     int RecordCount() const;
 
+    // Rows that fail the filter text are skipped while Filtered (syntax: TDataSetFilter).
+    // Changing either on an open data set reads it again from the first row.
+    QString Filter() const { return FFilter; }
+    void SetFilter(const QString& text);
+    bool Filtered() const { return FFiltered; }
+    void SetFiltered(bool on);
+
     // Runs before the data set opens.
     TDataSetNotifyEvent BeforeOpen;
 
@@ -99,11 +109,15 @@ protected:
     QList<QVariant> FRow;
     // Re-reads from the first row (after parameters or a master row changed).
     void Refresh();
+    // The filter in force while open, or nullptr.
+    const TDataSetFilter* ActiveFilter() const { return FActiveFilter.get(); }
 
 private:
     void DoActivate();
     void DoDeactivate();
     void StartAtFirst();
+    bool FetchPassing(bool first);
+    void BuildFilter();
 
     int FTag = 0;
     bool FActive = false;
@@ -113,4 +127,7 @@ private:
     bool FEof = true;
     bool FBof = true;
     bool FMovedPastFirst = false;
+    QString FFilter;
+    bool FFiltered = false;
+    std::unique_ptr<TDataSetFilter> FActiveFilter;
 };

@@ -1,0 +1,123 @@
+// Opening a 100,000-row query over ODBC (the SQLite ODBC driver) and walking it row by row,
+// reading every field: through our data-set layer against QSqlQuery on the same driver.
+// Prints the ratio of the two rates at the end.
+#include "BenchData.h"
+#include "platform/data/ADODataSet.h"
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+
+namespace {
+
+constexpr int kRows = 100000;
+const char* kDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+const QString kSql = QStringLiteral("SELECT ID, NAME, CITY, CODE, NOTE, CAT, AMOUNT FROM T");
+
+QString& DatabaseFile()
+{
+    static QString file;
+    return file;
+}
+
+std::map<std::string, double>& Rates()
+{
+    static std::map<std::string, double> rates;
+    return rates;
+}
+
+
+QString OdbcString()
+{
+    return QStringLiteral("Driver=%1;Database=%2").arg(QString::fromLatin1(kDriver), DatabaseFile());
+}
+
+void Report(benchmark::State& state, qint64 rows)
+{
+    state.SetItemsProcessed(rows);
+}
+
+void BM_DataSetLayer(benchmark::State& state)
+{
+    qint64 rows = 0;
+    for (auto _ : state) {
+        TADOQuery q;
+        q.SetConnectionString(QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\"")
+                              + OdbcString() + u'"');
+        q.SetSQLText(kSql);
+        q.Open();
+        const int n = q.FieldCount();
+        for (; !q.Eof(); q.Next()) {
+            for (int i = 0; i < n; ++i)
+                benchmark::DoNotOptimize(q.Fields(i)->Value());
+            ++rows;
+        }
+        q.Close();
+    }
+    Report(state, rows);
+}
+BENCHMARK(BM_DataSetLayer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_QSqlQueryDirect(benchmark::State& state)
+{
+    qint64 rows = 0;
+    for (auto _ : state) {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("bench-direct"));
+            db.setDatabaseName(OdbcString());
+            if (!db.open()) {
+                state.SkipWithError("cannot open the ODBC connection");
+                return;
+            }
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+            q.exec(kSql);
+            const int n = 7;
+            while (q.next()) {
+                for (int i = 0; i < n; ++i)
+                    benchmark::DoNotOptimize(q.value(i));
+                ++rows;
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("bench-direct"));
+    }
+    Report(state, rows);
+}
+BENCHMARK(BM_QSqlQueryDirect)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Collects the mean time per iteration of each benchmark to print the ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            Rates()[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    DatabaseFile() = dir.filePath(QStringLiteral("bench.db"));
+    CreateBenchTable(DatabaseFile(), kRows);
+
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const auto layer = Rates().find("BM_DataSetLayer/min_time:2.000");
+    const auto direct = Rates().find("BM_QSqlQueryDirect/min_time:2.000");
+    if (layer != Rates().end() && direct != Rates().end() && direct->second > 0)
+        std::printf("\nOpen and walk of %d rows: our layer takes %.2f times as long as QSqlQuery (aim: within 1.3)\n",
+                    kRows, layer->second / direct->second);
+    return 0;
+}

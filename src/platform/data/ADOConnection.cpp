@@ -1,0 +1,43 @@
+#include "platform/data/ADOConnection.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/DbConnection.h"
+
+TADOConnection::~TADOConnection() = default;
+
+void TADOConnection::SetConnectionString(const QString& value)
+{
+    Close();
+    FConnectionString = value;
+}
+
+void TADOConnection::Open()
+{
+    if (FDb)
+        return;
+    QString user, password;
+    if (OnWillConnect && !OnWillConnect(user, password))
+        throw EAbort();
+    FDb = TDbConnection::Acquire(TranslateConnectionString(FConnectionString, user, password));
+    FUserID = user;
+    FPassword = password;
+    if (OnAfterConnect)
+        OnAfterConnect();
+}
+
+void TADOConnection::Close()
+{
+    FDb.reset();
+    FUserID.clear();
+    FPassword.clear();
+}
+
+QStringList TADOConnection::ConnectionParams() const
+{
+    const TConnectionItems items = TConnectionItems::Parse(FConnectionString);
+    if (items.Has(QStringLiteral("FILE NAME")))
+        return {};
+    QStringList params;
+    for (const auto& item : items.Items())
+        params << item.first + u'=' + item.second;
+    return params;
+}

@@ -1,0 +1,167 @@
+#include "platform/data/SchemaLookup.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/DbConnection.h"
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlucode.h>
+#include <vector>
+
+namespace {
+
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC wide characters are UTF-16");
+
+// The driver's diagnostics of a statement, one line each.
+QString OdbcDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
+{
+    QStringList lines;
+    for (SQLSMALLINT i = 1;; ++i) {
+        SQLWCHAR state[6] = {};
+        SQLWCHAR text[1024] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        const SQLRETURN r = SQLGetDiagRecW(handleType, handle, i, state, &native, text, 1024, &length);
+        if (!SQL_SUCCEEDED(r))
+            break;
+        lines << QString::fromUtf16(reinterpret_cast<const char16_t*>(text), qMin<int>(length, 1023));
+    }
+    return lines.join(u'\n');
+}
+
+// A character column of the current row; null when the column is null.
+QString OdbcText(SQLHSTMT stmt, SQLUSMALLINT column)
+{
+    std::vector<SQLWCHAR> buffer(512);
+    SQLLEN indicator = 0;
+    const SQLRETURN r = SQLGetData(stmt, column, SQL_C_WCHAR, buffer.data(),
+                                   static_cast<SQLLEN>(buffer.size() * sizeof(SQLWCHAR)), &indicator);
+    if (!SQL_SUCCEEDED(r) || indicator == SQL_NULL_DATA)
+        return {};
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer.data()));
+}
+
+SQLINTEGER OdbcInteger(SQLHSTMT stmt, SQLUSMALLINT column, SQLINTEGER fallback)
+{
+    SQLINTEGER value = 0;
+    SQLLEN indicator = 0;
+    const SQLRETURN r = SQLGetData(stmt, column, SQL_C_SLONG, &value, sizeof value, &indicator);
+    return SQL_SUCCEEDED(r) && indicator != SQL_NULL_DATA ? value : fallback;
+}
+
+// The ODBC connection handle behind a QODBC connection.
+SQLHDBC OdbcConnectionHandle(const TDbConnection& connection)
+{
+    const QSqlDatabase db = connection.Database();
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (db.driverName() != QLatin1String("QODBC") || handle.typeId() != QMetaType::VoidStar)
+        return nullptr;
+    return static_cast<SQLHDBC>(handle.value<void*>());
+}
+
+class OdbcStatement {
+public:
+    explicit OdbcStatement(SQLHDBC dbc)
+    {
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &FStmt)))
+            throw EDatabaseError(OdbcDiagnostics(SQL_HANDLE_DBC, dbc));
+    }
+    ~OdbcStatement() { SQLFreeHandle(SQL_HANDLE_STMT, FStmt); }
+    OdbcStatement(const OdbcStatement&) = delete;
+    OdbcStatement& operator=(const OdbcStatement&) = delete;
+    SQLHSTMT Handle() const { return FStmt; }
+
+private:
+    SQLHSTMT FStmt = SQL_NULL_HSTMT;
+};
+
+QList<TIndexDef> OdbcIndexDefs(SQLHDBC dbc, const QString& tableName)
+{
+    const qsizetype dot = tableName.lastIndexOf(u'.');
+    const QString schema = dot < 0 ? QString() : tableName.left(dot);
+    const QString table = dot < 0 ? tableName : tableName.mid(dot + 1);
+    OdbcStatement stmt(dbc);
+    auto wide = [](const QString& s) { return const_cast<SQLWCHAR*>(reinterpret_cast<const SQLWCHAR*>(s.utf16())); };
+    const SQLRETURN r = SQLStatisticsW(stmt.Handle(), nullptr, 0, schema.isEmpty() ? nullptr : wide(schema),
+                                       schema.isEmpty() ? 0 : SQL_NTS, wide(table), SQL_NTS, SQL_INDEX_ALL,
+                                       SQL_QUICK);
+    if (!SQL_SUCCEEDED(r)) {
+        const QString message = OdbcDiagnostics(SQL_HANDLE_STMT, stmt.Handle());
+        throw EDatabaseError(message.isEmpty() ? QStringLiteral("SQLStatistics") : message);
+    }
+    QList<TIndexDef> defs;
+    for (;;) {
+        const SQLRETURN f = SQLFetch(stmt.Handle());
+        if (f == SQL_NO_DATA)
+            break;
+        if (!SQL_SUCCEEDED(f))
+            throw EDatabaseError(OdbcDiagnostics(SQL_HANDLE_STMT, stmt.Handle()));
+        // Columns: 4 NON_UNIQUE, 6 INDEX_NAME, 7 TYPE, 8 ORDINAL_POSITION, 9 COLUMN_NAME.
+        const int nonUnique = OdbcInteger(stmt.Handle(), 4, 1);
+        const QString name = OdbcText(stmt.Handle(), 6);
+        const int type = OdbcInteger(stmt.Handle(), 7, SQL_TABLE_STAT);
+        const int position = OdbcInteger(stmt.Handle(), 8, 0);
+        const QString column = OdbcText(stmt.Handle(), 9);
+        if (type == SQL_TABLE_STAT || name.isEmpty())
+            continue;
+        auto it = std::find_if(defs.begin(), defs.end(), [&](const TIndexDef& d) { return d.Name == name; });
+        if (it == defs.end()) {
+            defs.append({name, {}, nonUnique == 0});
+            it = defs.end() - 1;
+        }
+        const int at = position > 0 ? position - 1 : static_cast<int>(it->Fields.size());
+        while (it->Fields.size() <= at)
+            it->Fields.append(QString());
+        it->Fields[at] = column;
+    }
+    for (TIndexDef& d : defs)
+        d.Fields.removeAll(QString());
+    return defs;
+}
+
+QList<TIndexDef> FirebirdIndexDefs(const TDbConnection& connection, const QString& tableName)
+{
+    QSqlQuery q(connection.Database());
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT TRIM(I.RDB$INDEX_NAME), TRIM(S.RDB$FIELD_NAME), COALESCE(I.RDB$UNIQUE_FLAG, 0) "
+                                  "FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+                                  "WHERE I.RDB$RELATION_NAME = ? "
+                                  "ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION")))
+        throw EDatabaseError(q.lastError().text());
+    q.addBindValue(tableName);
+    if (!q.exec())
+        throw EDatabaseError(q.lastError().text());
+    QList<TIndexDef> defs;
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        if (defs.isEmpty() || defs.last().Name != name)
+            defs.append({name, {}, q.value(2).toInt() == 1});
+        defs.last().Fields << q.value(1).toString();
+    }
+    return defs;
+}
+
+} // namespace
+
+QStringList GetTableNames(const TDbConnection& connection, bool systemTables)
+{
+    const QSqlDatabase db = connection.Database();
+    QStringList names = db.tables(QSql::Tables);
+    names << db.tables(QSql::Views);
+    if (systemTables)
+        names << db.tables(QSql::SystemTables);
+    names.removeDuplicates();
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
+QList<TIndexDef> GetIndexDefs(const TDbConnection& connection, const QString& tableName)
+{
+    if (connection.IsFirebird())
+        return FirebirdIndexDefs(connection, tableName);
+    const SQLHDBC dbc = OdbcConnectionHandle(connection);
+    if (!dbc)
+        throw EDatabaseError(QStringLiteral("Brak uchwytu połączenia ODBC"));
+    return OdbcIndexDefs(dbc, tableName);
+}

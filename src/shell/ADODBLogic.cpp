@@ -1,0 +1,506 @@
+#include "shell/ADODBLogic.h"
+#include "platform/Firebird.h"
+#include "platform/Registry.h"
+#include "platform/Settings.h"
+#include "platform/data/DbConnection.h"
+#include "platform/data/SchemaLookup.h"
+#include "shell/Komunikaty.h"
+#include "shell/Login.h"
+#include "shell/ModalResult.h"
+#include "shell/QrSlave.h"
+#include "shell/ReportHolder.h"
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace shell {
+
+TLoginSession LoginSession;
+
+namespace {
+
+QPointer<TSettings> g_settings;
+QPointer<TADOLogic> g_adoLogic;
+TAliasEditor g_aliasEditor;
+
+const QString kAllFields = QStringLiteral("(wszystkie pola)");
+
+QString ItemValue(const QStringList& params, const QString& name)
+{
+    for (const QString& item : params) {
+        const qsizetype eq = item.indexOf(u'=');
+        if (eq >= 0 && item.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return item.mid(eq + 1);
+    }
+    return {};
+}
+
+int RunAliasEditor(TAliasEditorRequest& request)
+{
+    if (!g_aliasEditor)
+        throw std::runtime_error(QStringLiteral("Okno aliasu nie jest dostępne.").toStdString());
+    return g_aliasEditor(request);
+}
+
+} // namespace
+
+void SetAliasEditor(TAliasEditor editor)
+{
+    g_aliasEditor = std::move(editor);
+}
+
+// ---- TADOLogic
+
+TADOLogic::TADOLogic(QObject* parent) : QObject(parent), AliasDS(QStringLiteral("AliasDS"))
+{
+    Connection.SetConnectionString(QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False"));
+    Connection.OnWillConnect = [this](QString& user, QString& password) {
+        return ConnectionWillConnect(user, password);
+    };
+    Connection.OnAfterConnect = [this] { ConnectionAfterConnect(); };
+    tblTabela.SetName(QStringLiteral("tblTabela"));
+    tblTabela.SetConnection(&Connection);
+    ADOQuery1.SetName(QStringLiteral("ADOQuery1"));
+    ADOQuery1.SetConnection(&Connection);
+    CreateAliasFields();
+}
+
+TADOLogic::~TADOLogic()
+{
+    ADOQuery1.Close();
+    tblTabela.Close();
+    Connection.Close();
+}
+
+void TADOLogic::CreateAliasFields()
+{
+    AliasDS.clearFields();
+    AliasDS.addField(QStringLiteral("Name"), platform::FieldType::WideString, 100);
+    AliasDS.addField(QStringLiteral("ConnStr"), platform::FieldType::WideString, 1024);
+    AliasDS.addField(QStringLiteral("UserID"), platform::FieldType::WideString, 100);
+    AliasDS.addField(QStringLiteral("Password"), platform::FieldType::WideString, 100);
+    AliasDS.addField(QStringLiteral("klucz"), platform::FieldType::Integer);
+    AliasDS.createDataSet();
+}
+
+bool TADOLogic::Login(QString& userID, QString& password)
+{
+    if (LoginSession.IsLoged) {
+        userID = LoginSession.UserID;
+        password = LoginSession.Password;
+        return true;
+    }
+    const QStringList params = Connection.ConnectionParams();
+    userID = ItemValue(params, QStringLiteral("User ID"));
+    password = ItemValue(params, QStringLiteral("Password"));
+    if (userID.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0 && password.isEmpty())
+        password = platform::sysdbaPassword();
+    if (ItemValue(params, QStringLiteral("Persist Security Info")).toUpper() == QLatin1String("TRUE")
+        || (!userID.isEmpty() && !password.isEmpty()))
+        return true;
+    return LoginUser(userID, password);
+}
+
+bool TADOLogic::ConnectionWillConnect(QString& userID, QString& password)
+{
+    const bool ok = Login(userID, password);
+    if (ok)
+        FIsConnecting = true;
+    return ok;
+}
+
+void TADOLogic::ConnectionAfterConnect()
+{
+    // The connection never prompts, so the credentials it connected with are the ones to keep.
+    LoginSession.Alias = CurrentAliasName();
+    LoginSession.UserID = Connection.UserID();
+    LoginSession.Password = Connection.Password();
+    LoginSession.IsLoged = true;
+    LoginSession.ConnectionString = Connection.ConnectionString();
+}
+
+void TADOLogic::AliasDSBeforePost()
+{
+    if (AliasDS.isNull(QStringLiteral("klucz")))
+        AliasDS.setValue(QStringLiteral("klucz"), AliasDS.recordCount() + 1);
+    // Unique indexes on Name and on ConnStr.
+    const QString name = AliasDS.asString(QStringLiteral("Name"));
+    const QString connStr = AliasDS.asString(QStringLiteral("ConnStr"));
+    const platform::MemTableData& data = AliasDS.data();
+    const int nameIndex = AliasDS.fieldIndex(QStringLiteral("Name"));
+    const int connIndex = AliasDS.fieldIndex(QStringLiteral("ConnStr"));
+    const int current = AliasDS.state() == platform::MemTable::State::Edit ? AliasDS.recNo() : -1;
+    int row = 0;
+    for (const auto& values : data.rows) {
+        const bool self = current >= 0 && row == current;
+        ++row;
+        if (self)
+            continue;
+        if (values.value(nameIndex).toString() == name
+            || (!connStr.isEmpty() && values.value(connIndex).toString() == connStr))
+            throw std::runtime_error("Key violation.");
+    }
+}
+
+QString TADOLogic::AddAlias(const QString& name, const QString& connectionString)
+{
+    try {
+        AliasDS.append();
+        AliasDS.setValue(QStringLiteral("Name"), name);
+        AliasDS.setValue(QStringLiteral("ConnStr"), connectionString);
+        AliasDS.setValue(QStringLiteral("UserID"), QStringLiteral("SYSDBA"));
+        AliasDS.setValue(QStringLiteral("Password"), platform::sysdbaPassword());
+        AliasDSBeforePost();
+        AliasDS.post();
+        return name;
+    } catch (const std::exception& e) {
+        if (AliasDS.state() != platform::MemTable::State::Browse)
+            AliasDS.cancel();
+        ShowErrorMessage(e);
+        return {};
+    }
+}
+
+void TADOLogic::UpdateAliasConnStr(const QString& name, const QString& connectionString)
+{
+    try {
+        if (!LocateAlias(name))
+            return;
+        AliasDS.edit();
+        AliasDS.setValue(QStringLiteral("ConnStr"), connectionString);
+        AliasDSBeforePost();
+        AliasDS.post();
+    } catch (const std::exception& e) {
+        if (AliasDS.state() != platform::MemTable::State::Browse)
+            AliasDS.cancel();
+        ShowErrorMessage(e);
+    }
+}
+
+void TADOLogic::LoadAliases()
+{
+    QSqlQuery q = CreateIBQuery(UsersDatabase());
+    if (!q.exec(QStringLiteral("select *\r\nfrom qrp_odbc_aliases")))
+        throw platform::FbError::fromSqlError(q.lastError(), QStringLiteral("qrp_odbc_aliases"));
+    LoadClientFromQuery(AliasDS, q);
+}
+
+bool TADOLogic::SaveAliases()
+{
+    QSqlDatabase db = UsersDatabase();
+    StartIBTransaction(db);
+    try {
+        UpsertDataSet(AliasDS, QStringLiteral("QRP_ODBC_ALIASES"), {QStringLiteral("NAME")}, db,
+                      {QStringLiteral("KLUCZ")});
+        CommitIBTransaction(db);
+        return true;
+    } catch (const std::exception& e) {
+        RollbackIBTransaction(db);
+        // Not written, the alias would be gone at the next start without a word.
+        ShowErrorMessage(e);
+        return false;
+    }
+}
+
+bool TADOLogic::DeleteAliasRow(const QString& name)
+{
+    FLastError.clear();
+    QSqlDatabase db = UsersDatabase();
+    StartIBTransaction(db);
+    QSqlQuery q = CreateIBQuery(db);
+    if (q.prepare(QStringLiteral("delete from qrp_odbc_aliases\r\nwhere name =:q"))) {
+        q.bindValue(QStringLiteral(":q"), name);
+        if (q.exec()) {
+            CommitIBTransaction(db);
+            return true;
+        }
+    }
+    FLastError = platform::FbError::fromSqlError(q.lastError()).message();
+    RollbackIBTransaction(db);
+    return false;
+}
+
+bool TADOLogic::LocateAlias(const QString& name)
+{
+    return AliasDS.locate({QStringLiteral("Name")}, {name}, platform::MemTable::CaseInsensitive);
+}
+
+QString TADOLogic::CurrentAliasName() const
+{
+    return AliasDS.isActive() && !AliasDS.isEmpty() ? AliasDS.asString(QStringLiteral("Name")) : QString();
+}
+
+void TADOLogic::ShowErrorMessage(const std::exception& error)
+{
+    if (const auto* db = dynamic_cast<const EDatabaseError*>(&error))
+        ShowErrorMessage(db->Message());
+    else
+        ShowErrorMessage(QString::fromUtf8(error.what()));
+}
+
+void TADOLogic::ShowErrorMessage(const QString& message)
+{
+    ShowMessageDialog(QStringLiteral("Błąd!"), message, QStringLiteral("W"), 1);
+}
+
+// ---- TSettings
+
+TSettings::TSettings(QObject* parent) : QObject(parent)
+{
+    if (!g_adoLogic)
+        g_adoLogic = new TADOLogic(this);
+    g_adoLogic->LoadAliases();
+}
+
+TSettings::~TSettings() = default;
+
+TADOConnection& TSettings::Connection() const
+{
+    return g_adoLogic->Connection;
+}
+
+QString TSettings::Alias() const
+{
+    return g_adoLogic->CurrentAliasName();
+}
+
+void TSettings::SetAlias(const QString& name)
+{
+    if (name != LoginSession.Alias)
+        LoginSession.IsLoged = false;
+    if (!g_adoLogic->LocateAlias(name))
+        throw EDatabaseError(QStringLiteral("Nieznany alias połączenia!"));
+    Connection().Close();
+    Connection().SetConnectionString(g_adoLogic->AliasDS.asString(QStringLiteral("ConnStr")));
+}
+
+QString TSettings::ConnectionString() const
+{
+    const QString held = ReportHolder().sConnectString;
+    return !held.isEmpty() ? held : Connection().ConnectionString();
+}
+
+void TSettings::SetConnectionString(const QString& value)
+{
+    g_adoLogic->AliasDS.locate({QStringLiteral("ConnStr")}, {value}, platform::MemTable::CaseInsensitive);
+    if (value == ConnectionString())
+        return;
+    LoginSession.IsLoged = false;
+    Connection().Close();
+    Connection().SetConnectionString(value);
+    Connection().Open();
+}
+
+void TSettings::ValidateAlias(const QString& aliasName, bool& isCorrect, QString& errorMsg) const
+{
+    try {
+        if (aliasName.isEmpty()) {
+            isCorrect = false;
+            errorMsg = QStringLiteral("Nazwa aliasu nie może być pusta!");
+            return;
+        }
+        if (FIsEdit)
+            return;
+        if (g_adoLogic->LocateAlias(aliasName)) {
+            isCorrect = false;
+            errorMsg = QStringLiteral("Istnieje już alias o nazwie %1").arg(aliasName);
+        }
+    } catch (...) {
+        isCorrect = false;
+    }
+}
+
+QString TSettings::CreateNewConnection()
+{
+    FIsEdit = false;
+    TAliasEditorRequest editor;
+    editor.Caption = QStringLiteral("Tworzenie nowego aliasu");
+    editor.BuildCaption = QStringLiteral("Utwórz");
+    editor.OnValidate = [this](const QString& name, bool& ok, QString& msg) { ValidateAlias(name, ok, msg); };
+    editor.FADOLogic = g_adoLogic;
+    if (RunAliasEditor(editor) != mrOk)
+        return {};
+    const QString name = editor.AliasName;
+    g_adoLogic->AddAlias(name, editor.ConnectionString);
+    g_adoLogic->SaveAliases();
+    LoginSession.Alias = name;
+    return name;
+}
+
+void TSettings::EditConnection(const QString& aliasName)
+{
+    FIsEdit = true;
+    SetAlias(aliasName);
+    TAliasEditorRequest editor;
+    editor.Caption = QStringLiteral("Edycja aliasu");
+    editor.AliasName = aliasName;
+    editor.AliasEnabled = false;
+    editor.BuildCaption = QStringLiteral("Edytuj");
+    editor.ConnectionString = g_adoLogic->AliasDS.asString(QStringLiteral("ConnStr"));
+    editor.OnValidate = [this](const QString& name, bool& ok, QString& msg) { ValidateAlias(name, ok, msg); };
+    editor.FADOLogic = g_adoLogic;
+    if (RunAliasEditor(editor) != mrOk)
+        return;
+    LoginSession.IsLoged = false;
+    Connection().Close();
+    Connection().SetConnectionString(editor.ConnectionString);
+    g_adoLogic->UpdateAliasConnStr(aliasName, editor.ConnectionString);
+    g_adoLogic->SaveAliases();
+}
+
+void TSettings::DeleteAlias(const QString& aliasName)
+{
+    if (!g_adoLogic->LocateAlias(aliasName))
+        return;
+    // The row goes first, so that a failure keeps the alias where the user sees it.
+    const QString stored = g_adoLogic->CurrentAliasName();
+    if (!g_adoLogic->DeleteAliasRow(stored)) {
+        TADOLogic::ShowErrorMessage(g_adoLogic->LastError());
+        return;
+    }
+    g_adoLogic->LocateAlias(stored);
+    g_adoLogic->AliasDS.deleteRecord();
+    if (!g_adoLogic->AliasDS.isEmpty())
+        g_adoLogic->SaveAliases();
+    Connection().SetConnectionString(QStringLiteral(";"));
+}
+
+void TSettings::GetAliasList(QStringList& list) const
+{
+    list.clear();
+    platform::MemTable& aliases = g_adoLogic->AliasDS;
+    const int at = aliases.recNo();
+    for (bool more = aliases.first(); more && !aliases.eof(); aliases.next())
+        list << aliases.asString(QStringLiteral("Name"));
+    if (at >= 0)
+        aliases.moveTo(at);
+}
+
+QStringList TSettings::GetConnectionParams() const
+{
+    return Connection().ConnectionParams();
+}
+
+void TSettings::GetTablesName(const QString& alias, QStringList& list, bool systemTables)
+{
+    if (Alias() != alias)
+        SetAlias(alias);
+    Connection().Open();
+    list = GetTableNames(*Connection().DbConnection(), systemTables);
+}
+
+void TSettings::GetIndexNames(const QString& tableName, QStringList& list)
+{
+    TADOTable& table = g_adoLogic->tblTabela;
+    try {
+        table.Close();
+        table.SetTableName(tableName);
+        table.SetIndexName({});
+        Connection().Open();
+        QStringList names;
+        for (const TIndexDef& index : GetIndexDefs(*Connection().DbConnection(), tableName))
+            names << index.Name;
+        list = names;
+    } catch (...) {
+        throw EDatabaseError(QStringLiteral("Wybrany sterownik nie potrafi pobrać indeksów"));
+    }
+}
+
+void TSettings::ReadIndexFields(const QString& indexName, QStringList& list)
+{
+    list.clear();
+    TADOTable& table = g_adoLogic->tblTabela;
+    if (indexName == kAllFields || indexName.isEmpty()) {
+        const bool wasOpen = table.Active();
+        table.Open();
+        list = table.FieldNames();
+        if (!wasOpen)
+            table.Close();
+        return;
+    }
+    Connection().Open();
+    for (const TIndexDef& index : GetIndexDefs(*Connection().DbConnection(), table.TableName()))
+        if (index.Name.compare(indexName, Qt::CaseInsensitive) == 0) {
+            list << index.Fields.join(u';');
+            return;
+        }
+    throw EDatabaseError(QStringLiteral("Nie znaleziono indeksu '%1'").arg(indexName));
+}
+
+void TSettings::LoginBeforeOpen(TDataSet* dataSet)
+{
+    auto* ado = qobject_cast<TCustomADODataSet*>(dataSet);
+    if (!ado)
+        return;
+    QString user, password;
+    if (!g_adoLogic->Login(user, password))
+        throw ::EAbort();
+    ado->SetLoginCredentials(user, password);
+}
+
+void TSettings::PrepareConnection()
+{
+    const QString effective = ConnectionString();
+    Connection().Close();
+    Connection().SetConnectionString(effective);
+    Connection().Open();
+}
+
+bool TSettings::IsCorrectQuery(const QString& sql)
+{
+    TADOQuery& query = g_adoLogic->ADOQuery1;
+    try {
+        query.Close();
+        query.SetSQLText(sql);
+        query.RefreshParameters();
+        query.Open();
+        return true;
+    } catch (const ::EAbort&) {
+        return false;
+    } catch (const std::exception& e) {
+        TADOLogic::ShowErrorMessage(e);
+        return false;
+    }
+}
+
+QString TSettings::GetTolvidarRaportsFolder()
+{
+    return platform::Registry::readString(platform::RegistryRoot::Users,
+                                          QStringLiteral(".DEFAULT\\Software\\PelWarth\\Tolvidar\\"),
+                                          QStringLiteral("AppFolder"));
+}
+
+// ---- globals
+
+TSettings* Settings()
+{
+    if (!g_settings)
+        g_settings = new TSettings(QCoreApplication::instance());
+    return g_settings;
+}
+
+TADOLogic* ADOLogic()
+{
+    return g_adoLogic;
+}
+
+void FreeSettings()
+{
+    delete g_settings.data();
+    delete g_adoLogic.data();
+}
+
+void SessionCredentialsBeforeOpen(TDataSet* dataSet)
+{
+    auto* ado = qobject_cast<TCustomADODataSet*>(dataSet);
+    if (!ado)
+        return;
+    if (LoginSession.IsLoged && !LoginSession.ConnectionString.isEmpty()
+        && ado->ConnectionString().compare(LoginSession.ConnectionString, Qt::CaseInsensitive) == 0)
+        ado->SetLoginCredentials(LoginSession.UserID, LoginSession.Password);
+    else
+        ado->ClearLoginCredentials();
+}
+
+} // namespace shell

@@ -1,0 +1,146 @@
+// Named ADO aliases kept in the users database, one connection that follows the selected
+// alias, and the login session that asks a user for database credentials at most once.
+#pragma once
+#include "platform/MemTable.h"
+#include "platform/data/ADOConnection.h"
+#include "platform/data/ADODataSet.h"
+#include <QObject>
+#include <QStringList>
+#include <exception>
+#include <functional>
+
+namespace shell {
+
+// Credentials of the connection that last connected successfully.
+struct TLoginSession {
+    QString Alias;
+    QString UserID;
+    QString Password;
+    QString ConnectionString;  // as stored, without the credentials
+    bool IsLoged = false;
+};
+extern TLoginSession LoginSession;
+
+enum class TLinkType { ltUDL, ltConnStr };
+
+// The alias editor's name check: isCorrect starts true; a failure may leave a message.
+using TValidateEvent = std::function<void(const QString& aliasName, bool& isCorrect, QString& errorMsg)>;
+
+class TADOLogic;
+
+// What the alias editor window is opened with, and what it hands back.
+struct TAliasEditorRequest {
+    QString Caption;           // "Tworzenie nowego aliasu" or "Edycja aliasu"
+    QString AliasName;         // shown in the alias edit; read back after mrOk
+    bool AliasEnabled = true;  // false while editing an existing alias
+    QString BuildCaption;      // "Utwórz" or "Edytuj"
+    QString ConnectionString;  // shown; read back after mrOk
+    TValidateEvent OnValidate;
+    TADOLogic* FADOLogic = nullptr;
+};
+// Shows the alias editor modally and returns its modal result.
+using TAliasEditor = std::function<int(TAliasEditorRequest&)>;
+// The alias editor window registers itself here.
+void SetAliasEditor(TAliasEditor editor);
+
+class TADOLogic : public QObject {
+    Q_OBJECT
+public:
+    explicit TADOLogic(QObject* parent = nullptr);
+    ~TADOLogic() override;
+
+    // Follows the selected alias; connecting runs the login of the session.
+    TADOConnection Connection;
+    // Name, ConnStr, UserID, Password, klucz.
+    platform::MemTable AliasDS;
+    // For index and field look-ups, and for query tests; both on Connection.
+    TADOTable tblTabela;
+    TADOQuery ADOQuery1;
+    // Set when a login for a connection attempt succeeded.
+    bool FIsConnecting = false;
+
+    // The session's credentials, those of the connection string, or the program's own login.
+    bool Login(QString& userID, QString& password);
+    // Appends an alias (user "SYSDBA", the SYSDBA password setting); the name, or empty after
+    // a shown error.
+    QString AddAlias(const QString& name, const QString& connectionString);
+    void UpdateAliasConnStr(const QString& name, const QString& connectionString);
+    // The aliases of QRP_ODBC_ALIASES become the content of AliasDS; throws platform::FbError.
+    void LoadAliases();
+    // Writes the alias at AliasDS's current position; false after a shown error.
+    bool SaveAliases();
+    // Deletes the alias's row; false (rolled back, message in LastError) when that failed.
+    bool DeleteAliasRow(const QString& name);
+    QString LastError() const { return FLastError; }
+
+    // Moves AliasDS to the alias of that name, ignoring case.
+    bool LocateAlias(const QString& name);
+    // The name of the alias at AliasDS's current position.
+    QString CurrentAliasName() const;
+
+    static void ShowErrorMessage(const std::exception& error);
+    static void ShowErrorMessage(const QString& message);
+
+private:
+    bool ConnectionWillConnect(QString& userID, QString& password);
+    void ConnectionAfterConnect();
+    void AliasDSBeforePost();
+    void CreateAliasFields();
+
+    QString FLastError;
+};
+
+class TSettings : public QObject {
+    Q_OBJECT
+public:
+    explicit TSettings(QObject* parent = nullptr);
+    ~TSettings() override;
+
+    // Name of the current alias row.
+    QString Alias() const;
+    // Selects an alias; throws EDatabaseError "Nieznany alias połączenia!" for an unknown name.
+    void SetAlias(const QString& name);
+    // The holder's connection-string override, else the connection's string; never with the
+    // session's credentials (data sets get those from LoginBeforeOpen).
+    QString ConnectionString() const;
+    void SetConnectionString(const QString& value);
+    QString ActiveAlias() const { return LoginSession.Alias; }
+    TADOConnection& Connection() const;
+
+    // Returns the new alias name; empty when cancelled.
+    QString CreateNewConnection();
+    void EditConnection(const QString& aliasName);
+    void DeleteAlias(const QString& aliasName);
+    void GetAliasList(QStringList& list) const;
+    // name=value items of the connection string; empty for a data-link file.
+    QStringList GetConnectionParams() const;
+    void GetTablesName(const QString& alias, QStringList& list, bool systemTables);
+    // Throws EDatabaseError "Wybrany sterownik nie potrafi pobrać indeksów".
+    void GetIndexNames(const QString& tableName, QStringList& list);
+    void ReadIndexFields(const QString& indexName, QStringList& list);
+    // Before-open handler of report data sources: a refused login stops the open silently.
+    void LoginBeforeOpen(TDataSet* dataSet);
+    void PrepareConnection();
+    // Opens the query as a test (it stays open); false after showing the error.
+    bool IsCorrectQuery(const QString& sql);
+    static QString GetTolvidarRaportsFolder();
+
+    // The editor's name check.
+    void ValidateAlias(const QString& aliasName, bool& isCorrect, QString& errorMsg) const;
+
+private:
+    bool FIsEdit = false;
+};
+
+// The one alias layer, created on first use (loading the aliases).
+TSettings* Settings();
+// The alias data module, created by the first Settings() when absent.
+TADOLogic* ADOLogic();
+// Ends the alias layer (program end; tests between databases).
+void FreeSettings();
+
+// Before-open handler for data sets read from a report file: a data set whose connection
+// string is the one the session connected with gets the session's credentials again.
+void SessionCredentialsBeforeOpen(TDataSet* dataSet);
+
+} // namespace shell
