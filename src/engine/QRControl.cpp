@@ -1,4 +1,6 @@
 #include "engine/QRControl.h"
+#include "engine/QRDesignPainter.h"
+#include <QPainter>
 
 TQRControl::TQRControl(QWidget* parent) : QWidget(parent)
 {
@@ -20,4 +22,10 @@ void TQRControl::SetBounds(int left, int top, int width, int height)
 {
     setGeometry(left, top, width, height);
     BoundsChanged();
+}
+
+void TQRControl::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    PaintDesignView(*this, painter);
 }

@@ -41,6 +41,8 @@ public:
 protected:
     // Called after SetBounds (and the Left, Top, Width and Height setters) moved or sized the control.
     virtual void BoundsChanged() {}
+    // Draws the control as the report designer shows it.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     int FTag = 0;

@@ -18,34 +18,28 @@ QString ErrorPrefix(const TQRPrintable* control)
     return control->Name().isEmpty() ? QString::fromLatin1(control->metaObject()->className()) : control->Name();
 }
 
-void AddFrame(TQRPreparedPage& page, quint16 band, const TQRFrame& frame, const QRectF& r)
+} // namespace
+
+void AddFrameItems(TQRPreparedPage& page, quint16 band, const TQRFrame& frame, const QRectF& r)
 {
     if (!frame.AnyFrame())
         return;
-    const auto line = [&](double x1, double y1, double x2, double y2) {
+    QLineF lines[4];
+    const int n = FrameLines(frame, r, lines);
+    for (int i = 0; i < n; ++i) {
         TQRPageItem item;
         item.kind = TQRPageItem::Line;
         item.band = band;
-        item.x = float(x1);
-        item.y = float(y1);
-        item.w = float(x2 - x1);
-        item.h = float(y2 - y1);
+        item.x = float(lines[i].x1());
+        item.y = float(lines[i].y1());
+        item.w = float(lines[i].dx());
+        item.h = float(lines[i].dy());
         item.penWidth = float(frame.Width());
         item.penStyle = quint8(frame.Style());
         item.color = Rgb(frame.Color());
         page.items.push_back(item);
-    };
-    if (frame.DrawTop())
-        line(r.left(), r.top(), r.right(), r.top());
-    if (frame.DrawBottom())
-        line(r.left(), r.bottom(), r.right(), r.bottom());
-    if (frame.DrawLeft())
-        line(r.left(), r.top(), r.left(), r.bottom());
-    if (frame.DrawRight())
-        line(r.right(), r.top(), r.right(), r.bottom());
+    }
 }
-
-} // namespace
 
 TQRControlOutput::~TQRControlOutput() = default;
 
@@ -244,39 +238,20 @@ void TQRControlOutput::Emit(TQRPreparedPage& page, quint16 bandIndex, const QRec
         item.penWidth = pen.Style() == QR::psClear ? 0 : float(pen.Width());
         item.penStyle = quint8(pen.Style());
         item.color = Rgb(pen.Color());
-        const auto addLine = [&](QPointF a, QPointF b) {
-            TQRPageItem l = item;
-            l.kind = TQRPageItem::Line;
-            l.x = float(a.x());
-            l.y = float(a.y());
-            l.w = float(b.x() - a.x());
-            l.h = float(b.y() - a.y());
-            page.items.push_back(l);
-        };
-        switch (shape->Shape()) {
-        case QR::qrsRectangle:
-        case QR::qrsCircle:
+        QLineF lines[2];
+        const int n = ShapeLines(shape->Shape(), box, lines);
+        if (n == 0) {
             item.kind = TQRPageItem::Rect;
             setBox(box);
             item.fill = shape->Brush()->Style() == QR::bsClear ? 0 : Rgb(shape->Brush()->Color());
             if (shape->Shape() == QR::qrsCircle)
                 item.flags = TQRPageItem::Ellipse;
             page.items.push_back(item);
-            break;
-        case QR::qrsVertLine:
-            addLine({box.center().x(), box.top()}, {box.center().x(), box.bottom()});
-            break;
-        case QR::qrsHorLine:
-            addLine({box.left(), box.center().y()}, {box.right(), box.center().y()});
-            break;
-        case QR::qrsTopAndBottom:
-            addLine(box.topLeft(), box.topRight());
-            addLine(box.bottomLeft(), box.bottomRight());
-            break;
-        case QR::qrsRightAndLeft:
-            addLine(box.topLeft(), box.bottomLeft());
-            addLine(box.topRight(), box.bottomRight());
-            break;
+        }
+        item.kind = TQRPageItem::Line;
+        for (int i = 0; i < n; ++i) {
+            setBox(QRectF(lines[i].p1(), QSizeF(lines[i].dx(), lines[i].dy())));
+            page.items.push_back(item);
         }
         break;
     }
@@ -359,7 +334,7 @@ void TQRControlOutput::Emit(TQRPreparedPage& page, quint16 bandIndex, const QRec
         break;
     }
     }
-    AddFrame(page, bandIndex, *FControl->Frame(), box);
+    AddFrameItems(page, bandIndex, *FControl->Frame(), box);
 }
 
 void TQRControlOutput::AfterPrint()

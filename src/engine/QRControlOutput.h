@@ -15,6 +15,10 @@ class TDataSet;
 class TQRDataContext;
 class TQRPrintable;
 class TQRCustomLabel;
+class TQRFrame;
+
+// Adds a line item for each drawn side of the frame around `r`.
+void AddFrameItems(TQRPreparedPage& page, quint16 band, const TQRFrame& frame, const QRectF& r);
 
 // What system-data controls show.
 struct TQRRunInfo {

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr double kPixelsPerMM = 96.0 / 25.4;
-
 QString NameOf(const QObject* o)
 {
     if (const TComponent* c = AsComponent(o); c && !c->Name().isEmpty())
@@ -268,30 +266,7 @@ struct TQRGenerator::Impl {
         for (size_t i = 0; i < b->controls.size(); ++i)
             if (b->controls[i]->Control()->Enabled())
                 b->controls[i]->Emit(page, bandIndex, rect, b->needs[i]);
-        const TQRFrame& frame = *b->band->Frame();
-        if (frame.AnyFrame()) {
-            const auto line = [&](QPointF a, QPointF c) {
-                TQRPageItem item;
-                item.kind = TQRPageItem::Line;
-                item.band = bandIndex;
-                item.x = float(a.x());
-                item.y = float(a.y());
-                item.w = float(c.x() - a.x());
-                item.h = float(c.y() - a.y());
-                item.penWidth = float(frame.Width());
-                item.penStyle = quint8(frame.Style());
-                item.color = ColorToQColor(frame.Color()).rgba();
-                page.items.push_back(item);
-            };
-            if (frame.DrawTop())
-                line(rect.topLeft(), rect.topRight());
-            if (frame.DrawBottom())
-                line(rect.bottomLeft(), rect.bottomRight());
-            if (frame.DrawLeft())
-                line(rect.topLeft(), rect.bottomLeft());
-            if (frame.DrawRight())
-                line(rect.topRight(), rect.bottomRight());
-        }
+        AddFrameItems(page, bandIndex, *b->band->Frame(), rect);
         y += height;
         maxY = std::max(maxY, y);
     }

@@ -44,3 +44,51 @@ QColor ColorToQColor(TColor color)
         return QGuiApplication::palette().color(QPalette::Window);
     return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }
+
+Qt::PenStyle ToQtPenStyle(QR::TPenStyle style)
+{
+    switch (style) {
+    case QR::psDash: return Qt::DashLine;
+    case QR::psDot: return Qt::DotLine;
+    case QR::psDashDot: return Qt::DashDotLine;
+    case QR::psDashDotDot: return Qt::DashDotDotLine;
+    case QR::psClear: return Qt::NoPen;
+    default: return Qt::SolidLine;
+    }
+}
+
+int FrameLines(const TQRFrame& frame, const QRectF& r, QLineF (&lines)[4])
+{
+    int n = 0;
+    if (frame.DrawTop())
+        lines[n++] = QLineF(r.topLeft(), r.topRight());
+    if (frame.DrawBottom())
+        lines[n++] = QLineF(r.bottomLeft(), r.bottomRight());
+    if (frame.DrawLeft())
+        lines[n++] = QLineF(r.topLeft(), r.bottomLeft());
+    if (frame.DrawRight())
+        lines[n++] = QLineF(r.topRight(), r.bottomRight());
+    return n;
+}
+
+int ShapeLines(QR::TQRShapeType shape, const QRectF& box, QLineF (&lines)[2])
+{
+    switch (shape) {
+    case QR::qrsVertLine:
+        lines[0] = QLineF(box.center().x(), box.top(), box.center().x(), box.bottom());
+        return 1;
+    case QR::qrsHorLine:
+        lines[0] = QLineF(box.left(), box.center().y(), box.right(), box.center().y());
+        return 1;
+    case QR::qrsTopAndBottom:
+        lines[0] = QLineF(box.topLeft(), box.topRight());
+        lines[1] = QLineF(box.bottomLeft(), box.bottomRight());
+        return 2;
+    case QR::qrsRightAndLeft:
+        lines[0] = QLineF(box.topLeft(), box.bottomLeft());
+        lines[1] = QLineF(box.topRight(), box.bottomRight());
+        return 2;
+    default:
+        return 0;
+    }
+}

@@ -5,6 +5,7 @@
 #include "engine/QRTypes.h"
 #include <QByteArray>
 #include <QFont>
+#include <QLineF>
 #include <QObject>
 
 class TFont : public QObject {
@@ -132,3 +133,9 @@ private:
 
 // The colour a colour integer stands for; system colours take the application palette.
 QColor ColorToQColor(TColor color);
+
+Qt::PenStyle ToQtPenStyle(QR::TPenStyle style);
+// The lines of the frame's drawn sides around `r`, top, bottom, left, right; returns their count.
+int FrameLines(const TQRFrame& frame, const QRectF& r, QLineF (&lines)[4]);
+// The lines of a line-kind shape over `box`; 0 for rectangles and circles.
+int ShapeLines(QR::TQRShapeType shape, const QRectF& box, QLineF (&lines)[2]);

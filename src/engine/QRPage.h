@@ -4,6 +4,9 @@
 #include <QObject>
 #include <QSizeF>
 
+// Report pixels (96 per inch) per millimetre.
+inline constexpr double kPixelsPerMM = 96.0 / 25.4;
+
 class TQRPage : public QObject {
     Q_OBJECT
     Q_PROPERTY(QR::TQRPaperSize PaperSize READ PaperSize WRITE SetPaperSize)

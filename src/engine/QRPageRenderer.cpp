@@ -1,5 +1,5 @@
 #include "engine/QRPageRenderer.h"
-#include "engine/QRTypes.h"
+#include "engine/QRGraphics.h"
 #include <QPaintDevice>
 #include <QPainter>
 
@@ -28,23 +28,11 @@ const TQRPageRenderer::DeviceFont& TQRPageRenderer::FontFor(int index)
 
 namespace {
 
-Qt::PenStyle PenStyle(quint8 style)
-{
-    switch (style) {
-    case QR::psDash: return Qt::DashLine;
-    case QR::psDot: return Qt::DotLine;
-    case QR::psDashDot: return Qt::DashDotLine;
-    case QR::psDashDotDot: return Qt::DashDotDotLine;
-    case QR::psClear: return Qt::NoPen;
-    default: return Qt::SolidLine;
-    }
-}
-
 // Thin lines stay one device pixel wide when zoomed out.
 QPen LinePen(const TQRPageItem& item, double scale)
 {
     const double width = item.penWidth * scale;
-    return QPen(QColor::fromRgb(item.color), width < 1 ? 0 : width, PenStyle(item.penStyle));
+    return QPen(QColor::fromRgb(item.color), width < 1 ? 0 : width, ToQtPenStyle(QR::TPenStyle(item.penStyle)));
 }
 
 } // namespace

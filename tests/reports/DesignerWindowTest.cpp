@@ -456,3 +456,18 @@ TEST(DesignerWindow, PreviewShowsTheReportWithoutADataSet)
     EXPECT_EQ(t.report()->ReportTitle(), main.windowTitle());
     EXPECT_EQ(t.report()->ComponentCount(), 6);
 }
+
+TEST(DesignerWindow, TheDesignViewShowsThePageBandsAndLabels)
+{
+    Designer t;
+    static_cast<TQRCustomLabel*>(t.a)->SetCaption(QStringLiteral("Ala"));
+    const QImage img = t.report()->grab().toImage();
+    const QRect page = t.report()->rect();
+    EXPECT_EQ(img.pixelColor(page.width() / 2, page.height() - 10), QColor(Qt::white));
+    const QRect label = t.a->geometry().translated(t.band1->pos());
+    int dark = 0;
+    for (int y = label.top(); y <= label.bottom(); ++y)
+        for (int x = label.left(); x <= label.right(); ++x)
+            dark += qGray(img.pixel(x, y)) < 100 ? 1 : 0;
+    EXPECT_GT(dark, 5);
+}

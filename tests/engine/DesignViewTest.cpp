@@ -1,0 +1,155 @@
+// What the report designer shows of a report: page, margins, bands and controls.
+#include "engine/QRBands.h"
+#include "engine/QRGraphicControls.h"
+#include "engine/QRPrintables.h"
+#include "engine/QuickRep.h"
+#include <QImage>
+#include <QPainter>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+QImage Render(QWidget& widget)
+{
+    QImage image(widget.size(), QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    widget.render(&image);
+    return image;
+}
+
+// Pixels of `area` that satisfy `test`.
+int Count(const QImage& image, const QRect& area, const std::function<bool(QColor)>& test)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += test(image.pixelColor(x, y)) ? 1 : 0;
+    return n;
+}
+
+bool IsWhite(QColor c) { return c == QColor(Qt::white); }
+bool IsDark(QColor c) { return c.red() < 100 && c.green() < 100 && c.blue() < 100; }
+bool NotWhite(QColor c) { return !IsWhite(c); }
+bool IsBlue(QColor c) { return c == QColor(0, 0, 255); }
+
+template <class T>
+T* Add(TQuickRep& report, QWidget* parent, QRect bounds)
+{
+    auto* c = new T(parent);
+    report.InsertComponent(c);
+    c->SetBounds(bounds.x(), bounds.y(), bounds.width(), bounds.height());
+    return c;
+}
+
+} // namespace
+
+TEST(DesignView, ReportShowsPageMarginsBandsAndControls)
+{
+    TQuickRep report;
+    ASSERT_EQ(report.size(), QSize(794, 1123));
+    auto* title = Add<TQRBand>(report, &report, {38, 60, 718, 40});
+    title->SetBandType(QR::rbTitle);
+    auto* detail = Add<TQRBand>(report, &report, {38, 120, 718, 60});
+    detail->SetBandType(QR::rbDetail);
+    auto* label = Add<TQRLabel>(report, detail, {10, 5, 100, 20});
+    label->SetCaption(QStringLiteral("Ala"));
+    auto* shape = Add<TQRShape>(report, detail, {200, 5, 40, 40});
+    shape->Brush()->SetColor(QR::clRed);
+    auto* framed = Add<TQRLabel>(report, detail, {300, 5, 100, 30});
+    framed->Frame()->SetDrawTop(true);
+    framed->Frame()->SetDrawLeft(true);
+    framed->Frame()->SetWidth(2);
+    framed->Frame()->SetColor(QR::clBlue);
+
+    const QImage img = Render(report);
+    // The page is white where nothing is: outside the margins and below the bands.
+    EXPECT_TRUE(IsWhite(img.pixelColor(5, 5)));
+    EXPECT_TRUE(IsWhite(img.pixelColor(400, 600)));
+    // The 10 mm margins (37.8 px) are drawn as a dotted line on every side.
+    EXPECT_GT(Count(img, {37, 300, 2, 600}, NotWhite), 100);
+    EXPECT_GT(Count(img, {755, 300, 2, 600}, NotWhite), 100);
+    EXPECT_GT(Count(img, {100, 1084, 600, 2}, NotWhite), 100);
+    EXPECT_EQ(Count(img, {45, 300, 700, 600}, NotWhite), 0);
+    // The title band's outline is drawn on its top edge, and its name at its bottom left.
+    EXPECT_GT(Count(img, {100, 60, 600, 1}, NotWhite), 100);
+    EXPECT_EQ(Count(img, {100, 59, 600, 1}, NotWhite), 0);
+    EXPECT_GT(Count(img, {40, 85, 60, 14}, NotWhite), 5);
+    // The label's caption is dark text inside its rectangle.
+    EXPECT_GT(Count(img, {38 + 10, 120 + 5, 100, 20}, IsDark), 5);
+    // The shape is filled with its brush colour.
+    EXPECT_EQ(img.pixelColor(38 + 220, 120 + 25), QColor(Qt::red));
+    // Frame sides are drawn where set (top, left) and not where unset (bottom, right).
+    const QPoint f(38 + 300, 120 + 5);
+    EXPECT_GT(Count(img, {f.x() + 10, f.y(), 80, 2}, IsBlue), 150);
+    EXPECT_GT(Count(img, {f.x(), f.y() + 5, 2, 20}, IsBlue), 35);
+    EXPECT_EQ(Count(img, {f.x() + 10, f.y() + 28, 80, 2}, IsBlue), 0);
+    EXPECT_EQ(Count(img, {f.x() + 98, f.y() + 5, 2, 20}, IsBlue), 0);
+}
+
+TEST(DesignView, TextControlsShowTheirDesignTextAndEmptyOnesOnlyAnOutline)
+{
+    struct Case {
+        const char* name;
+        std::function<TQRCustomLabel*(bool filled)> make;
+    };
+    const Case cases[] = {
+        {"label", [](bool f) { auto* c = new TQRLabel; c->SetCaption(f ? "Ala" : ""); return c; }},
+        {"dbtext", [](bool f) { auto* c = new TQRDBText; c->SetDataField(f ? "NAZWA" : ""); return c; }},
+        {"expr", [](bool f) { auto* c = new TQRExpr; c->SetExpression(f ? "SUM(X)" : ""); return c; }},
+        {"memo", [](bool f) { auto* c = new TQRMemo; c->SetLines(f ? QStringList{"a", "bb"} : QStringList{}); return c; }},
+        {"exprmemo", [](bool f) { auto* c = new TQRExprMemo; c->SetLines(f ? QStringList{"{X}"} : QStringList{}); return c; }},
+    };
+    for (const Case& c : cases) {
+        for (bool filled : {true, false}) {
+            std::unique_ptr<TQRCustomLabel> control(c.make(filled));
+            control->resize(120, 40);
+            const QImage img = Render(*control);
+            SCOPED_TRACE(std::string(c.name) + (filled ? " filled" : " empty"));
+            if (filled)
+                EXPECT_GT(Count(img, img.rect(), IsDark), 5);
+            else
+                EXPECT_EQ(Count(img, img.rect(), IsDark), 0);
+            // A control without a frame keeps a light outline so that it can be found.
+            EXPECT_GT(Count(img, {0, 0, 120, 1}, NotWhite), 20);
+            EXPECT_TRUE(IsWhite(img.pixelColor(60, 38)) || filled);
+        }
+    }
+    // System data shows the kind of data it prints.
+    TQRSysData sys;
+    sys.SetData(QR::qrsPageNumber);
+    sys.resize(120, 20);
+    EXPECT_GT(Count(Render(sys), {0, 0, 120, 20}, IsDark), 5);
+}
+
+TEST(DesignView, ShapesFollowTheirShapeType)
+{
+    struct Case {
+        QR::TQRShapeType type;
+        QPoint penAt;    // a pixel the pen draws
+        QPoint clearAt;  // a pixel neither pen nor brush reaches
+    };
+    const Case cases[] = {
+        {QR::qrsCircle, {30, 0}, {1, 1}},
+        {QR::qrsHorLine, {30, 30}, {30, 5}},
+        {QR::qrsVertLine, {30, 30}, {5, 30}},
+        {QR::qrsTopAndBottom, {30, 0}, {30, 30}},
+        {QR::qrsRightAndLeft, {0, 30}, {30, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.type));
+        TQRShape shape;
+        shape.resize(61, 61);
+        shape.SetShape(c.type);
+        shape.Pen()->SetColor(QR::clBlue);
+        shape.Brush()->SetColor(QR::clRed);
+        shape.Brush()->SetStyle(c.type == QR::qrsCircle ? QR::bsSolid : QR::bsClear);
+        const QImage img = Render(shape);
+        EXPECT_EQ(img.pixelColor(c.penAt), QColor(Qt::blue));
+        EXPECT_NE(img.pixelColor(c.clearAt), QColor(Qt::blue));
+        EXPECT_NE(img.pixelColor(c.clearAt), QColor(Qt::red));
+        if (c.type == QR::qrsCircle) {
+            EXPECT_EQ(img.pixelColor(30, 30), QColor(Qt::red));
+        }
+    }
+}
