@@ -1,4 +1,5 @@
 #include "engine/QRBands.h"
+#include "engine/QuickRep.h"
 
 TQRCustomBand::TQRCustomBand(QWidget* parent) : TQRControl(parent), FFont(this), FFrame(this)
 {
@@ -28,4 +29,17 @@ TQRLoopBand::TQRLoopBand(QWidget* parent) : TQRCustomBand(parent)
 TQRStringsBand::TQRStringsBand(QWidget* parent) : TQRCustomBand(parent)
 {
     SetBandType(QR::rbDetail);
+}
+
+void TQRCustomBand::SetBandType(QR::TQRBandType v)
+{
+    FBandType = v;
+    if (auto* report = qobject_cast<TQuickRep*>(parentWidget()))
+        report->RequestBandLayout();
+}
+
+void TQRCustomBand::BoundsChanged()
+{
+    if (auto* report = qobject_cast<TQuickRep*>(parentWidget()))
+        report->RequestBandLayout();
 }

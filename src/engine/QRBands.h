@@ -49,9 +49,12 @@ public:
     bool TransparentBand() const { return FTransparentBand; }
     void SetTransparentBand(bool v) { FTransparentBand = v; }
     QR::TQRBandType BandType() const { return FBandType; }
-    void SetBandType(QR::TQRBandType v) { FBandType = v; }
+    void SetBandType(QR::TQRBandType v);
 
     TQRBandBeforePrintEvent BeforePrint;
+
+protected:
+    void BoundsChanged() override;
 
 private:
     bool FEnabled = true;

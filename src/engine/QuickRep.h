@@ -53,6 +53,15 @@ public:
 
     // Owned bands in component order.
     std::vector<TQRCustomBand*> Bands() const;
+
+    // Sizes the report to its page and stacks its bands between the margins, as they print:
+    // page header, title, column header, group headers, detail, sub-details, group footers,
+    // summary, page footer; a child band right after its parent, bands of one kind in
+    // component order. Runs by itself (posted) when bands come, go or change height or kind.
+    void ArrangeBands();
+    void RequestBandLayout();
+    // Called after ArrangeBands moved something (the designer keeps its handles on the controls).
+    std::function<void()> OnBandsArranged;
     // Owned data sets in component order.
     std::vector<TDataSet*> DataSets() const;
 
@@ -61,7 +70,11 @@ public:
     // Called by the main data set hook after DataSet changes (the export window listens).
     std::function<void(TQuickRep*)> OnDataSetChanged;
 
+protected:
+    bool event(QEvent* e) override;
+
 private:
+    bool FArranging = false;
     QPointer<TDataSet> FDataSet;
     TFont FFont;
     TQRFrame FFrame;

@@ -65,6 +65,10 @@ TQRControl* TQuickRepExt::CreateQRControl(const QString& QRObjectName, QWidget* 
     }
     control->SetName(QString::fromLatin1(kind->namePrefix) +
                      QString::number(GetFreeClassNumber(QRObjectName, QString::fromLatin1(kind->namePrefix))));
+    // A new captioned control shows its name until the user gives it a caption.
+    const QVariant caption = control->property("Caption");
+    if (caption.isValid() && caption.toString().isEmpty())
+        control->setProperty("Caption", control->Name());
     return control;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/QRGraphicControls.h"
 #include "engine/QRPrintables.h"
 #include "engine/QuickRep.h"
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <functional>
@@ -152,4 +153,38 @@ TEST(DesignView, ShapesFollowTheirShapeType)
             EXPECT_EQ(img.pixelColor(30, 30), QColor(Qt::red));
         }
     }
+}
+
+TEST(DesignView, BandsStackBetweenTheMarginsInPrintOrder)
+{
+    TQuickRep report;
+    // Created out of order and wherever the user clicked.
+    auto* footer = Add<TQRBand>(report, &report, {300, 5, 50, 30});
+    footer->SetBandType(QR::rbPageFooter);
+    auto* detail = Add<TQRBand>(report, &report, {0, 400, 900, 50});
+    detail->SetBandType(QR::rbDetail);
+    auto* title = Add<TQRBand>(report, &report, {120, 700, 100, 40});
+    title->SetBandType(QR::rbTitle);
+    auto* child = Add<TQRChildBand>(report, &report, {5, 5, 10, 20});
+    child->SetParentBand(title);
+    auto* header = Add<TQRBand>(report, &report, {5, 900, 10, 25});
+    header->SetBandType(QR::rbPageHeader);
+
+    QCoreApplication::processEvents(); // the layout runs by itself
+    const int left = qRound(10 * kPixelsPerMM);
+    const int width = 794 - 2 * left;
+    int y = qRound(10 * kPixelsPerMM);
+    for (TQRCustomBand* band : std::initializer_list<TQRCustomBand*>{header, title, child, detail, footer}) {
+        EXPECT_EQ(band->geometry(), QRect(left, y, width, band->height())) << band->BandType();
+        y += band->height();
+    }
+
+    // A taller band pushes the ones below it; landscape turns the page.
+    title->SetHeight(100);
+    report.Page()->SetOrientation(QR::poLandscape);
+    QCoreApplication::processEvents();
+    report.ArrangeBands();
+    EXPECT_EQ(report.size(), QSize(1123, 794));
+    EXPECT_EQ(child->y(), title->y() + 100);
+    EXPECT_EQ(detail->width(), 1123 - 2 * left);
 }

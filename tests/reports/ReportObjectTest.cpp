@@ -240,3 +240,12 @@ TEST_F(ReportObject, EveryClassTravelsThroughAStreamWithItsProperties)
 }
 
 } // namespace
+
+TEST_F(ReportObject, ANewCaptionedControlShowsItsName)
+{
+    QWidget* band = report->CreateQRControl(QStringLiteral("TQRBandExt"), nullptr, 0, 0);
+    auto* label = qobject_cast<TQRCustomLabel*>(report->CreateQRControl(QStringLiteral("TQRLabelExt"), band, 5, 5));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->Caption(), AsComponent(label)->Name());
+    EXPECT_FALSE(label->Caption().isEmpty());
+}

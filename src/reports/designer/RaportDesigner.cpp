@@ -84,12 +84,17 @@ TfrmRaportDesigner::TfrmRaportDesigner(std::unique_ptr<TQuickRepExt> report, QWi
     FQuickRepExt->SetTop(ReportOffset);
     FQuickRepExt->show();
     FQuickRepExt->installEventFilter(this);
+    FQuickRepExt->ArrangeBands();
     FitPage();
     Designers().append(this);
 
     SetAllEvents();
     FGML = std::make_unique<TGrabMenagerList>();
     FGML->OnBeforeHandleResize = [this](QWidget*) { SaveUndoSnapshot(); };
+    FQuickRepExt->OnBandsArranged = [this] {
+        if (FGML)
+            FGML->UpdatePosition();
+    };
     FGML->Add(FQuickRepExt);
     DesignerInspector().SetSelectedObject(FQuickRepExt, *FGML);
     SaveUndoSnapshot();
