@@ -3,7 +3,7 @@
 
 TQRCustomBand::TQRCustomBand(QWidget* parent) : TQRControl(parent), FFont(this), FFrame(this)
 {
-    resize(600, 40);
+    SetInitialSize(600, 40);
 }
 
 TQRChildBand::TQRChildBand(QWidget* parent) : TQRCustomBand(parent)

@@ -3,7 +3,7 @@
 
 TDBChart::TDBChart(QWidget* parent) : TQRControl(parent)
 {
-    resize(400, 250);
+    SetInitialSize(400, 250);
 }
 
 void TDBChart::SetAlign(QR::TAlign v)
@@ -14,8 +14,12 @@ void TDBChart::SetAlign(QR::TAlign v)
 
 void TDBChart::FollowParent()
 {
-    if (FAlign == QR::alClient && parentWidget())
-        setGeometry(0, 0, parentWidget()->width(), parentWidget()->height());
+    if (FAlign != QR::alClient || !parentWidget())
+        return;
+    if (auto* parent = qobject_cast<TQRControl*>(parentWidget()))
+        SetBounds(0, 0, parent->Width(), parent->Height());
+    else
+        SetScreenBounds(parentWidget()->rect());
 }
 
 bool TDBChart::event(QEvent* event)
@@ -37,7 +41,7 @@ std::vector<TChartSeries*> TDBChart::SeriesList() const
 
 TQRChart::TQRChart(QWidget* parent) : TQRPrintable(parent)
 {
-    resize(350, 200);
+    SetInitialSize(350, 200);
 }
 
 TDBChart* TQRChart::Chart() const

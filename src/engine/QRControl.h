@@ -1,5 +1,6 @@
 // Base of every control of a report model: a widget that is also a component.
-// Left, Top, Width and Height are pixels at 100 % zoom in the parent's coordinates.
+// Left, Top, Width and Height are pixels at 100 % zoom in the parent's coordinates; the
+// widget itself sits at them scaled by the zoom of the report the control belongs to.
 #pragma once
 #include "platform/stream/Component.h"
 #include <QWidget>
@@ -21,15 +22,26 @@ public:
 
     int Tag() const { return FTag; }
     void SetTag(int v) { FTag = v; }
-    int Left() const { return x(); }
-    void SetLeft(int v) { SetBounds(v, y(), width(), height()); }
-    int Top() const { return y(); }
-    void SetTop(int v) { SetBounds(x(), v, width(), height()); }
-    int Width() const { return width(); }
-    void SetWidth(int v) { SetBounds(x(), y(), v, height()); }
-    int Height() const { return height(); }
-    void SetHeight(int v) { SetBounds(x(), y(), width(), v); }
+    int Left() const { return Bounds().x(); }
+    void SetLeft(int v) { SetBounds(v, Top(), Width(), Height()); }
+    int Top() const { return Bounds().y(); }
+    void SetTop(int v) { SetBounds(Left(), v, Width(), Height()); }
+    int Width() const { return Bounds().width(); }
+    void SetWidth(int v) { SetBounds(Left(), Top(), v, Height()); }
+    int Height() const { return Bounds().height(); }
+    void SetHeight(int v) { SetBounds(Left(), Top(), Width(), v); }
     void SetBounds(int left, int top, int width, int height);
+    // Left, Top, Width and Height as one rectangle.
+    QRect Bounds() const;
+    // The control's own area in logical pixels, as it paints.
+    QRect LogicalRect() const { return {0, 0, Width(), Height()}; }
+    // Moves or sizes the control to a rectangle in the parent's on-screen pixels; an edge that
+    // stays where it is on screen keeps its logical place.
+    void SetScreenBounds(const QRect& screen);
+    // The zoom of the report the control belongs to as a factor (1 at 100 %).
+    double ZoomScale() const;
+    // Places the widget at the logical bounds scaled by the current zoom.
+    void ApplyZoom();
     // The toolkit's cursor number (0 the default cursor).
     int Cursor() const { return FCursor; }
     void SetCursor(int v) { FCursor = v; }
@@ -39,12 +51,25 @@ public:
     void SetShowHint(bool v);
 
 protected:
+    // Sets the size without notifying (constructors).
+    void SetInitialSize(int width, int height);
+    bool event(QEvent* event) override;
     // Called after SetBounds (and the Left, Top, Width and Height setters) moved or sized the control.
     virtual void BoundsChanged() {}
     // Draws the control as the report designer shows it.
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Takes over a widget geometry set from outside (resize, setGeometry) as screen pixels.
+    void SyncFromWidget() const;
+    QRect FromScreen(const QRect& screen) const;
+
+    // Logical bounds, and the widget geometry last applied with the scales it was applied at
+    // (the size follows the control's zoom, the place its parent's).
+    mutable QRect FBounds;
+    mutable QRect FApplied;
+    double FAppliedScale = 1.0;
+    double FAppliedPlaceScale = 1.0;
     int FTag = 0;
     int FCursor = 0;
     QString FHint;

@@ -42,21 +42,21 @@ QPen PenOf(TColor color, int width, QR::TPenStyle style)
 }
 
 // The area inside which a line of `width` pixels stays whole within the control.
-QRectF InnerRect(const QWidget& w, int width)
+QRectF InnerRect(const TQRControl& w, int width)
 {
     const double half = qMax(1, width) / 2.0;
-    return QRectF(half, half, w.width() - 2 * half, w.height() - 2 * half);
+    return QRectF(half, half, w.Width() - 2 * half, w.Height() - 2 * half);
 }
 
 // The light outline that lets an empty control be found and grabbed.
-void DrawOutline(const QWidget& w, QPainter& p, Qt::PenStyle style)
+void DrawOutline(const TQRControl& w, QPainter& p, Qt::PenStyle style)
 {
     p.setPen(QPen(kOutlineColor, 1, style));
     p.setBrush(Qt::NoBrush);
-    p.drawRect(QRectF(0.5, 0.5, w.width() - 1, w.height() - 1));
+    p.drawRect(QRectF(0.5, 0.5, w.Width() - 1, w.Height() - 1));
 }
 
-void DrawFrame(const QWidget& w, const TQRFrame& frame, QPainter& p, const QRectF* area = nullptr)
+void DrawFrame(const TQRControl& w, const TQRFrame& frame, QPainter& p, const QRectF* area = nullptr)
 {
     QLineF lines[4];
     const int n = FrameLines(frame, area ? *area : InnerRect(w, frame.Width()), lines);
@@ -67,7 +67,7 @@ void DrawFrame(const QWidget& w, const TQRFrame& frame, QPainter& p, const QRect
 }
 
 // The frame when one is set, else the design outline.
-void DrawFrameOrOutline(const QWidget& w, const TQRFrame& frame, QPainter& p)
+void DrawFrameOrOutline(const TQRControl& w, const TQRFrame& frame, QPainter& p)
 {
     if (frame.AnyFrame())
         DrawFrame(w, frame, p);
@@ -110,7 +110,7 @@ QString DesignText(const TQRCustomLabel& label)
     return label.Caption();
 }
 
-void DrawText(const QWidget& w, QPainter& p, const TFont& font, QR::TAlignment alignment, bool wordWrap,
+void DrawText(const TQRControl& w, QPainter& p, const TFont& font, QR::TAlignment alignment, bool wordWrap,
               const QString& text)
 {
     if (text.isEmpty())
@@ -118,20 +118,20 @@ void DrawText(const QWidget& w, QPainter& p, const TFont& font, QR::TAlignment a
     p.setFont(DeviceFont(font, p));
     p.setPen(ColorToQColor(font.Color()));
     const int flags = int(AlignmentOf(alignment)) | Qt::AlignTop | (wordWrap ? Qt::TextWordWrap : 0);
-    p.drawText(w.rect(), flags, text);
+    p.drawText(w.LogicalRect(), flags, text);
 }
 
 void PaintLabel(TQRCustomLabel& label, QPainter& p)
 {
     if (!label.Transparent())
-        p.fillRect(label.rect(), ColorToQColor(label.Color()));
+        p.fillRect(label.LogicalRect(), ColorToQColor(label.Color()));
     DrawText(label, p, *label.Font(), label.Alignment(), label.WordWrap(), DesignText(label));
     DrawFrameOrOutline(label, *label.Frame(), p);
 }
 
 void PaintRichText(TQRRichText& rich, QPainter& p)
 {
-    p.fillRect(rich.rect(), ColorToQColor(rich.Color()));
+    p.fillRect(rich.LogicalRect(), ColorToQColor(rich.Color()));
     const QString text = qobject_cast<TQRDBRichText*>(&rich) && rich.Lines().isEmpty()
         ? static_cast<TQRDBRichText&>(rich).DataField()
         : rich.Lines().join(QLatin1Char('\n'));
@@ -178,16 +178,16 @@ QPixmap PictureOf(const TPicture& picture)
 void PaintImage(TQRImage& image, QPainter& p)
 {
     if (!image.Transparent())
-        p.fillRect(image.rect(), Qt::white);
+        p.fillRect(image.LogicalRect(), Qt::white);
     if (!image.Picture()->IsEmpty()) {
         const QPixmap pixmap = PictureOf(*image.Picture());
         if (!pixmap.isNull()) {
             if (image.Stretch()) {
-                p.drawPixmap(image.rect(), pixmap);
+                p.drawPixmap(image.LogicalRect(), pixmap);
             } else {
                 QRect target(QPoint(0, 0), pixmap.size().boundedTo(image.size()));
                 if (image.Center())
-                    target.moveCenter(image.rect().center());
+                    target.moveCenter(image.LogicalRect().center());
                 p.drawPixmap(target, pixmap, QRect(QPoint(0, 0), target.size()));
             }
         }
@@ -199,7 +199,7 @@ void PaintImage(TQRImage& image, QPainter& p)
 void PaintPlaceholder(TQRPrintable& control, QPainter& p, const QString& text)
 {
     p.setPen(kBandNameColor);
-    p.drawText(control.rect(), Qt::AlignCenter | Qt::TextWordWrap, text);
+    p.drawText(control.LogicalRect(), Qt::AlignCenter | Qt::TextWordWrap, text);
     DrawFrameOrOutline(control, *control.Frame(), p);
 }
 
@@ -225,34 +225,34 @@ void PaintGrid(TQRPGrid& grid, QPainter& p)
 
 void PaintChart(TDBChart& chart, QPainter& p)
 {
-    p.fillRect(chart.rect(), ColorToQColor(chart.Color()));
+    p.fillRect(chart.LogicalRect(), ColorToQColor(chart.Color()));
     p.setPen(QPen(kBandNameColor, 1));
-    p.drawRect(QRectF(0.5, 0.5, chart.width() - 1, chart.height() - 1));
+    p.drawRect(QRectF(0.5, 0.5, chart.Width() - 1, chart.Height() - 1));
     const QString title = chart.Title().isEmpty() ? chart.Name() : chart.Title().join(QLatin1Char(' '));
     p.setPen(Qt::black);
-    p.drawText(chart.rect().adjusted(2, 2, -2, -2), Qt::AlignHCenter | Qt::AlignTop, title);
+    p.drawText(chart.LogicalRect().adjusted(2, 2, -2, -2), Qt::AlignHCenter | Qt::AlignTop, title);
 }
 
 void PaintBand(TQRCustomBand& band, QPainter& p)
 {
     if (!band.TransparentBand())
-        p.fillRect(band.rect(), ColorToQColor(band.Color()));
+        p.fillRect(band.LogicalRect(), ColorToQColor(band.Color()));
     DrawOutline(band, p, Qt::DashLine);
     QFont font = p.font();
     font.setPointSize(7);
     p.setFont(font);
     p.setPen(kBandNameColor);
-    p.drawText(band.rect().adjusted(3, 0, -3, -2), Qt::AlignLeft | Qt::AlignBottom, EnumKey(band.BandType()));
+    p.drawText(band.LogicalRect().adjusted(3, 0, -3, -2), Qt::AlignLeft | Qt::AlignBottom, EnumKey(band.BandType()));
     DrawFrame(band, *band.Frame(), p);
 }
 
 void PaintReport(TQuickRep& report, QPainter& p)
 {
-    p.fillRect(report.rect(), Qt::white);
+    p.fillRect(report.LogicalRect(), Qt::white);
     const TQRPage& page = *report.Page();
     const QRectF margins(page.LeftMargin() * kPixelsPerMM, page.TopMargin() * kPixelsPerMM,
-                         report.width() - (page.LeftMargin() + page.RightMargin()) * kPixelsPerMM,
-                         report.height() - (page.TopMargin() + page.BottomMargin()) * kPixelsPerMM);
+                         report.Width() - (page.LeftMargin() + page.RightMargin()) * kPixelsPerMM,
+                         report.Height() - (page.TopMargin() + page.BottomMargin()) * kPixelsPerMM);
     p.setPen(QPen(kMarginColor, 1, Qt::DotLine));
     p.drawRect(margins);
     DrawFrame(report, *report.Frame(), p, &margins);
@@ -267,10 +267,10 @@ void PaintOther(TQRControl& control, QPainter& p)
             if (auto* font = qobject_cast<TFont*>(meta->property(f).read(&control).value<QObject*>()))
                 p.setFont(DeviceFont(*font, p));
         p.setPen(Qt::black);
-        p.drawText(control.rect(), Qt::AlignCenter, meta->property(i).read(&control).toString());
+        p.drawText(control.LogicalRect(), Qt::AlignCenter, meta->property(i).read(&control).toString());
     }
     p.setPen(QPen(kBandNameColor, 1));
-    p.drawRect(QRectF(0.5, 0.5, control.width() - 1, control.height() - 1));
+    p.drawRect(QRectF(0.5, 0.5, control.Width() - 1, control.Height() - 1));
 }
 
 } // namespace

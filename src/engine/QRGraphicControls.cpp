@@ -2,20 +2,20 @@
 
 TQRShape::TQRShape(QWidget* parent) : TQRPrintable(parent), FBrush(this), FPen(this)
 {
-    resize(65, 65);
+    SetInitialSize(65, 65);
 }
 
 TQRImage::TQRImage(QWidget* parent) : TQRPrintable(parent), FPicture(this)
 {
-    resize(105, 105);
+    SetInitialSize(105, 105);
 }
 
 TQRDBImage::TQRDBImage(QWidget* parent) : TQRPrintable(parent)
 {
-    resize(105, 105);
+    SetInitialSize(105, 105);
 }
 
 TQRRichText::TQRRichText(QWidget* parent) : TQRPrintable(parent), FFont(this)
 {
-    resize(185, 105);
+    SetInitialSize(185, 105);
 }

@@ -2,5 +2,5 @@
 
 TQRPGrid::TQRPGrid(QWidget* parent) : TQRPrintable(parent), FPen(this)
 {
-    resize(105, 105);
+    SetInitialSize(105, 105);
 }

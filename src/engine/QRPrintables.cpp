@@ -2,7 +2,7 @@
 
 TQRPrintable::TQRPrintable(QWidget* parent) : TQRControl(parent), FFrame(this)
 {
-    resize(64, 17);
+    SetInitialSize(64, 17);
 }
 
 TQRCustomLabel::TQRCustomLabel(QWidget* parent) : TQRPrintable(parent), FFont(this)

@@ -6,7 +6,7 @@
 
 TQuickRep::TQuickRep(QWidget* parent) : TQRControl(parent), FFont(this), FFrame(this), FPage(this)
 {
-    resize(794, 1123);
+    SetInitialSize(794, 1123);
 }
 
 TQuickRep::~TQuickRep()
@@ -20,6 +20,21 @@ void TQuickRep::SetDataSet(TDataSet* v)
     FDataSet = v;
     if (OnDataSetChanged)
         OnDataSetChanged(this);
+}
+
+void TQuickRep::SetZoom(int v)
+{
+    if (v == FZoom)
+        return;
+    FZoom = v;
+    ApplyZoom();
+    update();
+    for (TQRControl* control : findChildren<TQRControl*>()) {
+        control->ApplyZoom();
+        control->update();
+    }
+    if (OnBandsArranged)
+        OnBandsArranged();
 }
 
 std::vector<TQRCustomBand*> TQuickRep::Bands() const
@@ -91,8 +106,8 @@ void TQuickRep::ArrangeBands()
     bool moved = false;
     const QSizeF pageMM = FPage.PageSizeMM();
     const QSize pageSize(qRound(pageMM.width() * kPixelsPerMM), qRound(pageMM.height() * kPixelsPerMM));
-    if (size() != pageSize) {
-        resize(pageSize);
+    if (Bounds().size() != pageSize) {
+        SetBounds(Left(), Top(), pageSize.width(), pageSize.height());
         moved = true;
     }
 
@@ -133,12 +148,12 @@ void TQuickRep::ArrangeBands()
     const int width = pageSize.width() - left - qRound(FPage.RightMargin() * kPixelsPerMM);
     int y = qRound(FPage.TopMargin() * kPixelsPerMM);
     for (TQRCustomBand* band : ordered) {
-        const QRect target(left, y, std::max(width, 1), band->height());
-        if (band->geometry() != target) {
+        const QRect target(left, y, std::max(width, 1), band->Height());
+        if (band->Bounds() != target) {
             band->SetBounds(target.x(), target.y(), target.width(), target.height());
             moved = true;
         }
-        y += band->height();
+        y += band->Height();
     }
     FArranging = false;
     if (moved && OnBandsArranged)

@@ -47,9 +47,10 @@ public:
     void SetReportTitle(const QString& v) { FReportTitle = v; }
     QR::TQRUnit Units() const { return FUnits; }
     void SetUnits(QR::TQRUnit v) { FUnits = v; }
-    // Zoom of the design view in percent.
+    // Zoom of the design view in percent: the report and its controls show scaled by it,
+    // their Left, Top, Width and Height stay at 100 %.
     int Zoom() const { return FZoom; }
-    void SetZoom(int v) { FZoom = v; }
+    void SetZoom(int v);
 
     // Owned bands in component order.
     std::vector<TQRCustomBand*> Bands() const;
@@ -60,7 +61,8 @@ public:
     // component order. Runs by itself (posted) when bands come, go or change height or kind.
     void ArrangeBands();
     void RequestBandLayout();
-    // Called after ArrangeBands moved something (the designer keeps its handles on the controls).
+    // Called after ArrangeBands or a new zoom moved something (the designer keeps its handles on
+    // the controls).
     std::function<void()> OnBandsArranged;
     // Owned data sets in component order.
     std::vector<TDataSet*> DataSets() const;

@@ -3,6 +3,9 @@
 #include "engine/QRGraphicControls.h"
 #include "engine/QRPrintables.h"
 #include "engine/QuickRep.h"
+#include "platform/stream/ClassRegistry.h"
+#include "platform/stream/ComponentReader.h"
+#include "platform/stream/ComponentWriter.h"
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
@@ -27,6 +30,17 @@ int Count(const QImage& image, const QRect& area, const std::function<bool(QColo
         for (int x = area.left(); x <= area.right(); ++x)
             n += test(image.pixelColor(x, y)) ? 1 : 0;
     return n;
+}
+
+// Bounding box of the pixels of `area` that satisfy `test`.
+QRect BoxOf(const QImage& image, const QRect& area, const std::function<bool(QColor)>& test)
+{
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (test(image.pixelColor(x, y)))
+                box |= QRect(x, y, 1, 1);
+    return box;
 }
 
 bool IsWhite(QColor c) { return c == QColor(Qt::white); }
@@ -187,4 +201,65 @@ TEST(DesignView, BandsStackBetweenTheMarginsInPrintOrder)
     EXPECT_EQ(report.size(), QSize(1123, 794));
     EXPECT_EQ(child->y(), title->y() + 100);
     EXPECT_EQ(detail->width(), 1123 - 2 * left);
+}
+
+TEST(DesignView, ZoomScalesTheViewButNotTheModel)
+{
+    RegisterClass<TQuickRep>("TQuickRep");
+    RegisterClass<TQRBand>("TQRBand");
+    RegisterClass<TQRLabel>("TQRLabel");
+    // Ink of text, not the light outline of the control.
+    const auto isInk = [](QColor c) { return c.red() < 160 && c.green() < 160 && c.blue() < 160; };
+    for (const int zoom : {50, 200}) {
+        SCOPED_TRACE(zoom);
+        const double s = zoom / 100.0;
+        TQuickRep report;
+        report.SetName(QStringLiteral("PROJEKT"));
+        auto* band = Add<TQRBand>(report, &report, {38, 60, 718, 60});
+        band->SetName(QStringLiteral("Pasek"));
+        auto* label = Add<TQRLabel>(report, band, {100, 20, 80, 20});
+        label->SetName(QStringLiteral("Tekst"));
+        label->SetAutoSize(false);
+        label->SetCaption(QStringLiteral("ABC"));
+        label->Font()->SetSize(14);
+        report.ArrangeBands();
+        const QRect bandBounds = band->Bounds();
+        const QByteArray at100 = WriteComponentToBytes(report);
+        const QRect text100 = BoxOf(Render(report), label->geometry().translated(band->pos()), isInk);
+        ASSERT_GT(text100.width(), 20);
+
+        report.SetZoom(zoom);
+        const QRect onScreen(qRound(100 * s), qRound(20 * s), qRound(80 * s), qRound(20 * s));
+        EXPECT_EQ(label->geometry(), onScreen);
+        EXPECT_EQ(label->Bounds(), QRect(100, 20, 80, 20));
+        EXPECT_EQ(band->geometry(), QRect(bandBounds.topLeft() * s, bandBounds.size() * s));
+        report.ArrangeBands();
+        EXPECT_EQ(band->Bounds(), bandBounds) << "the layout works in logical pixels";
+        EXPECT_EQ(report.Bounds().size(), QSize(794, 1123)) << "the report keeps its page size";
+        EXPECT_EQ(report.size(), QSize(qRound(794 * s), qRound(1123 * s)));
+
+        // The stream holds the logical geometry: loaded and set back to 100 % it is the same report.
+        TQuickRep back;
+        ReadRootComponent(WriteComponentToBytes(report), back);
+        auto* backLabel = qobject_cast<TQRLabel*>(back.FindComponent("Tekst")->Object());
+        ASSERT_NE(backLabel, nullptr);
+        EXPECT_EQ(backLabel->Bounds(), QRect(100, 20, 80, 20));
+        EXPECT_EQ(backLabel->geometry(), onScreen) << "loaded at its zoom";
+        back.SetZoom(100);
+        EXPECT_EQ(WriteComponentToBytes(back), at100);
+        EXPECT_EQ(backLabel->geometry(), QRect(100, 20, 80, 20));
+
+        // The text is drawn scaled inside the scaled control and nowhere at its 100 % place.
+        const QImage img = Render(report);
+        const QRect scaled = onScreen.translated(band->pos());
+        const QRect unscaled = QRect(100, 20, 80, 20).translated(band->pos());
+        ASSERT_FALSE(scaled.intersects(unscaled));
+        const int ink = Count(img, scaled, isInk);
+        EXPECT_GT(ink, 5);
+        EXPECT_EQ(Count(img, unscaled, isInk), 0);
+        EXPECT_EQ(Count(img, scaled.adjusted(-4, -4, 4, 4), isInk), ink) << "no ink right around the control";
+        const QRect text = BoxOf(img, scaled, isInk);
+        EXPECT_NEAR(text.width(), text100.width() * s, 2 + text100.width() * s / 6) << "the text scales too";
+        EXPECT_NEAR(text.height(), text100.height() * s, 2 + text100.height() * s / 6);
+    }
 }

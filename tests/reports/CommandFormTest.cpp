@@ -362,6 +362,10 @@ TEST(CommandForm, ZoomCommandsSetTheZoomAndTheStatusText)
     Commands::run("acNewReport");
     TfrmRaportDesigner* d = ActiveReportDesigner();
     TQuickRepExt* r = d->QuickRepExt();
+    TQRControl* band = r->CreateQRControl("TQRBandExt", nullptr, 0, 0);
+    TQRControl* label = r->CreateQRControl("TQRLabelExt", band, 101, 33);
+    QCoreApplication::processEvents();
+    const QRect logical = label->Bounds();
     r->SetZoom(37);
     Commands::run("acView100");
     EXPECT_EQ(r->Zoom(), 100);
@@ -383,6 +387,15 @@ TEST(CommandForm, ZoomCommandsSetTheZoomAndTheStatusText)
         EXPECT_TRUE(page.width() * larger * perMM.x() > d->width() || page.height() * larger * perMM.y() > d->height());
         EXPECT_EQ(shell::StatusPanelTexts[0], QString::fromUtf8("| Podgląd %1% | ").arg(r->Zoom()));
     }
+    // The zoom scales the view only; 100 % puts it back on the model.
+    ASSERT_LT(r->Zoom(), 100);
+    EXPECT_EQ(label->Bounds(), logical);
+    EXPECT_NE(label->geometry(), logical);
+    EXPECT_LT(r->width(), r->Width());
+    Commands::run("acView100");
+    EXPECT_EQ(label->Bounds(), logical);
+    for (TQRControl* control : {static_cast<TQRControl*>(r), band, label})
+        EXPECT_EQ(control->geometry(), control->Bounds()) << control->Name().toStdString();
     shell::StatusPanelTexts[0] = QString::fromUtf8("| Podgląd 100 % | ");
 }
 

@@ -6,6 +6,7 @@
 #include "reports/ReportClasses.h"
 #include "reports/designer/DesignerInspector.h"
 #include "reports/designer/FocusOutline.h"
+#include "reports/designer/GrabControl.h"
 #include "reports/designer/RaportDesigner.h"
 #include "shell/Globals.h"
 #include "shell/MainHooks.h"
@@ -205,6 +206,49 @@ TEST(DesignerWindow, InsertByClickAndByDrag)
         Click(shape);
         EXPECT_EQ(t.selection(), QList<QWidget*>({shape}));
     }
+}
+
+TEST(DesignerWindow, AtZoom200TheMouseWorksInScreenPixelsAndTheModelInLogicalOnes)
+{
+    Designer t;
+    t.report()->SetZoom(200);
+    ASSERT_EQ(t.a->geometry().topLeft(), QPoint(20, 10));
+    const QRect report = t.report()->geometry();
+    EXPECT_EQ(t.window->Page()->size(), QSize(report.right() + 1 + TfrmRaportDesigner::ReportOffset,
+                                              report.bottom() + 1 + TfrmRaportDesigner::ReportOffset))
+        << "the page follows the scaled report";
+
+    // Dragging by 40 screen pixels moves by 20 logical ones.
+    const QRect a0 = t.a->Bounds();
+    Click(t.a);
+    Drag(t.a, {5, 5}, {{25, 5}, {45, 5}});
+    EXPECT_EQ(t.a->Bounds(), a0.translated(20, 0));
+    EXPECT_EQ(t.a->geometry(), QRect(60, 10, 2 * a0.width(), 2 * a0.height()));
+    TGrabControl* se = t.gml().Menager(0)->GrabControl(gpSE);
+    EXPECT_EQ(se->pos() + QPoint(se->width() / 2, se->height() / 2), GrabPoint(gpSE, t.a->geometry()))
+        << "the handles sit on the screen geometry";
+
+    // A handle dragged by 40 screen pixels widens by 20.
+    TGrabControl* east = t.gml().Menager(0)->GrabControl(gpE);
+    const QPoint grip = east->rect().center();
+    QTest::mousePress(east, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(east, grip + QPoint(40, 0));
+    QTest::mouseRelease(east, Qt::LeftButton, {}, grip + QPoint(40, 0));
+    EXPECT_EQ(t.a->Bounds(), QRect(30, 5, a0.width() + 20, a0.height()));
+
+    // A rubber band of 80 x 60 screen pixels inserts a control of 40 x 30.
+    const int before = t.report()->ComponentCount();
+    shell::PendingInsertTool = 14; // shape
+    const QPoint from(300, 40);
+    QTest::mousePress(t.band1, Qt::LeftButton, {}, from);
+    QTest::mouseMove(t.band1, from + QPoint(40, 30));
+    QTest::mouseMove(t.band1, from + QPoint(80, 60));
+    QTest::mouseRelease(t.band1, Qt::LeftButton, {}, from + QPoint(80, 60));
+    ASSERT_EQ(t.report()->ComponentCount(), before + 1);
+    auto* shape = qobject_cast<TQRControl*>(t.report()->Component(before)->Object());
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->Bounds(), QRect(150, 20, 40, 30));
+    EXPECT_EQ(shape->geometry(), QRect(from, QSize(80, 60)));
 }
 
 TEST(DesignerWindow, TheSubDetailBandOfInsertCodeZeroCanBeInserted)

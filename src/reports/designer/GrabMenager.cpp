@@ -11,6 +11,21 @@ void SetControlBounds(QWidget* control, const QRect& bounds)
         control->setGeometry(bounds);
 }
 
+void SetControlScreenBounds(QWidget* control, const QRect& screen)
+{
+    if (auto* qr = qobject_cast<TQRControl*>(control))
+        qr->SetScreenBounds(screen);
+    else
+        control->setGeometry(screen);
+}
+
+QRect ControlBounds(const QWidget* control)
+{
+    if (auto* qr = qobject_cast<const TQRControl*>(control))
+        return qr->Bounds();
+    return control->geometry();
+}
+
 TGrabMenager::TGrabMenager(QWidget* control)
 {
     for (int p = 0; p < GrabPositionCount; ++p)
@@ -118,7 +133,7 @@ void TGrabMenager::GrabControlMessage(TGrabPosition position, int message, const
         if (target != control->geometry()) {
             if (OnBeforeResize)
                 OnBeforeResize(control);
-            SetControlBounds(control, target);
+            SetControlScreenBounds(control, target);
             control->update();
         }
         FCurrentRect = TRect::FromBounds(control->geometry());

@@ -48,5 +48,10 @@ private:
     bool StartPaintFocusRect = false;
 };
 
-// Sets a control's bounds through the report model when it is a report control.
+// Sets a control's bounds through the report model when it is a report control (logical
+// pixels at 100 % zoom).
 void SetControlBounds(QWidget* control, const QRect& bounds);
+// The same from a rectangle in the parent's on-screen pixels (report controls convert it by their zoom).
+void SetControlScreenBounds(QWidget* control, const QRect& screen);
+// A control's bounds in the units SetControlBounds takes: logical for report controls.
+QRect ControlBounds(const QWidget* control);

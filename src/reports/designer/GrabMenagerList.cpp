@@ -15,7 +15,7 @@ void Swallow(F&& f)
 
 void MoveControl(QWidget* control, int left, int top)
 {
-    SetControlBounds(control, QRect(QPoint(left, top), control->size()));
+    SetControlBounds(control, QRect(QPoint(left, top), ControlBounds(control).size()));
 }
 
 } // namespace
@@ -136,7 +136,7 @@ void TGrabMenagerList::Size(int width, int height)
     Swallow([&] {
         for (const auto& m : FItems)
             if (QWidget* control = m->GrabbedControl())
-                SetControlBounds(control, QRect(control->pos(), QSize(width, height)));
+                SetControlBounds(control, QRect(ControlBounds(control).topLeft(), QSize(width, height)));
     });
 }
 
@@ -155,8 +155,9 @@ void TGrabMenagerList::SetAlign(TControlAlign align)
         if (!ref)
             return;
         const int n = Count();
-        const QRect r0 = ref->geometry();
+        const QRect r0 = ControlBounds(ref);
         const QWidget* parent = ref->parentWidget();
+        const QSize parentSize = parent ? ControlBounds(parent).size() : QSize();
         auto place = [&](int i, int left, int top) {
             if (QWidget* c = GetControl(i)) {
                 MoveControl(c, left, top);
@@ -166,7 +167,7 @@ void TGrabMenagerList::SetAlign(TControlAlign align)
         auto each = [&](int from, auto&& rule) {
             for (int i = from; i < n; ++i)
                 if (QWidget* c = GetControl(i))
-                    rule(i, c->geometry());
+                    rule(i, ControlBounds(c));
         };
         // Evenly spaced from the anchor, by the spread of the selection divided by its size.
         auto spacing = [&](bool horizontal) {
@@ -192,7 +193,7 @@ void TGrabMenagerList::SetAlign(TControlAlign align)
             break;
         case caHMax:
             if (parent)
-                each(0, [&](int i, const QRect& r) { place(i, parent->width() / 2 - r.width() / 2, r.y()); });
+                each(0, [&](int i, const QRect& r) { place(i, parentSize.width() / 2 - r.width() / 2, r.y()); });
             break;
         case caHSpace: spacing(true); break;
         case caVTop: each(1, [&](int i, const QRect& r) { place(i, r.x(), r0.y()); }); break;
@@ -201,7 +202,7 @@ void TGrabMenagerList::SetAlign(TControlAlign align)
             break;
         case caVMax:
             if (parent)
-                each(0, [&](int i, const QRect& r) { place(i, r.x(), parent->height() / 2 - r.height() / 2); });
+                each(0, [&](int i, const QRect& r) { place(i, r.x(), parentSize.height() / 2 - r.height() / 2); });
             break;
         case caVSpace: spacing(false); break;
         case caVBottom:

@@ -19,6 +19,13 @@ bool InsertToolPending()
     return shell::PendingInsertTool != NoInsertTool;
 }
 
+// Screen pixels per logical pixel inside a control.
+double ViewScale(const QWidget* control)
+{
+    const auto* qr = qobject_cast<const TQRControl*>(control);
+    return qr ? qr->ZoomScale() : 1.0;
+}
+
 } // namespace
 
 void TfrmRaportDesigner::ControlMouseDown(QObject* sender, TMouseButton button, TShiftState shift, int X, int Y)
@@ -120,13 +127,18 @@ void TfrmRaportDesigner::InsertPendingControl(QWidget*& sender)
     if (!FindFactoryControlKind(className))
         return;
     SaveUndoSnapshot();
-    TQRControl* control = FQuickRepExt->CreateQRControl(className, sender, ClickPoint.x(), ClickPoint.y());
+    // The mouse gives screen pixels; the new control's bounds are logical.
+    const double scale = ViewScale(sender);
+    const auto logical = [scale](int v) { return qRound(v / scale); };
+    const int left = logical(ClickPoint.x());
+    const int top = logical(ClickPoint.y());
+    TQRControl* control = FQuickRepExt->CreateQRControl(className, sender, left, top);
     if (!control)
         return;
     SetControlEvents(control);
     if (FocusRect)
-        control->SetBounds(ClickPoint.x(), ClickPoint.y(), std::abs(ARect.Right - ClickPoint.x()),
-                           std::abs(ARect.Bottom - ClickPoint.y()));
+        control->SetBounds(left, top, logical(std::abs(ARect.Right - ClickPoint.x())),
+                           logical(std::abs(ARect.Bottom - ClickPoint.y())));
     control->show();
     control->update();
     sender = control;
@@ -140,7 +152,7 @@ int TfrmRaportDesigner::MoveSelection(int dx, int dy)
         auto* control = qobject_cast<QWidget*>(object);
         if (!control)
             continue;
-        SetControlBounds(control, control->geometry().translated(dx, dy));
+        SetControlScreenBounds(control, control->geometry().translated(dx, dy));
         ++moved;
     }
     FGML->UpdatePosition();
