@@ -122,6 +122,23 @@ TfrmRaportDesigner* OpenReportFile(const QString& fileName)
     return designer;
 }
 
+TfrmRaportDesigner* acNewExecute()
+{
+    TfrmRaportDesigner* designer = nullptr;
+    {
+        const WaitCursor cursor;
+        auto report = std::make_unique<TQuickRepExt>();
+        report->SetName(QStringLiteral("PROJEKT"));
+        designer = OpenReportDesigner(std::move(report), QString());
+    }
+    if (!designer)
+        return nullptr;
+    shell::TfrmMain* main = shell::frmMain();
+    const qsizetype children = main ? main->MdiArea()->subWindowList().size() : ReportDesigners().size();
+    designer->setWindowTitle(QStringLiteral("Raport") + QString::number(children));
+    return designer;
+}
+
 void acSaveExecute()
 {
     TfrmRaportDesigner* designer = ActiveReportDesigner();
@@ -188,6 +205,7 @@ void InstallReportOperations(shell::TfrmMain* main)
         });
         main->addAction(action);
     };
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_N), QStringLiteral("Nowy projekt"), [] { acNewExecute(); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), QStringLiteral("Zapisz raport"), &acSaveExecute);
     shortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete), QStringLiteral("Otwórz raport"), &acLoadExecute);
 }

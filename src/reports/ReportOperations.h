@@ -24,6 +24,9 @@ TfrmRaportDesigner* OpenReportDesigner(std::unique_ptr<TQuickRepExt> report, con
 TfrmRaportDesigner* OpenReportFile(const QString& fileName);
 
 // Shortcut handlers of the main window.
+// Ctrl+N and the ribbon's new-report command: a blank report in a new designer, captioned
+// "Raport" + the number of MDI children (the new-report wizard's blank choice).
+TfrmRaportDesigner* acNewExecute();
 // Ctrl+S: saves the active designer's report as .rap under the user's save right.
 void acSaveExecute();
 // Shift+Del: loads a .rap file into the active designer's report and opens its data sources.

@@ -35,6 +35,8 @@ struct MainWithReports {
         script.answer(platform::Answer{1, {}, {{"user", user}, {"password", password}}});
         ASSERT_TRUE(main->FormActivate());
         main->show();
+        main->activateWindow(); // shortcuts reach an active window only
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
     }
     ~MainWithReports()
     {
@@ -195,5 +197,20 @@ TEST(ReportOperations, CtrlSAsksTheSaveRightBeforeWriting)
         acSaveExecute(); // a template needs its own right
         EXPECT_FALSE(QFile::exists(tmp.file("wzor.szb")));
     }
+    shell::CurrentUserKey = -1;
+}
+
+TEST(ReportOperations, CtrlNOpensABlankReportNumberedByTheOpenWindows)
+{
+    testsupport::TempDir tmp;
+    testsupport::UsersDb db(tmp);
+    db.addUser({1, "JAN", "x", {}, 1, 1, 1});
+    db.open();
+    MainWithReports m;
+    m.logInAndShow("JAN", "x");
+    QTest::keyClick(m.main.get(), Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClick(m.main.get(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(m.captions(), QStringList({"Raport1", "Raport2"}));
+    EXPECT_EQ(ReportDesigners().last()->QuickRepExt()->ComponentCount(), 0);
     shell::CurrentUserKey = -1;
 }

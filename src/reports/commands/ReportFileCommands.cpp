@@ -38,22 +38,6 @@ QString TitlePath(const QString& title)
     return title.mid(open + 1, close < 0 ? -1 : close - open - 1).trimmed();
 }
 
-void newReport()
-{
-    shell::TfrmMain* main = shell::frmMain();
-    TfrmRaportDesigner* designer = nullptr;
-    {
-        const OverrideCursor wait;
-        auto report = std::make_unique<TQuickRepExt>();
-        report->SetName(QStringLiteral("PROJEKT"));
-        designer = OpenReportDesigner(std::move(report), QString());
-    }
-    if (!designer)
-        return;
-    const qsizetype children = main ? main->MdiArea()->subWindowList().size() : ReportDesigners().size();
-    designer->setWindowTitle(QStringLiteral("Raport") + QString::number(children));
-}
-
 void openReport()
 {
     const QString fileName = platform::getOpenFileName(shell::frmMain(), QString(), QString(), kOpenFilter);
@@ -135,7 +119,7 @@ void RegisterReportFileCommands(gui::TActionList& list)
     static const SaveKind frm{&shell::UserMayCreateForm, QStringLiteral("PELWARTH raport (*.frm)|*.frm"),
                               QStringLiteral("frm"),
                               QStringLiteral(" Nie masz praw do zapisu plików (*.frm) szablonów formatek !  "), false};
-    list.add(QStringLiteral("acNewReport"), [](QObject*) { newReport(); });
+    list.add(QStringLiteral("acNewReport"), [](QObject*) { acNewExecute(); });
     list.add(QStringLiteral("acOpenReport"), [](QObject*) { openReport(); });
     list.add(QStringLiteral("acSaveAsSzb"), [](QObject*) { saveAs(szb); });
     list.add(QStringLiteral("acSaveAsRap"), [](QObject*) { saveAs(rap); });
