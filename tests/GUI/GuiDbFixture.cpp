@@ -32,6 +32,7 @@ GuiDb::~GuiDb()
 {
     panel.reset();
     gui::Host() = gui::GUIHost{};
+    gui::localActionTable().close(); // the item table a build loaded: no test sees another's
 }
 
 QStringList GuiDb::Ribbon(const gui::TSmoothTabPager* pager)

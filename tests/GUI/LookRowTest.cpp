@@ -15,8 +15,9 @@ using testsupport::GuiDb;
 
 namespace {
 struct UserKey {
-    explicit UserKey(int key) { shell::CurrentUserKey = key; }
-    ~UserKey() { shell::CurrentUserKey = 0; }
+    explicit UserKey(int key) : previous(shell::CurrentUserKey) { shell::CurrentUserKey = key; }
+    ~UserKey() { shell::CurrentUserKey = previous; }
+    int previous;
 };
 
 // A choice menu with one button for every given tag.
