@@ -185,6 +185,7 @@ void acLoadExecute()
     auto wait = std::make_unique<shell::TfrmOpenDataSource>();
     wait->show();
     designer->QuickRepExt()->LoadQR(fileName);
+    designer->ShowReportControls();
     designer->SetAllEvents();
     designer->OpenAllDataSets();
 }

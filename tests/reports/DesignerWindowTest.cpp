@@ -275,6 +275,8 @@ TEST(DesignerWindow, UndoBringsBackTheStateBeforeTheLastChange)
     auto* a = qobject_cast<QWidget*>(t.report()->FindComponent("Tekst_0")->Object());
     EXPECT_EQ(a->pos(), QPoint(30, 5));
     EXPECT_EQ(t.window->NumberVersion(), 2);
+    for (TQRControl* control : t.report()->findChildren<TQRControl*>())
+        EXPECT_TRUE(control->isVisible()) << control->Name().toStdString(); // restored controls are on screen
     EXPECT_EQ(t.selection(), QList<QWidget*>({t.report()}));
     t.window->RepeatEdit(); // reloads the current snapshot
     a = qobject_cast<QWidget*>(t.report()->FindComponent("Tekst_0")->Object());

@@ -269,6 +269,12 @@ void TfrmRaportDesigner::DeleteSelectedControls()
     update();
 }
 
+void TfrmRaportDesigner::ShowReportControls()
+{
+    for (TQRControl* control : FQuickRepExt->findChildren<TQRControl*>())
+        control->show();
+}
+
 void TfrmRaportDesigner::SaveUndoSnapshot()
 {
     FUndo.SaveSnapshot([this] { return WriteComponentToBytes(*FQuickRepExt); });
@@ -289,6 +295,7 @@ void TfrmRaportDesigner::RestoreSnapshot(int index)
         setUpdatesEnabled(false);
         FQuickRepExt->ClearQuickRep();
         ReadRootComponent(FUndo.Stream(index), *FQuickRepExt);
+        ShowReportControls();
         SetAllEvents();
     } catch (...) {
         // The report keeps what could be read.

@@ -37,6 +37,9 @@ public:
 
     // Editing.
     // Hooks the designer's mouse handlers on the report and on every control it owns.
+    // Shows every control of the report: controls read into a report already on screen
+    // stay hidden until shown.
+    void ShowReportControls();
     void SetAllEvents();
     void SetControlEvents(QObject* control);
     // Selects the report twice over (grey handles), as after a zoom change.
