@@ -78,17 +78,26 @@ qsizetype CorpusBytes()
     return bytes;
 }
 
+// Feeds the text to the parser token by token; returns the number of tokens.
+template <class Parser>
+std::int64_t Walk(Parser& parser, const QString& text)
+{
+    std::int64_t tokens = 0;
+    parser.SetText(text);
+    while (parser.TokenType() != stEnd) {
+        parser.NextToken();
+        ++tokens;
+    }
+    return tokens;
+}
+
 void BM_TokenizeCorpus(benchmark::State& state)
 {
     const QString& text = Corpus();
     std::int64_t tokens = 0;
     for (auto _ : state) {
         TgaBasicSQLParser scanner;
-        scanner.SetText(text);
-        while (scanner.TokenType() != stEnd) {
-            scanner.NextToken();
-            ++tokens;
-        }
+        tokens += Walk(scanner, text);
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * CorpusBytes());
     state.SetItemsProcessed(tokens);
@@ -102,11 +111,7 @@ void BM_ParseCorpus(benchmark::State& state)
     for (auto _ : state) {
         TgaAdvancedSQLParser parser;
         for (const QString& s : statements) {
-            parser.SetText(s);
-            while (parser.TokenType() != stEnd) {
-                parser.NextToken();
-                ++tokens;
-            }
+            tokens += Walk(parser, s);
         }
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * CorpusBytes());
@@ -124,11 +129,7 @@ void BM_ParseCorpusAllTables(benchmark::State& state)
     for (auto _ : state) {
         TgaAdvancedSQLParser parser;
         for (const QString& s : statements) {
-            parser.SetText(s);
-            while (parser.TokenType() != stEnd) {
-                parser.NextToken();
-                ++tokens;
-            }
+            tokens += Walk(parser, s);
             TgaListOfSQLTokenLists* all = parser.CurrentStatement()->AllTables();
             for (TdllNode* n = all->Head()->dllnNext; n != all->Tail(); n = n->dllnNext) {
                 tables += static_cast<TgaSQLTable*>(n->dllnData)->TableName().size() > 0;
