@@ -1,4 +1,5 @@
 #include "GUI/GUIActions.h"
+#include "platform/OverrideCursor.h"
 #include "GUI/Commands.h"
 #include "GUI/GUIHost.h"
 #include "GUI/GUIItems.h"
@@ -51,13 +52,12 @@ void resetGUISettings()
         QStringLiteral("P"), 6);
     if (answer != shell::mrYes)
         return;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const OverrideCursor wait;
     try {
         DeleteUserGUIMenu(shell::CurrentUserKey);
         BuildCurrentUserGUI();
     } catch (...) {
     }
-    QGuiApplication::restoreOverrideCursor();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "GUI/MainGUI.h"
+#include "platform/OverrideCursor.h"
 #include "GUI/BoxLook.h"
 #include "GUI/Commands.h"
 #include "GUI/ElementKinds.h"
@@ -40,10 +41,6 @@ QList<TImageListBox*> pagerBoxes(const TSmoothTabPager* pager)
     return out;
 }
 
-struct OverrideCursor {
-    OverrideCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~OverrideCursor() { QApplication::restoreOverrideCursor(); }
-};
 } // namespace
 
 void BuildMainGUI(int userKey, MemTable& items)

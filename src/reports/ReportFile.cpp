@@ -1,4 +1,5 @@
 // Report files: the report object with everything it owns, as a component stream.
+#include "platform/OverrideCursor.h"
 #include "platform/data/ADODataSet.h"
 #include "platform/stream/ComponentReader.h"
 #include "platform/stream/ComponentWriter.h"
@@ -51,12 +52,6 @@ private:
     std::vector<std::pair<QPointer<TADOQuery>, QStringList>> FSaved;
 };
 
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
-
 } // namespace
 
 bool TQuickRepExt::SaveQR(const QString& FileName)
@@ -81,7 +76,7 @@ void TQuickRepExt::LoadQR(const QString& FileName)
     if (QFileInfo(FileName).suffix().compare(QLatin1String("OLP"), Qt::CaseInsensitive) == 0)
         throw EReportFileError(QStringLiteral("Pakiety offline (.olp) nie są jeszcze obsługiwane: ") + FileName);
     {
-        const WaitCursor wait;
+        const OverrideCursor wait;
         QFile file(FileName);
         if (!file.open(QIODevice::ReadOnly))
             throw EReportFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, file.errorString()));

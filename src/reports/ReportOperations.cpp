@@ -1,6 +1,7 @@
 #include "reports/ReportOperations.h"
 #include "engine/QRBands.h"
 #include "platform/Dialogs.h"
+#include "platform/OverrideCursor.h"
 #include "platform/stream/ComponentReader.h"
 #include "platform/stream/ComponentWriter.h"
 #include "reports/QuickRepExt.h"
@@ -19,14 +20,6 @@
 #include <QMdiArea>
 
 namespace {
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 bool isBand(const QObject* o)
 {
@@ -75,7 +68,7 @@ std::unique_ptr<TQuickRepExt> LoadReportFile(const QString& fileName)
     report->SetReportTitle(fileName);
     std::unique_ptr<shell::TfrmOpenDataSource> wait;
     try {
-        const WaitCursor cursor;
+        const OverrideCursor cursor;
         wait = std::make_unique<shell::TfrmOpenDataSource>();
         wait->show();
         report->LoadQR(fileName);
@@ -114,7 +107,7 @@ TfrmRaportDesigner* OpenReportFile(const QString& fileName)
 {
     TfrmRaportDesigner* designer = nullptr;
     {
-        const WaitCursor cursor;
+        const OverrideCursor cursor;
         if (std::unique_ptr<TQuickRepExt> report = LoadReportFile(fileName))
             designer = OpenReportDesigner(std::move(report), fileName);
     }
@@ -126,7 +119,7 @@ TfrmRaportDesigner* acNewExecute()
 {
     TfrmRaportDesigner* designer = nullptr;
     {
-        const WaitCursor cursor;
+        const OverrideCursor cursor;
         auto report = std::make_unique<TQuickRepExt>();
         report->SetName(QStringLiteral("PROJEKT"));
         designer = OpenReportDesigner(std::move(report), QString());
@@ -166,7 +159,7 @@ void acSaveExecute()
         return;
     }
     repaintMain();
-    const WaitCursor cursor;
+    const OverrideCursor cursor;
     if (designer->QuickRepExt()->SaveQR(fileName))
         designer->setWindowTitle(fileName);
 }
@@ -181,7 +174,7 @@ void acLoadExecute()
     if (fileName.isEmpty())
         return;
     repaintMain();
-    const WaitCursor cursor;
+    const OverrideCursor cursor;
     auto wait = std::make_unique<shell::TfrmOpenDataSource>();
     wait->show();
     designer->QuickRepExt()->LoadQR(fileName);

@@ -1,4 +1,5 @@
 #include "shell/QrSlave.h"
+#include "platform/OverrideCursor.h"
 #include "platform/Firebird.h"
 #include "platform/LocalSql.h"
 #include "platform/Win1250.h"
@@ -175,10 +176,7 @@ bool SaveToTable(MemTable& table, const TIBTable& target, const QVariant& keyVal
     if (table.recordCount() > 0) {
         const QStringList fields = fieldList(table, excluded);
         ControlsOff off(table);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        struct RestoreCursor {
-            ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
-        } restore;
+        const OverrideCursor wait;
         for (table.first(); !table.eof(); table.next()) {
             if (table.hasField(keyField)) {
                 table.edit();

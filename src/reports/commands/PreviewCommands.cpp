@@ -3,7 +3,7 @@
 #include "GUI/GUIActions.h"
 #include "reports/commands/CommandGroups.h"
 #include "reports/designer/DesignerInspector.h"
-#include "reports/designer/OverrideCursor.h"
+#include "platform/OverrideCursor.h"
 #include "reports/designer/RaportDesigner.h"
 
 namespace {

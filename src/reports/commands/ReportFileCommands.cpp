@@ -4,7 +4,7 @@
 #include "reports/QuickRepExt.h"
 #include "reports/ReportOperations.h"
 #include "reports/commands/CommandGroups.h"
-#include "reports/designer/OverrideCursor.h"
+#include "platform/OverrideCursor.h"
 #include "reports/designer/RaportDesigner.h"
 #include "shell/BootXmlDialog.h"
 #include "shell/Globals.h"

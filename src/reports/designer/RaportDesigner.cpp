@@ -5,7 +5,7 @@
 #include "platform/stream/ComponentReader.h"
 #include "platform/stream/ComponentWriter.h"
 #include "reports/designer/DesignerInspector.h"
-#include "reports/designer/OverrideCursor.h"
+#include "platform/OverrideCursor.h"
 #include "shell/MainHooks.h"
 #include "shell/fmain.h"
 #include <QEvent>

@@ -3,7 +3,7 @@
 #include "platform/Dialogs.h"
 #include "platform/data/DataSet.h"
 #include "reports/designer/DesignerInspector.h"
-#include "reports/designer/OverrideCursor.h"
+#include "platform/OverrideCursor.h"
 #include "reports/designer/RaportDesigner.h"
 #include "shell/Komunikaty.h"
 #include "shell/ModalResult.h"
