@@ -128,18 +128,17 @@ void TQuickRep::ArrangeBands()
     });
     std::vector<TQRCustomBand*> ordered;
     std::vector<bool> placed(children.size(), false);
-    const auto appendWithChildren = [&](auto&& self, TQRCustomBand* band, int depth) -> void {
+    // Each child is placed once, so a chain of child bands ends even when it loops.
+    const auto appendWithChildren = [&](auto&& self, TQRCustomBand* band) -> void {
         ordered.push_back(band);
-        if (depth > 64)
-            return;
         for (size_t i = 0; i < children.size(); ++i)
             if (!placed[i] && children[i]->ParentBand() == band) {
                 placed[i] = true;
-                self(self, children[i], depth + 1);
+                self(self, children[i]);
             }
     };
     for (TQRCustomBand* band : top)
-        appendWithChildren(appendWithChildren, band, 0);
+        appendWithChildren(appendWithChildren, band);
     for (size_t i = 0; i < children.size(); ++i)
         if (!placed[i])
             ordered.push_back(children[i]);
