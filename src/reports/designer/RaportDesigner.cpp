@@ -5,6 +5,7 @@
 #include "platform/stream/ComponentReader.h"
 #include "platform/stream/ComponentWriter.h"
 #include "reports/designer/DesignerInspector.h"
+#include "reports/designer/ReportClassNames.h"
 #include "platform/OverrideCursor.h"
 #include "shell/MainHooks.h"
 #include "shell/fmain.h"
@@ -26,24 +27,11 @@ QList<TfrmRaportDesigner*>& Designers()
     return designers;
 }
 
-// Classes the designer edits with the mouse; every other class cannot be picked.
+// Classes the designer edits with the mouse (the report-control classes); every other
+// class cannot be picked.
 const QSet<QString>& MouseEventClasses()
 {
-    static const QSet<QString> classes = {
-        QStringLiteral("TQuickRepExt"), QStringLiteral("TQRSubDetailExt"), QStringLiteral("TQRLoopBandExt"),
-        QStringLiteral("TQRStringsBandExt"), QStringLiteral("TQRBandExt"), QStringLiteral("TQRChildBandExt"),
-        QStringLiteral("TQRGroupExt"), QStringLiteral("TQRLabelExt"), QStringLiteral("TQRDBTextExt"),
-        QStringLiteral("TQRExprExt"), QStringLiteral("TQRSysDataExt"), QStringLiteral("TQRMemoExt"),
-        QStringLiteral("TQRExprMemoExt"), QStringLiteral("TQRRichTextExt"), QStringLiteral("TQRDBRichTextExt"),
-        QStringLiteral("TQRShapeExt"), QStringLiteral("TQRImageExt"), QStringLiteral("TQRDBImageExt"),
-        QStringLiteral("TQRHTMLLabelExt"), QStringLiteral("TQRPGridExt"), QStringLiteral("TQRChartExt"),
-        QStringLiteral("TQRPCustomerExt"), QStringLiteral("TQRPDeliverExt"), QStringLiteral("TQRPEmployeeExt"),
-        QStringLiteral("TQRPStockItemExt"), QStringLiteral("TQRPServiceItemExt"), QStringLiteral("TQRPSkppItemExt"),
-        QStringLiteral("TQRPStockExt"), QStringLiteral("TQRPProjectExt"), QStringLiteral("TQRPAlgorithmExt"),
-        QStringLiteral("TQRPMrpPlanExt"), QStringLiteral("TQRPAccountItemExt"), QStringLiteral("TQRPMachineExt"),
-        QStringLiteral("TQRPButtonAddExt"), QStringLiteral("TQRPButtonEditExt"), QStringLiteral("TQRPButtonDeleteExt"),
-        QStringLiteral("TQRPButtonSaveExt"),
-    };
+    static const QSet<QString> classes(ReportClassNames().cbegin(), ReportClassNames().cbegin() + ReportClassCount);
     return classes;
 }
 
