@@ -5,51 +5,39 @@
 
 namespace {
 
+// Reads a value enclosed by open ... close from pos (at open); a doubled close stands for
+// itself. Advances pos past the ';' that ends the item.
+QString ReadEnclosed(const QString& text, qsizetype& pos, QChar close)
+{
+    QString value;
+    ++pos;
+    while (pos < text.size()) {
+        const QChar c = text.at(pos++);
+        if (c == close) {
+            if (pos < text.size() && text.at(pos) == close) {
+                value += close;
+                ++pos;
+                continue;
+            }
+            break;
+        }
+        value += c;
+    }
+    while (pos < text.size() && text.at(pos) != u';')
+        ++pos;
+    ++pos;
+    return value;
+}
+
 // Reads one value starting at pos (after the '='); advances pos past the closing ';'.
 QString ReadValue(const QString& text, qsizetype& pos)
 {
     while (pos < text.size() && text.at(pos).isSpace())
         ++pos;
-    if (pos < text.size() && (text.at(pos) == u'"' || text.at(pos) == u'\'')) {
-        const QChar quote = text.at(pos++);
-        QString value;
-        while (pos < text.size()) {
-            const QChar c = text.at(pos++);
-            if (c == quote) {
-                if (pos < text.size() && text.at(pos) == quote) {
-                    value += quote;
-                    ++pos;
-                    continue;
-                }
-                break;
-            }
-            value += c;
-        }
-        while (pos < text.size() && text.at(pos) != u';')
-            ++pos;
-        ++pos;
-        return value;
-    }
-    if (pos < text.size() && text.at(pos) == u'{') { // ODBC style
-        QString value;
-        ++pos;
-        while (pos < text.size()) {
-            const QChar c = text.at(pos++);
-            if (c == u'}') {
-                if (pos < text.size() && text.at(pos) == u'}') {
-                    value += c;
-                    ++pos;
-                    continue;
-                }
-                break;
-            }
-            value += c;
-        }
-        while (pos < text.size() && text.at(pos) != u';')
-            ++pos;
-        ++pos;
-        return value;
-    }
+    if (pos < text.size() && (text.at(pos) == u'"' || text.at(pos) == u'\''))
+        return ReadEnclosed(text, pos, text.at(pos));
+    if (pos < text.size() && text.at(pos) == u'{') // ODBC style
+        return ReadEnclosed(text, pos, u'}');
     const qsizetype end = text.indexOf(u';', pos);
     const QString value = text.mid(pos, end < 0 ? -1 : end - pos).trimmed();
     pos = end < 0 ? text.size() : end + 1;
