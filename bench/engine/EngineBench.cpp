@@ -3,11 +3,11 @@
 // Usage: bench_engine [rows]   (default 100000; a quarter of it runs first to show
 // whether peak memory stays flat as rows grow).
 #include "BenchData.h"
-#include "engine/QRBands.h"
-#include "engine/QRExport.h"
-#include "engine/QRGenerator.h"
-#include "engine/QRPrintables.h"
-#include "engine/QuickRep.h"
+#include "engine/model/QRBands.h"
+#include "engine/output/QRExport.h"
+#include "engine/generation/QRGenerator.h"
+#include "engine/model/QRPrintables.h"
+#include "engine/model/QuickRep.h"
 #include "platform/data/ADODataSet.h"
 #include <QApplication>
 #include <QElapsedTimer>

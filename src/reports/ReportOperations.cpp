@@ -1,5 +1,5 @@
 #include "reports/ReportOperations.h"
-#include "engine/QRBands.h"
+#include "engine/model/QRBands.h"
 #include "platform/Dialogs.h"
 #include "platform/OverrideCursor.h"
 #include "platform/stream/ComponentReader.h"

@@ -1,8 +1,9 @@
 // What the report designer shows of a report: page, margins, bands and controls.
-#include "engine/QRBands.h"
-#include "engine/QRGraphicControls.h"
-#include "engine/QRPrintables.h"
-#include "engine/QuickRep.h"
+#include "engine/design/QRDesignPainter.h"
+#include "engine/model/QRBands.h"
+#include "engine/model/QRGraphicControls.h"
+#include "engine/model/QRPrintables.h"
+#include "engine/model/QuickRep.h"
 #include "platform/stream/ClassRegistry.h"
 #include "platform/stream/ComponentReader.h"
 #include "platform/stream/ComponentWriter.h"
@@ -13,6 +14,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The designer's side puts its painters into the control-kind table.
+const bool kPainters = (RegisterDesignPainters(), true);
 
 QImage Render(QWidget& widget)
 {

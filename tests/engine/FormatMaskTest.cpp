@@ -1,4 +1,4 @@
-#include "engine/FormatMask.h"
+#include "engine/generation/FormatMask.h"
 #include <gtest/gtest.h>
 
 namespace {

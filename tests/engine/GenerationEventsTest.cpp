@@ -1,7 +1,7 @@
 #include "ReportFixture.h"
-#include "engine/QRError.h"
-#include "engine/QRGenerator.h"
-#include "engine/QRPageDump.h"
+#include "engine/model/QRError.h"
+#include "engine/generation/QRGenerator.h"
+#include "engine/output/QRPageDump.h"
 #include <QLocale>
 #include <gtest/gtest.h>
 

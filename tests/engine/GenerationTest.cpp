@@ -1,6 +1,6 @@
 #include "ReportFixture.h"
-#include "engine/QRGenerator.h"
-#include "engine/QRPageDump.h"
+#include "engine/generation/QRGenerator.h"
+#include "engine/output/QRPageDump.h"
 #include "platform/data/DataSource.h"
 #include <QLocale>
 #include <QRegularExpression>

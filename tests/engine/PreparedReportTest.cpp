@@ -1,6 +1,6 @@
-#include "engine/QRGraphics.h"
-#include "engine/QRPageDump.h"
-#include "engine/QRPageRenderer.h"
+#include "engine/model/QRGraphics.h"
+#include "engine/output/QRPageDump.h"
+#include "engine/output/QRPageRenderer.h"
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>

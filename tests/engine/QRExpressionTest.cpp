@@ -1,4 +1,4 @@
-#include "engine/QRExpression.h"
+#include "engine/generation/QRExpression.h"
 #include <QHash>
 #include <gtest/gtest.h>
 

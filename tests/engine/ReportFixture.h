@@ -1,9 +1,9 @@
 // Reports built in code over a small SQLite database reached through ODBC.
 #pragma once
 #include "TestSupport.h"
-#include "engine/QRBands.h"
-#include "engine/QRPrintables.h"
-#include "engine/QuickRep.h"
+#include "engine/model/QRBands.h"
+#include "engine/model/QRPrintables.h"
+#include "engine/model/QuickRep.h"
 #include "platform/data/ADODataSet.h"
 #include <QStringList>
 #include <memory>

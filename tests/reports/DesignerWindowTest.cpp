@@ -1,5 +1,5 @@
 // The designer window driven with the mouse and the keys, its undo and its close question.
-#include "engine/QRPreview.h"
+#include "engine/output/QRPreview.h"
 #include "platform/Dialogs.h"
 #include "platform/stream/ComponentWriter.h"
 #include "reports/QRExtPrintables.h"

@@ -1,6 +1,6 @@
 #include "ReportFixtures.h"
-#include "engine/QRBands.h"
-#include "engine/QRChart.h"
+#include "engine/model/QRBands.h"
+#include "engine/model/QRChart.h"
 #include "platform/data/ADODataSet.h"
 #include "platform/stream/ClassRegistry.h"
 #include "platform/stream/Collection.h"

@@ -1,5 +1,5 @@
 #include "ReportFixtures.h"
-#include "engine/QRChart.h"
+#include "engine/model/QRChart.h"
 #include "platform/data/ADODataSet.h"
 #include "platform/stream/ComponentReader.h"
 #include "platform/stream/ComponentWriter.h"

@@ -3,7 +3,7 @@
 #include "reports/ReportClasses.h"
 #include "reports/designer/RaportDesigner.h"
 #include "reports/designer/ReportClassNames.h"
-#include "engine/QRBands.h"
+#include "engine/model/QRBands.h"
 #include "platform/Dialogs.h"
 #include "shell/Globals.h"
 #include "shell/MainHooks.h"

@@ -1,6 +1,6 @@
 // Zoom of the active report, arrangement of the designer windows and the end of the program.
 #include "GUI/Commands.h"
-#include "engine/QRPage.h"
+#include "engine/model/QRPage.h"
 #include "reports/QuickRepExt.h"
 #include "reports/commands/CommandGroups.h"
 #include "reports/designer/RaportDesigner.h"

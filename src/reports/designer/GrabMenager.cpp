@@ -1,5 +1,5 @@
 #include "reports/designer/GrabMenager.h"
-#include "engine/QRControl.h"
+#include "engine/model/QRControl.h"
 #include "reports/designer/FocusOutline.h"
 #include "reports/designer/GrabControl.h"
 

@@ -1,7 +1,7 @@
 // The designer window: creation, hooking the controls' mouse handlers, keys and the edit
 // operations that the commands call.
 #include "reports/designer/RaportDesigner.h"
-#include "engine/QRChart.h"
+#include "engine/model/QRChart.h"
 #include "platform/stream/ComponentReader.h"
 #include "platform/stream/ComponentWriter.h"
 #include "reports/designer/DesignerInspector.h"

@@ -1,5 +1,5 @@
 // The designer's life: activation, data sources, the save question on close, destruction.
-#include "engine/QRPreview.h"
+#include "engine/output/QRPreview.h"
 #include "platform/Dialogs.h"
 #include "platform/data/DataSet.h"
 #include "reports/designer/DesignerInspector.h"

@@ -1,5 +1,5 @@
 // The designer's mouse: select, Shift-select, move a selection, insert the armed control.
-#include "engine/QRControl.h"
+#include "engine/model/QRControl.h"
 #include "reports/ReportClasses.h"
 #include "reports/designer/DesignerInspector.h"
 #include "reports/designer/FocusOutline.h"
