@@ -3,7 +3,7 @@
 #include "GUI/CaptionFit.h"
 #include "GUI/ItemTexts.h"
 #include "GUI/LookRow.h"
-#include "GUI/MainGUI.h"
+#include "GUI/ButtonDispatch.h"
 #include "GUI/TextMeasure.h"
 #include "GUI/widgets/ImageListBox.h"
 #include "GUI/widgets/SmoothTabPager.h"

@@ -26,5 +26,7 @@ struct GUIHost {
 
 GUIHost& Host();
 TSmoothTabPager* MainSectionPager();
+// The image list boxes among the form's components, in component order.
+QList<TImageListBox*> FormBoxes();
 
 } // namespace gui

@@ -1,7 +1,7 @@
 #include "GUI/MainGUI.h"
 #include "platform/OverrideCursor.h"
 #include "GUI/BoxLook.h"
-#include "GUI/Commands.h"
+#include "GUI/ButtonDispatch.h"
 #include "GUI/ElementKinds.h"
 #include "GUI/GUIHost.h"
 #include "GUI/GUIItems.h"
@@ -22,15 +22,6 @@ using platform::MemTable;
 namespace gui {
 
 namespace {
-QList<TImageListBox*> formBoxes()
-{
-    QList<TImageListBox*> out;
-    for (const auto& c : Host().formComponents)
-        if (auto* box = qobject_cast<TImageListBox*>(c.data()))
-            out << box;
-    return out;
-}
-
 QList<TImageListBox*> pagerBoxes(const TSmoothTabPager* pager)
 {
     QList<TImageListBox*> out;
@@ -68,13 +59,13 @@ void ApplyGUISettingsToForm(MemTable& items, MemTable& look)
     HideBackgroundBox();
     HideAppGUIPanel();
     try {
-        for (TImageListBox* box : formBoxes())
+        for (TImageListBox* box : FormBoxes())
             ApplyGUISettingsToBox(box, GetItemGraphicElementType(box), items, look);
         HideBackgroundBox();
         ApplyGUISettingsToPager(MainSectionPager(), items, look);
     } catch (...) {
     }
-    LoadButtonImages(formBoxes());
+    LoadButtonImages(FormBoxes());
     ShowAppGUIPanel();
     QApplication::processEvents();
 }
@@ -93,77 +84,6 @@ void ApplyGUISettingsToPager(TSmoothTabPager* pager, MemTable& items, MemTable& 
     LoadButtonImages(pagerBoxes(pager));
     pager->show();
     pager->update();
-}
-
-void ExecuteItemAction(MemTable& items, const TActionList& actions, TImageListBox* box)
-{
-    items.disableControls();
-    QString name;
-    GetItemActionName(items, GetSelectedItemTag(box), box, name);
-    items.enableControls();
-    if (name.isEmpty())
-        return;
-    for (const TAction& action : actions.actions()) {
-        if (action.Name != name)
-            continue;
-        try {
-            if (action.OnExecute)
-                action.OnExecute(box);
-            FocusOpenExpMenus();
-            return;
-        } catch (...) {
-            // a failing command is abandoned silently; the next of the same name may run
-        }
-    }
-}
-
-void AttachBoxHandlers(TImageListBox* box)
-{
-    static const char* kAttached = "tolvidarHandlers";
-    if (!box || box->property(kAttached).toBool())
-        return;
-    box->setProperty(kAttached, true);
-    QObject::connect(box, &TImageListBox::itemMouseDown, box, [box](int, Qt::MouseButton button) {
-        if (button != Qt::LeftButton)
-            return;
-        try {
-            CloseExpMenus();
-            ExecuteItemAction(localActionTable(), AppActionList(), box);
-        } catch (...) {
-        }
-    });
-    QObject::connect(box, &TImageListBox::enterPressed, box, [box] {
-        try {
-            ExecuteItemAction(localActionTable(), AppActionList(), box);
-        } catch (...) {
-        }
-    });
-}
-
-void CloseExpMenus()
-{
-    if (QCoreApplication::closingDown())
-        return;
-    QWidget* form = Host().form;
-    try {
-        for (TImageListBox* box : formBoxes()) {
-            if (box->objectName().left(6).toUpper() == QLatin1String("APPTAB"))
-                continue;
-            box->hide();
-            if (form && box->parentWidget() != form)
-                box->setParent(form);
-        }
-    } catch (...) {
-    }
-    if (form)
-        form->update();
-}
-
-void FocusOpenExpMenus()
-{
-    for (TImageListBox* box : formBoxes())
-        if (box->objectName().toUpper().contains(QLatin1String("EXPMENU")) && box->isVisible())
-            box->setFocus();
 }
 
 ButtonImages ReadButtonImages()

@@ -1,3 +1,4 @@
+#include "GUI/ButtonDispatch.h"
 #include "GUI/Commands.h"
 #include "GUI/ItemTexts.h"
 #include "GUI/MainGUI.h"
