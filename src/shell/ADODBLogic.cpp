@@ -435,7 +435,7 @@ void TSettings::LoginBeforeOpen(TDataSet* dataSet)
         return;
     QString user, password;
     if (!g_adoLogic->Login(user, password))
-        throw ::EAbort();
+        throw EAbort();
     ado->SetLoginCredentials(user, password);
 }
 
@@ -456,7 +456,7 @@ bool TSettings::IsCorrectQuery(const QString& sql)
         query.RefreshParameters();
         query.Open();
         return true;
-    } catch (const ::EAbort&) {
+    } catch (const EAbort&) {
         return false;
     } catch (const std::exception& e) {
         TADOLogic::ShowErrorMessage(e);
