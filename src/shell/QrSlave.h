@@ -1,5 +1,7 @@
 // Database and dataset routines shared by every part that touches the users database,
-// plus small literal, text and picture helpers.
+// plus small literal, text and picture helpers. Statements and local SQL are in
+// QrSlaveStatements.cpp, the rest in QrSlaveTransactions, QrSlaveLiterals, QrSlaveScreen
+// and QrSlaveDigest.
 #pragma once
 #include "platform/Abort.h"
 #include "platform/MemTable.h"

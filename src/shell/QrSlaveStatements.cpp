@@ -2,16 +2,8 @@
 #include "platform/OverrideCursor.h"
 #include "platform/Firebird.h"
 #include "platform/LocalSql.h"
-#include "platform/Win1250.h"
-#include "shell/Komunikaty.h"
-#include <QApplication>
-#include <QBuffer>
-#include <QCryptographicHash>
-#include <QFile>
-#include <QImage>
-#include <QPaintDevice>
+#include <stdexcept>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -387,29 +379,6 @@ bool FieldExists(const MemTable& client, const QString& name)
     return client.hasField(name);
 }
 
-QSqlQuery CreateIBQuery(QSqlDatabase db)
-{
-    return QSqlQuery(db);
-}
-
-void StartIBTransaction(QSqlDatabase db)
-{
-    if (db.isOpen())
-        db.transaction(); // false when one is already running: nothing to start
-}
-
-void CommitIBTransaction(QSqlDatabase db)
-{
-    if (db.isOpen())
-        db.commit();
-}
-
-void RollbackIBTransaction(QSqlDatabase db)
-{
-    if (db.isOpen())
-        db.rollback();
-}
-
 void SetLocalSQLFormats(platform::LocalSql& query)
 {
     query.setFormats(platform::LocalSqlFormats{});
@@ -430,122 +399,6 @@ bool ExecLocalSQL(MemTable* dataSet, const QString& statement)
     } catch (const std::exception&) {
         return false;
     }
-}
-
-QString FloatToSQL(double value, int decimals)
-{
-    return QString::number(value, 'f', std::max(0, decimals)).replace(QLatin1Char(','), QLatin1Char('.'));
-}
-
-QString DateToSQL(const QDate& date)
-{
-    return QStringLiteral("%1-%2-%3")
-        .arg(date.year())
-        .arg(date.month(), 2, 10, QLatin1Char('0'))
-        .arg(date.day(), 2, 10, QLatin1Char('0'));
-}
-
-QString BoolText(int value)
-{
-    if (value == 0)
-        return QStringLiteral("NIE");
-    if (value == 1)
-        return QStringLiteral("TAK");
-    return {};
-}
-
-int TriState(int value, int fallback)
-{
-    return value == 0 || value == 1 ? value : fallback;
-}
-
-bool InList(const QString& text, const QStringList& items)
-{
-    return items.contains(text, Qt::CaseInsensitive);
-}
-
-bool SameTextUpper(const QString& a, const QString& b)
-{
-    return a.toUpper() == b.toUpper();
-}
-
-QString TrimRightSpaces(const QString& text)
-{
-    qsizetype n = text.size();
-    while (n > 1 && text.at(n - 1) == QLatin1Char(' '))
-        --n;
-    return text.left(n);
-}
-
-bool LeftButtonDown()
-{
-    return QGuiApplication::mouseButtons() & Qt::LeftButton;
-}
-
-int TaskbarHeight()
-{
-    const QScreen* s = QGuiApplication::primaryScreen();
-    if (!s)
-        return 0;
-    return s->geometry().height() - s->availableGeometry().height();
-}
-
-QPointF PixelsPerMM(const QPaintDevice* device)
-{
-    if (!device || device->widthMM() <= 0 || device->heightMM() <= 0)
-        return {};
-    return {double(device->width()) / device->widthMM(), double(device->height()) / device->heightMM()};
-}
-
-void ReportException()
-{
-    try {
-        const std::exception_ptr current = std::current_exception();
-        if (!current)
-            return;
-        QString text;
-        try {
-            std::rethrow_exception(current);
-        } catch (const EAbort&) {
-            return;
-        } catch (const FbError& e) {
-            text = e.serverMessage().isEmpty()
-                ? e.message()
-                : QStringLiteral("Błąd serwera bazy danych: %1 (%2)").arg(e.serverMessage()).arg(e.code());
-        } catch (const std::exception& e) {
-            text = QString::fromUtf8(e.what());
-        } catch (...) {
-            text = QStringLiteral("Nieznany błąd");
-        }
-        while (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
-        ShowMessageDialog(QStringLiteral("TOLVIDAR"), text, QStringLiteral("I"), 1);
-    } catch (...) {
-    }
-}
-
-bool LoadPictureFile(const QString& fileName, QImage* picture)
-{
-    if (!picture)
-        throw std::invalid_argument("LoadPictureFile: no picture");
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray data = f.readAll();
-    for (const char* format : {"PNG", "JPEG", "BMP", "GIF"}) {
-        QImage img;
-        if (img.loadFromData(data, format)) {
-            *picture = img;
-            return true;
-        }
-    }
-    return false;
-}
-
-QString MD5Hex(const QString& text)
-{
-    return QString::fromLatin1(
-        QCryptographicHash::hash(platform::toWin1250(text), QCryptographicHash::Md5).toHex().toUpper());
 }
 
 } // namespace shell
