@@ -1,12 +1,14 @@
 #include "GUI/BoxLook.h"
+#include "GUI/ButtonDispatch.h"
 #include "GUI/ButtonLayout.h"
 #include "GUI/CaptionFit.h"
 #include "GUI/ItemTexts.h"
+#include "GUI/Log.h"
 #include "GUI/LookRow.h"
-#include "GUI/ButtonDispatch.h"
 #include "GUI/TextMeasure.h"
 #include "GUI/widgets/ImageListBox.h"
 #include "GUI/widgets/SmoothTabPager.h"
+#include "platform/Log.h"
 #include "platform/MemTable.h"
 #include "shell/Globals.h"
 #include "shell/QrSlave.h"
@@ -126,6 +128,7 @@ void ApplyGUISettingsToBox(TImageListBox* box, TItemGraphicElementType kind, Mem
             p.setColor(QPalette::WindowText, colour);
             box->setPalette(p);
         } catch (...) {
+            platform::LogDropped(lcGUI, "box font from the look row not applied");
             font = QFont();
         }
     }

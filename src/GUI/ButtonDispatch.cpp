@@ -3,7 +3,9 @@
 #include "GUI/GUIHost.h"
 #include "GUI/GUIItems.h"
 #include "GUI/ItemTexts.h"
+#include "GUI/Log.h"
 #include "GUI/widgets/ImageListBox.h"
+#include "platform/Log.h"
 #include "platform/MemTable.h"
 #include <QCoreApplication>
 
@@ -28,6 +30,7 @@ void ExecuteItemAction(MemTable& items, const TActionList& actions, TImageListBo
             FocusOpenExpMenus();
             return;
         } catch (...) {
+            platform::LogDropped(lcGUI, "button command failed");
             // a failing command is abandoned silently; the next of the same name may run
         }
     }
@@ -46,12 +49,14 @@ void AttachBoxHandlers(TImageListBox* box)
             CloseExpMenus();
             ExecuteItemAction(localActionTable(), AppActionList(), box);
         } catch (...) {
+            platform::LogDropped(lcGUI, "button click dropped");
         }
     });
     QObject::connect(box, &TImageListBox::enterPressed, box, [box] {
         try {
             ExecuteItemAction(localActionTable(), AppActionList(), box);
         } catch (...) {
+            platform::LogDropped(lcGUI, "button Enter dropped");
         }
     });
 }
@@ -70,6 +75,7 @@ void CloseExpMenus()
                 box->setParent(form);
         }
     } catch (...) {
+        platform::LogDropped(lcGUI, "closing the choice menus stopped");
     }
     if (form)
         form->update();

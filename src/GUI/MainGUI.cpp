@@ -1,18 +1,20 @@
 #include "GUI/MainGUI.h"
-#include "platform/OverrideCursor.h"
 #include "GUI/BoxLook.h"
 #include "GUI/ButtonDispatch.h"
 #include "GUI/ElementKinds.h"
 #include "GUI/GUIHost.h"
 #include "GUI/GUIItems.h"
 #include "GUI/ItemTexts.h"
+#include "GUI/Log.h"
 #include "GUI/LookRow.h"
 #include "GUI/SectionLayout.h"
 #include "GUI/Visibility.h"
 #include "GUI/widgets/ExpanderPanel.h"
 #include "GUI/widgets/ImageListBox.h"
 #include "GUI/widgets/SmoothTabPager.h"
+#include "platform/Log.h"
 #include "platform/MemTable.h"
+#include "platform/OverrideCursor.h"
 #include "shell/QrSlave.h"
 #include <QApplication>
 #include <QSqlQuery>
@@ -45,11 +47,13 @@ void BuildMainGUI(int userKey, MemTable& items)
         BuildGUISections(Host().appGUIPanel, userKey, items);
         ApplyGUISettingsToForm(items, look);
     } catch (...) {
+        platform::LogDropped(lcGUI, "GUI build stopped");
         // the GUI stays as far as it got
     }
     try {
         LoadBackgroundImage(userKey, Host().background);
     } catch (...) {
+        platform::LogDropped(lcGUI, "background picture not loaded");
     }
     items.enableControls();
 }
@@ -64,6 +68,7 @@ void ApplyGUISettingsToForm(MemTable& items, MemTable& look)
         HideBackgroundBox();
         ApplyGUISettingsToPager(MainSectionPager(), items, look);
     } catch (...) {
+        platform::LogDropped(lcGUI, "box look not applied");
     }
     LoadButtonImages(FormBoxes());
     ShowAppGUIPanel();
@@ -80,6 +85,7 @@ void ApplyGUISettingsToPager(TSmoothTabPager* pager, MemTable& items, MemTable& 
             ApplyGUISettingsToBox(box, kind, items, look);
         }
     } catch (...) {
+        platform::LogDropped(lcGUI, "section box look not applied");
     }
     LoadButtonImages(pagerBoxes(pager));
     pager->show();
@@ -131,6 +137,7 @@ void LoadButtonImages(const QList<TImageListBox*>& boxes)
         for (TImageListBox* box : boxes)
             AssignButtonImages(images, box);
     } catch (...) {
+        platform::LogDropped(lcGUI, "button pictures not loaded");
     }
 }
 
@@ -159,6 +166,7 @@ void LoadAppImage(const QString& name, TImageListBox* box, bool keepLayout)
             }
         }
     } catch (...) {
+        platform::LogDropped(lcGUI, "application picture not loaded");
     }
     box->show();
     box->update();

@@ -3,8 +3,10 @@
 #include "engine/model/QRChart.h"
 #include "engine/model/QRPrintables.h"
 #include "platform/data/ADODataSet.h"
+#include "platform/Log.h"
 #include "platform/stream/ClassRegistry.h"
 #include "platform/stream/StreamError.h"
+#include "reports/Log.h"
 #include "reports/ReportClasses.h"
 #include "shell/ReportHolder.h"
 #include <QEvent>
@@ -118,6 +120,7 @@ void TQuickRepExt::ClearQuickRep()
         while (ComponentCount() > 0)
             delete Component(0);
     } catch (...) {
+        platform::LogDropped(lcReports, "clearing the report stopped");
         // Stops at the first component that cannot be freed.
     }
 }

@@ -1,18 +1,20 @@
 #include "reports/ReportOperations.h"
 #include "engine/model/QRBands.h"
 #include "platform/Dialogs.h"
+#include "platform/Log.h"
 #include "platform/OverrideCursor.h"
 #include "platform/stream/ComponentReader.h"
 #include "platform/stream/ComponentWriter.h"
-#include "reports/QuickRepExt.h"
 #include "reports/designer/RaportDesigner.h"
+#include "reports/Log.h"
+#include "reports/QuickRepExt.h"
+#include "shell/fmain.h"
 #include "shell/FormProgress.h"
 #include "shell/Globals.h"
 #include "shell/Komunikaty.h"
 #include "shell/Login.h"
 #include "shell/MainHooks.h"
 #include "shell/QrSlave.h"
-#include "shell/fmain.h"
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
@@ -222,6 +224,7 @@ void TReportClipboard::Copy(QWidget* control, bool isNew)
     try {
         FStream += WriteComponentToBytes(*component);
     } catch (...) {
+        platform::LogDropped(lcReports, "copy to the report-control clipboard failed");
         FStream.clear();
     }
 }

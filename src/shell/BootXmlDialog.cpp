@@ -1,9 +1,11 @@
 #include "shell/BootXmlDialog.h"
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
+#include "platform/Log.h"
 #include "platform/MemTable.h"
 #include "platform/Registry.h"
 #include "shell/Banner.h"
+#include "shell/Log.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -170,6 +172,7 @@ bool CreateBootDataSet(MemTable& t)
         t.createDataSet();
         return true;
     } catch (const std::exception&) {
+        platform::LogDropped(lcShell, "boot table not created");
         return false;
     }
 }
@@ -210,6 +213,7 @@ QString ReadBootField(const QString& column)
         FillBootDefaults(t);
         return t.hasField(column) ? t.asString(column) : QString();
     } catch (const std::exception&) {
+        platform::LogDropped(lcShell, "boot file not read");
         return {};
     }
 }
@@ -232,6 +236,7 @@ bool WriteBootField(const QString& column, const QString& value)
         t.saveToFile(BootFileName());
         return true;
     } catch (const std::exception&) {
+        platform::LogDropped(lcShell, "boot file not written");
         return false;
     }
 }
@@ -287,6 +292,7 @@ bool UsersFileExists(const QString& serverPath)
     try {
         return FileExistsEx(MapToUncPath(serverPath));
     } catch (...) {
+        platform::LogDropped(lcShell, "users database file taken as missing");
         return false;
     }
 }

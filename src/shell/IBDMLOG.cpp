@@ -1,5 +1,7 @@
 #include "shell/IBDMLOG.h"
 #include "platform/Firebird.h"
+#include "platform/Log.h"
+#include "shell/Log.h"
 
 namespace shell {
 
@@ -266,6 +268,7 @@ void TIBDLOG::CreateOwnTable(const OwnTable& t)
         ExecIBQuery(t.createIndex(), db);
         CommitIBTransaction(db);
     } catch (...) {
+        platform::LogDropped(lcShell, "creating a users-database table failed, rolled back");
         RollbackIBTransaction(db);
     }
 }

@@ -1,6 +1,8 @@
 #include "shell/QrSlave.h"
 #include "platform/Firebird.h"
+#include "platform/Log.h"
 #include "shell/Komunikaty.h"
+#include "shell/Log.h"
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
@@ -57,6 +59,7 @@ void ReportException()
             QApplication::restoreOverrideCursor();
         ShowMessageDialog(QStringLiteral("TOLVIDAR"), text, QStringLiteral("I"), 1);
     } catch (...) {
+        platform::LogDropped(lcShell, "error message could not be shown");
     }
 }
 

@@ -1,12 +1,14 @@
 #include "shell/QrSlave.h"
-#include "platform/OverrideCursor.h"
 #include "platform/Firebird.h"
 #include "platform/LocalSql.h"
-#include <stdexcept>
+#include "platform/Log.h"
+#include "platform/OverrideCursor.h"
+#include "shell/Log.h"
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <stdexcept>
 
 using platform::FbError;
 using platform::FieldKind;
@@ -209,9 +211,11 @@ void AddColumnIfMissing(const QString& table, const QString& column, const QStri
             ExecIBQuery(QStringLiteral("alter table ") + table + QLatin1Char('\n') + clause, db);
             CommitIBTransaction(db);
         } catch (...) {
+            platform::LogDropped(lcShell, "adding a column failed, rolled back");
             RollbackIBTransaction(db);
         }
     } catch (...) {
+        platform::LogDropped(lcShell, "column check skipped");
         // A missing column stays missing; the caller goes on.
     }
 }
@@ -397,6 +401,7 @@ bool ExecLocalSQL(MemTable* dataSet, const QString& statement)
         sql.exec(statement);
         return true;
     } catch (const std::exception&) {
+        platform::LogDropped(lcShell, "local SQL failed");
         return false;
     }
 }

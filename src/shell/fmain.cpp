@@ -1,7 +1,9 @@
 #include "shell/fmain.h"
+#include "platform/Log.h"
 #include "shell/AppImage.h"
 #include "shell/Banner.h"
 #include "shell/Globals.h"
+#include "shell/Log.h"
 #include "shell/Login.h"
 #include "shell/MainHooks.h"
 #include "shell/QrSlave.h"
@@ -31,6 +33,7 @@ void swallow(F&& f)
     try {
         f();
     } catch (...) {
+        platform::LogDropped(lcShell, "report file not opened");
     }
 }
 } // namespace
@@ -199,6 +202,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
             Hooks().saveGUIMenu();
         CommitIBTransaction();
     } catch (...) {
+        platform::LogDropped(lcShell, "saving the GUI layout at close failed, rolled back");
         RollbackIBTransaction();
     }
     QApplication::restoreOverrideCursor();
@@ -281,6 +285,7 @@ bool TfrmMain::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
             return false;
         }
     } catch (...) {
+        platform::LogDropped(lcShell, "hot key dropped");
         return true;
     }
 }

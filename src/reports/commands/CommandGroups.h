@@ -1,6 +1,8 @@
 // The command groups of the command form and the rules they compute.
 #pragma once
+#include "platform/Log.h"
 #include "reports/designer/RaportDesigner.h"
+#include "reports/Log.h"
 #include <QSizeF>
 #include <QString>
 
@@ -33,6 +35,7 @@ void OnActiveDesigner(Operation operation)
     try {
         operation(*designer);
     } catch (...) {
+        platform::LogDropped(lcReports, "designer command failed");
     }
     designer->update();
 }

@@ -1,7 +1,9 @@
 #include "reports/designer/GrabMenager.h"
 #include "engine/model/QRControl.h"
+#include "platform/Log.h"
 #include "reports/designer/FocusOutline.h"
 #include "reports/designer/GrabControl.h"
+#include "reports/Log.h"
 
 void SetControlBounds(QWidget* control, const QRect& bounds)
 {
@@ -70,6 +72,7 @@ void TGrabMenager::SetGrabbedControl(QWidget* control)
             if (handle)
                 handle->SetGrabbedControl(control);
     } catch (...) {
+        platform::LogDropped(lcReports, "grab handle not moved");
         // A handle that cannot follow stays where it is.
     }
     control->raise();

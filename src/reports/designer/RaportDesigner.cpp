@@ -2,13 +2,15 @@
 // operations that the commands call.
 #include "reports/designer/RaportDesigner.h"
 #include "engine/model/QRChart.h"
+#include "platform/Log.h"
+#include "platform/OverrideCursor.h"
 #include "platform/stream/ComponentReader.h"
 #include "platform/stream/ComponentWriter.h"
 #include "reports/designer/DesignerInspector.h"
 #include "reports/designer/ReportClassNames.h"
-#include "platform/OverrideCursor.h"
-#include "shell/MainHooks.h"
+#include "reports/Log.h"
 #include "shell/fmain.h"
+#include "shell/MainHooks.h"
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -184,6 +186,7 @@ void TfrmRaportDesigner::SelRaport()
         FGML->GrabControl(FQuickRepExt);
         FGML->Add(FQuickRepExt);
     } catch (...) {
+        platform::LogDropped(lcReports, "selecting the report failed");
     }
 }
 
@@ -286,6 +289,7 @@ void TfrmRaportDesigner::RestoreSnapshot(int index)
         ShowReportControls();
         SetAllEvents();
     } catch (...) {
+        platform::LogDropped(lcReports, "undo snapshot read in part");
         // The report keeps what could be read.
     }
     setUpdatesEnabled(true);

@@ -1,14 +1,16 @@
 // The designer's life: activation, data sources, the save question on close, destruction.
 #include "engine/output/QRPreview.h"
-#include "platform/Dialogs.h"
 #include "platform/data/DataSet.h"
-#include "reports/designer/DesignerInspector.h"
+#include "platform/Dialogs.h"
+#include "platform/Log.h"
 #include "platform/OverrideCursor.h"
+#include "reports/designer/DesignerInspector.h"
 #include "reports/designer/RaportDesigner.h"
+#include "reports/Log.h"
+#include "shell/fmain.h"
 #include "shell/Komunikaty.h"
 #include "shell/ModalResult.h"
 #include "shell/QrSlave.h"
-#include "shell/fmain.h"
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -102,6 +104,7 @@ void TfrmRaportDesigner::AddDataSet(TDataSet* dataSet, TComponent* companion)
             FQuickRepExt->InsertComponent(companion);
         update();
     } catch (...) {
+        platform::LogDropped(lcReports, "data set not added to the report");
     }
 }
 
@@ -131,6 +134,7 @@ void TfrmRaportDesigner::OpenDataSource()
             if (!ds->Active())
                 ds->Open();
     } catch (...) {
+        platform::LogDropped(lcReports, "opening the report's data sets stopped");
     }
 }
 
