@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTabBar>
 #include <QVBoxLayout>
 
 using platform::FieldType;

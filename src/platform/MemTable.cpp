@@ -1,6 +1,7 @@
 #include "platform/MemTable.h"
 #include "platform/MemTableXml.h"
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>

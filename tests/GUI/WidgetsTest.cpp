@@ -3,6 +3,7 @@
 #include "GUI/widgets/SmoothTabPager.h"
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTest>
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "engine/generation/FormatMask.h"
+#include <QLocale>
 #include <gtest/gtest.h>
 
 namespace {

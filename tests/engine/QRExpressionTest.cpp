@@ -1,5 +1,7 @@
 #include "engine/generation/QRExpression.h"
+#include <QDate>
 #include <QHash>
+#include <QLocale>
 #include <gtest/gtest.h>
 
 namespace {

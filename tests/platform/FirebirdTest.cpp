@@ -2,6 +2,7 @@
 #include "platform/AppPaths.h"
 #include "TestSupport.h"
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include "reports/QRExtPrintables.h"
 #include "reports/ReportClasses.h"
 #include "shell/ReportHolder.h"
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <gtest/gtest.h>

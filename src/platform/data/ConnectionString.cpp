@@ -1,6 +1,7 @@
 #include "platform/data/ConnectionString.h"
 #include "platform/data/DataSet.h"
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 namespace {
