@@ -32,7 +32,6 @@ long PeakMB()
     return usage.ru_maxrss / 1024;
 }
 
-
 const char* kFields[] = {"NAME", "CITY", "CODE", "NOTE"};
 constexpr int kLefts[] = {0, 200, 360, 480};
 
@@ -65,7 +64,8 @@ std::unique_ptr<TQuickRep> BuildReport(const QString& db, bool grouped)
     q->SetConnectionString(QStringLiteral("Driver=SQLite3;Database=") + db);
     q->SetSQLText(QStringLiteral("SELECT NAME, CITY, CODE, NOTE, CAT, AMOUNT FROM T ORDER BY ID"));
     r->SetDataSet(q);
-    auto* page = Add<TQRSysData>(*r, QStringLiteral("PageNo"), Band(*r, QStringLiteral("Header"), QR::rbPageHeader, 24));
+    auto* page = Add<TQRSysData>(*r, QStringLiteral("PageNo"),
+                                 Band(*r, QStringLiteral("Header"), QR::rbPageHeader, 24));
     page->SetData(QR::qrsPageNumber);
     page->SetText(QStringLiteral("Strona "));
     TQRBand* detail = Band(*r, QStringLiteral("Detail"), QR::rbDetail, 22);
@@ -116,7 +116,9 @@ int Baseline(const QString& db, const QString& pdf, bool grouped)
     const double left = 10 * kPx, top = 10 * kPx, bottom = (297 - 10) * kPx;
     int pageNo = 1;
     double y = top;
-    const auto text = [&](double x, double yy, const QString& s) { painter.drawText(QPointF(x * k, yy * k + ascent), s); };
+    const auto text = [&](double x, double yy, const QString& s) {
+        painter.drawText(QPointF(x * k, yy * k + ascent), s);
+    };
     const auto header = [&] {
         text(left, top + 2, QStringLiteral("Strona %1").arg(pageNo));
         y = top + 24;

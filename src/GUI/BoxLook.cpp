@@ -21,20 +21,21 @@ namespace gui {
 namespace {
 // The look-row columns a kind of box reads.
 struct KindColumns {
-    const char* font;          // prefix of the _NAME, _SIZE, _STYLE, _COLOR columns
+    const char* font; // prefix of the _NAME, _SIZE, _STYLE, _COLOR columns
     const char* captionAlign;
     const char* captionVisible;
     const char* pictureAlign;
     const char* height;
     const char* width;
-    const char* captionWidth;  // null: the button width
-    bool byCaptionAlign;       // metrics gated by the caption alignment rather than the picture's
-    const char* header;        // prefix of the bar's VISIBLE, HEIGTH, BOTTON_HEIGTH, NAVI_TYPE columns
+    const char* captionWidth; // null: the button width
+    bool byCaptionAlign;      // metrics gated by the caption alignment rather than the picture's
+    const char* header;       // prefix of the bar's VISIBLE, HEIGTH, BOTTON_HEIGTH, NAVI_TYPE columns
     const char* footer;
 };
 
 const KindColumns* columnsOf(TItemGraphicElementType kind)
 {
+    // clang-format off
     static const KindColumns app{"ITEM_APP_MENU_FONT_", "ITEM_APP_BUTTON_TEXT_ALING", "ITEM_APP_BUTTON_TEXT_VISIBLE",
                                  "IMAGE_APP_MENU_ALING", "ITEM_APP_MENU_BUTTON_HEIGTH", "ITEM_APP_MENU_BUTTON_WIDTH",
                                  nullptr, true, "APP_MENU_HEADER_", "APP_MENU_FOOTER_"};
@@ -47,6 +48,7 @@ const KindColumns* columnsOf(TItemGraphicElementType kind)
     static const KindColumns btn{"ITEM_BTN_FONT_", "ITEM_BTN_BUTTON_TEXT_ALING", "ITEM_BTN_BUTTON_TEXT_VISIBLE",
                                  "IMAGE_BTN_MENU_ALING", "ITEM_BTN_BUTTON_HEIGTH", "ITEM_BTN_BUTTON_WIDTH",
                                  "ITEM_BTN_BUTTON_TEXT_WIDTH", false, "HEADER_BTN_", "FOOTER_BTN_"};
+    // clang-format on
     switch (kind) {
     case uiApp: return &app;
     case uiExp: return &exp;

@@ -1,7 +1,9 @@
 // The dispatch of the GUI's buttons to commands, and the choice menus it closes and focuses.
 #pragma once
 
-namespace platform { class MemTable; }
+namespace platform {
+class MemTable;
+}
 
 namespace gui {
 

@@ -100,8 +100,7 @@ int ExpMenuAvailableHeight(const TImageListBox* menu)
 
 int RowsThatFit(const TImageListBox* menu)
 {
-    return RowsThatFit(ExpMenuAvailableHeight(menu), menu->appearance().ItemHeight,
-                       menu->appearance().VerticalSpacing);
+    return RowsThatFit(ExpMenuAvailableHeight(menu), menu->appearance().ItemHeight, menu->appearance().VerticalSpacing);
 }
 
 int ColumnsForItems(const TImageListBox* menu, int count)

@@ -101,7 +101,7 @@ void BuildCurrentUserGUI()
 {
     BuildMainGUI(shell::CurrentUserKey, localActionTable());
     if (TSmoothTabPager* pager = MainSectionPager(); pager && pager->pageCount() > 1)
-        pager->setActivePageIndex(1);  // the first section
+        pager->setActivePageIndex(1); // the first section
 }
 
 void RegisterGUIActions(TActionList& list)
@@ -134,7 +134,7 @@ void RegisterGUIActions(TActionList& list)
     });
     list.add(QStringLiteral("acDeleteSectionFromTabPager"), [](QObject*) {
         onPager([](TSmoothTabPager* p) {
-            delete p->activePage();  // the section's box sits on the page and goes with it
+            delete p->activePage(); // the section's box sits on the page and goes with it
             p->update();
         });
     });

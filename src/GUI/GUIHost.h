@@ -11,11 +11,11 @@ class TSmoothExpanderPanel;
 class TSmoothTabPager;
 
 struct GUIHost {
-    QPointer<QWidget> form;                      // the main window
-    QPointer<TSmoothExpanderPanel> appGUIPanel;  // AppGUIPanel: holds the main section pager
-    QPointer<TImageListBox> background;          // APPTABGUImage
-    QPointer<TSmoothTabPager> mainSectionPager;  // MainSectionPager; none until the first build
-    QPointer<QWidget> userPanel;                 // QrUserPrivGUIForm: the stay-on-top user panel, when it exists
+    QPointer<QWidget> form;                     // the main window
+    QPointer<TSmoothExpanderPanel> appGUIPanel; // AppGUIPanel: holds the main section pager
+    QPointer<TImageListBox> background;         // APPTABGUImage
+    QPointer<TSmoothTabPager> mainSectionPager; // MainSectionPager; none until the first build
+    QPointer<QWidget> userPanel;                // QrUserPrivGUIForm: the stay-on-top user panel, when it exists
     // Components the form owns besides Qt's children, in component order.
     QList<QPointer<QObject>> formComponents;
     // Set once a build has read the user's layout; the layout is saved only then.

@@ -6,7 +6,9 @@
 
 class QObject;
 class QWidget;
-namespace platform { class MemTable; }
+namespace platform {
+class MemTable;
+}
 
 namespace gui {
 

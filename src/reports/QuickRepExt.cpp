@@ -62,11 +62,11 @@ TQRControl* TQuickRepExt::CreateQRControl(const QString& QRObjectName, QWidget* 
         chart->SetAlign(QR::alClient);
         chart->SetAllowZoom(false);
         // Named, so that its series can name it in a report file.
-        chart->SetName(QStringLiteral("DBChart") +
-                       QString::number(GetFreeClassNumber(QStringLiteral("TDBChart"), QStringLiteral("DBChart"))));
+        chart->SetName(QStringLiteral("DBChart")
+                       + QString::number(GetFreeClassNumber(QStringLiteral("TDBChart"), QStringLiteral("DBChart"))));
     }
-    control->SetName(QString::fromLatin1(kind->namePrefix) +
-                     QString::number(GetFreeClassNumber(QRObjectName, QString::fromLatin1(kind->namePrefix))));
+    control->SetName(QString::fromLatin1(kind->namePrefix)
+                     + QString::number(GetFreeClassNumber(QRObjectName, QString::fromLatin1(kind->namePrefix))));
     // A new captioned control shows its name until the user gives it a caption.
     const QVariant caption = control->property("Caption");
     if (caption.isValid() && caption.toString().isEmpty())

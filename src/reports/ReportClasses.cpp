@@ -9,7 +9,8 @@
 
 namespace {
 
-template <class T> void Add(const char* name)
+template <class T>
+void Add(const char* name)
 {
     RegisterClass<T>(QString::fromLatin1(name));
 }
@@ -85,7 +86,8 @@ const std::vector<TQRControlKind>& ReportControlKinds()
         Kind<TQRMemoExt>("Tekst_wieloliniowy_", "Tekst wieloliniwy", 50, 120, true),
         Kind<TQRExprMemoExt>("Tekst_wieloliniowy_z_wyrazeniem_", "Tekst wieloliniwy z obliczeniami", 50, 120, true),
         Kind<TQRRichTextExt>("Tekst_wieloliniowy_formatowalny_", "Tekst wieloliniwy - formatowalny", 50, 120, true),
-        Kind<TQRDBRichTextExt>("Tekst_wieloliniowy_formatowalny_z_bazy_", "Tekst wieloliniwy - formatowalny z bazy", 50, 120),
+        Kind<TQRDBRichTextExt>("Tekst_wieloliniowy_formatowalny_z_bazy_", "Tekst wieloliniwy - formatowalny z bazy", 50,
+                               120),
         Kind<TQRShapeExt>("Figura_geometryczna_", "Figura geometryczna", 50, 120),
         Kind<TQRImageExt>("Obraz_", "Obrazek", 50, 50),
         Kind<TQRDBImageExt>("Obraz_z_bazy_", "Obrazek z bazy", 50, 50),

@@ -43,7 +43,7 @@ void repaintMain()
 void renameForPaste(TQuickRepExt* report, TComponent* component)
 {
     const QString name = ComponentBaseName(component->Name())
-        + QString::number(report->GetClassCount(component->ClassName()));
+                         + QString::number(report->GetClassCount(component->ClassName()));
     component->SetName(name);
     if (auto* w = qobject_cast<QWidget*>(component->Object()))
         w->setToolTip(name);
@@ -232,10 +232,11 @@ void TReportClipboard::Copy(QWidget* control, bool isNew)
 QWidget* TReportClipboard::Paste(TQuickRepExt* report, QWidget* parent, TGrabMenagerList& selection)
 {
     if (!isBand(parent)) {
-        shell::ShowMessageDialog(QString(),
-                                 QStringLiteral(" Nie możesz wykonać operacji wklej na zaznaczonym  obecnie komponencie. "
-                                                "Zaznacz prawidłowo położenie dla wklejanego obiektu !"),
-                                 QStringLiteral("L"), 1);
+        shell::ShowMessageDialog(
+            QString(),
+            QStringLiteral(" Nie możesz wykonać operacji wklej na zaznaczonym  obecnie komponencie. "
+                           "Zaznacz prawidłowo położenie dla wklejanego obiektu !"),
+            QStringLiteral("L"), 1);
         repaintMain();
         return nullptr;
     }

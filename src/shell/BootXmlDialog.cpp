@@ -29,8 +29,8 @@ const QString kUsersFile = QStringLiteral("USERS.GDB");
 // The path fields of boot.xml after the users folders, each with the folder it defaults to.
 struct FurtherPath {
     const char* column;
-    const char* fromUnc;     // default below UNC_PATH_TO_USERS
-    const char* fromApp;     // default below APP_FOLDER
+    const char* fromUnc; // default below UNC_PATH_TO_USERS
+    const char* fromApp; // default below APP_FOLDER
 };
 constexpr FurtherPath kFurther[] = {
     {"PATH_TO_FINANSE", "FINANSE", nullptr},
@@ -77,8 +77,8 @@ QString FindUsersDatabase()
         return GetUsersDatabasePath();
     }
     const QString chosen = platform::getOpenFileName(
-        nullptr, QStringLiteral("WSKAŻ LOKALIZACJĘ PLIKU KONFIGURACYJNEGO PAKIETU VOSTRANE"),
-        platform::executableDir(), QStringLiteral("boot.xml (boot.xml)"));
+        nullptr, QStringLiteral("WSKAŻ LOKALIZACJĘ PLIKU KONFIGURACYJNEGO PAKIETU VOSTRANE"), platform::executableDir(),
+        QStringLiteral("boot.xml (boot.xml)"));
     if (chosen.isEmpty()) {
         g_dialogCancelled = true;
         return {};
@@ -109,8 +109,8 @@ QString ReadUsersPathFromBoot()
         return UsersFileExists(name) ? name : QString();
     }
     const QString path = t.asInteger(QStringLiteral("SERVER_LINUX_ON")) == 1
-        ? t.asString(QStringLiteral("PATH_TO_USERS_LINUX"))
-        : QString();
+                             ? t.asString(QStringLiteral("PATH_TO_USERS_LINUX"))
+                             : QString();
     const QString name = path + QStringLiteral("/") + kUsersFile;
     return UsersFileExists(name) ? name : QString();
 }

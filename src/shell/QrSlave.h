@@ -17,7 +17,9 @@ class QImage;
 class QPaintDevice;
 class QSqlQuery;
 
-namespace platform { class LocalSql; }
+namespace platform {
+class LocalSql;
+}
 
 namespace shell {
 

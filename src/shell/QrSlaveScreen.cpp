@@ -48,8 +48,8 @@ void ReportException()
             return;
         } catch (const FbError& e) {
             text = e.serverMessage().isEmpty()
-                ? e.message()
-                : QStringLiteral("Błąd serwera bazy danych: %1 (%2)").arg(e.serverMessage()).arg(e.code());
+                       ? e.message()
+                       : QStringLiteral("Błąd serwera bazy danych: %1 (%2)").arg(e.serverMessage()).arg(e.code());
         } catch (const std::exception& e) {
             text = QString::fromUtf8(e.what());
         } catch (...) {

@@ -128,8 +128,8 @@ SqlStatement BuildUpsertSQL(const MemTable& source, const QStringList& fields, c
     for (const QString& m : matching)
         CheckIdentifier(m);
     st.text = QStringLiteral("UPDATE OR INSERT INTO ") + CheckIdentifier(table) + QStringLiteral(" ( ")
-        + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + params.join(QStringLiteral(", "))
-        + QStringLiteral(")") + QStringLiteral(" MATCHING( ") + JoinWithCommas(matching) + QStringLiteral(")");
+              + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + params.join(QStringLiteral(", "))
+              + QStringLiteral(")") + QStringLiteral(" MATCHING( ") + JoinWithCommas(matching) + QStringLiteral(")");
     return st;
 }
 
@@ -147,8 +147,8 @@ SqlStatement BuildInsertSQL(const MemTable& source, const QStringList& fields, c
         st.params.append({f, paramValue(source, idx)});
     }
     st.text = QStringLiteral("INSERT INTO ") + CheckIdentifier(table) + QStringLiteral(" (")
-        + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + params.join(QStringLiteral(", "))
-        + QStringLiteral(")");
+              + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + params.join(QStringLiteral(", "))
+              + QStringLiteral(")");
     return st;
 }
 
@@ -165,8 +165,9 @@ bool SaveToTable(MemTable& table, const TIBTable& target, const QVariant& keyVal
 {
     const QString keyField = CheckIdentifier(target.IndexFieldNames);
     QSqlQuery q(db);
-    run(q, SqlStatement{QStringLiteral("DELETE FROM %1 WHERE %2 =:wartosc").arg(CheckIdentifier(target.TableName), keyField),
-                        {{QStringLiteral("wartosc"), keyValue}}});
+    run(q, SqlStatement{
+               QStringLiteral("DELETE FROM %1 WHERE %2 =:wartosc").arg(CheckIdentifier(target.TableName), keyField),
+               {{QStringLiteral("wartosc"), keyValue}}});
     if (table.recordCount() > 0) {
         const QStringList fields = fieldList(table, excluded);
         ControlsOff off(table);
@@ -263,8 +264,8 @@ int LoadByKey(MemTable& target, const QString& table, const QString& keyColumn, 
     return target.recordCount();
 }
 
-int LoadByTwoKeys(MemTable& target, const QString& table, const QString& keyColumn1, QSqlDatabase db,
-                  bool clearFirst, const QVariant& value1, const QVariant& value2, const QString& keyColumn2)
+int LoadByTwoKeys(MemTable& target, const QString& table, const QString& keyColumn1, QSqlDatabase db, bool clearFirst,
+                  const QVariant& value1, const QVariant& value2, const QString& keyColumn2)
 {
     ControlsOff off(target);
     if (clearFirst) {

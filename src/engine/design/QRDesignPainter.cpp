@@ -29,9 +29,9 @@ QFont DeviceFont(const TFont& font, const QPainter& painter)
 
 QBrush BrushOf(const TBrush& brush)
 {
-    static constexpr Qt::BrushStyle styles[] = {Qt::SolidPattern, Qt::NoBrush, Qt::HorPattern, Qt::VerPattern,
-                                                Qt::FDiagPattern, Qt::BDiagPattern, Qt::CrossPattern,
-                                                Qt::DiagCrossPattern};
+    static constexpr Qt::BrushStyle styles[] = {Qt::SolidPattern, Qt::NoBrush,         Qt::HorPattern,
+                                                Qt::VerPattern,   Qt::FDiagPattern,    Qt::BDiagPattern,
+                                                Qt::CrossPattern, Qt::DiagCrossPattern};
     const int i = int(brush.Style());
     const Qt::BrushStyle style = i >= 0 && i < int(std::size(styles)) ? styles[i] : Qt::SolidPattern;
     return QBrush(ColorToQColor(brush.Color()), style);
@@ -134,8 +134,8 @@ void PaintRichText(TQRRichText& rich, QPainter& p)
 {
     p.fillRect(rich.LogicalRect(), ColorToQColor(rich.Color()));
     const QString text = qobject_cast<TQRDBRichText*>(&rich) && rich.Lines().isEmpty()
-        ? static_cast<TQRDBRichText&>(rich).DataField()
-        : rich.Lines().join(QLatin1Char('\n'));
+                             ? static_cast<TQRDBRichText&>(rich).DataField()
+                             : rich.Lines().join(QLatin1Char('\n'));
     DrawText(rich, p, *rich.Font(), rich.Alignment(), true, text);
     DrawFrameOrOutline(rich, *rich.Frame(), p);
 }

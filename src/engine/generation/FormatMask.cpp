@@ -167,8 +167,10 @@ QString FormatSection(const MaskSection& section, double value, const TFormatSet
     int decUsed = 0;
     for (const MaskToken& t : section.tokens) {
         if (t.kind == MaskToken::Exponent) {
-            const QString sign = exp < 0 ? QStringLiteral("-") : (t.text.at(1) == QLatin1Char('+') ? QStringLiteral("+") : QString());
-            out += t.text.at(0) + sign + QString::number(std::abs(exp)).rightJustified(t.text.mid(2).toInt(), QLatin1Char('0'));
+            const QString sign = exp < 0 ? QStringLiteral("-")
+                                         : (t.text.at(1) == QLatin1Char('+') ? QStringLiteral("+") : QString());
+            out += t.text.at(0) + sign
+                   + QString::number(std::abs(exp)).rightJustified(t.text.mid(2).toInt(), QLatin1Char('0'));
             continue;
         }
         if (t.kind == MaskToken::Point) {

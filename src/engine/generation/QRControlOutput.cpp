@@ -183,8 +183,8 @@ std::unique_ptr<TQRControlOutput> TQRControlOutput::CompileGrid(TQRPrintable* co
     return std::unique_ptr<TQRControlOutput>(new TQRControlOutput(control, Grid));
 }
 
-std::unique_ptr<TQRControlOutput> TQRControlOutput::CompileNothing(TQRPrintable*, TQRDataContext&,
-                                                                   TQRPreparedReport&, TDataSet*)
+std::unique_ptr<TQRControlOutput> TQRControlOutput::CompileNothing(TQRPrintable*, TQRDataContext&, TQRPreparedReport&,
+                                                                   TDataSet*)
 {
     return nullptr;
 }
@@ -252,15 +252,9 @@ double TQRControlOutput::Prepare(const TQRRunInfo& info)
 {
     QString text;
     switch (FKind) {
-    case Label:
-        text = FLabel->Caption();
-        break;
-    case DBText:
-        text = QRValueToText(FField(), FMask);
-        break;
-    case Expr:
-        text = QRValueToText(FExpressions.front()->Value(), FMask);
-        break;
+    case Label: text = FLabel->Caption(); break;
+    case DBText: text = QRValueToText(FField(), FMask); break;
+    case Expr: text = QRValueToText(FExpressions.front()->Value(), FMask); break;
     case SysData: {
         const auto* sys = static_cast<const TQRSysData*>(FControl);
         QString value;
@@ -277,9 +271,7 @@ double TQRControlOutput::Prepare(const TQRRunInfo& info)
         text = sys->Text() + value;
         break;
     }
-    case Memo:
-        text = static_cast<const TQRMemo*>(FControl)->Lines().join(QLatin1Char('\n'));
-        break;
+    case Memo: text = static_cast<const TQRMemo*>(FControl)->Lines().join(QLatin1Char('\n')); break;
     case ExprMemo: {
         for (int i = 0; i < FMemoParts.size(); ++i) {
             text += FMemoParts.at(i);
@@ -288,8 +280,7 @@ double TQRControlOutput::Prepare(const TQRRunInfo& info)
         }
         break;
     }
-    default:
-        return FControl->Height();
+    default: return FControl->Height();
     }
     FLines = Wrap(text);
     if (FKind == ExprMemo && static_cast<const TQRExprMemo*>(FControl)->RemoveBlankLines())
@@ -398,7 +389,7 @@ void TQRControlOutput::Emit(TQRPreparedPage& page, quint16 bandIndex, const QRec
         item.font = quint16(FFont);
         item.color = Rgb(FLabel->Font()->Color());
         item.flags = FLabel->Alignment() == QR::taRightJustify ? TQRPageItem::AlignRight
-            : FLabel->Alignment() == QR::taCenter              ? TQRPageItem::AlignCenter
+                     : FLabel->Alignment() == QR::taCenter     ? TQRPageItem::AlignCenter
                                                                : 0;
         if (FPageCount)
             item.flags |= TQRPageItem::PageCount;

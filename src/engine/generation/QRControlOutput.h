@@ -59,15 +59,20 @@ private:
     QStringList Wrap(const QString& text) const;
 
     // One compiler per kind; see TQROutputCompiler.
-    static std::unique_ptr<TQRControlOutput> CompileLabel(TQRPrintable*, TQRDataContext&, TQRPreparedReport&, TDataSet*);
-    static std::unique_ptr<TQRControlOutput> CompileDBText(TQRPrintable*, TQRDataContext&, TQRPreparedReport&, TDataSet*);
+    static std::unique_ptr<TQRControlOutput> CompileLabel(TQRPrintable*, TQRDataContext&, TQRPreparedReport&,
+                                                          TDataSet*);
+    static std::unique_ptr<TQRControlOutput> CompileDBText(TQRPrintable*, TQRDataContext&, TQRPreparedReport&,
+                                                           TDataSet*);
     static std::unique_ptr<TQRControlOutput> CompileExpr(TQRPrintable*, TQRDataContext&, TQRPreparedReport&, TDataSet*);
-    static std::unique_ptr<TQRControlOutput> CompileSysData(TQRPrintable*, TQRDataContext&, TQRPreparedReport&, TDataSet*);
+    static std::unique_ptr<TQRControlOutput> CompileSysData(TQRPrintable*, TQRDataContext&, TQRPreparedReport&,
+                                                            TDataSet*);
     static std::unique_ptr<TQRControlOutput> CompileMemo(TQRPrintable*, TQRDataContext&, TQRPreparedReport&, TDataSet*);
     static std::unique_ptr<TQRControlOutput> CompileExprMemo(TQRPrintable*, TQRDataContext&, TQRPreparedReport&,
                                                              TDataSet*);
-    static std::unique_ptr<TQRControlOutput> CompileShape(TQRPrintable*, TQRDataContext&, TQRPreparedReport&, TDataSet*);
-    static std::unique_ptr<TQRControlOutput> CompileImage(TQRPrintable*, TQRDataContext&, TQRPreparedReport&, TDataSet*);
+    static std::unique_ptr<TQRControlOutput> CompileShape(TQRPrintable*, TQRDataContext&, TQRPreparedReport&,
+                                                          TDataSet*);
+    static std::unique_ptr<TQRControlOutput> CompileImage(TQRPrintable*, TQRDataContext&, TQRPreparedReport&,
+                                                          TDataSet*);
     static std::unique_ptr<TQRControlOutput> CompileDBImage(TQRPrintable*, TQRDataContext&, TQRPreparedReport&,
                                                             TDataSet*);
     static std::unique_ptr<TQRControlOutput> CompileGrid(TQRPrintable*, TQRDataContext&, TQRPreparedReport&, TDataSet*);
@@ -87,5 +92,5 @@ private:
     QStringList FMemoParts; // ExprMemo: text pieces around the expressions
     QString FPicture;       // Image: picture key
     bool FPageCount = false;
-    QStringList FLines;     // the text of the current print, line by line
+    QStringList FLines; // the text of the current print, line by line
 };

@@ -27,7 +27,8 @@ void TQRRowCache::Load()
     const bool hasRow = FDataSet->Active() && !FDataSet->Eof();
     for (size_t slot = 0; slot < FFieldIndexes.size(); ++slot)
         FCurrent[slot] = hasRow && FFieldIndexes[slot] < FDataSet->FieldCount()
-            ? FDataSet->Fields(FFieldIndexes[slot])->Value() : QVariant();
+                             ? FDataSet->Fields(FFieldIndexes[slot])->Value()
+                             : QVariant();
 }
 
 void TQRRowCache::Clear()

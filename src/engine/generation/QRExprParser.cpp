@@ -12,9 +12,9 @@ struct FunctionSpec {
     int maxArgs;
 };
 constexpr FunctionSpec kFunctions[] = {
-    {"IF", 3, 3}, {"UPPER", 1, 1}, {"LOWER", 1, 1}, {"STR", 1, 1}, {"COPY", 3, 3}, {"INT", 1, 1},
-    {"FRAC", 1, 1}, {"SQRT", 1, 1}, {"DATE", 0, 0}, {"TIME", 0, 0}, {"FORMATNUMERIC", 2, 2},
-    {"SUM", 1, 1}, {"COUNT", 0, 1}, {"MIN", 1, 1}, {"MAX", 1, 1}, {"AVERAGE", 1, 1},
+    {"IF", 3, 3},    {"UPPER", 1, 1}, {"LOWER", 1, 1}, {"STR", 1, 1},     {"COPY", 3, 3},          {"INT", 1, 1},
+    {"FRAC", 1, 1},  {"SQRT", 1, 1},  {"DATE", 0, 0},  {"TIME", 0, 0},    {"FORMATNUMERIC", 2, 2}, {"SUM", 1, 1},
+    {"COUNT", 0, 1}, {"MIN", 1, 1},   {"MAX", 1, 1},   {"AVERAGE", 1, 1},
 };
 
 struct Token {
@@ -232,14 +232,9 @@ private:
     {
         const Token tok = FTok;
         switch (tok.kind) {
-        case Token::End:
-            Fail(QStringLiteral("nieoczekiwany koniec wyrażenia"));
-        case Token::Number:
-            Advance();
-            return std::make_unique<Constant>(tok.number);
-        case Token::String:
-            Advance();
-            return std::make_unique<Constant>(tok.text);
+        case Token::End: Fail(QStringLiteral("nieoczekiwany koniec wyrażenia"));
+        case Token::Number: Advance(); return std::make_unique<Constant>(tok.number);
+        case Token::String: Advance(); return std::make_unique<Constant>(tok.text);
         case Token::Op:
             if (tok.text == QLatin1String("(")) {
                 Advance();
@@ -248,8 +243,7 @@ private:
                 return inner;
             }
             Fail(QStringLiteral("nieoczekiwany znak \"%1\" w pozycji %2").arg(tok.text).arg(tok.pos + 1));
-        case Token::Name:
-            break;
+        case Token::Name: break;
         }
         Advance();
         if (tok.text.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0)
@@ -319,7 +313,7 @@ private:
     static bool IsAggregate(const QString& name)
     {
         return name == QLatin1String("SUM") || name == QLatin1String("COUNT") || name == QLatin1String("MIN")
-            || name == QLatin1String("MAX") || name == QLatin1String("AVERAGE");
+               || name == QLatin1String("MAX") || name == QLatin1String("AVERAGE");
     }
 
     const QString& FText;

@@ -11,7 +11,7 @@
 namespace qrexpr {
 struct Node;
 struct AggregateNode;
-}
+} // namespace qrexpr
 
 // Gives an expression the values of the names it refers to.
 class TQRExprEnvironment {

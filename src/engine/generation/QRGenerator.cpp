@@ -18,8 +18,8 @@ QString NameOf(const QObject* o)
 
 bool IsColumnType(QR::TQRBandType type)
 {
-    return type == QR::rbDetail || type == QR::rbSubDetail || type == QR::rbGroupHeader
-        || type == QR::rbGroupFooter || type == QR::rbColumnHeader;
+    return type == QR::rbDetail || type == QR::rbSubDetail || type == QR::rbGroupHeader || type == QR::rbGroupFooter
+           || type == QR::rbColumnHeader;
 }
 
 } // namespace
@@ -125,7 +125,8 @@ void TQRGenerator::Impl::Build()
                 data.SetScope(d->dataSet);
                 group.expr = std::make_unique<TQRExpression>(g->Expression(), data);
             } catch (const EQRError& e) {
-                throw EQRError(QStringLiteral("%1: błąd w wyrażeniu \"%2\": %3").arg(NameOf(g), g->Expression(), e.Message()));
+                throw EQRError(
+                    QStringLiteral("%1: błąd w wyrażeniu \"%2\": %3").arg(NameOf(g), g->Expression(), e.Message()));
             }
             d->groups.push_back(std::move(group));
             continue;
@@ -175,7 +176,8 @@ void TQRGenerator::Impl::Fetch(TDataSet* ds, const QObject* user, bool first)
         else
             ds->Next();
     } catch (const EDatabaseError& e) {
-        throw EQRError(QStringLiteral("%1: błąd odczytu zbioru danych \"%2\": %3").arg(NameOf(user), ds->Name(), e.Message()));
+        throw EQRError(
+            QStringLiteral("%1: błąd odczytu zbioru danych \"%2\": %3").arg(NameOf(user), ds->Name(), e.Message()));
     }
 }
 

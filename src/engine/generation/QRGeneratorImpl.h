@@ -44,8 +44,8 @@ struct TQRGenerator::Impl {
         bool printBefore = false;
         std::vector<Group> groups;
         std::vector<TQRExpression*> aggregates;
-        std::vector<Driver*> children;   // sub-details of this driver's records
-        std::vector<BandOut*> loops;      // loop and strings bands after each record
+        std::vector<Driver*> children; // sub-details of this driver's records
+        std::vector<BandOut*> loops;   // loop and strings bands after each record
     };
     explicit Impl(TQuickRep& r) : report(r), data(r) {}
 

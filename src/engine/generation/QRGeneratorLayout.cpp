@@ -21,7 +21,8 @@ double TQRGenerator::Impl::Measure(BandOut* b)
 void TQRGenerator::Impl::Place(BandOut* b, double height)
 {
     const bool col = b->column && columns > 1;
-    const QRectF rect(col ? left + column * (columnWidth + columnSpace) : left, y, col ? columnWidth : printWidth, height);
+    const QRectF rect(col ? left + column * (columnWidth + columnSpace) : left, y, col ? columnWidth : printWidth,
+                      height);
     const auto bandIndex = quint16(page.bands.size());
     TQRPageBand pb;
     pb.name = quint16(b->name);

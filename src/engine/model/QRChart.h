@@ -43,7 +43,6 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-
     QR::TAlign FAlign = QR::alNone;
     bool FAllowZoom = true;
     TColor FColor = QR::clBtnFace;
@@ -203,7 +202,6 @@ class TGanttSeries : public TChartSeries {
 public:
     explicit TGanttSeries(QObject* parent = nullptr) : TChartSeries(parent) {}
 };
-
 
 // The slice that gathers the small values of a pie.
 class TPieOtherSlice : public QObject {

@@ -25,8 +25,7 @@ void AxisToScreen(int pos, int len, double scale, double placeScale, int& sPos, 
 
 // The reverse for a screen axis that changed from the applied one: each edge moves by its
 // screen move divided by the scale, an edge that stays keeps its logical place.
-void AxisFromScreen(int sPos, int sLen, int aPos, int aLen, int& pos, int& len, double scale,
-                    double placeScale)
+void AxisFromScreen(int sPos, int sLen, int aPos, int aLen, int& pos, int& len, double scale, double placeScale)
 {
     const int end = pos + len;
     const int dPos = sPos - aPos;
@@ -40,9 +39,7 @@ void AxisFromScreen(int sPos, int sLen, int aPos, int aLen, int& pos, int& len, 
 
 } // namespace
 
-TQRControl::TQRControl(QWidget* parent) : QWidget(parent), FBounds(geometry()), FApplied(geometry())
-{
-}
+TQRControl::TQRControl(QWidget* parent) : QWidget(parent), FBounds(geometry()), FApplied(geometry()) {}
 
 void TQRControl::SetHint(const QString& v)
 {
@@ -64,8 +61,7 @@ double TQRControl::ZoomScale() const
 QRect TQRControl::FromScreen(const QRect& screen) const
 {
     int x = FBounds.x(), w = FBounds.width(), y = FBounds.y(), h = FBounds.height();
-    AxisFromScreen(screen.x(), screen.width(), FApplied.x(), FApplied.width(), x, w, FAppliedScale,
-                   FAppliedPlaceScale);
+    AxisFromScreen(screen.x(), screen.width(), FApplied.x(), FApplied.width(), x, w, FAppliedScale, FAppliedPlaceScale);
     AxisFromScreen(screen.y(), screen.height(), FApplied.y(), FApplied.height(), y, h, FAppliedScale,
                    FAppliedPlaceScale);
     return {x, y, w, h};

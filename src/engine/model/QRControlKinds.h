@@ -26,11 +26,11 @@ using TQROutputCompiler = std::unique_ptr<TQRControlOutput> (*)(TQRPrintable* co
 
 struct TQRControlKind {
     const QMetaObject* metaObject = nullptr;
-    const char* className = nullptr;  // the stream name, the meta-object's class name
+    const char* className = nullptr;   // the stream name, the meta-object's class name
     TComponent* (*create)() = nullptr; // a new, unowned control
-    const char* namePrefix = nullptr; // set for the classes the control factory makes
-    const char* polishName = nullptr; // UTF-8
-    int height = 0;                   // 0: the class's own size
+    const char* namePrefix = nullptr;  // set for the classes the control factory makes
+    const char* polishName = nullptr;  // UTF-8
+    int height = 0;                    // 0: the class's own size
     int width = 0;
     bool autoSizeOff = false;
     TQRDesignPainter designPainter = nullptr;
@@ -40,7 +40,8 @@ struct TQRControlKind {
 };
 
 // A row for class T, made by its default constructor.
-template <class T> TQRControlKind QRControlKindOf()
+template <class T>
+TQRControlKind QRControlKindOf()
 {
     TQRControlKind kind;
     kind.metaObject = &T::staticMetaObject;

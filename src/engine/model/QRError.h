@@ -6,8 +6,7 @@
 
 class EQRError : public std::runtime_error {
 public:
-    explicit EQRError(const QString& message)
-        : std::runtime_error(message.toStdString()), FMessage(message) {}
+    explicit EQRError(const QString& message) : std::runtime_error(message.toStdString()), FMessage(message) {}
     const QString& Message() const { return FMessage; }
 
 private:

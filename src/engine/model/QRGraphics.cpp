@@ -74,12 +74,8 @@ int FrameLines(const TQRFrame& frame, const QRectF& r, QLineF (&lines)[4])
 int ShapeLines(QR::TQRShapeType shape, const QRectF& box, QLineF (&lines)[2])
 {
     switch (shape) {
-    case QR::qrsVertLine:
-        lines[0] = QLineF(box.center().x(), box.top(), box.center().x(), box.bottom());
-        return 1;
-    case QR::qrsHorLine:
-        lines[0] = QLineF(box.left(), box.center().y(), box.right(), box.center().y());
-        return 1;
+    case QR::qrsVertLine: lines[0] = QLineF(box.center().x(), box.top(), box.center().x(), box.bottom()); return 1;
+    case QR::qrsHorLine: lines[0] = QLineF(box.left(), box.center().y(), box.right(), box.center().y()); return 1;
     case QR::qrsTopAndBottom:
         lines[0] = QLineF(box.topLeft(), box.topRight());
         lines[1] = QLineF(box.bottomLeft(), box.bottomRight());
@@ -88,7 +84,6 @@ int ShapeLines(QR::TQRShapeType shape, const QRectF& box, QLineF (&lines)[2])
         lines[0] = QLineF(box.topLeft(), box.bottomLeft());
         lines[1] = QLineF(box.topRight(), box.bottomRight());
         return 2;
-    default:
-        return 0;
+    default: return 0;
     }
 }

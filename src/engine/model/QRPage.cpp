@@ -6,6 +6,7 @@ namespace {
 constexpr double Inch = 25.4;
 
 // Upright paper sizes in millimetres, by ordinal value; {0, 0} keeps the current size.
+// clang-format off
 constexpr std::array<std::pair<double, double>, 70> Papers = {{
     {210, 297},                    // Default: the usual office paper
     {8.5 * Inch, 11 * Inch},       // Letter
@@ -78,6 +79,7 @@ constexpr std::array<std::pair<double, double>, 70> Papers = {{
     {322, 445},                    // A3ExtraTrans
     {0, 0},                        // Custom
 }};
+// clang-format on
 
 } // namespace
 

@@ -23,8 +23,15 @@ class TQRPage : public QObject {
 public:
     // Page values by their index: 0 bottom margin, 1 length, 2 top margin, 3 width,
     // 4 left margin, 5 right margin, 6 column space.
-    enum ValueIndex { BottomMarginIndex, LengthIndex, TopMarginIndex, WidthIndex, LeftMarginIndex,
-                      RightMarginIndex, ColumnSpaceIndex };
+    enum ValueIndex {
+        BottomMarginIndex,
+        LengthIndex,
+        TopMarginIndex,
+        WidthIndex,
+        LeftMarginIndex,
+        RightMarginIndex,
+        ColumnSpaceIndex
+    };
 
     explicit TQRPage(QObject* parent = nullptr) : QObject(parent) {}
 

@@ -7,8 +7,18 @@ namespace QR {
 Q_NAMESPACE
 
 enum TQRBandType {
-    rbTitle, rbPageHeader, rbDetail, rbPageFooter, rbSummary, rbGroupHeader, rbGroupFooter,
-    rbSubDetail, rbColumnHeader, rbOverlay, rbWild, rbChild
+    rbTitle,
+    rbPageHeader,
+    rbDetail,
+    rbPageFooter,
+    rbSummary,
+    rbGroupHeader,
+    rbGroupFooter,
+    rbSubDetail,
+    rbColumnHeader,
+    rbOverlay,
+    rbWild,
+    rbChild
 };
 Q_ENUM_NS(TQRBandType)
 
@@ -16,7 +26,13 @@ enum TQRShapeType { qrsRectangle, qrsCircle, qrsVertLine, qrsHorLine, qrsTopAndB
 Q_ENUM_NS(TQRShapeType)
 
 enum TQRSysDataType {
-    qrsTime, qrsDate, qrsDateTime, qrsDetailCount, qrsDetailNo, qrsPageNumber, qrsReportTitle,
+    qrsTime,
+    qrsDate,
+    qrsDateTime,
+    qrsDetailCount,
+    qrsDetailNo,
+    qrsPageNumber,
+    qrsReportTitle,
     qrsPageCount // the number of pages of the whole report
 };
 Q_ENUM_NS(TQRSysDataType)
@@ -53,13 +69,76 @@ Q_FLAG_NS(TQROptions)
 
 // Paper sizes in the order of their ordinal values (0 to 69).
 enum TQRPaperSize {
-    Default, Letter, LetterSmall, Tabloid, Ledger, Legal, Statement, Executive, A3, A4, A4Small, A5,
-    B4, B5, Folio, Quarto, qr10X14, qr11X17, Note, Env9, Env10, Env11, Env12, Env14, CSheet, DSheet,
-    ESheet, EnvDL, EnvC5, EnvC3, EnvC4, EnvC6, EnvC65, EnvB4, EnvB5, EnvB6, EnvItaly, EnvMonarch,
-    EnvPersonal, FanfoldUSStd, FanfoldGerStd, FanfoldGerLegal, B4ISO, PostcardJap, qr9X11, qr10X11,
-    qr15X11, EnvInvite, Reserved1, Reserved2, LetterExtra, LegalExtra, TabloidExtra, A4Extra,
-    LetterTrans, A4Trans, LetterExtraTrans, SuperASuperAA4, SuperBSuperBA3, LetterPlus, A4Plus,
-    A5Trans, B5Trans, A3Extra, A5Extra, B5Extra, A2, A3Trans, A3ExtraTrans, Custom
+    Default,
+    Letter,
+    LetterSmall,
+    Tabloid,
+    Ledger,
+    Legal,
+    Statement,
+    Executive,
+    A3,
+    A4,
+    A4Small,
+    A5,
+    B4,
+    B5,
+    Folio,
+    Quarto,
+    qr10X14,
+    qr11X17,
+    Note,
+    Env9,
+    Env10,
+    Env11,
+    Env12,
+    Env14,
+    CSheet,
+    DSheet,
+    ESheet,
+    EnvDL,
+    EnvC5,
+    EnvC3,
+    EnvC4,
+    EnvC6,
+    EnvC65,
+    EnvB4,
+    EnvB5,
+    EnvB6,
+    EnvItaly,
+    EnvMonarch,
+    EnvPersonal,
+    FanfoldUSStd,
+    FanfoldGerStd,
+    FanfoldGerLegal,
+    B4ISO,
+    PostcardJap,
+    qr9X11,
+    qr10X11,
+    qr15X11,
+    EnvInvite,
+    Reserved1,
+    Reserved2,
+    LetterExtra,
+    LegalExtra,
+    TabloidExtra,
+    A4Extra,
+    LetterTrans,
+    A4Trans,
+    LetterExtraTrans,
+    SuperASuperAA4,
+    SuperBSuperBA3,
+    LetterPlus,
+    A4Plus,
+    A5Trans,
+    B5Trans,
+    A3Extra,
+    A5Extra,
+    B5Extra,
+    A2,
+    A3Trans,
+    A3ExtraTrans,
+    Custom
 };
 Q_ENUM_NS(TQRPaperSize)
 

@@ -86,14 +86,9 @@ bool TQuickRep::event(QEvent* e)
 {
     switch (e->type()) {
     case QEvent::ChildAdded:
-    case QEvent::ChildRemoved:
-        RequestBandLayout();
-        break;
-    case QEvent::LayoutRequest:
-        ArrangeBands();
-        return true;
-    default:
-        break;
+    case QEvent::ChildRemoved: RequestBandLayout(); break;
+    case QEvent::LayoutRequest: ArrangeBands(); return true;
+    default: break;
     }
     return TQRControl::event(e);
 }

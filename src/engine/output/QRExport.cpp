@@ -144,28 +144,34 @@ void ExportToHtml(const TQRPreparedReport& report, const QString& fileName)
             switch (item.kind) {
             case TQRPageItem::Text: {
                 const TQRFontSpec& f = report.Font(item.font);
-                const QString align = (item.flags & TQRPageItem::AlignRight) ? QStringLiteral("right")
-                    : (item.flags & TQRPageItem::AlignCenter)               ? QStringLiteral("center")
-                                                                             : QStringLiteral("left");
-                out << "<span style=\"" << box << "font-family:'" << f.family.toHtmlEscaped() << "';font-size:"
-                    << f.pointSize << "pt;" << (f.bold ? "font-weight:bold;" : "") << (f.italic ? "font-style:italic;" : "")
-                    << "text-align:" << align << ";color:" << QColor::fromRgb(item.color).name() << "\">"
-                    << report.ItemText(item).toHtmlEscaped() << "</span>\n";
+                const QString align = (item.flags & TQRPageItem::AlignRight)    ? QStringLiteral("right")
+                                      : (item.flags & TQRPageItem::AlignCenter) ? QStringLiteral("center")
+                                                                                : QStringLiteral("left");
+                out << "<span style=\"" << box << "font-family:'" << f.family.toHtmlEscaped()
+                    << "';font-size:" << f.pointSize << "pt;" << (f.bold ? "font-weight:bold;" : "")
+                    << (f.italic ? "font-style:italic;" : "") << "text-align:" << align
+                    << ";color:" << QColor::fromRgb(item.color).name() << "\">" << report.ItemText(item).toHtmlEscaped()
+                    << "</span>\n";
                 break;
             }
             case TQRPageItem::Line: {
                 const bool vertical = std::abs(item.w) < std::abs(item.h);
                 const QString edge = vertical ? QStringLiteral("border-left") : QStringLiteral("border-top");
-                out << "<div style=\"left:" << px(std::min(item.x, item.x + item.w)) << ";top:"
-                    << px(std::min(item.y, item.y + item.h)) << ";width:" << px(vertical ? 0 : std::abs(item.w))
-                    << ";height:" << px(vertical ? std::abs(item.h) : 0) << ";" << edge << ":" << px(std::max(1.0f, item.penWidth))
-                    << " solid " << QColor::fromRgb(item.color).name() << "\"></div>\n";
+                out << "<div style=\"left:" << px(std::min(item.x, item.x + item.w))
+                    << ";top:" << px(std::min(item.y, item.y + item.h))
+                    << ";width:" << px(vertical ? 0 : std::abs(item.w))
+                    << ";height:" << px(vertical ? std::abs(item.h) : 0) << ";" << edge << ":"
+                    << px(std::max(1.0f, item.penWidth)) << " solid " << QColor::fromRgb(item.color).name()
+                    << "\"></div>\n";
                 break;
             }
             case TQRPageItem::Rect:
                 out << "<div style=\"" << box << "box-sizing:border-box;"
-                    << (item.penWidth > 0 ? QStringLiteral("border:%1 solid %2;").arg(px(item.penWidth), QColor::fromRgb(item.color).name()) : QString())
-                    << (qAlpha(item.fill) ? QStringLiteral("background:%1;").arg(QColor::fromRgb(item.fill).name()) : QString())
+                    << (item.penWidth > 0 ? QStringLiteral("border:%1 solid %2;")
+                                                .arg(px(item.penWidth), QColor::fromRgb(item.color).name())
+                                          : QString())
+                    << (qAlpha(item.fill) ? QStringLiteral("background:%1;").arg(QColor::fromRgb(item.fill).name())
+                                          : QString())
                     << ((item.flags & TQRPageItem::Ellipse) ? "border-radius:50%;" : "") << "\"></div>\n";
                 break;
             case TQRPageItem::Picture: {

@@ -47,12 +47,13 @@ QString DumpPreparedPage(const TQRPreparedReport& report, int pageIndex, bool wi
             line += QStringLiteral("line");
             if (withGeometry)
                 line += QLatin1Char(' ') + Point(item.x, item.y) + QStringLiteral(" -> ")
-                    + Point(item.x + item.w, item.y + item.h);
+                        + Point(item.x + item.w, item.y + item.h);
             break;
         case TQRPageItem::Rect:
         case TQRPageItem::Picture:
-            line += item.kind == TQRPageItem::Picture ? QStringLiteral("picture")
-                : (item.flags & TQRPageItem::Ellipse) ? QStringLiteral("ellipse") : QStringLiteral("rect");
+            line += item.kind == TQRPageItem::Picture     ? QStringLiteral("picture")
+                    : (item.flags & TQRPageItem::Ellipse) ? QStringLiteral("ellipse")
+                                                          : QStringLiteral("rect");
             if (withGeometry)
                 line += QLatin1Char(' ') + Point(item.x, item.y) + QLatin1Char(' ') + Size(item.w, item.h);
             break;

@@ -64,7 +64,8 @@ void TQRPageRenderer::DrawPage(const TQRPreparedPage& page)
             double x = rect.x();
             if (item.flags & (TQRPageItem::AlignRight | TQRPageItem::AlignCenter)) {
                 const double width = df.metrics.horizontalAdvance(text);
-                x = (item.flags & TQRPageItem::AlignRight) ? rect.right() - width : rect.x() + (rect.width() - width) / 2;
+                x = (item.flags & TQRPageItem::AlignRight) ? rect.right() - width
+                                                           : rect.x() + (rect.width() - width) / 2;
             }
             FPainter.drawText(QPointF(x, rect.y() + df.ascent), text);
             break;
@@ -75,8 +76,7 @@ void TQRPageRenderer::DrawPage(const TQRPreparedPage& page)
             colorSet = false;
             break;
         case TQRPageItem::Rect:
-            FPainter.setPen(item.penWidth > 0 ? LinePen(item, k)
-                                              : QPen(Qt::NoPen));
+            FPainter.setPen(item.penWidth > 0 ? LinePen(item, k) : QPen(Qt::NoPen));
             FPainter.setBrush(qAlpha(item.fill) ? QBrush(QColor::fromRgba(item.fill)) : QBrush(Qt::NoBrush));
             if (item.flags & TQRPageItem::Ellipse)
                 FPainter.drawEllipse(rect);

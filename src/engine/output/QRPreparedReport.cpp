@@ -35,8 +35,8 @@ int TQRPreparedReport::AddFont(const TFont& font)
     spec.strikeOut = font.Style().testFlag(QR::fsStrikeOut);
     for (size_t i = 0; i < FFonts.size(); ++i) {
         const TQRFontSpec& f = FFonts[i];
-        if (f.family == spec.family && f.pointSize == spec.pointSize && f.bold == spec.bold
-            && f.italic == spec.italic && f.underline == spec.underline && f.strikeOut == spec.strikeOut)
+        if (f.family == spec.family && f.pointSize == spec.pointSize && f.bold == spec.bold && f.italic == spec.italic
+            && f.underline == spec.underline && f.strikeOut == spec.strikeOut)
             return static_cast<int>(i);
     }
     // Metrics in report pixels: points at 96 dots per inch.

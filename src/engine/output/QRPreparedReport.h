@@ -20,14 +20,14 @@ struct TQRPageItem {
     enum Flag : quint8 { AlignRight = 1, AlignCenter = 2, PageCount = 4, Ellipse = 8 };
     Kind kind = Text;
     quint8 flags = 0;
-    quint8 penStyle = 0;       // Line, Rect: QR::TPenStyle
-    quint16 font = 0;          // Text: index into the report's font table
-    quint16 band = 0;          // index of the band print on its page
+    quint8 penStyle = 0;              // Line, Rect: QR::TPenStyle
+    quint16 font = 0;                 // Text: index into the report's font table
+    quint16 band = 0;                 // index of the band print on its page
     float x = 0, y = 0, w = 0, h = 0; // Line: from (x, y) to (x + w, y + h)
-    float penWidth = 0;        // Line, Rect: 0 = no outline
-    quint32 color = 0;         // Text: text colour; Line, Rect: pen colour (QRgb)
-    quint32 fill = 0;          // Rect: fill colour (QRgb, alpha 0 = none)
-    QString text;              // Text: the text; Picture: the picture's key
+    float penWidth = 0;               // Line, Rect: 0 = no outline
+    quint32 color = 0;                // Text: text colour; Line, Rect: pen colour (QRgb)
+    quint32 fill = 0;                 // Rect: fill colour (QRgb, alpha 0 = none)
+    QString text;                     // Text: the text; Picture: the picture's key
 
     // Text: the control's box; the text starts at its left edge (or ends at its right
     // edge, or is centred in it) with its ascent at the top.
@@ -36,8 +36,8 @@ struct TQRPageItem {
 
 // One print of a band on a page.
 struct TQRPageBand {
-    quint16 name = 0;          // index into the report's name table
-    quint8 type = 0;           // QR::TQRBandType
+    quint16 name = 0; // index into the report's name table
+    quint8 type = 0;  // QR::TQRBandType
     float x = 0, y = 0, w = 0, h = 0;
 };
 

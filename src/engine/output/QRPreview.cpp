@@ -64,7 +64,8 @@ constexpr int kZoomSteps[] = {10, 25, 50, 75, 100, 125, 150, 200, 300, 400};
 TQRPreviewWindow::TQRPreviewWindow(std::unique_ptr<TQRPreparedReport> report, QWidget* parent)
     : QDialog(parent), FReport(std::move(report))
 {
-    setWindowTitle(QStringLiteral("Podgląd wydruku") + (FReport->Title().isEmpty() ? QString() : QStringLiteral(" - ") + FReport->Title()));
+    setWindowTitle(QStringLiteral("Podgląd wydruku")
+                   + (FReport->Title().isEmpty() ? QString() : QStringLiteral(" - ") + FReport->Title()));
     setModal(true);
     resize(900, 800);
     auto* layout = new QVBoxLayout(this);
@@ -87,7 +88,8 @@ TQRPreviewWindow::TQRPreviewWindow(std::unique_ptr<TQRPreparedReport> report, QW
     QToolButton* full = Button(bar, barLayout, QStringLiteral("100 %"), QStringLiteral("Rzeczywisty rozmiar"));
     barLayout->addSpacing(16);
     QToolButton* print = Button(bar, barLayout, QStringLiteral("Drukuj"), QStringLiteral("Drukuj raport"));
-    QToolButton* save = Button(bar, barLayout, QStringLiteral("Eksportuj"), QStringLiteral("Zapisz raport do pliku PDF, CSV lub HTML"));
+    QToolButton* save = Button(bar, barLayout, QStringLiteral("Eksportuj"),
+                               QStringLiteral("Zapisz raport do pliku PDF, CSV lub HTML"));
     barLayout->addStretch();
     QToolButton* close = Button(bar, barLayout, QStringLiteral("Zamknij"), QStringLiteral("Zamknij podgląd"));
     layout->addWidget(bar);

@@ -15,8 +15,7 @@
 // A data set operation that failed; the text is meant for the user.
 class EDatabaseError : public std::runtime_error {
 public:
-    explicit EDatabaseError(const QString& message)
-        : std::runtime_error(message.toStdString()), FMessage(message) {}
+    explicit EDatabaseError(const QString& message) : std::runtime_error(message.toStdString()), FMessage(message) {}
     const QString& Message() const { return FMessage; }
 private:
     QString FMessage;

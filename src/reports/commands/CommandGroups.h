@@ -7,7 +7,9 @@
 #include <QString>
 
 class QWidget;
-namespace gui { class TActionList; }
+namespace gui {
+class TActionList;
+}
 
 void RegisterReportFileCommands(gui::TActionList& list);
 void RegisterPreviewCommands(gui::TActionList& list);

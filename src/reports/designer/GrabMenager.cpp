@@ -85,13 +85,25 @@ void TGrabMenager::CalcCurrentRect(TGrabPosition position, int X, int Y)
 {
     switch (position) {
     case gpN: FCurrentRect.Top = Y; break;
-    case gpNE: FCurrentRect.Top = Y; FCurrentRect.Right = X; break;
+    case gpNE:
+        FCurrentRect.Top = Y;
+        FCurrentRect.Right = X;
+        break;
     case gpE: FCurrentRect.Right = X; break;
-    case gpSE: FCurrentRect.Bottom = Y; FCurrentRect.Right = X; break;
+    case gpSE:
+        FCurrentRect.Bottom = Y;
+        FCurrentRect.Right = X;
+        break;
     case gpS: FCurrentRect.Bottom = Y; break;
-    case gpSW: FCurrentRect.Bottom = Y; FCurrentRect.Left = X; break;
+    case gpSW:
+        FCurrentRect.Bottom = Y;
+        FCurrentRect.Left = X;
+        break;
     case gpW: FCurrentRect.Left = X; break;
-    case gpNW: FCurrentRect.Top = Y; FCurrentRect.Left = X; break;
+    case gpNW:
+        FCurrentRect.Top = Y;
+        FCurrentRect.Left = X;
+        break;
     }
 }
 
@@ -100,8 +112,7 @@ void TGrabMenager::PaintFocusRect()
     PaintControlFocusRect(FGrabbedControl->parentWidget(), FCurrentRect);
 }
 
-void TGrabMenager::GrabControlMessage(TGrabPosition position, int message, const QPoint& screenPoint,
-                                      bool leftNotHeld)
+void TGrabMenager::GrabControlMessage(TGrabPosition position, int message, const QPoint& screenPoint, bool leftNotHeld)
 {
     QWidget* control = FGrabbedControl;
     if (!control || !control->parentWidget())
@@ -143,8 +154,7 @@ void TGrabMenager::GrabControlMessage(TGrabPosition position, int message, const
         UpdatePosition();
         return;
     }
-    default:
-        return;
+    default: return;
     }
 }
 

@@ -116,12 +116,10 @@ void TfrmRaportDesigner::SetControlEvents(QObject* control)
     auto* events = dynamic_cast<TQRDesignEvents*>(widget);
     if (!events)
         return;
-    events->SetOnMouseDown([this](QObject* s, TMouseButton b, TShiftState sh, int x, int y) {
-        ControlMouseDown(s, b, sh, x, y);
-    });
-    events->SetOnMouseUp([this](QObject* s, TMouseButton b, TShiftState sh, int x, int y) {
-        ControlMouseUp(s, b, sh, x, y);
-    });
+    events->SetOnMouseDown(
+        [this](QObject* s, TMouseButton b, TShiftState sh, int x, int y) { ControlMouseDown(s, b, sh, x, y); });
+    events->SetOnMouseUp(
+        [this](QObject* s, TMouseButton b, TShiftState sh, int x, int y) { ControlMouseUp(s, b, sh, x, y); });
     events->SetOnMouseMove([this](QObject* s, TShiftState sh, int x, int y) { ControlMouseMove(s, sh, x, y); });
     if (cls == QLatin1String("TQRChartExt")) {
         for (auto* chart : widget->findChildren<TDBChart*>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -197,8 +195,8 @@ void TfrmRaportDesigner::keyPressEvent(QKeyEvent* event)
 
 void TfrmRaportDesigner::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
-    const Qt::KeyboardModifiers mods =
-        modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const Qt::KeyboardModifiers mods = modifiers
+                                       & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     QScrollBar* vertical = FScroll->verticalScrollBar();
     switch (key) {
     case Qt::Key_Up: vertical->setValue(vertical->value() - KeyScrollStep); return;
@@ -209,7 +207,10 @@ void TfrmRaportDesigner::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_X:
     case Qt::Key_Z:
         if (mods == Qt::ControlModifier)
-            RunEditCommand(key == Qt::Key_C ? "acCopy" : key == Qt::Key_V ? "acPaste" : key == Qt::Key_X ? "acCut" : "acUndo");
+            RunEditCommand(key == Qt::Key_C   ? "acCopy"
+                           : key == Qt::Key_V ? "acPaste"
+                           : key == Qt::Key_X ? "acCut"
+                                              : "acUndo");
         return;
     case Qt::Key_Control:
     case Qt::Key_Shift:

@@ -45,7 +45,9 @@ QString BracketedPath(const QString& text)
 // asked by the designer itself.
 QString AskSaveFileName(QWidget* parent, const QString& fileName)
 {
-    const platform::Question q{QStringLiteral("saveFile"), QString(), {},
+    const platform::Question q{QStringLiteral("saveFile"),
+                               QString(),
+                               {},
                                {{QStringLiteral("dir"), fileName}, {QStringLiteral("filter"), SaveFilter}}};
     QString chosen = platform::ask(q, [&] {
                          const QString f = QFileDialog::getSaveFileName(parent, QString(), fileName, SaveFilter,
@@ -176,10 +178,9 @@ bool TfrmRaportDesigner::FormCloseQuery()
         return false;
     const QString path = caption.contains(QLatin1Char('[')) ? BracketedPath(FQuickRepExt->ReportTitle()) : caption;
     if (QFileInfo(path).suffix().compare(QLatin1String("OLP"), Qt::CaseInsensitive) == 0) {
-        shell::ShowMessageDialog(MessageTitle,
-                                 QStringLiteral("Odświeżanie pakietów offline (.olp) nie jest jeszcze obsługiwane: ")
-                                     + path,
-                                 QStringLiteral("L"), 1);
+        shell::ShowMessageDialog(
+            MessageTitle, QStringLiteral("Odświeżanie pakietów offline (.olp) nie jest jeszcze obsługiwane: ") + path,
+            QStringLiteral("L"), 1);
         return false;
     }
     return SaveWithDialog();

@@ -69,8 +69,8 @@ void TfrmRaportDesigner::DrawMoveGhosts(QWidget* sender)
         if (control == sender)
             PaintControlFocusRect(sender, ARect);
         else
-            PaintControlFocusRect(control, {ARect.Left, ARect.Top, ARect.Left + control->width(),
-                                            ARect.Top + control->height()});
+            PaintControlFocusRect(
+                control, {ARect.Left, ARect.Top, ARect.Left + control->width(), ARect.Top + control->height()});
     }
 }
 
