@@ -62,11 +62,10 @@ TQRControl* TQuickRepExt::CreateQRControl(const QString& QRObjectName, QWidget* 
         chart->SetAlign(QR::alClient);
         chart->SetAllowZoom(false);
         // Named, so that its series can name it in a report file.
-        chart->SetName(QStringLiteral("DBChart")
-                       + QString::number(GetFreeClassNumber(QStringLiteral("TDBChart"), QStringLiteral("DBChart"))));
+        chart->SetName(QStringLiteral("DBChart") + QString::number(GetFreeClassNumber(QStringLiteral("DBChart"))));
     }
     control->SetName(QString::fromLatin1(kind->namePrefix)
-                     + QString::number(GetFreeClassNumber(QRObjectName, QString::fromLatin1(kind->namePrefix))));
+                     + QString::number(GetFreeClassNumber(QString::fromLatin1(kind->namePrefix))));
     // A new captioned control shows its name until the user gives it a caption.
     const QVariant caption = control->property("Caption");
     if (caption.isValid() && caption.toString().isEmpty())
@@ -74,11 +73,15 @@ TQRControl* TQuickRepExt::CreateQRControl(const QString& QRObjectName, QWidget* 
     return control;
 }
 
-int TQuickRepExt::GetFreeClassNumber(const QString& className, const QString& prefix) const
+int TQuickRepExt::GetFreeClassNumber(const QString& prefix) const
 {
-    const QStringList names = GetClassComponentName(className);
-    int n = 0;
-    while (names.contains(prefix + QString::number(n)))
+    // Names only become free when a component leaves or is renamed; until then the search
+    // goes on where it stopped, so creating many controls stays linear.
+    auto& [generation, n] = FTakenBelow[prefix];
+    if (generation != NameGeneration())
+        n = 0;
+    generation = NameGeneration();
+    while (FindComponent(prefix + QString::number(n)))
         ++n;
     return n;
 }

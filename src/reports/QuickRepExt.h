@@ -3,8 +3,10 @@
 #pragma once
 #include "engine/model/QuickRep.h"
 #include "reports/QRDesignEvents.h"
+#include <QHash>
 #include <QList>
 #include <QStringList>
+#include <utility>
 
 class TQRCustomBand;
 class TQRControl;
@@ -58,7 +60,10 @@ protected:
     bool event(QEvent* e) override;
 
 private:
-    int GetFreeClassNumber(const QString& className, const QString& prefix) const;
+    // The smallest n for which no owned component is named prefix + n.
+    int GetFreeClassNumber(const QString& prefix) const;
 
     TNotifyEvent FOnDblClick;
+    // Per prefix: below this number every name was taken at that name generation.
+    mutable QHash<QString, std::pair<unsigned, int>> FTakenBelow;
 };

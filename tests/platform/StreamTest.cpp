@@ -155,9 +155,11 @@ void ExpectReadFails(const QByteArray& bytes, bool classNotFound = false)
         ADD_FAILURE() << "read succeeded";
     } catch (const EClassNotFound& e) {
         EXPECT_TRUE(classNotFound) << e.what();
+        EXPECT_TRUE(e.Message().contains("offset ")) << e.what();
     } catch (const EReadError& e) {
         EXPECT_FALSE(classNotFound) << e.what();
-        EXPECT_FALSE(e.Message().isEmpty());
+        // Every error says where reading stopped.
+        EXPECT_TRUE(e.Message().contains("offset ")) << e.what();
     }
     EXPECT_EQ(root.ComponentCount(), 0);
     EXPECT_EQ(root.Name(), QStringLiteral("Before"));
@@ -235,6 +237,25 @@ TEST_F(Stream, DamagedStreamsAreClearErrors)
             ASSERT_GE(at, 0);
             badDate.replace(at + tag.size(), sizeof days, reinterpret_cast<const char*>(&days), sizeof days);
             ExpectReadFails(badDate);
+        }
+    }
+
+    // Numbers that are no numbers (a page size or margin of a damaged report file).
+    TTestWidget measured;
+    measured.Ratio = 2.25;
+    const QByteArray withRatio = WriteComponentToBytes(measured);
+    const QByteArray tag("\x05Ratio\x15");
+    const qsizetype at = withRatio.indexOf(tag);
+    ASSERT_GE(at, 0);
+    for (const double ratio : {qQNaN(), qInf(), -qInf()}) {
+        QByteArray badRatio = withRatio;
+        badRatio.replace(at + tag.size(), sizeof ratio, reinterpret_cast<const char*>(&ratio), sizeof ratio);
+        ExpectReadFails(badRatio);
+        TTestWidget root;
+        try {
+            ReadRootComponent(badRatio, root);
+        } catch (const EReadError& e) {
+            EXPECT_TRUE(e.Message().endsWith(QStringLiteral("(offset %1)").arg(at))) << e.what();
         }
     }
 }

@@ -90,12 +90,25 @@ void ReadItem(QDataStream& s, TQRPageItem& i)
 
 } // namespace
 
+namespace {
+
+[[noreturn]] void PageFileFailed(const QFileDevice& file, const QString& what)
+{
+    throw EQRError(QStringLiteral("%1 w pliku tymczasowym %2: %3.\nGenerowanie raportu zostało przerwane; sprawdź "
+                                  "wolne miejsce w folderze plików tymczasowych %4.")
+                       .arg(what, QDir::toNativeSeparators(file.fileName()), file.errorString(),
+                            QDir::toNativeSeparators(QDir::tempPath())));
+}
+
+} // namespace
+
 void TQRPreparedReport::AddPage(const TQRPreparedPage& page)
 {
     if (!FFile) {
         FFile = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/tolvidar-pages-XXXXXX"));
         if (!FFile->open())
-            throw EQRError(QStringLiteral("Nie można utworzyć pliku stron raportu: %1").arg(FFile->errorString()));
+            throw EQRError(QStringLiteral("Nie można utworzyć pliku stron raportu w folderze %1: %2")
+                               .arg(QDir::toNativeSeparators(QDir::tempPath()), FFile->errorString()));
     }
     QByteArray bytes;
     {
@@ -108,11 +121,14 @@ void TQRPreparedReport::AddPage(const TQRPreparedPage& page)
         for (const TQRPageItem& i : page.items)
             WriteItem(s, i);
     }
-    FFile->seek(FFile->size());
-    FOffsets.push_back(FFile->pos());
+    const qint64 end = FEnd;
     const qint64 len = bytes.size();
-    if (FFile->write(reinterpret_cast<const char*>(&len), sizeof len) != sizeof len || FFile->write(bytes) != len)
-        throw EQRError(QStringLiteral("Nie można zapisać strony raportu: %1").arg(FFile->errorString()));
+    // Each page reaches the file before the next is made: a full disk stops generation here.
+    if (!FFile->seek(end) || FFile->write(reinterpret_cast<const char*>(&len), sizeof len) != sizeof len
+        || FFile->write(bytes) != len || !FFile->flush())
+        PageFileFailed(*FFile, QStringLiteral("Nie można zapisać strony %1 raportu").arg(PageCount() + 1));
+    FOffsets.push_back(end);
+    FEnd = end + qint64(sizeof len) + len;
 }
 
 TQRPreparedPage TQRPreparedReport::Page(int index) const
@@ -122,11 +138,15 @@ TQRPreparedPage TQRPreparedReport::Page(int index) const
     TQRPreparedPage page;
     if (index < 0 || index >= PageCount())
         return page;
-    FFile->flush();
-    FFile->seek(FOffsets[index]);
-    qint64 len = 0;
-    FFile->read(reinterpret_cast<char*>(&len), sizeof len);
+    const qint64 offset = FOffsets[index];
+    const qint64 next = index + 1 < PageCount() ? FOffsets[index + 1] : FEnd;
+    qint64 len = -1;
+    if (!FFile->seek(offset) || FFile->read(reinterpret_cast<char*>(&len), sizeof len) != sizeof len
+        || len != next - offset - qint64(sizeof len))
+        PageFileFailed(*FFile, QStringLiteral("Nie można odczytać strony %1 raportu").arg(index + 1));
     const QByteArray bytes = FFile->read(len);
+    if (bytes.size() != len)
+        PageFileFailed(*FFile, QStringLiteral("Nie można odczytać strony %1 raportu").arg(index + 1));
     QDataStream s(bytes);
     s.setFloatingPointPrecision(QDataStream::SinglePrecision);
     quint32 n = 0;
