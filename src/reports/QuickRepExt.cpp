@@ -62,10 +62,11 @@ TQRControl* TQuickRepExt::CreateQRControl(const QString& QRObjectName, QWidget* 
         chart->SetAlign(QR::alClient);
         chart->SetAllowZoom(false);
         // Named, so that its series can name it in a report file.
-        chart->SetName(QStringLiteral("DBChart") + QString::number(GetFreeClassNumber(QStringLiteral("DBChart"))));
+        chart->SetName(QStringLiteral("DBChart")
+                       + QString::number(GetFreeClassNumber(QStringLiteral("TDBChart"), QStringLiteral("DBChart"))));
     }
     control->SetName(QString::fromLatin1(kind->namePrefix)
-                     + QString::number(GetFreeClassNumber(QString::fromLatin1(kind->namePrefix))));
+                     + QString::number(GetFreeClassNumber(QRObjectName, QString::fromLatin1(kind->namePrefix))));
     // A new captioned control shows its name until the user gives it a caption.
     const QVariant caption = control->property("Caption");
     if (caption.isValid() && caption.toString().isEmpty())
@@ -73,17 +74,19 @@ TQRControl* TQuickRepExt::CreateQRControl(const QString& QRObjectName, QWidget* 
     return control;
 }
 
-int TQuickRepExt::GetFreeClassNumber(const QString& prefix) const
+int TQuickRepExt::GetFreeClassNumber(const QString& className, const QString& prefix) const
 {
     // Names only become free when a component leaves or is renamed; until then the search
     // goes on where it stopped, so creating many controls stays linear.
-    auto& [generation, n] = FTakenBelow[prefix];
+    auto& [generation, n] = FTakenBelow[className + QLatin1Char('/') + prefix];
     if (generation != NameGeneration())
         n = 0;
     generation = NameGeneration();
-    while (FindComponent(prefix + QString::number(n)))
-        ++n;
-    return n;
+    for (;; ++n) {
+        const TComponent* holder = FindComponent(prefix + QString::number(n));
+        if (!holder || holder->ClassName() != className)
+            return n;
+    }
 }
 
 QStringList TQuickRepExt::GetClassComponentName(const QString& AClassName, const TComponent* StartComponent) const

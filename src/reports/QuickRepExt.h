@@ -60,10 +60,10 @@ protected:
     bool event(QEvent* e) override;
 
 private:
-    // The smallest n for which no owned component is named prefix + n.
-    int GetFreeClassNumber(const QString& prefix) const;
+    // The smallest n for which no owned component of the class is named prefix + n.
+    int GetFreeClassNumber(const QString& className, const QString& prefix) const;
 
     TNotifyEvent FOnDblClick;
-    // Per prefix: below this number every name was taken at that name generation.
+    // Per class and prefix: below this number every name was taken at that name generation.
     mutable QHash<QString, std::pair<unsigned, int>> FTakenBelow;
 };

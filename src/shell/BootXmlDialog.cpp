@@ -23,6 +23,7 @@ namespace shell {
 namespace {
 
 bool g_dialogCancelled = false;
+QString g_lastChecked;
 
 const QString kUsersFile = QStringLiteral("USERS.GDB");
 
@@ -289,11 +290,18 @@ QString MapToUncPath(const QString& serverPath)
 bool UsersFileExists(const QString& serverPath)
 {
     try {
-        return FileExistsEx(MapToUncPath(serverPath));
+        g_lastChecked.clear();
+        g_lastChecked = MapToUncPath(serverPath);
+        return FileExistsEx(g_lastChecked);
     } catch (...) {
         platform::LogDropped(lcShell, "users database file taken as missing");
         return false;
     }
+}
+
+QString LastCheckedUsersPath()
+{
+    return g_lastChecked;
 }
 
 bool FileExistsEx(const QString& fileName)
