@@ -6,8 +6,13 @@
 #include "platform/stream/ClassRegistry.h"
 #include "platform/stream/StreamError.h"
 #include "reports/ReportClasses.h"
+#include "reports/script/ReportScript.h"
 #include "shell/ReportHolder.h"
 #include <QEvent>
+
+TQuickRepExt::TQuickRepExt(QWidget* parent) : TQRExt(parent) {}
+
+TQuickRepExt::~TQuickRepExt() = default;
 
 bool TQuickRepExt::event(QEvent* e)
 {
