@@ -1,0 +1,113 @@
+// Generation of the 100,000-row list report with a script that runs before every band print,
+// against the same report without a script. Each generation runs in a process of its own; the
+// two sides alternate over several pairs. A third side binds the script handlers to a report
+// without a script memo, as every preview from the designer does.
+// Usage: bench_script [rows] [pairs]   (default 100000 rows, 5 pairs)
+#include "BenchData.h"
+#include "BenchReport.h"
+#include "engine/QRGenerator.h"
+#include "reports/QRExtPrintables.h"
+#include "reports/QuickRepExt.h"
+#include "reports/ReportClasses.h"
+#include "reports/script/ReportScript.h"
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// Reads a field and calls a host routine at every band print; the pages stay as without it.
+const QStringList kScript{
+    QStringLiteral("begin"),
+    QStringLiteral("  if GetCaller() = 'Detail' then"),
+    QStringLiteral("    if GetDataSetInt('CAT') mod 2 = 0 then Show('F3') else Show('F2');"),
+    QStringLiteral("end."),
+};
+
+// One generation; prints "<ms> <pages>".
+int Side(const QString& side, const QString& db)
+{
+    RegisterReportClasses();
+    auto report = bench::BuildReport<TQuickRepExt>(db, false);
+    if (side != QLatin1String("plain")) {
+        TQuickRepExt* r = report.get();
+        r->BeforePrint = [r](QObject* s, bool& p) { r->ExecuteScript(s, p); };
+        if (side == QLatin1String("script"))
+            EnsureScriptMemo(*r)->SetLines(kScript);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const auto prepared = PrepareReport(*report);
+    std::printf("%lld %d\n", timer.elapsed(), prepared->PageCount());
+    return 0;
+}
+
+qint64 RunSide(const QString& side, const QString& db, int& pages)
+{
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--side"), side, db});
+    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
+        std::fprintf(stderr, "side %s failed: %s\n", qPrintable(side), p.readAllStandardError().constData());
+        std::exit(1);
+    }
+    const QList<QByteArray> out = p.readAllStandardOutput().trimmed().split(' ');
+    pages = out.value(1).toInt();
+    return out.value(0).toLongLong();
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() == 4 && args[1] == QLatin1String("--side"))
+        return Side(args[2], args[3]);
+
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int pairs = argc > 2 ? std::atoi(argv[2]) : 5;
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("bench.db"));
+    CreateBenchTable(db, rows);
+    std::vector<double> scriptRatios, boundRatios;
+    for (int i = 0; i < pairs; ++i) {
+        int plainPages = 0, scriptPages = 0, boundPages = 0;
+        qint64 plain = 0, script = 0, bound = 0;
+        // Alternate which side goes first so that neither always meets a warm cache.
+        if (i % 2 == 0) {
+            plain = RunSide(QStringLiteral("plain"), db, plainPages);
+            script = RunSide(QStringLiteral("script"), db, scriptPages);
+        } else {
+            script = RunSide(QStringLiteral("script"), db, scriptPages);
+            plain = RunSide(QStringLiteral("plain"), db, plainPages);
+        }
+        bound = RunSide(QStringLiteral("bound"), db, boundPages);
+        if (plainPages != scriptPages || plainPages != boundPages) {
+            std::fprintf(stderr, "page counts differ: %d, %d, %d\n", plainPages, scriptPages, boundPages);
+            return 1;
+        }
+        const double ratio = double(script) / std::max<qint64>(1, plain);
+        scriptRatios.push_back(ratio);
+        boundRatios.push_back(double(bound) / std::max<qint64>(1, plain));
+        std::printf("pair %d: %d rows, %d pages: plain %5lld ms, script at every band %5lld ms (x%.3f), "
+                    "bound without script %5lld ms\n",
+                    i + 1, rows, plainPages, plain, script, ratio, bound);
+        std::fflush(stdout);
+    }
+    const double median = Median(scriptRatios);
+    std::printf("median: script / plain = %.3f (target 1.20), bound without script / plain = %.3f\n", median,
+                Median(boundRatios));
+    return median <= 1.20 ? 0 : 2;
+}
