@@ -505,6 +505,9 @@ TEST(CommandForm, ScriptCommandAndEditorWorkOnTheActiveDesigner)
     EXPECT_FALSE(memo->isVisible());
     EXPECT_TRUE(frmScriptEditor()->isVisible());
     EXPECT_EQ(frmScriptEditor()->Text(), "begin\n\nend.");
+    frmScriptEditor()->showMinimized();
+    Commands::run("acEditScr");
+    EXPECT_FALSE(frmScriptEditor()->isMinimized());
 
     // the editor saves into the active designer's report too
     area->setActiveSubWindow(area->subWindowList().last());

@@ -16,6 +16,11 @@ void acEditScrExecute()
         return;
     }
     TfrmScriptEditor* editor = frmScriptEditor();
+    if (editor->isMinimized()) {
+        // Shown again from scratch: the window manager does not restore a minimised window on show().
+        editor->hide();
+        editor->setWindowState(editor->windowState() & ~Qt::WindowMinimized);
+    }
     editor->show();
     editor->raise();
     editor->activateWindow();

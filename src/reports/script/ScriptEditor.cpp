@@ -60,7 +60,8 @@ TfrmScriptEditor::TfrmScriptEditor(QWidget* parent) : QWidget(parent, Qt::Window
     Editor->setObjectName(QStringLiteral("Editor"));
     QFont font(QStringLiteral("Courier New"));
     font.setStyleHint(QFont::Monospace);
-    font.setPixelSize(13);
+    // 13 pixels on a 96 dpi screen; the editor component sizes its fonts in points.
+    font.setPointSizeF(13 * 72.0 / 96);
     auto* lexer = new QsciLexerPascal(Editor);
     lexer->setDefaultFont(font);
     lexer->setFont(font, -1);
@@ -71,6 +72,9 @@ TfrmScriptEditor::TfrmScriptEditor(QWidget* parent) : QWidget(parent, Qt::Window
     Editor->setMarginLineNumbers(0, true);
     Editor->setMarginsFont(font);
     Editor->setMarginWidth(0, QStringLiteral("00000"));
+    // The horizontal scroll bar follows the longest line.
+    Editor->SendScintilla(QsciScintilla::SCI_SETSCROLLWIDTH, 1);
+    Editor->SendScintilla(QsciScintilla::SCI_SETSCROLLWIDTHTRACKING, 1);
     Editor->setText(InitialText.join(QLatin1Char('\n')));
     layout->addWidget(Editor, 1);
 
