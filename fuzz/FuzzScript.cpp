@@ -1,4 +1,4 @@
-// libFuzzer target: report script texts (they come with report files) through the compiler
+// Report script texts (they come with report files) through the compiler
 // and, when they compile, a short bounded run against host functions that do nothing.
 #include "script/ScriptCompiler.h"
 #include "script/ScriptExecutor.h"
