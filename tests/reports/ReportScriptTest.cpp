@@ -152,6 +152,8 @@ TEST(ReportScript, ScriptsAndTheirEffectOnThePreparedPages)
         EXPECT_EQ(r.Generate(), Pages(c.details));
         EXPECT_EQ(Messages(dialogs), c.messages);
     }
+    ScriptRunState().caller = nullptr;
+    EXPECT_EQ(ScriptGetCaller(), "ERROR");
 }
 
 TEST(ReportScript, AnErrorIsShownWithItsLineAndThePreviewGoesOnWithoutTheScript)

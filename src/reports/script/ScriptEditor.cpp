@@ -8,6 +8,7 @@
 #include "shell/fmain.h"
 #include <Qsci/qscilexerpascal.h>
 #include <Qsci/qsciscintilla.h>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QPlainTextEdit>
