@@ -1,8 +1,8 @@
 // The benchmarks' list report over the table of BenchData.h: a page header with the page
 // number, a detail band with four fields (grouped by CAT with sums when `grouped`).
 #pragma once
-#include "engine/QRBands.h"
-#include "engine/QRPrintables.h"
+#include "engine/model/QRBands.h"
+#include "engine/model/QRPrintables.h"
 #include "platform/data/ADODataSet.h"
 #include <memory>
 
@@ -42,7 +42,8 @@ std::unique_ptr<Report> BuildReport(const QString& db, bool grouped)
     q->SetConnectionString(QStringLiteral("Driver=SQLite3;Database=") + db);
     q->SetSQLText(QStringLiteral("SELECT NAME, CITY, CODE, NOTE, CAT, AMOUNT FROM T ORDER BY ID"));
     r->SetDataSet(q);
-    auto* page = Add<TQRSysData>(*r, QStringLiteral("PageNo"), Band(*r, QStringLiteral("Header"), QR::rbPageHeader, 24));
+    auto* page = Add<TQRSysData>(*r, QStringLiteral("PageNo"),
+                                 Band(*r, QStringLiteral("Header"), QR::rbPageHeader, 24));
     page->SetData(QR::qrsPageNumber);
     page->SetText(QStringLiteral("Strona "));
     TQRBand* detail = Band(*r, QStringLiteral("Detail"), QR::rbDetail, 22);

@@ -4,11 +4,11 @@
 // whether peak memory stays flat as rows grow).
 #include "BenchData.h"
 #include "BenchReport.h"
-#include "engine/QRBands.h"
-#include "engine/QRExport.h"
-#include "engine/QRGenerator.h"
-#include "engine/QRPrintables.h"
-#include "engine/QuickRep.h"
+#include "engine/model/QRBands.h"
+#include "engine/output/QRExport.h"
+#include "engine/generation/QRGenerator.h"
+#include "engine/model/QRPrintables.h"
+#include "engine/model/QuickRep.h"
 #include "platform/data/ADODataSet.h"
 #include <QApplication>
 #include <QElapsedTimer>
@@ -33,7 +33,6 @@ long PeakMB()
     return usage.ru_maxrss / 1024;
 }
 
-
 using bench::kLefts;
 
 // Reads the same rows and draws the same texts on the same pages, with no engine.
@@ -57,7 +56,9 @@ int Baseline(const QString& db, const QString& pdf, bool grouped)
     const double left = 10 * kPx, top = 10 * kPx, bottom = (297 - 10) * kPx;
     int pageNo = 1;
     double y = top;
-    const auto text = [&](double x, double yy, const QString& s) { painter.drawText(QPointF(x * k, yy * k + ascent), s); };
+    const auto text = [&](double x, double yy, const QString& s) {
+        painter.drawText(QPointF(x * k, yy * k + ascent), s);
+    };
     const auto header = [&] {
         text(left, top + 2, QStringLiteral("Strona %1").arg(pageNo));
         y = top + 24;

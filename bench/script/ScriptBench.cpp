@@ -5,7 +5,7 @@
 // Usage: bench_script [rows] [pairs]   (default 100000 rows, 5 pairs)
 #include "BenchData.h"
 #include "BenchReport.h"
-#include "engine/QRGenerator.h"
+#include "engine/generation/QRGenerator.h"
 #include "reports/QRExtPrintables.h"
 #include "reports/QuickRepExt.h"
 #include "reports/ReportClasses.h"

@@ -368,9 +368,7 @@ private:
         const TToken& t = Tok();
         const Nesting nesting(*this, t);
         switch (t.kind) {
-        case TTok::Begin:
-            Next();
-            return ParseCompound();
+        case TTok::Begin: Next(); return ParseCompound();
         case TTok::If: {
             Next();
             TScriptProgram::Stmt s = NewStmt(TStmtOp::If, t);
@@ -399,20 +397,14 @@ private:
             s.expr = Condition();
             return AddStmt(s);
         }
-        case TTok::For:
-            return ParseFor();
-        case TTok::Exit:
-            Next();
-            return AddStmt(NewStmt(TStmtOp::Exit, t));
-        case TTok::Ident:
-            return ParseAssignOrCall();
+        case TTok::For: return ParseFor();
+        case TTok::Exit: Next(); return AddStmt(NewStmt(TStmtOp::Exit, t));
+        case TTok::Ident: return ParseAssignOrCall();
         case TTok::Semicolon:
         case TTok::End:
         case TTok::Else:
-        case TTok::Until:
-            return -1;
-        default:
-            Fail(QStringLiteral("Oczekiwano instrukcji, a jest %1").arg(TokenText(t)), t);
+        case TTok::Until: return -1;
+        default: Fail(QStringLiteral("Oczekiwano instrukcji, a jest %1").arg(TokenText(t)), t);
         }
     }
 
@@ -535,7 +527,10 @@ private:
         return AddExpr(e, 1);
     }
 
-    int ToDouble(int e) { return TypeOf(e) == TScriptType::Double ? e : Unary(TExprOp::ToDouble, TScriptType::Double, e, Position(e)); }
+    int ToDouble(int e)
+    {
+        return TypeOf(e) == TScriptType::Double ? e : Unary(TExprOp::ToDouble, TScriptType::Double, e, Position(e));
+    }
 
     TToken Position(int e) const
     {
@@ -652,8 +647,7 @@ private:
             if (ints)
                 return Binary(op.kind == TTok::And ? TExprOp::AndI : TExprOp::OrI, TScriptType::Integer, a, b, op);
             break;
-        default:
-            break;
+        default: break;
         }
         OperatorFail(op, a, b);
     }
@@ -668,16 +662,10 @@ private:
             if (t.integer > std::numeric_limits<qint32>::max())
                 Fail(QStringLiteral("Liczba poza zakresem"), t);
             return Constant(TScriptValue::Integer(qint32(t.integer)), t);
-        case TTok::FloatLit:
-            Next();
-            return Constant(TScriptValue::Double(t.number), t);
-        case TTok::StrLit:
-            Next();
-            return Constant(TScriptValue::String(t.text), t);
+        case TTok::FloatLit: Next(); return Constant(TScriptValue::Double(t.number), t);
+        case TTok::StrLit: Next(); return Constant(TScriptValue::String(t.text), t);
         case TTok::True:
-        case TTok::False:
-            Next();
-            return Constant(TScriptValue::Boolean(t.kind == TTok::True), t);
+        case TTok::False: Next(); return Constant(TScriptValue::Boolean(t.kind == TTok::True), t);
         case TTok::LParen: {
             Next();
             const int e = ParseExpr();
@@ -710,10 +698,8 @@ private:
                 return a;
             return Unary(TypeOf(a) == TScriptType::Integer ? TExprOp::NegI : TExprOp::NegD, TypeOf(a), a, t);
         }
-        case TTok::Ident:
-            return ParseName();
-        default:
-            Fail(QStringLiteral("Oczekiwano wyrażenia, a jest %1").arg(TokenText(t)), t);
+        case TTok::Ident: return ParseName();
+        default: Fail(QStringLiteral("Oczekiwano wyrażenia, a jest %1").arg(TokenText(t)), t);
         }
     }
 
@@ -775,8 +761,8 @@ private:
     size_t FPos = 0;
     int FDepth = 0;
     std::vector<int> FHeights;
-    QHash<QString, Symbol> FGlobals;   // variables, routines and host functions of the script
-    QHash<QString, Symbol> FLocals;    // parameters, Result and variables of the routine being compiled
+    QHash<QString, Symbol> FGlobals; // variables, routines and host functions of the script
+    QHash<QString, Symbol> FLocals;  // parameters, Result and variables of the routine being compiled
     int FRoutine = -1;
     QString FRoutineKey;
     QSet<QString> FUnits;

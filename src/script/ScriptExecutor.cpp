@@ -99,11 +99,8 @@ private:
             Variable(s.op == TStmtOp::AssignLocal, s.index) = std::move(v);
             return Flow::Next;
         }
-        case TStmtOp::Call:
-            Eval(s.expr);
-            return Flow::Next;
-        case TStmtOp::If:
-            return Exec(Eval(s.expr).b ? s.body : s.other);
+        case TStmtOp::Call: Eval(s.expr); return Flow::Next;
+        case TStmtOp::If: return Exec(Eval(s.expr).b ? s.body : s.other);
         case TStmtOp::While:
             while (Eval(s.expr).b) {
                 Step(s.line, s.col);
@@ -130,10 +127,8 @@ private:
             }
             return Flow::Next;
         }
-        case TStmtOp::Block:
-            return ExecList(s.first, s.count);
-        case TStmtOp::Exit:
-            return Flow::Exit;
+        case TStmtOp::Block: return ExecList(s.first, s.count);
+        case TStmtOp::Exit: return Flow::Exit;
         }
         return Flow::Next;
     }

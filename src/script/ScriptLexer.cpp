@@ -9,6 +9,7 @@ namespace {
 
 const QHash<QString, TTok>& ReservedWords()
 {
+    // clang-format off
     static const QHash<QString, TTok> words{
         {QStringLiteral("AND"), TTok::And},           {QStringLiteral("BEGIN"), TTok::Begin},
         {QStringLiteral("DIV"), TTok::Div},           {QStringLiteral("DO"), TTok::Do},
@@ -24,6 +25,7 @@ const QHash<QString, TTok>& ReservedWords()
         {QStringLiteral("USES"), TTok::Uses},         {QStringLiteral("VAR"), TTok::Var},
         {QStringLiteral("WHILE"), TTok::While},
     };
+    // clang-format on
     return words;
 }
 
@@ -263,8 +265,7 @@ private:
             t.kind = n == u'=' ? TTok::Ge : TTok::Gt;
             length = n == u'=' ? 2 : 1;
             break;
-        default:
-            Fail(QStringLiteral("Nieoczekiwany znak '%1'").arg(c), t.line, t.col);
+        default: Fail(QStringLiteral("Nieoczekiwany znak '%1'").arg(c), t.line, t.col);
         }
         t.text = FText.mid(FPos, length);
         FPos += length;
@@ -287,12 +288,9 @@ std::vector<TToken> Tokenize(const QString& text)
 QString TokenText(const TToken& token)
 {
     switch (token.kind) {
-    case TTok::Eof:
-        return QStringLiteral("koniec tekstu");
-    case TTok::StrLit:
-        return QStringLiteral("tekst");
-    default:
-        return QLatin1Char('\'') + token.text + QLatin1Char('\'');
+    case TTok::Eof: return QStringLiteral("koniec tekstu");
+    case TTok::StrLit: return QStringLiteral("tekst");
+    default: return QLatin1Char('\'') + token.text + QLatin1Char('\'');
     }
 }
 

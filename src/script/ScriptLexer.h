@@ -6,6 +6,7 @@
 
 namespace script {
 
+// clang-format off
 enum class TTok : quint8 {
     Eof, Ident, IntLit, FloatLit, StrLit,
     Semicolon, Comma, Colon, Dot, Assign, LParen, RParen,
@@ -14,6 +15,7 @@ enum class TTok : quint8 {
     And, Begin, Div, Do, Downto, Else, End, Exit, False, For, Function, If, Mod, Not, Or,
     Procedure, Program, Repeat, Then, To, True, Until, Uses, Var, While,
 };
+// clang-format on
 
 struct TToken {
     TTok kind = TTok::Eof;

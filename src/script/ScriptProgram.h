@@ -7,6 +7,7 @@
 
 namespace script {
 
+// clang-format off
 enum class TExprOp : quint8 {
     Const, Global, Local, CallUser, CallHost, ToDouble,
     NegI, NegD, NotB, NotI,
@@ -15,6 +16,7 @@ enum class TExprOp : quint8 {
     Concat, AndB, OrB,
     CmpI, CmpD, CmpS, CmpB,
 };
+// clang-format on
 
 enum class TRel : quint8 { Eq, Ne, Lt, Gt, Le, Ge };
 
@@ -27,24 +29,24 @@ struct TScriptProgram {
         TRel rel = TRel::Eq;
         int line = 0;
         int col = 0;
-        int a = -1;          // operand (or the only one)
-        int b = -1;          // second operand
-        int index = -1;      // constant, variable slot, routine or host function
-        int first = 0;       // arguments in `lists`
+        int a = -1;     // operand (or the only one)
+        int b = -1;     // second operand
+        int index = -1; // constant, variable slot, routine or host function
+        int first = 0;  // arguments in `lists`
         int count = 0;
     };
     struct Stmt {
         TStmtOp op;
-        bool down = false;   // for ... downto
-        bool local = false;  // for: the control variable is a local one
+        bool down = false;  // for ... downto
+        bool local = false; // for: the control variable is a local one
         int line = 0;
         int col = 0;
-        int expr = -1;       // value, condition, call or start value
-        int expr2 = -1;      // end value of a for loop
-        int index = -1;      // variable slot
-        int body = -1;       // statement (then branch, loop body)
-        int other = -1;      // else branch
-        int first = 0;       // statements of a block or repeat loop in `lists`
+        int expr = -1;  // value, condition, call or start value
+        int expr2 = -1; // end value of a for loop
+        int index = -1; // variable slot
+        int body = -1;  // statement (then branch, loop body)
+        int other = -1; // else branch
+        int first = 0;  // statements of a block or repeat loop in `lists`
         int count = 0;
     };
     struct Routine {
@@ -56,7 +58,7 @@ struct TScriptProgram {
         int body = -1;
     };
     struct HostFunction {
-        QString name;                    // upper case, as the executor registers it
+        QString name; // upper case, as the executor registers it
         TScriptType result = TScriptType::Void;
         std::vector<TScriptType> params;
     };
@@ -68,7 +70,7 @@ struct TScriptProgram {
     std::vector<TScriptType> globals;
     std::vector<Routine> routines;
     std::vector<HostFunction> hosts;
-    int main = -1;                       // the main block
+    int main = -1; // the main block
 };
 
 } // namespace script

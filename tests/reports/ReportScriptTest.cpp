@@ -1,7 +1,7 @@
 #include "DataSetFixture.h"
 #include "ReportFixtures.h"
-#include "engine/QRGenerator.h"
-#include "engine/QRPageDump.h"
+#include "engine/generation/QRGenerator.h"
+#include "engine/output/QRPageDump.h"
 #include "platform/Dialogs.h"
 #include "platform/data/ADODataSet.h"
 #include "reports/QRExtBands.h"
@@ -27,8 +27,8 @@ struct ScriptReport {
     {
         RegisterReportClasses();
         const QString db = dir.file("s.db");
-        datatest::Exec(db, {"CREATE TABLE T (ID INTEGER, NAME VARCHAR(10))",
-                            "INSERT INTO T VALUES (1, 'a'), (2, 'b'), (3, 'c')"});
+        datatest::Exec(
+            db, {"CREATE TABLE T (ID INTEGER, NAME VARCHAR(10))", "INSERT INTO T VALUES (1, 'a'), (2, 'b'), (3, 'c')"});
         owned = std::make_unique<TQuickRepExt>();
         report = owned.get();
         report->SetName("PROJEKT");
@@ -45,7 +45,8 @@ struct ScriptReport {
         Label(Band("Suma", QR::rbSummary), "Koniec", "K", 0);
     }
 
-    template <class T> T* Add(const QString& name, TComponent* parent)
+    template <class T>
+    T* Add(const QString& name, TComponent* parent)
     {
         auto* c = new T;
         report->InsertComponent(c);
@@ -126,19 +127,29 @@ TEST(ReportScript, ScriptsAndTheirEffectOnThePreparedPages)
         {"begin if GetCaller() = 'PROJEKT' then Hide('Znak') end.", true, {{"a"}, {"b"}, {"c"}}, {}},
         {"begin\n  if GetCaller() = 'PROJEKT' then Hide('znak');\n"
          "  if (GetCaller() = 'Szczegoly') and (GetDataSetInt('ID') = 2) then Show('Znak');\nend.",
-         true, {{"a"}, {"b", "*"}, {"c", "*"}}, {}},
+         true,
+         {{"a"}, {"b", "*"}, {"c", "*"}},
+         {}},
         // the bands once each and the report at the start, then every band as it prints
-        {"begin ShowMessage(GetCaller()) end.", true, all,
+        {"begin ShowMessage(GetCaller()) end.",
+         true,
+         all,
          {"Tytul", "Szczegoly", "Suma", "PROJEKT", "Tytul", "Szczegoly", "Szczegoly", "Szczegoly", "Suma"}},
         {"begin if GetCaller() = 'Szczegoly' then if GetDataSetInt('ID') = 2 then Hide('Pole') else Show('Pole') end.",
-         true, {{"a", "*"}, {"*"}, {"c", "*"}}, {}},
+         true,
+         {{"a", "*"}, {"*"}, {"c", "*"}},
+         {}},
         {"begin if GetCaller() = 'PROJEKT' then ShowMessage(GetDataSetStr('NAME') + ' ' + GetProp('Znak', 'Caption')) "
          "end.",
-         true, all, {"a NOT FINISHED"}},
+         true,
+         all,
+         {"a NOT FINISHED"}},
         // without a main data set the fields read 0 and an empty text; the detail prints once
         {"begin if GetCaller() = 'PROJEKT' then if GetDataSetInt('ID') = 0 then ShowMessage('[' + GetDataSetStr('X') "
          "+ ']') end.",
-         false, {{"*"}}, {"[]"}},
+         false,
+         {{"*"}},
+         {"[]"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script ? c.script : "no script");

@@ -30,9 +30,8 @@ struct Harness {
             out << (a[0].b ? "T" : "F");
             return TScriptValue();
         });
-        executor.RegisterFunction("FAIL", [](const TScriptValue*) -> TScriptValue {
-            throw std::runtime_error("host failed");
-        });
+        executor.RegisterFunction("FAIL",
+                                  [](const TScriptValue*) -> TScriptValue { throw std::runtime_error("host failed"); });
     }
 
     static std::shared_ptr<const TScriptProgram> compile(const QString& text)
@@ -160,7 +159,8 @@ TEST(ScriptLanguage, CompileErrorsNameTheirLineAndColumn)
         {"var x: integer; x: string; begin end.", 1, 17, "Powtórzony identyfikator 'x'"},
         {"var x: real; begin end.", 1, 8, "Nieznany typ 'real'"},
         {"begin Out := 1 end.", 1, 7, "Nie można przypisać wartości do 'Out'"},
-        {"var s: string; begin for s := 1 to 2 do ; end.", 1, 26, "Zmienna sterująca pętli musi być zmienną typu Integer"},
+        {"var s: string; begin for s := 1 to 2 do ; end.", 1, 26,
+         "Zmienna sterująca pętli musi być zmienną typu Integer"},
         {"begin x := Out('a') end.", 1, 7, "Nieznany identyfikator 'x'"},
         {"begin OutI(2147483648) end.", 1, 12, "Liczba poza zakresem"},
         {"begin Out('abc\n') end.", 1, 11, "Niezakończony tekst"},

@@ -1,5 +1,5 @@
 #include "reports/script/ReportScript.h"
-#include "engine/QRBands.h"
+#include "engine/model/QRBands.h"
 #include "platform/Dialogs.h"
 #include "platform/data/DataSet.h"
 #include "reports/QRExtPrintables.h"
@@ -12,7 +12,8 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcScript, "tolvidar.script", QtInfoMsg)
+// Debug output of the script runs, off unless switched on (QT_LOGGING_RULES).
+Q_LOGGING_CATEGORY(lcScript, "tolvidar.reports.script", QtInfoMsg)
 
 using script::EScriptError;
 using script::TScriptValue;
@@ -156,7 +157,11 @@ QString ScriptErrorText(const EScriptError& error)
                                                                     : QStringLiteral("Błąd wykonania skryptu");
     if (error.Line() <= 0)
         return what + QStringLiteral(": ") + error.Message();
-    return QStringLiteral("%1 w wierszu %2, kolumnie %3: %4").arg(what).arg(error.Line()).arg(error.Column()).arg(error.Message());
+    return QStringLiteral("%1 w wierszu %2, kolumnie %3: %4")
+        .arg(what)
+        .arg(error.Line())
+        .arg(error.Column())
+        .arg(error.Message());
 }
 
 // ---- the report's script state ----------------------------------------------------------------
@@ -201,7 +206,8 @@ void TReportScript::SetEnabled(QObject* control, bool enabled)
     const bool was = printable ? printable->Enabled() : band->Enabled();
     if (was == enabled)
         return;
-    const bool known = std::any_of(FChanged.begin(), FChanged.end(), [control](const auto& c) { return c.first == control; });
+    const bool known = std::any_of(FChanged.begin(), FChanged.end(),
+                                   [control](const auto& c) { return c.first == control; });
     if (!known)
         FChanged.emplace_back(control, was);
     if (printable)

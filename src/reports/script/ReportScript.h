@@ -12,7 +12,9 @@
 class QObject;
 class TQRMemoExt;
 class TQuickRepExt;
-namespace script { class TScriptCompiler; }
+namespace script {
+class TScriptCompiler;
+}
 
 inline const QString ScriptMemoName = QStringLiteral("QR_SCRIPT");
 

@@ -20,8 +20,13 @@
 
 namespace {
 
-const QStringList InitialText{QStringLiteral("//TOLVIDAR.BI SCRIPT ENGINE"), QString(), QStringLiteral("begin"),
-                              QString(), QString(), QString(), QStringLiteral("end.")};
+const QStringList InitialText{QStringLiteral("//TOLVIDAR.BI SCRIPT ENGINE"),
+                              QString(),
+                              QStringLiteral("begin"),
+                              QString(),
+                              QString(),
+                              QString(),
+                              QStringLiteral("end.")};
 
 QToolButton* PictureButton(QWidget* parent, const QString& name, QStyle::StandardPixmap picture, const QString& hint)
 {
