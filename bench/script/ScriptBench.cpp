@@ -1,6 +1,7 @@
 // Generation of the 100,000-row list report with a script that runs before every band print,
 // against the same report without a script. Each generation runs in a process of its own; the
-// two sides alternate over several pairs. A third side binds the script handlers to a report
+// two sides alternate over several pairs. Times are the CPU time of the generating thread, so
+// that other work on a loaded machine does not count. A third side binds the script handlers to a report
 // without a script memo, as every preview from the designer does.
 // Usage: bench_script [rows] [pairs]   (default 100000 rows, 5 pairs)
 #include "BenchData.h"
@@ -11,14 +12,31 @@
 #include "reports/ReportClasses.h"
 #include "reports/script/ReportScript.h"
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
+
+// CPU time of the calling thread in milliseconds.
+class ThreadTimer {
+public:
+    ThreadTimer() { restart(); }
+    void restart() { FStart = Now(); }
+    qint64 elapsed() const { return Now() - FStart; }
+
+private:
+    static qint64 Now()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
+    }
+    qint64 FStart = 0;
+};
 
 // Reads a field and calls a host routine at every band print; the pages stay as without it.
 const QStringList kScript{
@@ -40,8 +58,7 @@ int Side(const QString& side, const QString& db, int rows)
         if (side == QLatin1String("script"))
             EnsureScriptMemo(*r)->SetLines(kScript);
     }
-    QElapsedTimer timer;
-    timer.start();
+    ThreadTimer timer;
     const auto prepared = PrepareReport(*report);
     const qint64 generated = timer.elapsed();
     qint64 runs = 0;
