@@ -288,6 +288,19 @@ TEST(Component, NamesAreIdentifiersUniqueInTheOwnerIgnoringCase)
     owner.InsertComponent(c);
     owner.InsertComponent(d);
     EXPECT_EQ(owner.ComponentCount(), 4);
+    // Names are found through an index that follows renames, removals and frees.
+    const unsigned generation = owner.NameGeneration();
+    b->SetName(QStringLiteral("Nowa"));
+    EXPECT_EQ(owner.FindComponent(QStringLiteral("_x1")), nullptr);
+    EXPECT_EQ(owner.FindComponent(QStringLiteral("NOWA")), b);
+    owner.RemoveComponent(b);
+    EXPECT_EQ(owner.FindComponent(QStringLiteral("Nowa")), nullptr);
+    delete b;
+    delete a;
+    EXPECT_EQ(owner.FindComponent(QStringLiteral("Tekst_0")), nullptr);
+    EXPECT_EQ(owner.NameGeneration(), generation + 3);
+    c->SetName(QStringLiteral("Tekst_0"));
+    EXPECT_EQ(owner.FindComponent(QStringLiteral("tekst_0")), c);
 }
 
 TEST(Component, OwnerFreesItsComponentsWhateverTheirParent)
