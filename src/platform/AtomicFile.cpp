@@ -97,6 +97,9 @@ AtomicFile::AtomicFile(const QString& fileName, std::optional<QFileDevice::Permi
     const bool exists = ::stat(QFile::encodeName(m_target).constData(), &old) == 0;
     if (exists && S_ISDIR(old.st_mode))
         throw FileWriteError(fileName, systemReason(EISDIR));
+    // A file the user made read-only stays as it is.
+    if (exists && ::access(QFile::encodeName(m_target).constData(), W_OK) != 0)
+        throw FileWriteError(fileName, systemReason(errno));
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
         m_tempName = QStringLiteral("%1/.%2.%3.tmp")
                          .arg(folder, base)
