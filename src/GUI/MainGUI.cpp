@@ -3,10 +3,12 @@
 #include "GUI/BoxLook.h"
 #include "GUI/Commands.h"
 #include "GUI/ElementKinds.h"
+#include "GUI/GUIActions.h"
 #include "GUI/GUIHost.h"
 #include "GUI/GUIItems.h"
 #include "GUI/ItemTexts.h"
 #include "GUI/LookRow.h"
+#include "GUI/PopupEvents.h"
 #include "GUI/SectionLayout.h"
 #include "GUI/Visibility.h"
 #include "GUI/widgets/ExpanderPanel.h"
@@ -134,10 +136,24 @@ void AttachBoxHandlers(TImageListBox* box)
     });
     QObject::connect(box, &TImageListBox::enterPressed, box, [box] {
         try {
+            CloseExpMenus();
             ExecuteItemAction(localActionTable(), AppActionList(), box);
         } catch (...) {
         }
     });
+    QObject::connect(box, &TImageListBox::keyDown, box, [box](int key, Qt::KeyboardModifiers modifiers) {
+        if (!(modifiers & Qt::ShiftModifier) || (key != Qt::Key_Left && key != Qt::Key_Right) || box->selectedIndex() < 0)
+            return;
+        // Shift with an arrow moves the selected button of a ribbon section.
+        TSmoothTabPager* pager = MainSectionPager();
+        if (!pager || !pager->components().contains(box))
+            return;
+        try {
+            GUIActionList().run(QLatin1String(key == Qt::Key_Left ? "acBottonMoveToLeft" : "acBottonMoveToRight"), box);
+        } catch (...) {
+        }
+    });
+    TPopupActionEvents::Attach(box);
 }
 
 void CloseExpMenus()
