@@ -380,7 +380,7 @@ void TPopupWindow::deactivated()
 void TPopupWindow::showEvent(QShowEvent* event)
 {
     if (m_type == ptMain && localVisualSettings().isActive())
-        ApplyPopupBorder(this, titleStrip(), localVisualSettings());
+        guarded([this] { ApplyPopupBorder(this, titleStrip(), localVisualSettings()); });
     TPopupFrame::showEvent(event);
 }
 

@@ -382,6 +382,43 @@ TEST(PopupWindows, AnItemWithChildrenOpensTheChildBesideTheMainPopup)
     EXPECT_EQ(captions(child->list()).first(), "Dodaj przycisk do panela użytkownika");
     EXPECT_EQ(child->list()->count(), 8);
     EXPECT_EQ(child->pos().x(), main->frameGeometry().right() + 1 + 10);
+    // the child loses the focus: to the main popup or the form only the child closes, to another
+    // window of the program both close, to no window of the program nothing closes
+    QWidget other;
+    other.setObjectName("frmOther");
+    other.setGeometry(500, 450, 200, 100);
+    other.show();
+    p.form.setGeometry(0, 450, 200, 100);
+    p.form.show();
+    struct Case {
+        QPoint cursor;
+        bool childCloses;
+        bool mainCloses;
+    };
+    const Case cases[] = {
+        {{750, 20}, false, false},              // nothing of the program there
+        {main->geometry().center(), true, false},
+        {{100, 500}, true, false},              // frmMain
+        {{600, 500}, true, true},
+    };
+    for (const Case& c : cases) {
+        if (!MainPopup())
+            main = OpenMainPopup(q, &p.form);
+        if (!ExtendedPopup())
+            QTest::mouseClick(main->list(), Qt::LeftButton, {}, main->list()->itemRect(0).center());
+        ASSERT_NE(ExtendedPopup(), nullptr);
+        QCursor::setPos(c.cursor);
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QApplication::sendEvent(ExtendedPopup(), &deactivate);
+        EXPECT_EQ(ExtendedPopup() == nullptr, c.childCloses) << c.cursor.x();
+        EXPECT_EQ(MainPopup() == nullptr, c.mainCloses) << c.cursor.x();
+    }
+    if (!MainPopup())
+        main = OpenMainPopup(q, &p.form);
+    if (!ExtendedPopup())
+        QTest::mouseClick(main->list(), Qt::LeftButton, {}, main->list()->itemRect(0).center());
+    child = ExtendedPopup();
+    ASSERT_NE(child, nullptr);
     // "Usuń przycisk z sekcji" closes both and runs the section command
     QTest::mouseClick(child->list(), Qt::LeftButton, {}, child->list()->itemRect(2).center());
     EXPECT_EQ(ran, QStringList({"drop"}));
