@@ -8,6 +8,7 @@
 #include "shell/Globals.h"
 #include "shell/QrSlave.h"
 #include <QCursor>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <climits>
 
@@ -180,12 +181,14 @@ void TfrmSettingsPopup::ChooseEntry(int position)
     try {
         switch (position) {
         case 0: {
-            TfrmPopupAddButton dialog(PopupOwner());
-            dialog.CreateAddButtonForm(localData(), m_clicked);
-            platform::Question question{QStringLiteral("popupAddButton"), dialog.windowTitle(), {}, {}};
-            question.details.insert(QStringLiteral("dialog"), QVariant::fromValue<QObject*>(&dialog));
-            platform::ask(question, [&dialog] {
-                dialog.exec();
+            const QPointer<TfrmPopupAddButton> dialog = new TfrmPopupAddButton(PopupOwner());
+            const auto release = qScopeGuard([dialog] { delete dialog.data(); });
+            dialog->CreateAddButtonForm(localData(), m_clicked);
+            platform::Question question{QStringLiteral("popupAddButton"), dialog->windowTitle(), {}, {}};
+            question.details.insert(QStringLiteral("dialog"), QVariant::fromValue<QObject*>(dialog.data()));
+            platform::ask(question, [dialog] {
+                if (dialog)
+                    dialog->exec();
                 return platform::Answer{1, {}, {}};
             });
             break;

@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QSqlError>
+#include <QSqlQuery>
 
 using platform::FieldType;
 using platform::MemTable;
@@ -417,16 +418,18 @@ void LoadPopupItems(TImageListBox* list, MemTable& rows)
 TPopupImages::TPopupImages()
 {
     try {
-        QSqlQuery q = shell::CreateIBQuery(shell::UsersDatabase());
-        q.setForwardOnly(true);
-        if (q.prepare(QStringLiteral("SELECT b.ITEM_IMAGE FROM QRP_POPUP_ACTION_SCHEMAT a, APP_IMAGE b\n"
-                                     "WHERE a.ITEM_IMAGE_ID = b.IMAGE_ID\n"
-                                     "AND a.PARENT_FORM = :PARENT_FORM AND a.ACTION_NAME = :ACTION_NAME")))
+        auto q = std::make_unique<QSqlQuery>(shell::CreateIBQuery(shell::UsersDatabase()));
+        q->setForwardOnly(true);
+        if (q->prepare(QStringLiteral("SELECT b.ITEM_IMAGE FROM QRP_POPUP_ACTION_SCHEMAT a, APP_IMAGE b\n"
+                                      "WHERE a.ITEM_IMAGE_ID = b.IMAGE_ID\n"
+                                      "AND a.PARENT_FORM = :PARENT_FORM AND a.ACTION_NAME = :ACTION_NAME")))
             m_query = std::move(q);
     } catch (...) {
         // no pictures: the picture table lacks the columns, or there is no database
     }
 }
+
+TPopupImages::~TPopupImages() = default;
 
 QImage TPopupImages::picture(const QString& parentForm, const QString& actionName)
 {

@@ -5,13 +5,13 @@
 #include "GUI/widgets/ImageListBox.h"
 #include "platform/MemTableFields.h"
 #include <QImage>
-#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
-#include <optional>
+#include <memory>
 #include <vector>
 
 class QFont;
+class QSqlQuery;
 class QWidget;
 namespace platform { class MemTable; }
 
@@ -79,11 +79,12 @@ void LoadPopupItems(TImageListBox* list, platform::MemTable& rows);
 class TPopupImages {
 public:
     TPopupImages();
+    ~TPopupImages();
     // The item's picture; a null picture when there is none or it cannot be read.
     QImage picture(const QString& parentForm, const QString& actionName);
 
 private:
-    std::optional<QSqlQuery> m_query;
+    std::unique_ptr<QSqlQuery> m_query;
 };
 QImage LoadPopupImage(const QString& parentForm, const QString& control, const QString& actionName);
 
