@@ -16,9 +16,9 @@ TPopupActionList::TPopupActionList(QObject* form) : QObject(form)
 
 const TActionList* FormPopupActionList(const QObject* form)
 {
-    auto* list = form ? form->findChild<TPopupActionList*>(QStringLiteral("PopupActionList"),
-                                                            Qt::FindDirectChildrenOnly)
-                      : nullptr;
+    auto* list = form
+                     ? form->findChild<TPopupActionList*>(QStringLiteral("PopupActionList"), Qt::FindDirectChildrenOnly)
+                     : nullptr;
     return list ? &list->actions() : nullptr;
 }
 

@@ -1,10 +1,12 @@
 #include "GUI/PopupEditing.h"
 #include "GUI/BoxLook.h"
+#include "GUI/Log.h"
 #include "GUI/PopupLook.h"
 #include "GUI/PopupPlacement.h"
 #include "GUI/TextMeasure.h"
 #include "GUI/widgets/ImageListBox.h"
 #include "platform/Dialogs.h"
+#include "platform/Log.h"
 #include "shell/Globals.h"
 #include "shell/QrSlave.h"
 #include <QCursor>
@@ -28,7 +30,7 @@ struct Entry {
     int tag;
     const char* caption;
     const char* hint;
-    const char* picture;  // ACTION_NAME of the picture row under EXTRA_BUTTON_MENU
+    const char* picture; // ACTION_NAME of the picture row under EXTRA_BUTTON_MENU
 };
 
 const Entry kEntries[] = {
@@ -306,6 +308,7 @@ void FreeSettingsPopup()
             menu->releaseLater();
         }
     } catch (...) {
+        platform::LogDropped(lcGUI, "releasing the popup editing menu failed");
     }
 }
 
@@ -362,8 +365,8 @@ void TfrmPopupAddButton::LoadPopupButtons()
                     continue;
                 ImageListItem& item = m_list->addItem();
                 item.Tag = m_rows->asInteger(QStringLiteral("ITEM_TAG"));
-                item.Caption =
-                    WrapPopupCaption(m, a.TextWidth, a.TextHeight, m_rows->asString(QStringLiteral("ITEM_CAPTION")));
+                item.Caption = WrapPopupCaption(m, a.TextWidth, a.TextHeight,
+                                                m_rows->asString(QStringLiteral("ITEM_CAPTION")));
                 item.Hint = m_rows->asString(QStringLiteral("ITEM_HINT"));
                 item.Picture = images.picture(m_rows->asString(QStringLiteral("PARENT_FORM")),
                                               m_rows->asString(QStringLiteral("ACTION_NAME")));
@@ -382,9 +385,10 @@ void TfrmPopupAddButton::LoadPopupButtons()
         QRect screen;
         QRect available;
         ScreenAt(QCursor::pos(), screen, available);
-        move(KeepOnScreen(available.topLeft() + QPoint((available.width() - size.width()) / 2,
-                                                       (available.height() - size.height()) / 2),
-                          size, available));
+        move(
+            KeepOnScreen(available.topLeft()
+                             + QPoint((available.width() - size.width()) / 2, (available.height() - size.height()) / 2),
+                         size, available));
     } catch (...) {
         finish();
         throw;

@@ -46,9 +46,9 @@ bool GetControlName(const QObject* sender, QString& name)
         return true;
     QString className = sender ? QString::fromLatin1(sender->metaObject()->className()) : QStringLiteral("nil");
     className = className.mid(className.lastIndexOf(QLatin1Char(':')) + 1);
-    shell::ShowMessageDialog(QString(),
-                             QStringLiteral("Nie obsłużona w funkcji GetControlName(Sender:TObject) klasa : ") + className,
-                             QStringLiteral("I"), 1);
+    shell::ShowMessageDialog(
+        QString(), QStringLiteral("Nie obsłużona w funkcji GetControlName(Sender:TObject) klasa : ") + className,
+        QStringLiteral("I"), 1);
     return false;
 }
 

@@ -2,8 +2,10 @@
 #include "GUI/BoxLook.h"
 #include "GUI/CaptionFit.h"
 #include "GUI/GUIHost.h"
+#include "GUI/Log.h"
 #include "GUI/LookRow.h"
 #include "GUI/TextMeasure.h"
+#include "platform/Log.h"
 #include "platform/MemTable.h"
 #include "shell/Globals.h"
 #include "shell/QrSlave.h"
@@ -33,7 +35,7 @@ bool isPopupFrame(const QWidget* w)
 {
     const QString name = w->objectName();
     return name == QLatin1String("frmPopupMain") || name == QLatin1String("frmExtendedPopup")
-        || name == QLatin1String("frmSettingsPopup");
+           || name == QLatin1String("frmSettingsPopup");
 }
 
 // Paints the part of a window that covers the area.
@@ -132,6 +134,7 @@ void SavePopupSettings(const MemTable& look)
         shell::UpsertDataSet(look, kPopupGUI, {QStringLiteral("UZYTKOWNIK")}, db, {QStringLiteral("KLUCZ")});
         shell::CommitIBTransaction(db);
     } catch (...) {
+        platform::LogDropped(lcGUI, "popup look row not saved");
         shell::RollbackIBTransaction(db);
     }
 }
@@ -164,7 +167,7 @@ int PopupLayoutOfAlign(int code)
 ItemAppearance PopupButtonAppearance(int layout, bool captionsVisible, int height, int width, int captionHeight,
                                      int blankWidth)
 {
-    const int hs = 1;  // the layout's own button spacing; the look row's spacing is set afterwards
+    const int hs = 1; // the layout's own button spacing; the look row's spacing is set afterwards
     ItemAppearance a;
     a.ItemWidth = width;
     a.ItemHeight = height;
@@ -209,7 +212,7 @@ ItemAppearance PopupButtonAppearance(int layout, bool captionsVisible, int heigh
     }
     case 3:
     case 4: {
-        const bool left = layout == 4;  // picture on the left, caption on its right
+        const bool left = layout == 4; // picture on the left, caption on its right
         a.PictureAlign = left ? ItemAlign::Left : ItemAlign::Right;
         a.PictureLeft = 5;
         a.PictureMargins.setLeft(5);
@@ -226,7 +229,7 @@ ItemAppearance PopupButtonAppearance(int layout, bool captionsVisible, int heigh
                                       - a.TextMargins.left() - a.TextMargins.right());
         a.TextLeft = left ? blankWidth + a.PictureWidth : blankWidth;
         a.ItemWidth = blankWidth + a.PictureMargins.left() + a.PictureMargins.right() + a.TextMargins.left()
-            + a.TextMargins.right() + hs + a.PictureWidth + a.TextWidth;
+                      + a.TextMargins.right() + hs + a.PictureWidth + a.TextWidth;
         break;
     }
     default: break;
@@ -360,7 +363,7 @@ QString WrapPopupCaption(const TextMeasurer& m, int textWidth, int textHeight, c
         return QStringLiteral("<p>") + caption + QStringLiteral("</p>");
     const int lineHeight = std::abs(m.lineHeight());
     const int lines = textHeight <= 0 ? 0 : lineHeight > 0 ? textHeight / lineHeight : 1;
-    const int n = CharsThatFit(m, textWidth, caption);  // 1-based position where the width is reached
+    const int n = CharsThatFit(m, textWidth, caption); // 1-based position where the width is reached
     QString result;
     qsizetype at = 0;
     for (int line = 0; line < lines; ++line) {
@@ -404,7 +407,8 @@ void LoadPopupItems(TImageListBox* list, MemTable& rows)
                 item.Separator = true;
                 continue;
             }
-            item.Caption = WrapPopupCaption(m, a.TextWidth, a.TextHeight, rows.asString(QStringLiteral("ITEM_CAPTION")));
+            item.Caption = WrapPopupCaption(m, a.TextWidth, a.TextHeight,
+                                            rows.asString(QStringLiteral("ITEM_CAPTION")));
             item.Hint = rows.asString(QStringLiteral("ITEM_HINT"));
             item.Picture = images.picture(rows.asString(QStringLiteral("PARENT_FORM")), action);
         }
@@ -426,6 +430,7 @@ TPopupImages::TPopupImages()
             m_query = std::move(q);
     } catch (...) {
         // no pictures: the picture table lacks the columns, or there is no database
+        platform::LogDropped(lcGUI, "popup pictures not read");
     }
 }
 

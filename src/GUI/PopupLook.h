@@ -13,7 +13,9 @@
 class QFont;
 class QSqlQuery;
 class QWidget;
-namespace platform { class MemTable; }
+namespace platform {
+class MemTable;
+}
 
 namespace gui {
 
@@ -24,7 +26,7 @@ struct PopupLookDefault {
     const char* column;
     platform::FieldType type;
     int size;
-    QVariant value;  // null: set apart (KLUCZ, UZYTKOWNIK)
+    QVariant value; // null: set apart (KLUCZ, UZYTKOWNIK)
 };
 // Every column of QRP_POPUP_GUI in table order.
 const std::vector<PopupLookDefault>& PopupLookDefaults();

@@ -29,8 +29,7 @@ QPoint PlaceMainPopup(const QPoint& cursor, const QSize& size, const QRect& scre
     return KeepOnScreen(screen.topLeft() + QPoint(left, top), size, available);
 }
 
-QPoint PlaceChildInPlace(const QPoint& cursor, int left, const QSize& size, const QRect& screen,
-                         const QRect& available)
+QPoint PlaceChildInPlace(const QPoint& cursor, int left, const QSize& size, const QRect& screen, const QRect& available)
 {
     const int x = cursor.x() - screen.left();
     const int y = cursor.y() - screen.top();

@@ -1,6 +1,8 @@
 #include "GUI/PopupStore.h"
+#include "GUI/Log.h"
 #include "GUI/widgets/ImageListBox.h"
 #include "platform/Firebird.h"
+#include "platform/Log.h"
 #include "shell/Globals.h"
 #include "shell/Komunikaty.h"
 #include "shell/QrSlave.h"
@@ -35,10 +37,9 @@ struct UserColumn {
     const char* name;
     bool text;
 };
-const UserColumn kUserColumns[] = {{"PARENT_FORM", true}, {"CONTROL", true},   {"ACTION_NAME", true},
-                                   {"ITEM_CAPTION", true}, {"ITEM_HINT", true}, {"ITEM_ORDER", false},
-                                   {"ITEM_TAG", false},    {"ITEM_USER", false}, {"HAS_CHILDREN", false},
-                                   {"IS_CHILDREN", false}};
+const UserColumn kUserColumns[] = {
+    {"PARENT_FORM", true}, {"CONTROL", true},   {"ACTION_NAME", true}, {"ITEM_CAPTION", true},  {"ITEM_HINT", true},
+    {"ITEM_ORDER", false}, {"ITEM_TAG", false}, {"ITEM_USER", false},  {"HAS_CHILDREN", false}, {"IS_CHILDREN", false}};
 
 QSqlQuery prepared(const QString& sql)
 {
@@ -64,6 +65,7 @@ void silentTransaction(Writes&& writes)
         writes();
         shell::CommitIBTransaction(db);
     } catch (...) {
+        platform::LogDropped(lcGUI, "popup rows not written");
         shell::RollbackIBTransaction(db);
     }
 }
@@ -99,7 +101,7 @@ struct Identity {
     bool of(const MemRow& row, const QString& formName, const QString& controlName) const
     {
         return form >= 0 && control >= 0 && upperText(row.at(form)) == formName
-            && upperText(row.at(control)) == controlName;
+               && upperText(row.at(control)) == controlName;
     }
 };
 
@@ -145,7 +147,8 @@ int countControlRows(const MemTable& copy, const QString& formName, const QStrin
 {
     const Identity id(copy);
     const auto& rows = copy.data().rows;
-    return int(std::count_if(rows.begin(), rows.end(), [&](const MemRow& r) { return id.of(r, formName, controlName); }));
+    return int(
+        std::count_if(rows.begin(), rows.end(), [&](const MemRow& r) { return id.of(r, formName, controlName); }));
 }
 
 // SELECT * FROM popup WHERE CONTROL = control AND PARENT_FORM = form ORDER BY ITEM_ORDER.
@@ -182,6 +185,7 @@ void appendRowFrom(MemTable& target, const MemTable& source, bool shown)
         try {
             target.setValue(i, source.value(from));
         } catch (const std::exception&) {
+            platform::LogDropped(lcGUI, "popup row field skipped");
         }
     }
     if (target.hasField(kUser))
@@ -394,8 +398,8 @@ void MergePopupSchema(MemTable& copy, const QString& formName, const QString& co
             const QVariant tag = schema.value(kItemTag);
             const auto& rows = copy.data().rows;
             const bool present = id.tag >= 0 && std::any_of(rows.begin(), rows.end(), [&](const MemRow& r) {
-                return id.of(r, form, control) && r.at(id.tag) == tag;
-            });
+                                     return id.of(r, form, control) && r.at(id.tag) == tag;
+                                 });
             if (!present)
                 appendRowFrom(copy, schema, true);
         }
@@ -434,8 +438,8 @@ void RefreshPopupData(const QObject* form, const MemTable* rows)
     const Identity rowId(*rows);
     const auto& source = rows->data().rows;
     const QString formName = source.empty() || rowId.form < 0 ? QString() : upperText(source.front().at(rowId.form));
-    const QString controlName =
-        source.empty() || rowId.control < 0 ? QString() : upperText(source.front().at(rowId.control));
+    const QString controlName = source.empty() || rowId.control < 0 ? QString()
+                                                                    : upperText(source.front().at(rowId.control));
     MemTable* cds = FormPopupTable(form);
     if (!cds)
         throw EPopupError(QStringLiteral("E1000(RefreshPopupData): Nie udało się odnaleźć danych menu podręcznego"));

@@ -26,8 +26,8 @@ enum TUpdatePopup { upUpdate, upInsert, upDelete, upMoveUp, upMovevDn };
 
 // The items of one control, in menu order, taken from a copy of the form's PopupCDS.
 struct PopupQuery {
-    std::unique_ptr<platform::MemTable> popup;  // the copy of PopupCDS ("popup")
-    std::unique_ptr<platform::MemTable> rows;   // the control's rows ordered by ITEM_ORDER
+    std::unique_ptr<platform::MemTable> popup; // the copy of PopupCDS ("popup")
+    std::unique_ptr<platform::MemTable> rows;  // the control's rows ordered by ITEM_ORDER
     bool isEmpty() const { return !rows || rows->isEmpty(); }
 };
 

@@ -2,11 +2,13 @@
 #include "GUI/BoxLook.h"
 #include "GUI/Commands.h"
 #include "GUI/GUIHost.h"
+#include "GUI/Log.h"
 #include "GUI/PopupActions.h"
 #include "GUI/PopupEditing.h"
 #include "GUI/PopupLook.h"
 #include "GUI/PopupPlacement.h"
 #include "GUI/widgets/ImageListBox.h"
+#include "platform/Log.h"
 #include "shell/Globals.h"
 #include "shell/Komunikaty.h"
 #include "shell/QrSlave.h"
@@ -51,7 +53,7 @@ void guarded(Handler&& handler)
 void giveFocus(QWidget* window, QWidget* focus)
 {
     if (QApplication::activeModalWidget())
-        return;  // a modal window keeps the focus; the popup is only shown
+        return; // a modal window keeps the focus; the popup is only shown
     window->raise();
     window->activateWindow();
     focus->setFocus();
@@ -179,6 +181,7 @@ bool TPopupFrame::event(QEvent* event)
         try {
             deactivated();
         } catch (...) {
+            platform::LogDropped(lcGUI, "closing a popup on focus loss failed");
         }
     }
     return QWidget::event(event);
@@ -239,9 +242,10 @@ TPopupWindow::TPopupWindow(TPopupType type, QWidget* owner)
 void TPopupWindow::CreatePopupMenu(const PopupQuery& query, QObject* parentForm)
 {
     m_parentForm = parentForm;
-    m_parentControlName = query.rows && !query.rows->isEmpty()
-        ? query.rows->data().rows.front().value(query.rows->fieldIndex(QStringLiteral("CONTROL"))).toString()
-        : QString();
+    m_parentControlName =
+        query.rows && !query.rows->isEmpty()
+            ? query.rows->data().rows.front().value(query.rows->fieldIndex(QStringLiteral("CONTROL"))).toString()
+            : QString();
     std::exception_ptr error;
     try {
         styleList();
@@ -329,7 +333,7 @@ void TPopupWindow::GetAndExecuteAction()
         FreeMainPopup();
     }
     if (handler)
-        handler(this);  // an error is the command's own: the caller reports it
+        handler(this); // an error is the command's own: the caller reports it
 }
 
 void TPopupWindow::ReloadPopupMenu(MemTable& rows, TUpdatePopup kind, int index)
@@ -431,6 +435,7 @@ void freeWindow(QPointer<TPopupWindow>& reference)
             w->releaseLater();
         }
     } catch (...) {
+        platform::LogDropped(lcGUI, "releasing a popup failed");
     }
 }
 } // namespace

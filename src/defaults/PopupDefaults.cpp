@@ -3,6 +3,7 @@
 namespace defaults {
 
 namespace {
+// clang-format off
 const PopupDefaultItem kMainPopupItems[] = {
     {"FRMMAIN", "APPTAB__RAPORT_", "acButtonPopup", "Przyciski",
      "Pokaż menu podręczne dla przycisków", 1, 1, 1, 0, 1, 241},
@@ -95,6 +96,7 @@ const PopupDefaultItem kMainPopupItems[] = {
     {"EXTRA_BUTTON_MENU", "EXTRA_BUTTON_MENU", "EXTRA_MENU_BUTTON_NONE", "Brak przycisków do dodania",
      "Brak przycisków możliwych do dodania", 5, 5, 0, 1, 1, 231},
 };
+// clang-format on
 } // namespace
 
 std::span<const PopupDefaultItem> MainPopupDefaults()

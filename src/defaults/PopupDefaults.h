@@ -8,8 +8,8 @@ struct PopupDefaultItem {
     const char* PARENT_FORM;
     const char* CONTROL;
     const char* ACTION_NAME;
-    const char* ITEM_CAPTION;  // UTF-8
-    const char* ITEM_HINT;     // UTF-8
+    const char* ITEM_CAPTION; // UTF-8
+    const char* ITEM_HINT;    // UTF-8
     int ITEM_ORDER;
     int ITEM_TAG;
     short HAS_CHILDREN;

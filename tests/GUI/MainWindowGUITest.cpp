@@ -107,7 +107,7 @@ TEST(MainWindowGUI, RightClicksOpenThePopupsOfTheRibbonAndOfTheWindow)
     RegisterGUIActions(GUIActionList());
     main.show();
     ASSERT_TRUE(main.FormActivate());
-    ASSERT_TRUE(Host().popupCDS);  // registered at the first activation
+    ASSERT_TRUE(Host().popupCDS); // registered at the first activation
     auto* box = MainSectionPager()->activePage()->findChild<TImageListBox*>("APPTAB__RAPORT_");
     ASSERT_NE(box, nullptr);
     ASSERT_EQ(box->item(1).Tag, 51);

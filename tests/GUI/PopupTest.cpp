@@ -88,14 +88,14 @@ TEST(PopupStore, FirstOpenWritesTheDefaultsThenTheUsersRows)
                              "and CONTROL = 'APPTAB__RAPORT_' and ITEM_IMAGE_ID = 241 and HAS_CHILDREN = 1"),
               1);
     ASSERT_TRUE(p.cds);
-    EXPECT_EQ(p.cds->recordCount(), 40);  // the form's rows: the picture rows have their own form
-    EXPECT_TRUE(p.cds->hasField("ITEM_IMAGE_ID"));  // shared rows: the user has none yet
+    EXPECT_EQ(p.cds->recordCount(), 40);           // the form's rows: the picture rows have their own form
+    EXPECT_TRUE(p.cds->hasField("ITEM_IMAGE_ID")); // shared rows: the user has none yet
     EXPECT_EQ(FormPopupTable(&p.form), p.cds.data());
     EXPECT_EQ(PopupDb::count(kUserRows.arg(5)), 0);
 
     EXPECT_EQ(p.shown("APPTAB__RAPORT_"), QList<int>({1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(PopupDb::count(kUserRows.arg(5) + " and ITEM_USER = 1"), 45);
-    EXPECT_EQ(p.shown("main_buttons"), QList<int>({1, 2, 3, 4, 5, 6, 7, 8}));  // names compared upper-cased
+    EXPECT_EQ(p.shown("main_buttons"), QList<int>({1, 2, 3, 4, 5, 6, 7, 8})); // names compared upper-cased
     EXPECT_TRUE(p.shown("NO_SUCH_CONTROL").isEmpty());
 
     // the next start reads the user's rows
@@ -140,8 +140,9 @@ TEST(PopupStore, ARemovedOrAddedSharedRowShowsAtTheNextOpen)
     for (int open = 0; open < 2; ++open) {
         EXPECT_EQ(p.shown("APPTAB__RAPORT_"), QList<int>({7, 1, 2, 3, 8, 4, 5})) << open;
         EXPECT_EQ(PopupDb::count(kUserRows.arg(5) + " and CONTROL = 'APPTAB__RAPORT_' and ITEM_TAG = 6"), 0) << open;
-        EXPECT_EQ(PopupDb::count(kUserRows.arg(5) + " and CONTROL = 'APPTAB__RAPORT_' and ACTION_NAME = "
-                                                    "'acSeparator' and ITEM_USER = 1"),
+        EXPECT_EQ(PopupDb::count(kUserRows.arg(5)
+                                 + " and CONTROL = 'APPTAB__RAPORT_' and ACTION_NAME = "
+                                   "'acSeparator' and ITEM_USER = 1"),
                   2)
             << open;
         p.registerPopups();
@@ -209,7 +210,7 @@ TEST(PopupLayout, DefaultLookCaptionsAndWindowSize)
     // a button narrower than its picture leaves no room for the caption, never a negative width
     EXPECT_EQ(PopupButtonAppearance(4, true, 32, 20, 13, blank).TextWidth, 0);
 
-    const testsupport::FixedMeasurer m(7, 10);  // 6 pixels a character, lines 10 high
+    const testsupport::FixedMeasurer m(7, 10); // 6 pixels a character, lines 10 high
     struct Case {
         int width;
         int height;
@@ -218,14 +219,14 @@ TEST(PopupLayout, DefaultLookCaptionsAndWindowSize)
     };
     const Case cases[] = {
         {60, 20, "Sekcje", "<p>Sekcje</p>"},
-        {60, 0, "Sekcje", "<p>Sekcje</p>"},  // narrower than the width: one line even without room
-        {60, 20, "Przesuń\r\nsekcję", "<p>Przesuń </p><p> sekcję</p>"},  // no "-" after a blank
-        {60, 20, "Zapisz bieżące", "<p>Zapisz b-</p><p>ieżące</p>"},  // broken inside a word
+        {60, 0, "Sekcje", "<p>Sekcje</p>"}, // narrower than the width: one line even without room
+        {60, 20, "Przesuń\r\nsekcję", "<p>Przesuń </p><p> sekcję</p>"}, // no "-" after a blank
+        {60, 20, "Zapisz bieżące", "<p>Zapisz b-</p><p>ieżące</p>"},    // broken inside a word
         {60, 20, "Zapisz   bieżące", "<p>Zapisz  </p><p> bieżące</p>"},
         {60, 30, "Dodaj przycisk do panela", "<p>Dodaj pr-</p><p>zycisk d-</p><p>o panela</p>"},
         {60, 0, "Dodaj przycisk do panela", ""},
         {60, 9, "Dodaj przycisk do panela", ""},
-        {3, 20, "Panel", "<p></p><p></p>"},  // not one character fits
+        {3, 20, "Panel", "<p></p><p></p>"}, // not one character fits
     };
     for (const Case& c : cases)
         EXPECT_EQ(WrapPopupCaption(m, c.width, c.height, c.caption), c.expected) << c.caption.toStdString();
@@ -234,19 +235,17 @@ TEST(PopupLayout, DefaultLookCaptionsAndWindowSize)
 TEST(PopupPlacement, KeepsThePopupOnTheScreen)
 {
     const QRect screen(0, 0, 1600, 1000);
-    const QRect available(0, 0, 1600, 960);  // a task bar of 40 at the bottom
+    const QRect available(0, 0, 1600, 960); // a task bar of 40 at the bottom
     const QSize size(262, 283);
     struct Case {
         QPoint cursor;
         QPoint expected;
     };
     const Case cases[] = {
-        {{400, 300}, {400, 300}},
-        {{2, 5}, {10, 20}},          // near the top-left corner
-        {{1500, 300}, {1328, 300}},  // 10 from the right edge
-        {{400, 900}, {400, 657}},    // 20 plus the task bar above the bottom edge
-        {{1590, 990}, {1328, 657}},
-        {{400, 680}, {400, 677}},    // would reach under the task bar: kept above it
+        {{400, 300}, {400, 300}},   {{2, 5}, {10, 20}},       // near the top-left corner
+        {{1500, 300}, {1328, 300}},                           // 10 from the right edge
+        {{400, 900}, {400, 657}},                             // 20 plus the task bar above the bottom edge
+        {{1590, 990}, {1328, 657}}, {{400, 680}, {400, 677}}, // would reach under the task bar: kept above it
     };
     for (const Case& c : cases)
         EXPECT_EQ(PlaceMainPopup(c.cursor, size, screen, available), c.expected) << c.cursor.x() << "," << c.cursor.y();
@@ -260,9 +259,9 @@ TEST(PopupPlacement, KeepsThePopupOnTheScreen)
     const QRect main(400, 300, 262, 283);
     EXPECT_EQ(PlaceChildBeside(main, 2, 1, 43, QSize(262, 369), screen, available), QPoint(672, 386));
     EXPECT_EQ(PlaceChildBeside(QRect(1300, 300, 262, 283), 0, 1, 43, QSize(262, 369), screen, available),
-              QPoint(1028, 300));  // no room on the right: on the left
+              QPoint(1028, 300)); // no room on the right: on the left
     EXPECT_EQ(PlaceChildBeside(QRect(400, 800, 262, 283), 5, 1, 43, QSize(262, 369), screen, available),
-              QPoint(672, 591));  // 20 above the bottom, then above the task bar
+              QPoint(672, 591)); // 20 above the bottom, then above the task bar
     // the editing menu opens to the left of and above the cursor near the edges
     EXPECT_EQ(PlaceSettingsMenu({1500, 900}, QSize(262, 176), screen, available), QPoint(1238, 724));
     EXPECT_EQ(PlaceSettingsMenu({100, 100}, QSize(262, 176), screen, available), QPoint(100, 100));
@@ -310,7 +309,7 @@ TEST(PopupWindows, ARightClickOpensTheItemsAndAnItemRunsItsCommandByName)
     actions->actions().add("acGUISettings", [&](QObject* s) {
         ran << "settings";
         sender = s;
-        EXPECT_FALSE(s->property("visible").toBool());  // off the screen, yet alive, while it runs
+        EXPECT_FALSE(s->property("visible").toBool()); // off the screen, yet alive, while it runs
     });
     actions->actions().add("acSaveGUISettings", [](QObject*) { throw std::runtime_error("Zapis nie powiódł się"); });
     auto* box = new TImageListBox(&p.form);
@@ -323,7 +322,7 @@ TEST(PopupWindows, ARightClickOpensTheItemsAndAnItemRunsItsCommandByName)
     box->setGeometry(0, 0, 400, 60);
 
     QTest::mousePress(box, Qt::RightButton, {}, box->itemRect(1).center());
-    EXPECT_EQ(box->selectedIndex(), 1);  // the button under the mouse, nothing run
+    EXPECT_EQ(box->selectedIndex(), 1); // the button under the mouse, nothing run
     TPopupWindow* w = MainPopup();
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
@@ -354,7 +353,8 @@ TEST(PopupWindows, ARightClickOpensTheItemsAndAnItemRunsItsCommandByName)
     QTest::mouseClick(MainPopup()->list(), Qt::LeftButton, {}, MainPopup()->list()->itemRect(1).center());
     ASSERT_EQ(dialogs.asked().size(), 2u);
     EXPECT_EQ(dialogs.asked()[0].text, "Zapis nie powiódł się");
-    EXPECT_EQ(dialogs.asked()[1].text, "Nie odnaleziono \"akcji\" :ACSECTIONGUIPOPUP podanej jako parametr wejściowy !");
+    EXPECT_EQ(dialogs.asked()[1].text,
+              "Nie odnaleziono \"akcji\" :ACSECTIONGUIPOPUP podanej jako parametr wejściowy !");
     // a right click on a control without rows opens nothing and says nothing
     FreeMainPopup();
     box->setObjectName("EXPMENUPAGESIZE");
@@ -374,8 +374,8 @@ TEST(PopupWindows, AnItemWithChildrenOpensTheChildBesideTheMainPopup)
     PopupQuery q;
     ASSERT_TRUE(LoadPopupData(&p.form, "FRMMAIN", q));
     TPopupWindow* main = OpenMainPopup(q, &p.form);
-    QTest::mouseClick(main->list(), Qt::LeftButton, {}, main->list()->itemRect(0).center());  // "Przyciski"
-    ASSERT_EQ(MainPopup(), main);  // stays open
+    QTest::mouseClick(main->list(), Qt::LeftButton, {}, main->list()->itemRect(0).center()); // "Przyciski"
+    ASSERT_EQ(MainPopup(), main);                                                            // stays open
     TPopupWindow* child = ExtendedPopup();
     ASSERT_NE(child, nullptr);
     EXPECT_FALSE(main->closesOnDeactivate());
@@ -396,9 +396,9 @@ TEST(PopupWindows, AnItemWithChildrenOpensTheChildBesideTheMainPopup)
         bool mainCloses;
     };
     const Case cases[] = {
-        {{750, 20}, false, false},              // nothing of the program there
+        {{750, 20}, false, false}, // nothing of the program there
         {main->geometry().center(), true, false},
-        {{100, 500}, true, false},              // frmMain
+        {{100, 500}, true, false}, // frmMain
         {{600, 500}, true, true},
     };
     for (const Case& c : cases) {
@@ -429,7 +429,7 @@ TEST(PopupWindows, AnItemWithChildrenOpensTheChildBesideTheMainPopup)
     dialogs.answerResult(1);
     ASSERT_TRUE(LoadPopupData(&p.form, "FRMMAIN", q));
     main = OpenMainPopup(q, &p.form);
-    QTest::mouseClick(main->list(), Qt::LeftButton, {}, main->list()->itemRect(4).center());  // "Ustawienia GUI"
+    QTest::mouseClick(main->list(), Qt::LeftButton, {}, main->list()->itemRect(4).center()); // "Ustawienia GUI"
     ASSERT_EQ(dialogs.asked().size(), 1u);
     EXPECT_EQ(dialogs.asked()[0].text, "Polecenie acUserGUIConfig nie jest dostępne w tej wersji programu.");
     GUIActionList().clear();
@@ -457,29 +457,29 @@ TEST(PopupEditing, DropAddBackAndMoveAtTheEdges)
     };
     const QString userRow = kUserRows.arg(5) + " and CONTROL = 'FRMMAIN' and ITEM_TAG = %1";
 
-    edit(0, 1);  // drop "Przyciski"
+    edit(0, 1); // drop "Przyciski"
     EXPECT_EQ(captions(w->list()), QStringList({"Sekcje GUI", "Skróty klawiszowe", "Panel użytkownika",
                                                 "Ustawienia GUI", "Zapisz bieżące ustawienia"}));
     EXPECT_EQ(w->list()->selectedIndex(), 0);
     EXPECT_EQ(PopupDb::count(userRow.arg(1) + " and ITEM_USER = 0"), 1);
     ASSERT_TRUE(p.cds->locate({"CONTROL", "ITEM_TAG"}, {"FRMMAIN", 1}));
-    EXPECT_EQ(p.cds->asInteger("ITEM_USER"), 0);  // PopupCDS follows
+    EXPECT_EQ(p.cds->asInteger("ITEM_USER"), 0); // PopupCDS follows
     EXPECT_TRUE(w->closesOnDeactivate());
 
     const QStringList five = captions(w->list());
-    edit(0, 2);  // the first item cannot move left
-    edit(4, 3);  // nor the last one right
+    edit(0, 2); // the first item cannot move left
+    edit(4, 3); // nor the last one right
     EXPECT_EQ(captions(w->list()), five);
 
-    edit(1, 3);  // "Skróty klawiszowe" one further
+    edit(1, 3); // "Skróty klawiszowe" one further
     EXPECT_EQ(captions(w->list()), QStringList({"Sekcje GUI", "Panel użytkownika", "Skróty klawiszowe",
                                                 "Ustawienia GUI", "Zapisz bieżące ustawienia"}));
     EXPECT_EQ(w->list()->selectedIndex(), 2);
     EXPECT_EQ(PopupDb::count(userRow.arg(3) + " and ITEM_ORDER = 4"), 1);
     EXPECT_EQ(PopupDb::count(userRow.arg(4) + " and ITEM_ORDER = 3"), 1);
-    edit(2, 2);  // and back
+    edit(2, 2); // and back
     EXPECT_EQ(captions(w->list()), five);
-    EXPECT_EQ(w->list()->selectedIndex(), 1);  // one back from the item moved
+    EXPECT_EQ(w->list()->selectedIndex(), 1); // one back from the item moved
 
     // the add dialog lists the removed item; a double click shows it again, once
     QStringList listed;
@@ -492,7 +492,7 @@ TEST(PopupEditing, DropAddBackAndMoveAtTheEdges)
         const QPoint at = dialog->PopupButtons()->itemRect(0).center();
         QTest::mouseDClick(dialog->PopupButtons(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(dialog->PopupButtons(), Qt::LeftButton, {}, at);
-        EXPECT_EQ(captions(dialog->PopupButtons()), listed);  // the dialog's list stays as it was
+        EXPECT_EQ(captions(dialog->PopupButtons()), listed); // the dialog's list stays as it was
         return platform::Answer{1, {}, {}};
     });
     edit(3, 0);
@@ -546,7 +546,7 @@ TEST(PopupStore, ControlCheckAndRefreshErrors)
     PopupDb p;
     platform::ScriptedDialogs dialogs;
     dialogs.answerResult(1);
-    p.registerPopups(4);  // the form has none of the controls; child popups are not checked
+    p.registerPopups(4); // the form has none of the controls; child popups are not checked
     ASSERT_EQ(dialogs.asked().size(), 1u);
     EXPECT_EQ(dialogs.asked()[0].text, "Dodano akcję dla komponentu/komponentów które nie istnieją na formie. Ich "
                                        "nazwy to: PARENT_FORM=FRMMAIN, CONTROL=APPTAB__RAPORT_; . Sprawdź nazwy "

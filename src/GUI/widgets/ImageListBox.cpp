@@ -391,8 +391,8 @@ void TImageListBox::paintEvent(QPaintEvent*)
         const QRect picRect = pictureRect(i);
         if (!it.Picture.isNull() && picRect.isValid()) {
             const QImage scaled = m_look.PictureStretch
-                ? it.Picture.scaled(picRect.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                : it.Picture;
+                                      ? it.Picture.scaled(picRect.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                      : it.Picture;
             p.drawImage(picRect.center() - QPoint(scaled.width() / 2, scaled.height() / 2), scaled);
         }
         const QRect textRect = captionRect(i);
@@ -467,9 +467,7 @@ void TImageListBox::keyPressEvent(QKeyEvent* event)
         return;
     switch (event->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        emit enterPressed();
-        return;
+    case Qt::Key_Enter: emit enterPressed(); return;
     case Qt::Key_Left:
         if (m_selected > 0)
             setSelectedIndex(m_selected - 1);
@@ -491,8 +489,7 @@ void TImageListBox::keyPressEvent(QKeyEvent* event)
         }
         QWidget::keyPressEvent(event);
         return;
-    default:
-        QWidget::keyPressEvent(event);
+    default: QWidget::keyPressEvent(event);
     }
 }
 
