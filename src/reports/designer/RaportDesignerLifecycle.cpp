@@ -7,6 +7,7 @@
 #include "reports/designer/DesignerInspector.h"
 #include "reports/designer/RaportDesigner.h"
 #include "reports/Log.h"
+#include "reports/script/ReportScript.h"
 #include "shell/fmain.h"
 #include "shell/Komunikaty.h"
 #include "shell/ModalResult.h"
@@ -76,6 +77,8 @@ void TfrmRaportDesigner::FormDestroy()
 
 void TfrmRaportDesigner::FormActivate()
 {
+    if (TQuickRepExt* report = FQuickRepExt)
+        report->BeforePrint = [report](QObject* sender, bool& print) { report->ExecuteScript(sender, print); };
     const OverrideCursor wait;
     shell::TfrmMain* main = shell::frmMain();
     const QWidget* last = shell::LastActiveForm();
@@ -91,11 +94,22 @@ bool TfrmRaportDesigner::ShowReport()
 {
     if (const shell::TfrmMain* main = shell::frmMain())
         FQuickRepExt->SetReportTitle(main->windowTitle());
-    struct RepaintAfter {
-        QWidget* window;
-        ~RepaintAfter() { window->update(); }
-    } repaint{this};
-    return PreviewReport(*FQuickRepExt, this);
+    struct AfterPreview {
+        TfrmRaportDesigner* window;
+        ~AfterPreview()
+        {
+            // What the script switched on or off lasts for the preview only.
+            window->FQuickRepExt->Script().RestoreEffects();
+            window->update();
+        }
+    } after{this};
+    try {
+        return PreviewReport(*FQuickRepExt, this);
+    } catch (const EScriptAborted&) {
+        // The error has been shown: the report previews as if it had no script.
+        const TReportScript::Suppress noScript(FQuickRepExt->Script());
+        return PreviewReport(*FQuickRepExt, this);
+    }
 }
 
 void TfrmRaportDesigner::AddDataSet(TDataSet* dataSet, TComponent* companion)
