@@ -145,7 +145,15 @@ bool LoginUser(QString& userName, QString& password)
             return false;
         user = a.values.value(QStringLiteral("user")).toString();
         pass = a.values.value(QStringLiteral("password")).toString();
-        switch (checkInteractive(user, pass)) {
+        Check check = Check::Wrong;
+        try {
+            check = checkInteractive(user, pass);
+        } catch (...) {
+            // A server error is shown and the dialog comes back as it was.
+            ReportException();
+            continue;
+        }
+        switch (check) {
         case Check::NoUsers:
             ShowMessageDialog(QString(), QStringLiteral("Brak listy uzytkownikow ! Proszę zdefiniować użytkowników "),
                               QStringLiteral("I"), 1);

@@ -1,5 +1,6 @@
 #include "shell/Startup.h"
 #include "platform/Dialogs.h"
+#include "shell/Application.h"
 #include "shell/Banner.h"
 #include "shell/FormProgress.h"
 #include "shell/MainHooks.h"
@@ -24,6 +25,7 @@ void showFatal(const QString& text)
 
 int RunApplication(const QStringList& parameters)
 {
+    InstallEndSignals();
     try {
         ParseCommandLine(parameters);
     } catch (const std::exception& e) {
@@ -33,18 +35,25 @@ int RunApplication(const QStringList& parameters)
     QApplication::setApplicationDisplayName(QString());
     QCoreApplication::setApplicationName(QStringLiteral("tolvidar"));
     try {
-        if (!ShowSplash())
+        if (!ShowSplash() || EndRequested())
             return 0; // the boot-file dialog was cancelled
     } catch (const std::exception& e) {
+        if (EndRequested())
+            return 0; // a signal interrupted the start
         showFatal(QString::fromUtf8(e.what()));
         return 1;
     }
+    // The Firebird client has put its own signal handlers in place.
+    InstallEndSignals();
     TfrmMain main(parameters);
     if (Hooks().mainWindowCreated)
         Hooks().mainWindowCreated(&main);
     TFormProgress formProgress(&main);
     main.show();
-    return QApplication::exec();
+    const int code = EndRequested() ? 0 : QApplication::exec();
+    if (EndRequested())
+        main.CloseWithoutQuestions();
+    return code;
 }
 
 } // namespace shell

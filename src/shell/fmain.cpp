@@ -1,4 +1,5 @@
 #include "shell/fmain.h"
+#include "platform/OverrideCursor.h"
 #include "shell/AppImage.h"
 #include "shell/Banner.h"
 #include "shell/Globals.h"
@@ -146,11 +147,22 @@ bool TfrmMain::FormActivate()
     m_activated = true;
     repaint();
     auto& hooks = Hooks();
-    if (hooks.loadGUIItems)
-        hooks.loadGUIItems();
+    // Each step's error is shown; the login that follows still guards the program.
+    try {
+        if (hooks.loadGUIItems)
+            hooks.loadGUIItems();
+    } catch (...) {
+        ReportException();
+    }
     QString user;
     QString password;
-    if (!LoginUser(user, password)) {
+    bool loggedIn = false;
+    try {
+        loggedIn = LoginUser(user, password);
+    } catch (...) {
+        ReportException();
+    }
+    if (!loggedIn) {
         m_closing = true;
         hide();
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
@@ -168,8 +180,13 @@ bool TfrmMain::FormActivate()
         ReportException();
         return true;
     }
-    if (!CommandLineReportFile.isEmpty() && hooks.openReportFile)
-        hooks.openReportFile(CommandLineReportFile);
+    if (!CommandLineReportFile.isEmpty() && hooks.openReportFile) {
+        try {
+            hooks.openReportFile(CommandLineReportFile);
+        } catch (...) {
+            ReportException();
+        }
+    }
     return true;
 }
 
@@ -193,7 +210,14 @@ void TfrmMain::closeEvent(QCloseEvent* event)
             return;
         }
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    FormClose();
+    event->accept();
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void TfrmMain::FormClose()
+{
+    const OverrideCursor wait;
     try {
         if (Hooks().saveGUIMenu)
             Hooks().saveGUIMenu();
@@ -201,10 +225,18 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     } catch (...) {
         RollbackIBTransaction();
     }
-    QApplication::restoreOverrideCursor();
     m_closing = true;
-    event->accept();
-    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void TfrmMain::CloseWithoutQuestions()
+{
+    if (m_closing)
+        return;
+    // As when the session ends: the designers' reports are not saved.
+    for (QMdiSubWindow* w : m_mdi->subWindowList())
+        delete w;
+    FormClose();
+    hide();
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* event)

@@ -1,4 +1,5 @@
 #include "shell/Globals.h"
+#include "shell/IBDMLOG.h"
 #include "shell/Komunikaty.h"
 #include "shell/Login.h"
 #include "shell/ModalResult.h"
@@ -29,6 +30,7 @@ protected:
         db.addUser({1, "JAN", "tajne", {}, 1, 0, 2});
         db.addUser({2, "ANNA", "stare", MD5Hex(QString::fromUtf8("hasło")), {}, 1, 1});
         db.addUser({3, "PUSTY", "", {}, 0, {}, {}});
+        db.addUser({4, "EWA", {}, "C63FDA27BC6AE9BA5001E926407BB00E", {}, {}, {}}); // "hasło" as the family stores it
         db.open();
     }
     void TearDown() override { ResetStartValues(); }
@@ -45,6 +47,7 @@ TEST_F(LoginTest, InteractiveDecisionTable)
         {"JAN", "TAJNE", false, -1},   // and the password's
         {"ANNA", "hasło", true, 2},    // digest: the plain password is hashed
         {"ANNA", "stare", false, -1},  // PASS wins over HASLO
+        {"EWA", "hasło", true, 4},     // a digest written by another program of the family
         {"PUSTY", "", true, 3},        // an empty stored password
         {"NIKT", "", false, -1},       // not in the table
     };
@@ -64,6 +67,20 @@ TEST_F(LoginTest, InteractiveDecisionTable)
             EXPECT_EQ(script.asked()[2].details.value("user").toString(), ""); // the edits were cleared
         }
     }
+}
+
+TEST_F(LoginTest, AServerErrorIsShownAndTheDialogComesBackAsItWas)
+{
+    delete IBDLOG(); // the users database is gone
+    SetIBDLOG(nullptr);
+    platform::ScriptedDialogs script;
+    script.answer(loginAnswer("JAN", "tajne")).answerResult(mrOk).cancel();
+    QString u, p;
+    EXPECT_FALSE(LoginUser(u, p));
+    ASSERT_EQ(script.asked().size(), 3u);
+    EXPECT_EQ(script.asked()[1].kind, "message");
+    EXPECT_EQ(script.asked()[2].kind, "login");
+    EXPECT_EQ(script.asked()[2].details.value("user").toString(), "JAN");
 }
 
 TEST_F(LoginTest, DigestTextItselfFailsInteractivelyAndAWrongTryCanBeFollowedByARightOne)

@@ -30,6 +30,21 @@ struct Recorder {
     ~Recorder() { Hooks() = MainHooks{}; }
 };
 
+// A users database with the user DEMO (key 5), opened, and the command line parsed.
+struct SilentStart {
+    testsupport::TempDir tmp;
+    testsupport::UsersDb db{tmp};
+    explicit SilentStart(const QStringList& parameters)
+    {
+        db.addUser({5, "DEMO", "demo", {}, 1, 1, 1});
+        db.open();
+        ResetStartValues();
+        CurrentUserKey = -1;
+        ParseCommandLine(parameters);
+    }
+    ~SilentStart() { ResetStartValues(); }
+};
+
 // A stand-in for a designer window: an MDI child with a focused edit that can refuse to close.
 class Child : public QWidget {
 public:
@@ -129,13 +144,7 @@ TEST(MainWindow, CommandLineReportIsTakenOnlyWithoutASwitch)
 
 TEST(MainWindow, FirstActivationLogsInSilentlyAndOpensTheCommandLineReport)
 {
-    testsupport::TempDir tmp;
-    testsupport::UsersDb db(tmp);
-    db.addUser({5, "DEMO", "demo", {}, 1, 1, 1});
-    db.open();
-    ResetStartValues();
-    CurrentUserKey = -1;
-    ParseCommandLine({"-sl", "DEMO", "demo", "/tmp/x.rap"});
+    SilentStart start({"-sl", "DEMO", "demo", "/tmp/x.rap"});
     Recorder rec;
     Hooks().loadGUIItems = [&] { rec.calls << "LoadGUIItems"; };
     Hooks().buildMainGUI = [&] { rec.calls << "BuildMainGUI"; };
@@ -146,17 +155,46 @@ TEST(MainWindow, FirstActivationLogsInSilentlyAndOpensTheCommandLineReport)
     rec.calls.clear();
     EXPECT_TRUE(main.FormActivate()); // later activations do nothing
     EXPECT_TRUE(rec.calls.isEmpty());
+}
+
+TEST(MainWindow, AFailingStepOfTheFirstActivationIsShownAndTheStartGoesOn)
+{
+    SilentStart start({"-sl", "DEMO", "demo"});
+    Recorder rec;
+    Hooks().loadGUIItems = [] { throw std::runtime_error("Table unknown - QRP_GUI_IMAGE"); };
+    Hooks().buildMainGUI = [&] { rec.calls << "BuildMainGUI"; };
+    platform::ScriptedDialogs script;
+    script.answerResult(mrOk);
+    TfrmMain main;
+    bool activated = false;
+    EXPECT_NO_THROW(activated = main.FormActivate());
+    EXPECT_TRUE(activated);
+    ASSERT_EQ(script.asked().size(), 1u);
+    EXPECT_TRUE(script.asked()[0].text.contains("QRP_GUI_IMAGE"));
+    EXPECT_EQ(CurrentUserKey, 5); // the login still ran
+    EXPECT_EQ(rec.calls, QStringList({"BuildMainGUI"}));
+}
+
+TEST(MainWindow, ALoginThatCannotReadTheUsersTableEndsTheProgram)
+{
+    ResetStartValues();
+    ParseCommandLine({"-sl", "DEMO", "demo"}); // no users database open
+    Recorder rec;
+    Hooks().buildMainGUI = [&] { rec.calls << "BuildMainGUI"; };
+    platform::ScriptedDialogs script;
+    script.answerResult(mrOk);
+    TfrmMain main;
+    bool activated = true;
+    EXPECT_NO_THROW(activated = main.FormActivate());
+    EXPECT_FALSE(activated);
+    EXPECT_EQ(script.asked().size(), 1u);
+    EXPECT_TRUE(rec.calls.isEmpty());
     ResetStartValues();
 }
 
 TEST(MainWindow, FailedSilentLoginEndsBeforeTheGuiIsBuilt)
 {
-    testsupport::TempDir tmp;
-    testsupport::UsersDb db(tmp);
-    db.addUser({5, "DEMO", "demo", {}, 1, 1, 1});
-    db.open();
-    ResetStartValues();
-    ParseCommandLine({"-sl", "DEMO", "zle", "/tmp/x.rap"});
+    SilentStart start({"-sl", "DEMO", "zle", "/tmp/x.rap"});
     Recorder rec;
     Hooks().buildMainGUI = [&] { rec.calls << "BuildMainGUI"; };
     platform::ScriptedDialogs script;
@@ -165,7 +203,6 @@ TEST(MainWindow, FailedSilentLoginEndsBeforeTheGuiIsBuilt)
     EXPECT_FALSE(main.FormActivate());
     EXPECT_TRUE(rec.calls.isEmpty());
     EXPECT_FALSE(main.isVisible());
-    ResetStartValues();
 }
 
 TEST(MainWindow, CloseAsksDesignersFirstAndSavesTheLayoutOnlyWhenAllClosed)
