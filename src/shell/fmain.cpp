@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -25,6 +26,16 @@ namespace shell {
 namespace {
 QPointer<TfrmMain> g_main;
 QPointer<QWidget> g_lastActive;
+
+// True when the widget uses the key itself (an edit box: letters, Del, Ctrl+C ...), as it tells
+// the shortcut machinery.
+bool takesKeyItself(QWidget* widget, const QKeyEvent& key)
+{
+    QKeyEvent probe(QEvent::ShortcutOverride, key.key(), key.modifiers(), key.text(), key.isAutoRepeat(), key.count());
+    probe.ignore();
+    QCoreApplication::sendEvent(widget, &probe);
+    return probe.isAccepted();
+}
 
 template <typename F>
 void swallow(F&& f)
@@ -286,7 +297,7 @@ bool TfrmMain::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
         case Qt::Key_Escape:
             if (hooks.closeExpMenus)
                 hooks.closeExpMenus();
-            return true;
+            return false;
         case Qt::Key_Delete:
             if (mods == Qt::ShiftModifier)
                 return false; // the shortcut of "Otwórz raport"
@@ -296,8 +307,9 @@ bool TfrmMain::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
         case Qt::Key_V:
         case Qt::Key_X:
         case Qt::Key_Z:
-            if (mods == Qt::ControlModifier)
-                command(key == Qt::Key_C ? "acCopy" : key == Qt::Key_V ? "acPaste" : key == Qt::Key_X ? "acCut" : "acUndo");
+            if (mods != Qt::ControlModifier)
+                return false;
+            command(key == Qt::Key_C ? "acCopy" : key == Qt::Key_V ? "acPaste" : key == Qt::Key_X ? "acCut" : "acUndo");
             return true;
         case Qt::Key_Control:
         case Qt::Key_Shift:
@@ -334,7 +346,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
         && w->isAncestorOf(m_lastKeyWidget);
     m_lastKey = ke;
     m_lastKeyWidget = w;
-    if (propagated)
+    if (propagated || takesKeyItself(w, *ke))
         return false;
     return FormKeyDown(ke->key(), ke->modifiers());
 }

@@ -5,6 +5,7 @@
 #include "shell/fmain.h"
 #include "platform/Dialogs.h"
 #include "UsersDbFixture.h"
+#include <QDockWidget>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -103,6 +104,28 @@ TEST(MainWindow, KeysOfADesignerWindowDoNotReachTheMainWindow)
     EXPECT_TRUE(rec.calls.isEmpty()) << rec.calls.join("|").toStdString();
     QTest::keyClick(&main, Qt::Key_Delete); // the main window itself still previews
     EXPECT_EQ(rec.calls, QStringList({"acDelete"}));
+}
+
+TEST(MainWindow, AnEditBoxDockedInTheMainWindowKeepsItsKeys)
+{
+    ResetStartValues();
+    Recorder rec;
+    TfrmMain main;
+    auto* dock = new QDockWidget(&main);
+    auto* edit = new QLineEdit(dock);
+    dock->setWidget(edit);
+    main.addDockWidget(Qt::LeftDockWidgetArea, dock);
+    QTest::keyClicks(edit, "cvxz");
+    EXPECT_EQ(edit->text(), "cvxz");
+    QTest::keyClick(edit, Qt::Key_Home);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    EXPECT_EQ(edit->text(), "vxz");
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), "cvxz");
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(rec.calls, QStringList({"CloseExpMenus"})); // the main window's own keys only
+    QTest::keyClick(edit, Qt::Key_F5);
+    EXPECT_EQ(rec.calls.last(), "hotkey F5");
 }
 
 TEST(MainWindow, DropsOpenOnlyReportsAndTemplatesInOrder)
