@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -309,6 +310,29 @@ TEST(DesignerWindow, DeleteKeyRemovesTheSelectionAndUndoBringsItBack)
     QTest::keyClick(t.window, Qt::Key_Delete);
     EXPECT_EQ(t.report()->ComponentCount(), 6);
     EXPECT_EQ(t.selection(), QList<QWidget*>({t.report()}));
+}
+
+TEST(DesignerWindow, AHandleDraggedThroughTheWindowSystemResizesItsControlAtEveryZoom)
+{
+    // Events through the window: the press grabs the mouse for the handle, as a real mouse does.
+    for (const int zoom : {100, 50, 200}) {
+        Designer t;
+        t.report()->SetZoom(zoom);
+        Click(t.a);
+        const QRect before = t.a->Bounds();
+        QWindow* window = t.window->windowHandle();
+        TGrabControl* se = t.gml().Menager(0)->GrabControl(gpSE);
+        const QPoint start = se->mapTo(t.window, QPoint(se->width() / 2, se->height() / 2)); // on the corner
+        QTest::mousePress(window, Qt::LeftButton, {}, start);
+        QTest::mouseMove(window, start + QPoint(20, 10));
+        QTest::mouseMove(window, start + QPoint(40, 20));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, start + QPoint(40, 20));
+        const double scale = zoom / 100.0;
+        EXPECT_EQ(t.a->Bounds(), QRect(before.topLeft(), before.size() + QSize(qRound(40 / scale), qRound(20 / scale))))
+            << "zoom " << zoom;
+        EXPECT_EQ(t.selection(), QList<QWidget*>({t.a})) << "zoom " << zoom;
+        EXPECT_EQ(t.style(), gcsBlack) << "zoom " << zoom;
+    }
 }
 
 TEST(DesignerWindow, HandleResizeOfASelectedControlCanBeUndone)
