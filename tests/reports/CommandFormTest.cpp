@@ -269,28 +269,26 @@ TEST(CommandForm, UndoAndRepeatOverTheRing)
     TfrmRaportDesigner* d = ActiveReportDesigner();
     ASSERT_TRUE(d);
     TQuickRepExt* r = d->QuickRepExt();
-    d->SetNumberVersion(0);
-    Commands::run("acUndo");  // index 0: the report is selected, nothing else changes
+    Commands::run("acUndo");  // nothing to undo: the report is selected, nothing else changes
     EXPECT_EQ(d->GML().GetControl(0), r);
     EXPECT_EQ(d->NumberVersion(), 0);
 
     const auto bands = [&] { return Commands::controls(r, "TQRBandExt").size(); };
-    d->SaveUndoSnapshot();                             // 1: no band
-    r->CreateQRControl("TQRBandExt", nullptr, 0, 0);
-    d->SaveUndoSnapshot();                             // 2: one band
-    r->CreateQRControl("TQRBandExt", nullptr, 0, 40);
-    d->SaveUndoSnapshot();                             // 3: two bands
-    r->CreateQRControl("TQRBandExt", nullptr, 0, 80);  // not in the ring
+    for (int i = 0; i < 3; ++i) {
+        d->SaveUndoSnapshot();
+        r->CreateQRControl("TQRBandExt", nullptr, 0, 40 * i);
+    }
     ASSERT_EQ(d->NumberVersion(), 3);
     Commands::run("acUndo");
     EXPECT_EQ(bands(), 2);
     EXPECT_EQ(d->NumberVersion(), 2);
-    Commands::run("acRepeat");
+    Commands::run("acUndo");
     EXPECT_EQ(bands(), 1);
-    EXPECT_EQ(d->NumberVersion(), 2);
     Commands::run("acRepeat");
-    EXPECT_EQ(bands(), 1);
-    EXPECT_EQ(d->NumberVersion(), 2);
+    EXPECT_EQ(bands(), 2);
+    Commands::run("acRepeat");
+    EXPECT_EQ(bands(), 3);
+    EXPECT_EQ(d->NumberVersion(), 3);
     EXPECT_EQ(d->GML().GetControl(0), r);
 }
 
@@ -327,8 +325,17 @@ TEST(CommandForm, CopyPasteCutAndDeleteThroughTheCommands)
     EXPECT_EQ(labelCount(), 2);
     EXPECT_EQ(d->GML().GetControl(0), band);
     EXPECT_EQ(d->NumberVersion(), before + 2);
+    Commands::run("acUndo");  // one press brings the cut label back, one more takes the paste away
+    EXPECT_EQ(labelCount(), 3);
+    Commands::run("acUndo");
+    EXPECT_EQ(labelCount(), 2);
+    Commands::run("acRepeat");
+    Commands::run("acRepeat");
+    EXPECT_EQ(labelCount(), 2);
+    d->GML().GrabControl(Commands::controls(r, "TQRBandExt").value(0));
     Commands::run("acPaste");  // the band is selected: the cut label comes back on it
     EXPECT_EQ(labelCount(), 3);
+    band = Commands::controls(r, "TQRBandExt").value(0);
 
     d->GML().GrabControl(Commands::controls(r, "TQRLabelExt").value(0));
     Commands::run("acDelete");
