@@ -441,6 +441,32 @@ TEST(CommandForm, WindowCommandsArrangeTheDesigners)
         EXPECT_EQ(w->geometry().bottom(), area->viewport()->height() - 1);
 }
 
+TEST(CommandForm, APreviewThatCannotBeBuiltShowsTheEnginesMessage)
+{
+    Commands c;
+    const struct {
+        const char* className;
+        const char* expression;
+        const char* cause;
+    } cases[] = {
+        {"TQRDBTextExt", "", "nie wskazano zbioru danych"},
+        {"TQRExprExt", "Brak + 1", "nie znaleziono pola \"Brak\""},
+    };
+    for (const auto& k : cases) {
+        Commands::run("acNewReport");
+        TQuickRepExt* r = ActiveReportDesigner()->QuickRepExt();
+        QWidget* band = r->CreateQRControl("TQRBandExt", nullptr, 0, 0);
+        QWidget* control = r->CreateQRControl(k.className, band, 10, 5);
+        control->setProperty("Expression", QString::fromUtf8(k.expression));
+        platform::ScriptedDialogs script;
+        script.answerResult(shell::mrOk);
+        Commands::run("acPreview");
+        ASSERT_EQ(script.asked().size(), 1u) << k.className;
+        EXPECT_TRUE(script.asked()[0].text.contains(AsComponent(control)->Name())) << script.asked()[0].text.toStdString();
+        EXPECT_TRUE(script.asked()[0].text.contains(QString::fromUtf8(k.cause))) << script.asked()[0].text.toStdString();
+    }
+}
+
 TEST(CommandForm, PreviewWithoutTheUserPanelShowsItAgainAfterwards)
 {
     Commands c;
