@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -47,6 +48,16 @@ struct Commands {
         shell::PendingInsertTool = -1;
         ReportClipboard().Clear();
     }
+    // The main window is shown, and activated, only after a login.
+    void showAfterLogin(const QString& user, const QString& password)
+    {
+        platform::ScriptedDialogs script;
+        script.answer(platform::Answer{1, {}, {{"user", user}, {"password", password}}});
+        ASSERT_TRUE(main->FormActivate());
+        main->show();
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    }
     static void run(const char* name) { ASSERT_TRUE(gui::AppActionList().run(QString::fromLatin1(name), nullptr)) << name; }
     QStringList captions() const
     {
@@ -62,6 +73,20 @@ struct Commands {
             if (r->Component(i)->ClassName() == QLatin1String(className))
                 out << qobject_cast<QWidget*>(r->Component(i)->Object());
         return out;
+    }
+};
+
+// The command form on a main window shown after the login of JAN.
+struct ShownCommands {
+    testsupport::TempDir tmp;
+    testsupport::UsersDb db{tmp};
+    std::unique_ptr<Commands> c;
+    ShownCommands()
+    {
+        db.addUser({1, "JAN", "x", {}, 1, 1, 1});
+        db.open();
+        c = std::make_unique<Commands>();
+        c->showAfterLogin("JAN", "x");
     }
 };
 
@@ -408,22 +433,11 @@ TEST(CommandForm, ZoomCommandsSetTheZoomAndTheStatusText)
 
 TEST(CommandForm, WindowCommandsArrangeTheDesigners)
 {
-    testsupport::TempDir tmp;
-    testsupport::UsersDb db(tmp);
-    db.addUser({1, "JAN", "x", {}, 1, 1, 1});
-    db.open();
-    Commands c;
-    {
-        // the windows are arranged on screen only: the main window is shown after the login
-        platform::ScriptedDialogs script;
-        script.answer(platform::Answer{1, {}, {{"user", "JAN"}, {"password", "x"}}});
-        ASSERT_TRUE(c.main->FormActivate());
-        c.main->show();
-    }
+    ShownCommands shown;  // the windows are arranged on screen only
     Commands::run("acNewReport");
     Commands::run("acNewReport");
-    QMdiArea* area = c.main->MdiArea();
-    c.main->resize(1000, 800);
+    QMdiArea* area = shown.c->main->MdiArea();
+    shown.c->main->resize(1000, 800);
     for (QMdiSubWindow* w : area->subWindowList())
         w->showNormal();
     Commands::run("acTitleWindows");
@@ -443,7 +457,6 @@ TEST(CommandForm, WindowCommandsArrangeTheDesigners)
 
 TEST(CommandForm, APreviewThatCannotBeBuiltShowsTheEnginesMessage)
 {
-    Commands c;
     const struct {
         const char* className;
         const char* expression;
@@ -453,6 +466,7 @@ TEST(CommandForm, APreviewThatCannotBeBuiltShowsTheEnginesMessage)
         {"TQRExprExt", "Brak + 1", "nie znaleziono pola \"Brak\""},
     };
     for (const auto& k : cases) {
+        Commands c;
         Commands::run("acNewReport");
         TQuickRepExt* r = ActiveReportDesigner()->QuickRepExt();
         QWidget* band = r->CreateQRControl("TQRBandExt", nullptr, 0, 0);
@@ -465,6 +479,27 @@ TEST(CommandForm, APreviewThatCannotBeBuiltShowsTheEnginesMessage)
         EXPECT_TRUE(script.asked()[0].text.contains(AsComponent(control)->Name())) << script.asked()[0].text.toStdString();
         EXPECT_TRUE(script.asked()[0].text.contains(QString::fromUtf8(k.cause))) << script.asked()[0].text.toStdString();
     }
+}
+
+TEST(CommandForm, TheDesignerThatAskedForThePreviewIsActiveAfterwards)
+{
+    ShownCommands shown;
+    for (int i = 0; i < 3; ++i)
+        Commands::run("acNewReport");
+    QMdiArea* area = shown.c->main->MdiArea();
+    const QList<QMdiSubWindow*> windows = area->subWindowList();
+    area->setActiveSubWindow(windows[0]);
+    ASSERT_EQ(ActiveReportDesigner(), ReportDesigners()[0]);
+    // While the preview is up the focus is left in another designer, as a click or the window
+    // manager may leave it.
+    QTimer::singleShot(0, [&] {
+        ReportDesigners()[2]->setFocus();
+        if (QWidget* preview = QApplication::activeModalWidget())
+            preview->close();
+    });
+    Commands::run("acPreview");
+    QTest::qWait(50);
+    EXPECT_EQ(ActiveReportDesigner(), ReportDesigners()[0]);
 }
 
 TEST(CommandForm, PreviewWithoutTheUserPanelShowsItAgainAfterwards)

@@ -82,6 +82,8 @@ public:
     // Activation: hides the main window's tool bars, becomes the last active form and shows
     // every status text.
     void FormActivate();
+    // Makes this the main window's active designer, with the focus.
+    void BringToFront();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -12,6 +12,8 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QToolBar>
 
 namespace {
@@ -87,11 +89,20 @@ bool TfrmRaportDesigner::ShowReport()
 {
     if (const shell::TfrmMain* main = shell::frmMain())
         FQuickRepExt->SetReportTitle(main->windowTitle());
-    struct RepaintAfter {
-        QWidget* window;
-        ~RepaintAfter() { window->update(); }
-    } repaint{this};
+    // Afterwards this designer is the active one again, wherever the focus went meanwhile.
+    struct ActiveAfter {
+        TfrmRaportDesigner* window;
+        ~ActiveAfter() { window->BringToFront(); }
+    } activeAfter{this};
     return PreviewReport(*FQuickRepExt, this);
+}
+
+void TfrmRaportDesigner::BringToFront()
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->mdiArea())
+        sub->mdiArea()->setActiveSubWindow(sub);
+    setFocus();
+    update();
 }
 
 void TfrmRaportDesigner::AddDataSet(TDataSet* dataSet, TComponent* companion)
