@@ -80,7 +80,8 @@ QString TFormProgress::LoadMetaSQL(TADOQuery* query, QIODevice* stream)
         const TParameter* p = query->Parameters()->Items(i);
         const QString n = QLatin1Char('\'') + p->Name() + QLatin1Char('\'');
         const QString v = QLatin1Char('\'') + p->Value().toString() + QLatin1Char('\'');
-        s += QStringLiteral("item Name = %1 Caption = %2 ListItems = <  item   end> Width = 50 Value = %3 Text = %4 end ")
+        s += QStringLiteral(
+                 "item Name = %1 Caption = %2 ListItems = <  item   end> Width = 50 Value = %3 Text = %4 end ")
                  .arg(n, n, v, v);
     }
     s += QStringLiteral(">end>");
@@ -127,8 +128,7 @@ void TOpenSQL_form::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
 }
 
-TfrmOpenDataSource::TfrmOpenDataSource(QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
+TfrmOpenDataSource::TfrmOpenDataSource(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmOpenDataSource"));
     auto* row = new QHBoxLayout(this);
@@ -190,7 +190,8 @@ int ExecuteProgram(const QString& programFile, int showState)
     if (code != 0)
         ShowMessageDialog(QString(),
                           QStringLiteral("Uruchomienie pliku odpowiedzialnego za wywołany proces nie powiodło się (")
-                              + programFile + QStringLiteral("). Zlokalizuj plik i skopiuj go do odpowiedniego katalogu !"),
+                              + programFile
+                              + QStringLiteral("). Zlokalizuj plik i skopiuj go do odpowiedniego katalogu !"),
                           QStringLiteral("I"), 1);
     return code;
 }

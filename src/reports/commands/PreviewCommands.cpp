@@ -1,9 +1,9 @@
 // Preview of the active report, with or without the user panel on top.
 #include "GUI/Commands.h"
 #include "GUI/GUIActions.h"
+#include "platform/OverrideCursor.h"
 #include "reports/commands/CommandGroups.h"
 #include "reports/designer/DesignerInspector.h"
-#include "platform/OverrideCursor.h"
 #include "reports/designer/RaportDesigner.h"
 #include "shell/QrSlave.h"
 

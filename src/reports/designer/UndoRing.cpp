@@ -1,4 +1,6 @@
 #include "reports/designer/UndoRing.h"
+#include "platform/Log.h"
+#include "reports/Log.h"
 
 void TUndoRing::DropOldest()
 {
@@ -20,6 +22,7 @@ void TUndoRing::SaveSnapshot(const std::function<QByteArray()>& write)
         if (FNumberVersion > KeptCount)
             DropOldest();
     } catch (...) {
+        platform::LogDropped(lcReports, "undo snapshot not saved");
         FNumberVersion = 0;
     }
     if (FNumberVersion < 0)
@@ -36,7 +39,7 @@ int TUndoRing::StepBack(const std::function<QByteArray()>& writeCurrent)
         try {
             At(FNumberVersion + 1) = writeCurrent();
         } catch (...) {
-            // the undo goes on; it cannot be repeated
+            platform::LogDropped(lcReports, "state kept for a repeat not saved; the undo goes on");
         }
     }
     return FNumberVersion--;
