@@ -283,6 +283,31 @@ TEST(CommandForm, EachSaveAsksItsRightAndOpensNoDialogWithoutIt)
     EXPECT_EQ(ProposedSaveName(source, "rap"), tmp.file("zrodlo.rap"));
 }
 
+TEST(CommandForm, ANewReportProposesItsCaptionBeforeAndAfterAPreview)
+{
+    testsupport::TempDir tmp;
+    testsupport::UsersDb db(tmp);
+    db.addUser({1, "MA", "x", {}, 1, 1, 1});
+    db.open();
+    Commands c;
+    shell::CurrentUserKey = 1;
+    Commands::run("acNewReport");
+    for (const bool previewed : {false, true}) {
+        if (previewed) {
+            QTimer::singleShot(0, [] {
+                if (QWidget* preview = QApplication::activeModalWidget())
+                    preview->close();
+            });
+            Commands::run("acPreview");
+        }
+        platform::ScriptedDialogs script;
+        script.cancel();
+        Commands::run("acSaveAsRap");
+        ASSERT_EQ(script.asked().size(), 1u);
+        EXPECT_EQ(script.asked()[0].details.value("dir").toString(), "Raport1.rap") << "previewed " << previewed;
+    }
+}
+
 TEST(CommandForm, InsertCommandArmedTwiceKeepsTheSecond)
 {
     Commands c;

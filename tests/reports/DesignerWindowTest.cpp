@@ -530,7 +530,7 @@ TEST(DesignerWindow, PreviewShowsTheReportWithoutADataSet)
     });
     EXPECT_TRUE(t.window->ShowReport());
     EXPECT_TRUE(shown);
-    EXPECT_EQ(t.report()->ReportTitle(), main.windowTitle());
+    EXPECT_EQ(t.report()->ReportTitle(), main.windowTitle() + " - [PROJEKT]"); // the window's caption in brackets
     EXPECT_EQ(t.report()->ComponentCount(), 6);
 }
 

@@ -214,7 +214,7 @@ TEST(ReportOperations, CtrlSAsksTheSaveRightBeforeWriting)
     {
         shell::CurrentUserKey = 2;
         platform::ScriptedDialogs script;
-        script.answerText(tmp.file("nowy.rap"));
+        script.answerText(tmp.file("nowy")); // typed without an extension
         acSaveExecute();
         EXPECT_TRUE(QFile::exists(tmp.file("nowy.rap")));
         EXPECT_EQ(ActiveReportDesigner()->windowTitle(), tmp.file("nowy.rap"));

@@ -91,8 +91,10 @@ void TfrmRaportDesigner::FormActivate()
 
 bool TfrmRaportDesigner::ShowReport()
 {
+    // The main window's caption with this window's caption (its file) in brackets, as the caption
+    // of an MDI frame reads while a child is maximised.
     if (const shell::TfrmMain* main = shell::frmMain())
-        FQuickRepExt->SetReportTitle(main->windowTitle());
+        FQuickRepExt->SetReportTitle(main->windowTitle() + QStringLiteral(" - [") + windowTitle() + QLatin1Char(']'));
     // Afterwards this designer is the active one again, wherever the focus went meanwhile.
     struct ActiveAfter {
         TfrmRaportDesigner* window;
