@@ -1,6 +1,9 @@
 #include "shell/Application.h"
 #include "shell/QrSlave.h"
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QSocketNotifier>
+#include <QTranslator>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -47,6 +50,17 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
         ReportException();
         return false;
     }
+}
+
+bool InstallQtTranslations()
+{
+    auto* translator = new QTranslator(qApp);
+    if (!translator->load(QLocale(QLocale::Polish, QLocale::Poland), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
 }
 
 void InstallEndSignals()

@@ -13,6 +13,10 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
+// Qt's own dialogs and buttons (file, print, questions) speak Polish, as the program does;
+// false when Qt's Polish translation is not installed.
+bool InstallQtTranslations();
+
 // SIGTERM and SIGINT end the program the way a close does, without questions: every event
 // loop returns and EndRequested() turns true. A second signal while ending ends the process
 // at once. Call again after a library has put handlers of its own in place (the Firebird

@@ -3,6 +3,7 @@
 #include "shell/Application.h"
 #include "shell/Banner.h"
 #include "shell/FormProgress.h"
+#include "shell/Log.h"
 #include "shell/MainHooks.h"
 #include "shell/Splash.h"
 #include "shell/StartMode.h"
@@ -26,6 +27,8 @@ void showFatal(const QString& text)
 int RunApplication(const QStringList& parameters)
 {
     InstallEndSignals();
+    if (!InstallQtTranslations())
+        qCWarning(lcShell) << "Qt's Polish translation is not installed";
     try {
         ParseCommandLine(parameters);
     } catch (const std::exception& e) {

@@ -160,11 +160,11 @@ TEST(DesignerSelection, AlignmentModes)
     const Case cases[] = {
         {caHLeft, {QPoint(10, 20), QPoint(10, 50), QPoint(10, 80)}},
         {caHRight, {QPoint(10, 20), QPoint(40, 50), QPoint(50, 80)}},
-        {caHCenter, {QPoint(10, 20), QPoint(25, 50), QPoint(30, 80)}},
+        {caHCenter, {QPoint(10, 20), QPoint(25, 50), QPoint(30, 80)}}, // centres on the anchor's centre
         {caHMax, {QPoint(170, 20), QPoint(185, 50), QPoint(190, 80)}},
         {caHSpace, {QPoint(10, 20), QPoint(40, 50), QPoint(70, 80)}},
         {caVTop, {QPoint(10, 20), QPoint(100, 20), QPoint(40, 20)}},
-        {caVCenter, {QPoint(10, 20), QPoint(100, 23), QPoint(40, 14)}},
+        {caVCenter, {QPoint(10, 20), QPoint(100, 23), QPoint(40, 14)}}, // likewise
         {caVMax, {QPoint(10, 142), QPoint(100, 145), QPoint(40, 135)}},
         {caVSpace, {QPoint(10, 20), QPoint(100, 40), QPoint(40, 60)}},
         {caVBottom, {QPoint(10, 20), QPoint(100, 27), QPoint(40, 7)}},
