@@ -7,6 +7,8 @@
 #include "shell/StartMode.h"
 #include "platform/Dialogs.h"
 #include "UsersDbFixture.h"
+#include <QGuiApplication>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 using namespace shell;
@@ -154,4 +156,12 @@ TEST(LoginEmptyTable, EndsWithTheNoUsersMessage)
     EXPECT_FALSE(LoginUser(u, p));
     ASSERT_EQ(script.asked().size(), 2u);
     EXPECT_EQ(script.asked()[1].text, QString::fromUtf8("Brak listy uzytkownikow ! Proszę zdefiniować użytkowników "));
+}
+
+TEST(LoginDialog, OpensCentredOnTheScreen)
+{
+    TfrmLogin dialog;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint offset = dialog.geometry().center() - screen.center();
+    EXPECT_LE(offset.manhattanLength(), 2) << offset.x() << "," << offset.y();
 }
