@@ -10,6 +10,7 @@
 #include "shell/fmain.h"
 #include <QApplication>
 #include <QMessageBox>
+#include <memory>
 
 namespace shell {
 
@@ -48,14 +49,21 @@ int RunApplication(const QStringList& parameters)
     }
     // The Firebird client has put its own signal handlers in place.
     InstallEndSignals();
-    TfrmMain main(parameters);
-    if (Hooks().mainWindowCreated)
-        Hooks().mainWindowCreated(&main);
-    TFormProgress formProgress(&main);
-    main.show();
+    std::unique_ptr<TfrmMain> main;
+    std::unique_ptr<TFormProgress> formProgress;
+    try {
+        main = std::make_unique<TfrmMain>(parameters);
+        if (Hooks().mainWindowCreated)
+            Hooks().mainWindowCreated(main.get());
+        formProgress = std::make_unique<TFormProgress>(main.get());
+    } catch (const std::exception& e) {
+        showFatal(QString::fromUtf8(e.what()));
+        return 1;
+    }
+    main->show();
     const int code = EndRequested() ? 0 : QApplication::exec();
     if (EndRequested())
-        main.CloseWithoutQuestions();
+        main->CloseWithoutQuestions();
     return code;
 }
 
