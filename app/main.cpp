@@ -3,6 +3,7 @@
 #include "reports/ReportClasses.h"
 #include "reports/ReportOperations.h"
 #include "reports/commands/QrAppActionForm.h"
+#include "reports/script/ScriptEditor.h"
 #include "shell/Application.h"
 #include "shell/MainHooks.h"
 #include "shell/Startup.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
         gui::InstallGUIHooks(main);
         InstallReportOperations(main);
         InstallCommandForm(main);
+        frmScriptEditor();
     };
     return shell::RunApplication(QApplication::arguments().mid(1));
 }

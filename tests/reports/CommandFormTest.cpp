@@ -10,6 +10,9 @@
 #include "reports/ReportClasses.h"
 #include "reports/ReportOperations.h"
 #include "reports/designer/RaportDesigner.h"
+#include "reports/QRExtPrintables.h"
+#include "reports/script/ReportScript.h"
+#include "reports/script/ScriptEditor.h"
 #include "shell/Globals.h"
 #include "shell/MainHooks.h"
 #include "shell/ModalResult.h"
@@ -21,6 +24,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -140,13 +144,12 @@ TEST(CommandForm, PageFitZoomKeepsTheWholePageInTheWindow)
 TEST(CommandForm, EveryDefaultItemRunsACommandOrIsLeftForItsOwnPart)
 {
     Commands c;
-    // targets not built yet: offline package, data-entry view, data-source wizard and list, script
-    // editor, page dialog and its choice menus, configuration windows
+    // targets not built yet: offline package, data-entry view, data-source wizard and list,
+    // page dialog and its choice menus, configuration windows
     const QStringList absent = {"acSaveRemoteDS",
                                 "acPreviewAsFrm",
                                 "acQuery",
                                 "acDataSet",
-                                "acEditScr",
                                 "acPageSize",
                                 "acPageMargins",
                                 "acPageOrientation",
@@ -561,4 +564,102 @@ TEST(CommandForm, PreviewWithoutTheUserPanelShowsItAgainAfterwards)
     EXPECT_TRUE(panelHidden);
     EXPECT_TRUE(panel.isVisible());
     gui::Host().userPanel = nullptr;
+}
+
+namespace {
+
+QStringList PlainMessages(const platform::ScriptedDialogs& dialogs)
+{
+    QStringList out;
+    for (const platform::Question& q : dialogs.asked())
+        if (q.kind == "showMessage")
+            out << q.text;
+    return out;
+}
+
+} // namespace
+
+TEST(CommandForm, ScriptCommandAndEditorWorkOnTheActiveDesigner)
+{
+    Commands c;
+    {
+        platform::ScriptedDialogs dialogs;
+        dialogs.answerResult(1).answerResult(1).answerResult(1);
+        Commands::run("acEditScr");
+        frmScriptEditor()->btnSaveClick();
+        frmScriptEditor()->btnCompileClick();
+        EXPECT_EQ(PlainMessages(dialogs), QStringList({"Brak projektu", "Brak projektu", "Brak projektu"}));
+        EXPECT_TRUE(frmScriptEditor()->LogText().isEmpty());
+    }
+    Commands::run("acNewReport");
+    Commands::run("acNewReport");
+    QMdiArea* area = c.main->MdiArea();
+    area->setActiveSubWindow(area->subWindowList().first());
+    TQuickRepExt* first = ReportDesigners().first()->QuickRepExt();
+    TQuickRepExt* second = ReportDesigners().last()->QuickRepExt();
+    Commands::run("acEditScr");
+    EXPECT_EQ(FindScriptMemo(*second), nullptr);
+    TQRMemoExt* memo = FindScriptMemo(*first);
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->Owner(), first);
+    EXPECT_EQ(memo->parentWidget(), first);
+    EXPECT_EQ(memo->Bounds(), QRect(0, 0, 1, 1));
+    EXPECT_EQ(memo->Lines(), QStringList({"begin", "", "end."}));
+    EXPECT_FALSE(memo->Visible());
+    ReportDesigners().first()->ShowReportControls();
+    EXPECT_FALSE(memo->isVisible());
+    EXPECT_TRUE(frmScriptEditor()->isVisible());
+    EXPECT_EQ(frmScriptEditor()->Text(), "begin\n\nend.");
+    frmScriptEditor()->showMinimized();
+    Commands::run("acEditScr");
+    EXPECT_FALSE(frmScriptEditor()->isMinimized());
+
+    // the editor saves into the active designer's report too
+    area->setActiveSubWindow(area->subWindowList().last());
+    frmScriptEditor()->SetText("begin\r\n  Hide('x');\r\nend.");
+    frmScriptEditor()->btnSaveClick();
+    ASSERT_NE(FindScriptMemo(*second), nullptr);
+    EXPECT_EQ(FindScriptMemo(*second)->Lines(), QStringList({"begin", "  Hide('x');", "end."}));
+    EXPECT_EQ(memo->Lines(), QStringList({"begin", "", "end."}));
+}
+
+TEST(CommandForm, ScriptEditorRunLogsWhatHappened)
+{
+    Commands c;
+    Commands::run("acNewReport");
+    TfrmRaportDesigner* designer = ActiveReportDesigner();
+    TQuickRepExt* report = designer->QuickRepExt();
+    QWidget* band = report->CreateQRControl("TQRBandExt", nullptr, 0, 40);
+    auto* label = qobject_cast<TQRPrintable*>(report->CreateQRControl("TQRLabelExt", band, 10, 5));
+    const QString bandName = AsComponent(band)->Name();
+    Commands::run("acEditScr");
+    TfrmScriptEditor* editor = frmScriptEditor();
+    const QRegularExpression logLine("^\\d{1,2}:\\d{2}(:\\d{2})?.* ");
+
+    editor->SetText("begin\n  Hide('Tekst_0')\n  Show('Tekst_0');\nend.");
+    editor->btnCompileClick();
+    EXPECT_TRUE(editor->LogText().contains(logLine));
+    EXPECT_TRUE(editor->LogText().endsWith(" Błąd kompilacji skryptu w wierszu 3, kolumnie 3: Oczekiwano ';', a jest "
+                                           "'Show'"))
+        << editor->LogText().toStdString();
+    EXPECT_EQ(FindScriptMemo(*report)->Lines().size(), 4);
+
+    // one run per band, then one for the report; the run leaves the design as it was
+    editor->SetText("begin\n  ShowMessage(GetCaller());\n  Hide('Tekst_0');\nend.");
+    platform::ScriptedDialogs dialogs;
+    dialogs.answerResult(1).answerResult(1);
+    editor->btnCompileClick();
+    EXPECT_EQ(PlainMessages(dialogs), QStringList({bandName, "PROJEKT"}));
+    EXPECT_TRUE(editor->LogText().contains(logLine));
+    EXPECT_TRUE(editor->LogText().endsWith(" compilation finished.")) << editor->LogText().toStdString();
+    EXPECT_EQ(editor->LogText().count('\n'), 0);
+    EXPECT_TRUE(label->Enabled());
+
+    // the designer's activation bound the report's preview to the script
+    editor->SetText("begin Hide('Tekst_0') end.");
+    editor->btnSaveClick();
+    const QString shown = ShownPreview([] { Commands::run("acPreview"); });
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_FALSE(shown.contains("Tekst_0")) << shown.toStdString();
+    EXPECT_TRUE(label->Enabled());
 }

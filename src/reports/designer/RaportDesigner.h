@@ -77,10 +77,12 @@ public:
 
     // Preview of the report in the report engine's modal preview (print and export from there);
     // false when the report's before-print event cancelled it. Generation errors reach the caller.
+    // After a script error (shown) the report is previewed again without its script; what the
+    // script switched on or off is put back afterwards.
     bool ShowReport();
 
-    // Activation: hides the main window's tool bars, becomes the last active form and shows
-    // every status text.
+    // Activation: binds the report's before-print event to its script, hides the main window's
+    // tool bars, becomes the last active form and shows every status text.
     void FormActivate();
     // Makes this the main window's active designer, with the focus.
     void BringToFront();

@@ -7,6 +7,7 @@
 #include "reports/designer/DesignerInspector.h"
 #include "reports/designer/RaportDesigner.h"
 #include "reports/Log.h"
+#include "reports/script/ReportScript.h"
 #include "shell/fmain.h"
 #include "shell/Komunikaty.h"
 #include "shell/ModalResult.h"
@@ -78,6 +79,8 @@ void TfrmRaportDesigner::FormDestroy()
 
 void TfrmRaportDesigner::FormActivate()
 {
+    if (TQuickRepExt* report = FQuickRepExt)
+        report->BeforePrint = [report](QObject* sender, bool& print) { report->ExecuteScript(sender, print); };
     const OverrideCursor wait;
     shell::TfrmMain* main = shell::frmMain();
     const QWidget* last = shell::LastActiveForm();
@@ -95,12 +98,23 @@ bool TfrmRaportDesigner::ShowReport()
     // of an MDI frame reads while a child is maximised.
     if (const shell::TfrmMain* main = shell::frmMain())
         FQuickRepExt->SetReportTitle(main->windowTitle() + QStringLiteral(" - [") + windowTitle() + QLatin1Char(']'));
-    // Afterwards this designer is the active one again, wherever the focus went meanwhile.
-    struct ActiveAfter {
+    struct AfterPreview {
         TfrmRaportDesigner* window;
-        ~ActiveAfter() { window->BringToFront(); }
-    } activeAfter{this};
-    return PreviewReport(*FQuickRepExt, this);
+        ~AfterPreview()
+        {
+            // What the script switched on or off lasts for the preview only.
+            window->FQuickRepExt->Script().RestoreEffects();
+            // This designer is the active one again, wherever the focus went meanwhile.
+            window->BringToFront();
+        }
+    } after{this};
+    try {
+        return PreviewReport(*FQuickRepExt, this);
+    } catch (const EScriptAborted&) {
+        // The error has been shown: the report previews as if it had no script.
+        const TReportScript::Suppress noScript(FQuickRepExt->Script());
+        return PreviewReport(*FQuickRepExt, this);
+    }
 }
 
 void TfrmRaportDesigner::BringToFront()
