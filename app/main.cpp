@@ -4,13 +4,13 @@
 #include "reports/ReportOperations.h"
 #include "reports/commands/QrAppActionForm.h"
 #include "reports/script/ScriptEditor.h"
+#include "shell/Application.h"
 #include "shell/MainHooks.h"
 #include "shell/Startup.h"
-#include <QApplication>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    shell::TApplication app(argc, argv);
     RegisterReportClasses();
     shell::Hooks().mainWindowCreated = [](shell::TfrmMain* main) {
         gui::InstallGUIHooks(main);

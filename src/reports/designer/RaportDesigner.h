@@ -52,9 +52,9 @@ public:
     // Edit operations of the commands.
     // Frees the selected controls (never the report) after a snapshot; selects their parent.
     void DeleteSelectedControls();
-    // Restores the snapshot at the current index, then steps back.
+    // Brings back the report as it was before the last edit.
     void UndoEdit();
-    // Restores the snapshot at the current index again.
+    // Brings back the edit the last undo took away.
     void RepeatEdit();
 
     // Undo ring.
@@ -84,6 +84,8 @@ public:
     // Activation: binds the report's before-print event to its script, hides the main window's
     // tool bars, becomes the last active form and shows every status text.
     void FormActivate();
+    // Makes this the main window's active designer, with the focus.
+    void BringToFront();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -15,6 +15,8 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QToolBar>
 
 namespace {
@@ -92,15 +94,18 @@ void TfrmRaportDesigner::FormActivate()
 
 bool TfrmRaportDesigner::ShowReport()
 {
+    // The main window's caption with this window's caption (its file) in brackets, as the caption
+    // of an MDI frame reads while a child is maximised.
     if (const shell::TfrmMain* main = shell::frmMain())
-        FQuickRepExt->SetReportTitle(main->windowTitle());
+        FQuickRepExt->SetReportTitle(main->windowTitle() + QStringLiteral(" - [") + windowTitle() + QLatin1Char(']'));
     struct AfterPreview {
         TfrmRaportDesigner* window;
         ~AfterPreview()
         {
             // What the script switched on or off lasts for the preview only.
             window->FQuickRepExt->Script().RestoreEffects();
-            window->update();
+            // This designer is the active one again, wherever the focus went meanwhile.
+            window->BringToFront();
         }
     } after{this};
     try {
@@ -110,6 +115,14 @@ bool TfrmRaportDesigner::ShowReport()
         const TReportScript::Suppress noScript(FQuickRepExt->Script());
         return PreviewReport(*FQuickRepExt, this);
     }
+}
+
+void TfrmRaportDesigner::BringToFront()
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->mdiArea())
+        sub->mdiArea()->setActiveSubWindow(sub);
+    setFocus();
+    update();
 }
 
 void TfrmRaportDesigner::AddDataSet(TDataSet* dataSet, TComponent* companion)
