@@ -10,6 +10,7 @@
 #include "GUI/widgets/SmoothTabPager.h"
 #include "platform/MemTable.h"
 #include <QTabBar>
+#include <algorithm>
 
 using platform::MemTable;
 
@@ -183,7 +184,9 @@ void placeFooterBar(TImageListBox* box, TPanel* panel, const MemTable& look)
     fitFormBarPanel(box, panel, uiFormBtn);
     SetAlign(panel, position < 2 ? TAlign::Bottom : TAlign::Top);
     oneRow(box);
-    box->setFixedWidth(n * a.ItemWidth + a.HorizontalSpacing * (position < 2 ? 3 : 2));
+    // at least the width the box's own grid gives the buttons, so that no scroll arrows cover them
+    const int grid = n * (a.ItemWidth + a.HorizontalSpacing) + a.HorizontalSpacing;
+    box->setFixedWidth(std::max(grid, n * a.ItemWidth + a.HorizontalSpacing * (position < 2 ? 3 : 2)));
     SetAlign(box, position == 1 || position == 3 ? TAlign::Right : TAlign::Left);
 }
 

@@ -27,7 +27,7 @@ FormBarWindow::FormBarWindow(const QString& name, const QStringList& commands, Q
             else if (command == QLatin1String("AC_BUTTON_CANCEL"))
                 reject();
         });
-    resize(640, 420);
+    resize(700, 560);
 }
 
 void FormBarWindow::showEvent(QShowEvent* event)

@@ -239,7 +239,8 @@ TEST(FormBars, LooksComeFromTheUsersRowsOrTheirFillValues)
     EXPECT_EQ(gui.ItemHeight, 40 - 2 + w.host.FormGUI->appearance().TextHeight); // picture above the caption
     EXPECT_EQ(w.host.pnFormGUI->width(), gui.ItemWidth + 2 * gui.HorizontalSpacing);
     EXPECT_EQ(w.host.pnFormGUI->geometry().left(), 0);
-    EXPECT_EQ(w.host.FormBTN->width(), 3 * btn.ItemWidth + 3 * btn.HorizontalSpacing);
+    EXPECT_EQ(w.host.FormBTN->width(), 3 * btn.ItemWidth + 4 * btn.HorizontalSpacing); // no scroll arrows
+    EXPECT_EQ(w.host.FormBTN->maxScrollOffset(), 0);
     EXPECT_EQ(w.host.FormBTN->geometry().right(), w.width() - 1);
     EXPECT_EQ(w.host.pnBottomPanel->geometry().bottom(), w.height() - 1);
     EXPECT_EQ(w.host.FormBTN->font().pointSize(), 8);
