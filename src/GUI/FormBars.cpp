@@ -151,16 +151,19 @@ void LoadFormBarImages(TImageListBox* box, const QString& formName, const MemTab
         return;
     // Only the pictures the bar's rows name, and only from this window's rows: a row without a
     // picture key is passed over.
-    QStringList keys;
+    QList<int> keys;
     for (const ImageListItem& item : box->items())
         for (const platform::MemRow& row : table.data().rows)
             if (row.at(tag).toInt() == item.Tag) {
                 if (!row.at(image).isNull())
-                    keys << QString::number(row.at(image).toInt());
+                    keys << row.at(image).toInt();
                 break;
             }
     if (keys.isEmpty())
         return;
+    QStringList params;
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        params << QStringLiteral(":ID%1").arg(i);
     ButtonImages images;
     try {
         QSqlQuery q = shell::CreateIBQuery(shell::UsersDatabase());
@@ -169,7 +172,9 @@ void LoadFormBarImages(TImageListBox* box, const QString& formName, const MemTab
                                      "from QRP_FORM_MAIN_ACTION a, APP_IMAGE b\n"
                                      "where a.ITEM_IMAGE_ID=b.IMAGE_ID and a.ITEM_IMAGE_ID in (%1)\n"
                                      "and a.FORM_NAME = :FORM_NAME")
-                          .arg(keys.join(QLatin1Char(','))))) {
+                          .arg(params.join(QLatin1Char(','))))) {
+            for (qsizetype i = 0; i < keys.size(); ++i)
+                q.bindValue(params.at(i), keys.at(i));
             q.bindValue(QStringLiteral(":FORM_NAME"), formName.toUpper());
             if (q.exec())
                 while (q.next())

@@ -58,7 +58,7 @@ enum class FormBarParts {
 };
 
 // Creates the components under a window that has no layout yet: the window is laid out by
-// TAlignLayout (gui/widgets/AlignLayout.h) with the option-bar panel at the left, the footer panel at
+// TAlignLayout (GUI/widgets/AlignLayout.h) with the option-bar panel at the left, the footer panel at
 // the bottom and the page control filling the rest. With FooterOnly the window adds its own contents
 // to its layout, docked with SetAlign (TAlign::Client).
 FormBarHost CreateFormBarHost(QWidget* form, FormBarParts parts = FormBarParts::All);
