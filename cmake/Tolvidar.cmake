@@ -27,6 +27,20 @@ function(tolvidar_header_check library)
   add_dependencies(header_check ${library}_header_check)
 endfunction()
 
+# One precompiled header (about 300 MB) serves every library built on the platform layer, which
+# all have the same Qt modules and so the same definitions; the Qt Core-only libraries have their own.
+function(tolvidar_precompiled_header name libs)
+  get_property(owner GLOBAL PROPERTY TOLVIDAR_PCH_OWNER)
+  if(name STREQUAL "tolvidar_platform")
+    set_property(GLOBAL PROPERTY TOLVIDAR_PCH_OWNER ${name})
+    target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+  elseif(owner AND NOT libs STREQUAL "Qt6::Core")
+    target_precompile_headers(${name} REUSE_FROM ${owner})
+  else()
+    target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+  endif()
+endfunction()
+
 # tolvidar_add_library(<name> LIBS <libs...>)
 # A static library from every .cpp/.h below the calling folder.
 function(tolvidar_add_library name)
@@ -38,7 +52,7 @@ function(tolvidar_add_library name)
   target_include_directories(${name} PUBLIC ${TOLVIDAR_SRC_ROOT})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   tolvidar_warnings(${name})
-  target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+  tolvidar_precompiled_header(${name} "${ARG_LIBS}")
   tolvidar_header_check(${name})
 endfunction()
 
@@ -49,7 +63,8 @@ function(tolvidar_add_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE tolvidar_testmain ${ARG_LIBS})
   tolvidar_warnings(${name})
-  target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h <gtest/gtest.h>)
+  # Compiled once in the test main library; a test binary has the same Qt modules through it.
+  target_precompile_headers(${name} REUSE_FROM tolvidar_testmain)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
