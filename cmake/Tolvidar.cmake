@@ -6,13 +6,17 @@ function(tolvidar_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
 
-# tolvidar_add_library(<name> LIBS <libs...>)
-# A static library from every .cpp/.h below the calling folder.
+# tolvidar_add_library(<name> LIBS <libs...> [EXCLUDE <subfolders...>])
+# A static library from every .cpp/.h below the calling folder, except the subfolders
+# named (libraries of their own).
 function(tolvidar_add_library name)
   cmake_parse_arguments(ARG "" "" "LIBS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
        ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  foreach(sub IN LISTS ARG_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${sub}/")
+  endforeach()
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${TOLVIDAR_SRC_ROOT})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
