@@ -83,6 +83,64 @@ void TatMetaSQL::RemoveTable(const QString& ref)
     Tables.removeAt(at);
 }
 
+bool TatMetaSQL::SetTableAlias(const QString& ref, const QString& alias)
+{
+    const int at = FindTable(ref);
+    if (at < 0)
+        return false;
+    TSQLTable& t = Tables[at];
+    const QString newRef = alias.isEmpty() ? t.Name : alias;
+    if (newRef.isEmpty())
+        return false;
+    const int other = FindTable(newRef);
+    if (other >= 0 && other != at)
+        return false;
+    const QString oldRef = t.RefName();
+    t.Alias = alias;
+    auto follow = [&](QString& name) {
+        if (SameName(name, oldRef))
+            name = newRef;
+    };
+    for (TSQLField& f : Fields) {
+        if (!f.Expression.isEmpty() || !SameName(f.Table, oldRef))
+            continue;
+        const QString oldBase = f.BaseText(), oldValue = f.ValueText();
+        f.Table = newRef;
+        for (QString& g : GroupBy)
+            if (SameText(g, oldBase))
+                g = f.BaseText();
+        for (TSQLOrder& o : OrderBy)
+            if (SameText(o.Expression, oldValue))
+                o.Expression = f.ValueText();
+    }
+    for (TSQLJoin& j : Joins) {
+        follow(j.Table);
+        for (TSQLJoinLink& l : j.Links) {
+            follow(l.LeftTable);
+            follow(l.RightTable);
+        }
+    }
+    return true;
+}
+
+void TatMetaSQL::SetFieldAggregate(int index, TAggregate aggregate)
+{
+    if (index < 0 || index >= Fields.size() || !Fields[index].Expression.isEmpty())
+        return;
+    TSQLField& f = Fields[index];
+    const int order = OrderIndex(f.ValueText());
+    f.Aggregate = aggregate;
+    if (order >= 0)
+        OrderBy[order].Expression = f.ValueText();
+}
+
+void TatMetaSQL::MoveField(int index, int delta)
+{
+    const int to = index + delta;
+    if (index >= 0 && index < Fields.size() && to >= 0 && to < Fields.size())
+        Fields.move(index, to);
+}
+
 int TatMetaSQL::FindField(const QString& table, const QString& field) const
 {
     const bool only = Tables.size() == 1 && SameName(Tables.first().RefName(), table);

@@ -133,9 +133,15 @@ public:
     TSQLTable& AddTable(const QString& name, QPoint position = {});
     // Removes the table with its fields and joins.
     void RemoveTable(const QString& ref);
+    // Gives a table another alias (empty: none); its fields, joins, grouping and order follow.
+    // False when another table already goes by that name.
+    bool SetTableAlias(const QString& ref, const QString& alias);
     // The selected field of a table; an unqualified field counts for the only table.
     int FindField(const QString& table, const QString& field) const;
     void SetFieldSelected(const QString& table, const QString& field, bool selected);
+    // A selected field's aggregate and place; its order follows the new value.
+    void SetFieldAggregate(int index, TAggregate aggregate);
+    void MoveField(int index, int delta);
     // The join that brings the table in; -1 when it stands in the FROM list.
     int JoinOf(const QString& ref) const;
     // Joins two fields: the link goes to the join between their tables, or a new inner
