@@ -146,7 +146,7 @@ int TatMetaSQL::FindField(const QString& table, const QString& field) const
     const bool only = Tables.size() == 1 && SameName(Tables.first().RefName(), table);
     for (qsizetype i = 0; i < Fields.size(); ++i) {
         const TSQLField& f = Fields[i];
-        if (f.Expression.isEmpty() && f.Aggregate == agNone && SameName(f.Field, field) &&
+        if (f.Expression.isEmpty() && SameName(f.Field, field) &&
             (SameName(f.Table, table) || (only && f.Table.isEmpty())))
             return int(i);
     }

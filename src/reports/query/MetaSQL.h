@@ -136,7 +136,8 @@ public:
     // Gives a table another alias (empty: none); its fields, joins, grouping and order follow.
     // False when another table already goes by that name.
     bool SetTableAlias(const QString& ref, const QString& alias);
-    // The selected field of a table; an unqualified field counts for the only table.
+    // The selected field of a table (with or without an aggregate); an unqualified field
+    // counts for the only table.
     int FindField(const QString& table, const QString& field) const;
     void SetFieldSelected(const QString& table, const QString& field, bool selected);
     // A selected field's aggregate and place; its order follows the new value.

@@ -298,7 +298,7 @@ TQueryCanvas::TQueryCanvas(TatVisualQuery* owner) : QWidget(nullptr), FOwner(own
     QPalette p = palette();
     p.setColor(QPalette::Window, p.color(QPalette::Base));
     setPalette(p);
-    setMinimumSize(900, 500);
+    setMinimumSize(400, 300);
     FOverlay = new TOverlay(this);
     FOverlay->resize(size());
 }
@@ -354,13 +354,32 @@ TQueryTableBox* TQueryCanvas::BoxOf(const QString& ref) const
 
 void TQueryCanvas::FitBoxes()
 {
-    QSize need(900, 500);
+    QSize need(400, 300);
     for (const QPointer<TQueryTableBox>& box : FBoxes)
         if (box)
             need = need.expandedTo(QSize(box->geometry().right() + 40, box->geometry().bottom() + 40));
+    // The scroll area stretches the canvas over its view and scrolls once the boxes need more.
     setMinimumSize(need);
-    resize(need.expandedTo(parentWidget() ? parentWidget()->size() : need));
     FOverlay->resize(size());
+}
+
+void TQueryCanvas::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FOverlay->resize(size());
+}
+
+QPoint TQueryCanvas::FreePlace() const
+{
+    const int columns = std::max(1, (width() - 20) / (BoxWidth + 90));
+    for (int slot = 0;; ++slot) {
+        const QRect place(20 + (slot % columns) * (BoxWidth + 90), 20 + (slot / columns) * 230, BoxWidth, 200);
+        bool taken = false;
+        for (const QPointer<TQueryTableBox>& box : FBoxes)
+            taken = taken || (box && box->geometry().intersects(place));
+        if (!taken)
+            return place.topLeft();
+    }
 }
 
 std::vector<TQueryCanvas::TLine> TQueryCanvas::Lines() const

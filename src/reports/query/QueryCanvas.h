@@ -78,6 +78,8 @@ public:
     bool LinkAt(QPoint p, int& join, int& link) const;
     // Grows to hold every box.
     void FitBoxes();
+    // The first place of the canvas's grid that no box covers.
+    QPoint FreePlace() const;
 
     // A join dragged from a field, followed to where it is dropped.
     void StartJoinDrag(TQueryTableBox* box, const QString& field);
@@ -87,6 +89,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;

@@ -59,8 +59,27 @@ TgaSelectSQLStatement* ParseSelect(TQueryParser& parser, const QString& text, co
             parser.NextToken();
         }
     } catch (const sqlparser::Exception& e) {
-        // The parser's first line says what went wrong; the rest is its own state.
+        // At the end of the text the statement was cut short, whatever state the parser was
+        // left in; elsewhere its first line says what went wrong (the rest is its own state).
+        qsizetype end = 0;
+        for (const TSQLTok& t : tokens)
+            if (!t.IsBlank())
+                end = t.End;
+        if (at >= end && !tokens.empty())
+            FailAt(text, text.size(), QStringLiteral("zapytanie urywa się przed końcem"));
         FailAt(text, at, e.Message().section(u'\n', 0, 0));
+    }
+    // One statement: after a closing ";" only blanks and comments may follow.
+    int depth = 0;
+    bool ended = false;
+    for (const TSQLTok& t : tokens) {
+        if (t.Kind == stLParen)
+            ++depth;
+        else if (t.Kind == stRParen)
+            --depth;
+        if (ended && !t.IsBlank())
+            FailAt(text, t.Start, QStringLiteral("tekst po końcu zapytania"));
+        ended = ended || (depth == 0 && t.Kind == stOther && TokString(text, t) == u';');
     }
     auto* stm = dynamic_cast<TgaSelectSQLStatement*>(parser.CurrentStatement());
     if (!stm)
@@ -198,6 +217,7 @@ QStringList SelectItems(const QString& text, const std::vector<TSQLTok>& tokens)
     std::size_t first = tokens.size();
     std::size_t i = 0;
     int depth = 0;
+    bool itemStarted = false;
     for (; i < tokens.size(); ++i) {
         const TSQLTok& t = tokens[i];
         if (t.IsBlank())
@@ -215,8 +235,9 @@ QStringList SelectItems(const QString& text, const std::vector<TSQLTok>& tokens)
             --depth;
         else if (depth == 0 && is("FROM"))
             break;
-        else if (TokenText(text, tokens, first, i).size() == TokString(text, t).size() && (is("DISTINCT") || is("ALL")))
+        else if (!itemStarted && (is("DISTINCT") || is("ALL")))
             first = i + 1;
+        itemStarted = true;
     }
     if (first >= i)
         return {};
@@ -371,6 +392,9 @@ TatMetaSQL TatMetaSQL::FromSQL(const QString& text)
     TatMetaSQL m;
     m.Distinct = stm->SelectType() == sstSelectDistinct;
     ForEachItem<TgaSQLTable>(stm->StatementTables(), [&](TgaSQLTable* t) { m.Tables.append(ReadTable(t)); });
+    if (m.Tables.isEmpty())
+        FailAt(text, std::max<qsizetype>(0, TopLevelWord(text, tokens, "FROM")),
+               QStringLiteral("klauzula FROM nie wymienia żadnej tabeli"));
     ForEachItem<TgaJoinClause>(stm->JoinCaluses(), [&](TgaJoinClause* j) {
         TSQLJoin join;
         switch (j->JoinType()) {
@@ -395,18 +419,40 @@ TatMetaSQL TatMetaSQL::FromSQL(const QString& text)
         m.Joins.append(join);
     });
     // The select list is read from the text: the parser takes the words of CASE for aliases.
+    QSet<QString> refs;
+    for (const TSQLTable& t : m.Tables) {
+        if (refs.contains(NameKey(t.RefName())))
+            FailAt(text, std::max<qsizetype>(0, TopLevelWord(text, tokens, "FROM")),
+                   QStringLiteral("tabela %1 stoi w zapytaniu dwa razy pod tą samą nazwą").arg(t.RefName()));
+        refs.insert(NameKey(t.RefName()));
+    }
     const QStringList items = SelectItems(text, tokens);
     if (items != QStringList{QStringLiteral("*")})
         for (const QString& item : items)
             m.Fields.append(ReadField(item));
-    m.Where = ReadConditions(ClauseText(stm->WhereClause()));
-    m.GroupBy = SplitAtCommas(ClauseText(stm->GroupByClause()));
-    m.Having = ReadConditions(ClauseText(stm->HavingClause()));
-    m.OrderBy = ReadOrder(ClauseText(stm->OrderByClause()));
+    const QString where = ClauseText(stm->WhereClause());
+    const QString groupBy = ClauseText(stm->GroupByClause());
+    const QString having = ClauseText(stm->HavingClause());
+    const QString orderBy = ClauseText(stm->OrderByClause());
+    // A clause word with nothing after it would be lost on the way back.
+    const std::pair<const char*, const QString*> clauses[] = {
+        {"WHERE", &where}, {"GROUP", &groupBy}, {"HAVING", &having}, {"ORDER", &orderBy}};
+    for (const auto& [word, clause] : clauses) {
+        const qsizetype at = TopLevelWord(text, tokens, word);
+        if (at < 0 || !clause->isEmpty())
+            continue;
+        if (TrimSQL(text.mid(at)).size() <= int(qstrlen(word)) + 3)
+            FailAt(text, text.size(), QStringLiteral("zapytanie urywa się przed końcem"));
+        FailAt(text, at, QStringLiteral("klauzula %1 jest pusta").arg(QLatin1String(word)));
+    }
+    m.Where = ReadConditions(where);
+    m.GroupBy = SplitAtCommas(groupBy);
+    m.Having = ReadConditions(having);
+    m.OrderBy = ReadOrder(orderBy);
     for (const QString& name : ParamNames(text))
         m.Params.append({name, name, QString()});
     for (qsizetype i = 0; i < m.Tables.size(); ++i)
-        m.Tables[i].Position = QPoint(20 + int(i % 4) * 220, 20 + int(i / 4) * 240);
+        m.Tables[i].Position = QPoint(20 + int(i % 4) * 280, 20 + int(i / 4) * 240);
     return m;
 }
 

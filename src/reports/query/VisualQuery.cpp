@@ -39,7 +39,7 @@ TatVisualQuery::TatVisualQuery(QWidget* parent) : QWidget(parent)
     auto* scroll = new QScrollArea(top);
     FCanvas = new TQueryCanvas(this);
     scroll->setWidget(FCanvas);
-    scroll->setWidgetResizable(false);
+    scroll->setWidgetResizable(true);
     top->addWidget(left);
     top->addWidget(scroll);
     top->setStretchFactor(1, 1);
@@ -89,6 +89,7 @@ TatVisualQuery::TatVisualQuery(QWidget* parent) : QWidget(parent)
     main->addWidget(FPages);
     main->setStretchFactor(0, 3);
     main->setStretchFactor(1, 2);
+    main->setSizes({500, 260});
     root->addWidget(main, 1);
     FStatus = new QLabel(this);
     FStatus->setWordWrap(true);
@@ -293,8 +294,7 @@ bool TatVisualQuery::AddTable(const QString& table, QPoint position)
 
 void TatVisualQuery::AddTableAtFreePlace(const QString& table)
 {
-    const int n = int(FMeta.Tables.size());
-    AddTable(table, QPoint(20 + (n % 4) * 220, 20 + (n / 4) * 240));
+    AddTable(table, FCanvas->FreePlace());
 }
 
 void TatVisualQuery::RemoveTable(const QString& ref)

@@ -64,6 +64,9 @@ TEST(MetaSQLEdit, UnqualifiedFieldsBelongToTheOnlyTable)
     EXPECT_EQ(m.FindField("customers", "NAME"), 1);
     m.SetFieldSelected("customers", "id", false);
     EXPECT_EQ(S(m.SQL()), "SELECT name\nFROM customers");
+    // A field under an aggregate is still the table's selected field.
+    m.SetFieldAggregate(0, agMax);
+    EXPECT_EQ(m.FindField("customers", "name"), 0);
 }
 
 TEST(MetaSQLEdit, ParametersFollowTheSqlAndKeepTheirValues)

@@ -140,7 +140,22 @@ INSTANTIATE_TEST_SUITE_P(Errors, SqlSyntaxErrors,
                                            SyntaxCase{"select a from t\nunion select b from u", 2, 1},
                                            SyntaxCase{"", 1, 1},
                                            SyntaxCase{"select ilość from t", 1, 11},
+                                           SyntaxCase{"select a from t\njoin u on u.a = t.a join t on t.b = u.b", 1, 10},
+                                           SyntaxCase{"select a from join u on u.a = 1", 1, 10},
+                                           SyntaxCase{"select a from t; where b = 1", 1, 18},
                                            SyntaxCase{"select a from t1 join t2 x y on x.a = y.b", 1, 28}));
+
+TEST(MetaSQL, AStatementCutShortSaysSo)
+{
+    for (const char* sql : {"select a from t where (b", "select a from t where", "select a\n  "}) {
+        try {
+            TatMetaSQL::FromSQL(QString::fromUtf8(sql));
+            ADD_FAILURE() << sql;
+        } catch (const EQuerySyntaxError& e) {
+            EXPECT_EQ(S(e.Reason()), "zapytanie urywa się przed końcem") << sql;
+        }
+    }
+}
 
 TEST(MetaSQL, NestingDeeperThanTheLimitIsASyntaxError)
 {
