@@ -4,6 +4,7 @@
 #include "reports/query/QueryDatabase.h"
 #include "reports/query/QueryGrids.h"
 #include "reports/query/SQLNames.h"
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -72,9 +73,21 @@ TatVisualQuery::TatVisualQuery(QWidget* parent) : QWidget(parent)
     mono.setStyleHint(QFont::TypeWriter);
     FSQLView->setFont(mono);
     sqlLayout->addWidget(FSQLView);
+    auto* buttons = new QHBoxLayout;
     auto* apply = new QPushButton(QStringLiteral("Wczytaj SQL do kreatora"), sqlPage);
-    sqlLayout->addWidget(apply, 0, Qt::AlignLeft);
+    auto* revert = new QPushButton(QStringLiteral("Odrzuć zmiany tekstu"), sqlPage);
+    buttons->addWidget(apply);
+    buttons->addWidget(revert);
+    buttons->addStretch();
+    sqlLayout->addLayout(buttons);
     connect(apply, &QPushButton::clicked, this, [this] { Guard([this] { ApplySQLText(); }); });
+    connect(revert, &QPushButton::clicked, this, [this] {
+        FSQLEdited = false;
+        FShowingSQL = true;
+        FSQLView->setPlainText(FMeta.SQL());
+        FShowingSQL = false;
+        ShowStatus(QString());
+    });
     connect(FSQLView, &QPlainTextEdit::textChanged, this, [this] {
         if (!FShowingSQL)
             FSQLEdited = true;
@@ -111,6 +124,8 @@ void TatVisualQuery::Guard(const std::function<void()>& step)
         ShowStatus(e.Message());
     } catch (const EDatabaseError& e) {
         ShowStatus(e.Message());
+    } catch (const EAbort&) {
+        // the login was refused: nothing to say
     } catch (const std::exception& e) {
         ShowStatus(QString::fromUtf8(e.what()));
     }
@@ -138,6 +153,8 @@ void TatVisualQuery::FillTableList()
         FTableList->addItems(FDatabase->TableNames());
     } catch (const EDatabaseError& e) {
         ShowStatus(QStringLiteral("Nie można odczytać listy tabel: ") + e.Message());
+    } catch (const EAbort&) {
+        // the login was refused: the list stays empty
     }
 }
 
@@ -150,6 +167,7 @@ QList<QPair<QString, QString>> TatVisualQuery::FieldsOf(const TSQLTable& table)
                 fields.append({f, FDatabase->SQLFieldName(f)});
         } catch (const EDatabaseError& e) {
             ShowStatus(QStringLiteral("Nie można odczytać pól tabeli %1: %2").arg(PlainName(table.Name), e.Message()));
+        } catch (const EAbort&) {
         }
     }
     // Fields the query names that the database did not list stay on show.
