@@ -188,6 +188,21 @@ bool IsOperatorWord(const TWords& w, std::size_t i)
     return false;
 }
 
+// Words that shape a SELECT statement; plain, they never name a table.
+bool IsStatementWord(const QString& word)
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> s;
+        for (const char* w : {"SELECT", "FROM", "WHERE", "GROUP", "ORDER", "HAVING", "JOIN", "INNER", "LEFT", "RIGHT",
+                              "FULL", "OUTER", "CROSS", "NATURAL", "ON", "UNION", "AS", "BY", "AND", "OR", "NOT", "IN",
+                              "IS", "LIKE", "BETWEEN", "DISTINCT", "ALL", "EXISTS", "NULL", "CASE", "WHEN", "THEN",
+                              "ELSE", "END", "ASC", "DESC"})
+            s.insert(QString::fromLatin1(w));
+        return s;
+    }();
+    return words.contains(word.toUpper());
+}
+
 // One item of the select list: its value and its alias ("value AS alias" or "value alias").
 void SplitAlias(const QString& item, QString& value, QString& alias)
 {
@@ -421,6 +436,10 @@ TatMetaSQL TatMetaSQL::FromSQL(const QString& text)
     // The select list is read from the text: the parser takes the words of CASE for aliases.
     QSet<QString> refs;
     for (const TSQLTable& t : m.Tables) {
+        for (const QString& part : NameParts(t.Name) + QStringList{t.Alias})
+            if (IsStatementWord(part))
+                FailAt(text, std::max<qsizetype>(0, TopLevelWord(text, tokens, "FROM")),
+                       QStringLiteral("słowo %1 nie może być nazwą tabeli").arg(part.toUpper()));
         if (refs.contains(NameKey(t.RefName())))
             FailAt(text, std::max<qsizetype>(0, TopLevelWord(text, tokens, "FROM")),
                    QStringLiteral("tabela %1 stoi w zapytaniu dwa razy pod tą samą nazwą").arg(t.RefName()));
