@@ -45,8 +45,8 @@ QStringList MakeStatements(qsizetype targetBytes)
         }
         s += QStringLiteral("\r\nfrom %1 t").arg(QString::fromUtf8(tables[pick(6)]));
         if (pick(2) == 0)
-            s += QStringLiteral(" left join %1 u on u.id = t.%2").arg(QString::fromUtf8(tables[pick(6)]),
-                                                                       QString::fromUtf8(columns[pick(8)]));
+            s += QStringLiteral(" left join %1 u on u.id = t.%2")
+                     .arg(QString::fromUtf8(tables[pick(6)]), QString::fromUtf8(columns[pick(8)]));
         s += QStringLiteral("\r\nwhere t.status = %1 and t.qty >= :min_qty -- filter\r\n")
                  .arg(QString::fromUtf8(strings[pick(5)]));
         if (pick(3) == 0)
@@ -224,9 +224,7 @@ void BM_ParseInList(benchmark::State& state)
     ParseTimed(state, InListText(int(state.range(0))), state.range(1) != 0);
 }
 // Second argument 1: the parser's destruction is timed too.
-BENCHMARK(BM_ParseInList)
-    ->ArgsProduct({{10, 100, 1000, 10000, 100000}, {0, 1}})
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParseInList)->ArgsProduct({{10, 100, 1000, 10000, 100000}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 // A real SELECT whose WHERE clause grows: "x in (0, 1, ...)" as an
 // expression with a sub-expression, and as many OR'ed comparisons.
@@ -258,8 +256,8 @@ public:
             const std::string name = run.benchmark_name();
             const auto items = run.counters.find("items_per_second");
             const auto bytes = run.counters.find("bytes_per_second");
-            if (name.rfind("BM_ParseInList/", 0) == 0 && name.substr(name.size() - 2) == "/0" &&
-                items != run.counters.end())
+            if (name.rfind("BM_ParseInList/", 0) == 0 && name.substr(name.size() - 2) == "/0"
+                && items != run.counters.end())
                 gNsPerToken[std::stoi(name.substr(15))] = 1e9 / double(items->second);
             if (name.rfind("BM_ParseGrowingSelect/", 0) == 0 && items != run.counters.end())
                 gSelectNsPerToken[std::stoi(name.substr(22))] = 1e9 / double(items->second);
@@ -337,8 +335,8 @@ int main(int argc, char** argv)
     std::printf("\nsummary\n");
     for (const auto& [name, mb] : reporter.MBps)
         std::printf("  %-28s %8.1f MB/s\n", name.c_str(), mb);
-    const bool flat = ReportFlatness("IN list part list", gNsPerToken) &
-                      ReportFlatness("growing SELECT", gSelectNsPerToken);
+    const bool flat = ReportFlatness("IN list part list", gNsPerToken)
+                      & ReportFlatness("growing SELECT", gSelectNsPerToken);
     const double lexer = RunBaseline(corpusPath, false);
     const double parser = RunBaseline(corpusPath, true);
     auto mb = [&](const char* name) {

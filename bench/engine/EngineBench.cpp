@@ -3,11 +3,11 @@
 // Usage: bench_engine [rows]   (default 100000; a quarter of it runs first to show
 // whether peak memory stays flat as rows grow).
 #include "BenchData.h"
-#include "engine/QRBands.h"
-#include "engine/QRExport.h"
-#include "engine/QRGenerator.h"
-#include "engine/QRPrintables.h"
-#include "engine/QuickRep.h"
+#include "engine/model/QRBands.h"
+#include "engine/output/QRExport.h"
+#include "engine/generation/QRGenerator.h"
+#include "engine/model/QRPrintables.h"
+#include "engine/model/QuickRep.h"
 #include "platform/data/ADODataSet.h"
 #include <QApplication>
 #include <QElapsedTimer>
@@ -31,7 +31,6 @@ long PeakMB()
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024;
 }
-
 
 const char* kFields[] = {"NAME", "CITY", "CODE", "NOTE"};
 constexpr int kLefts[] = {0, 200, 360, 480};
@@ -65,7 +64,8 @@ std::unique_ptr<TQuickRep> BuildReport(const QString& db, bool grouped)
     q->SetConnectionString(QStringLiteral("Driver=SQLite3;Database=") + db);
     q->SetSQLText(QStringLiteral("SELECT NAME, CITY, CODE, NOTE, CAT, AMOUNT FROM T ORDER BY ID"));
     r->SetDataSet(q);
-    auto* page = Add<TQRSysData>(*r, QStringLiteral("PageNo"), Band(*r, QStringLiteral("Header"), QR::rbPageHeader, 24));
+    auto* page = Add<TQRSysData>(*r, QStringLiteral("PageNo"),
+                                 Band(*r, QStringLiteral("Header"), QR::rbPageHeader, 24));
     page->SetData(QR::qrsPageNumber);
     page->SetText(QStringLiteral("Strona "));
     TQRBand* detail = Band(*r, QStringLiteral("Detail"), QR::rbDetail, 22);
@@ -116,7 +116,9 @@ int Baseline(const QString& db, const QString& pdf, bool grouped)
     const double left = 10 * kPx, top = 10 * kPx, bottom = (297 - 10) * kPx;
     int pageNo = 1;
     double y = top;
-    const auto text = [&](double x, double yy, const QString& s) { painter.drawText(QPointF(x * k, yy * k + ascent), s); };
+    const auto text = [&](double x, double yy, const QString& s) {
+        painter.drawText(QPointF(x * k, yy * k + ascent), s);
+    };
     const auto header = [&] {
         text(left, top + 2, QStringLiteral("Strona %1").arg(pageNo));
         y = top + 24;

@@ -10,7 +10,7 @@ namespace gui {
 
 struct TAction {
     QString Name;
-    std::function<void(QObject* sender)> OnExecute;  // empty: the command does nothing
+    std::function<void(QObject* sender)> OnExecute; // empty: the command does nothing
 };
 
 class TActionList {

@@ -3,6 +3,7 @@
 #include "GUI/GUIActions.h"
 #include "GUI/GUIHost.h"
 #include "GUI/GUIItems.h"
+#include "GUI/ButtonDispatch.h"
 #include "GUI/MainGUI.h"
 #include "GUI/SectionLayout.h"
 #include "GUI/widgets/ExpanderPanel.h"

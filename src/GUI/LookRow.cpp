@@ -22,8 +22,9 @@ std::pair<size_t, size_t> span(const char* first, const char* last)
 {
     const auto& d = LookRowDefaults();
     auto at = [&](const char* name) {
-        return size_t(std::find_if(d.begin(), d.end(), [&](const LookDefault& x) { return qstrcmp(x.column, name) == 0; })
-                      - d.begin());
+        return size_t(
+            std::find_if(d.begin(), d.end(), [&](const LookDefault& x) { return qstrcmp(x.column, name) == 0; })
+            - d.begin());
     };
     return {at(first), at(last)};
 }

@@ -7,7 +7,9 @@
 #include <vector>
 
 class QFont;
-namespace platform { class MemTable; }
+namespace platform {
+class MemTable;
+}
 
 namespace gui {
 

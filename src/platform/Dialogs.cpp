@@ -43,20 +43,22 @@ void setDialogHandler(DialogHandler h)
 QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
 {
     const Question q{"openFile", caption, {}, {{"dir", dir}, {"filter", filter}}};
-    return ask(q, [&] {
-               const QString f = QFileDialog::getOpenFileName(parent, caption, dir, qtFilter(filter));
-               return Answer{f.isEmpty() ? 0 : 1, f, {}};
-           })
+    return ask(q,
+               [&] {
+                   const QString f = QFileDialog::getOpenFileName(parent, caption, dir, qtFilter(filter));
+                   return Answer{f.isEmpty() ? 0 : 1, f, {}};
+               })
         .text;
 }
 
 QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
 {
     const Question q{"saveFile", caption, {}, {{"dir", dir}, {"filter", filter}}};
-    return ask(q, [&] {
-               const QString f = QFileDialog::getSaveFileName(parent, caption, dir, qtFilter(filter));
-               return Answer{f.isEmpty() ? 0 : 1, f, {}};
-           })
+    return ask(q,
+               [&] {
+                   const QString f = QFileDialog::getSaveFileName(parent, caption, dir, qtFilter(filter));
+                   return Answer{f.isEmpty() ? 0 : 1, f, {}};
+               })
         .text;
 }
 

@@ -97,8 +97,8 @@ void Firebird::createDatabase(const QString& databaseName, const QString& user, 
         throw FbError(QStringLiteral("Plik bazy danych już istnieje: %1").arg(databaseName), {}, 0);
 
     const QByteArray sql = "CREATE DATABASE " + quoted(databaseName) + " USER " + quoted(user) + " PASSWORD "
-        + quoted(password.isEmpty() ? sysdbaPassword() : password) + " PAGE_SIZE " + QByteArray::number(pageSize)
-        + " DEFAULT CHARACTER SET " + charset.toLatin1();
+                           + quoted(password.isEmpty() ? sysdbaPassword() : password) + " PAGE_SIZE "
+                           + QByteArray::number(pageSize) + " DEFAULT CHARACTER SET " + charset.toLatin1();
 
     ISC_STATUS_ARRAY status{};
     isc_db_handle db = 0;

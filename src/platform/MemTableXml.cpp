@@ -8,7 +8,10 @@ namespace platform {
 
 namespace {
 
-bool isNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
+bool isNullValue(const QVariant& v)
+{
+    return !v.isValid() || v.isNull();
+}
 
 bool isXmlName(const QString& name)
 {
@@ -18,7 +21,10 @@ bool isXmlName(const QString& name)
 
 // ---- writing ----
 
-struct TypeAttrs { QString fieldType; QString subType; };
+struct TypeAttrs {
+    QString fieldType;
+    QString subType;
+};
 
 TypeAttrs packetType(FieldType t)
 {
@@ -38,7 +44,8 @@ TypeAttrs packetType(FieldType t)
     case FieldType::WideMemo: return {"bin.hex", "WideText"};
     case FieldType::Blob: return {"bin.hex", "Binary"};
     case FieldType::Graphic: return {"bin.hex", "Graphics"};
-    case FieldType::String: case FieldType::Unknown: break;
+    case FieldType::String:
+    case FieldType::Unknown: break;
     }
     return {"string", {}};
 }
@@ -46,20 +53,16 @@ TypeAttrs packetType(FieldType t)
 QString packetValue(FieldType t, const QVariant& v)
 {
     switch (t) {
-    case FieldType::Boolean:
-        return v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    case FieldType::Float: case FieldType::Currency: case FieldType::FMTBcd:
-        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
-    case FieldType::Date:
-        return v.toDate().toString(QStringLiteral("yyyyMMdd"));
-    case FieldType::Time:
-        return v.toTime().toString(QStringLiteral("HH:mm:sszzz"));
-    case FieldType::DateTime:
-        return v.toDateTime().toString(QStringLiteral("yyyyMMddTHH:mm:sszzz"));
-    case FieldType::Blob: case FieldType::Graphic:
-        return QString::fromLatin1(v.toByteArray().toBase64());
-    default:
-        return valueToText(v);
+    case FieldType::Boolean: return v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::FMTBcd: return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case FieldType::Date: return v.toDate().toString(QStringLiteral("yyyyMMdd"));
+    case FieldType::Time: return v.toTime().toString(QStringLiteral("HH:mm:sszzz"));
+    case FieldType::DateTime: return v.toDateTime().toString(QStringLiteral("yyyyMMddTHH:mm:sszzz"));
+    case FieldType::Blob:
+    case FieldType::Graphic: return QString::fromLatin1(v.toByteArray().toBase64());
+    default: return valueToText(v);
     }
 }
 
@@ -123,7 +126,7 @@ FieldDef readFieldDef(const QXmlStreamAttributes& attrs, const QString& source)
         def.size = width;
     } else if (type == "string.uni") {
         def.type = FieldType::WideString;
-        def.size = width / 2;  // the packet gives the width of wide strings in bytes
+        def.size = width / 2; // the packet gives the width of wide strings in bytes
     } else if (type == "bin.hex") {
         if (subType == "text")
             def.type = FieldType::Memo;
@@ -175,15 +178,16 @@ QVariant readValue(const FieldDef& def, const QString& text)
         const QTime t = sep < 0 ? QTime(0, 0) : readTime(s.mid(sep + 1));
         return d.isValid() && t.isValid() ? QVariant(QDateTime(d, t)) : QVariant();
     }
-    case FieldType::Blob: case FieldType::Graphic: {
+    case FieldType::Blob:
+    case FieldType::Graphic: {
         const auto decoded = QByteArray::fromBase64Encoding(s.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         return decoded ? QVariant(*decoded) : QVariant();
     }
-    case FieldType::String: case FieldType::WideString: case FieldType::Memo: case FieldType::WideMemo:
-        return QVariant(text);
-    default:
-        try {
-            return toFieldValue(def, QVariant(s));
+    case FieldType::String:
+    case FieldType::WideString:
+    case FieldType::Memo:
+    case FieldType::WideMemo: return QVariant(text);
+    default: try { return toFieldValue(def, QVariant(s));
         } catch (const MemTableError&) {
             return {};
         }
@@ -278,9 +282,9 @@ MemTableData readDataPacket(const QByteArray& xml, const QString& sourceName)
                         if (data.fields[i].name.compare(a.name(), Qt::CaseInsensitive) == 0)
                             f = i;
                     if (f < 0)
-                        continue;  // RowState and other bookkeeping attributes
+                        continue; // RowState and other bookkeeping attributes
                     if (a.value().trimmed().isEmpty() && !isStringType(data.fields[f].type))
-                        continue;  // an empty number or date is a null
+                        continue; // an empty number or date is a null
                     row[f] = readValue(data.fields[f], a.value().toString());
                     if (!row[f].isValid())
                         packetError(source, QStringLiteral("błędna wartość \"%1\" pola %2 (wiersz %3)")

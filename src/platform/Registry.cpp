@@ -26,12 +26,15 @@ QString keyId(RegistryRoot root, const QString& key)
 {
     QString k = key;
     k.replace('/', '\\');
-    while (k.startsWith('\\')) k.remove(0, 1);
-    while (k.endsWith('\\')) k.chop(1);
+    while (k.startsWith('\\'))
+        k.remove(0, 1);
+    while (k.endsWith('\\'))
+        k.chop(1);
     return rootName(root) + '\\' + k.toLower();
 }
 
-// Store layout: { "<root>\\<key lower>": { "name": "<key as first written>", "values": { "<name lower>": {"name":..,"value":..} } } }
+// Store layout: { "<root>\\<key lower>": { "name": "<key as first written>", "values": { "<name lower>":
+// {"name":..,"value":..} } } }
 QJsonObject load()
 {
     QFile f(Registry::storePath());

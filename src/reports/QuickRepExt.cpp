@@ -1,10 +1,12 @@
 #include "reports/QuickRepExt.h"
-#include "engine/QRBands.h"
-#include "engine/QRChart.h"
-#include "engine/QRPrintables.h"
+#include "engine/model/QRBands.h"
+#include "engine/model/QRChart.h"
+#include "engine/model/QRPrintables.h"
 #include "platform/data/ADODataSet.h"
+#include "platform/Log.h"
 #include "platform/stream/ClassRegistry.h"
 #include "platform/stream/StreamError.h"
+#include "reports/Log.h"
 #include "reports/ReportClasses.h"
 #include "shell/ReportHolder.h"
 #include <QEvent>
@@ -60,11 +62,11 @@ TQRControl* TQuickRepExt::CreateQRControl(const QString& QRObjectName, QWidget* 
         chart->SetAlign(QR::alClient);
         chart->SetAllowZoom(false);
         // Named, so that its series can name it in a report file.
-        chart->SetName(QStringLiteral("DBChart") +
-                       QString::number(GetFreeClassNumber(QStringLiteral("TDBChart"), QStringLiteral("DBChart"))));
+        chart->SetName(QStringLiteral("DBChart")
+                       + QString::number(GetFreeClassNumber(QStringLiteral("TDBChart"), QStringLiteral("DBChart"))));
     }
-    control->SetName(QString::fromLatin1(kind->namePrefix) +
-                     QString::number(GetFreeClassNumber(QRObjectName, QString::fromLatin1(kind->namePrefix))));
+    control->SetName(QString::fromLatin1(kind->namePrefix)
+                     + QString::number(GetFreeClassNumber(QRObjectName, QString::fromLatin1(kind->namePrefix))));
     // A new captioned control shows its name until the user gives it a caption.
     const QVariant caption = control->property("Caption");
     if (caption.isValid() && caption.toString().isEmpty())
@@ -118,6 +120,7 @@ void TQuickRepExt::ClearQuickRep()
         while (ComponentCount() > 0)
             delete Component(0);
     } catch (...) {
+        platform::LogDropped(lcReports, "clearing the report stopped");
         // Stops at the first component that cannot be freed.
     }
 }

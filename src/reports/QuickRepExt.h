@@ -1,7 +1,7 @@
 // The report object of the program: the report model with the designer's handlers,
 // the control factory, queries over its components and its file operations.
 #pragma once
-#include "engine/QuickRep.h"
+#include "engine/model/QuickRep.h"
 #include "reports/QRDesignEvents.h"
 #include <QList>
 #include <QStringList>

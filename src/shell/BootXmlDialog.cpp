@@ -1,9 +1,11 @@
 #include "shell/BootXmlDialog.h"
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
+#include "platform/Log.h"
 #include "platform/MemTable.h"
 #include "platform/Registry.h"
 #include "shell/Banner.h"
+#include "shell/Log.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,8 +29,8 @@ const QString kUsersFile = QStringLiteral("USERS.GDB");
 // The path fields of boot.xml after the users folders, each with the folder it defaults to.
 struct FurtherPath {
     const char* column;
-    const char* fromUnc;     // default below UNC_PATH_TO_USERS
-    const char* fromApp;     // default below APP_FOLDER
+    const char* fromUnc; // default below UNC_PATH_TO_USERS
+    const char* fromApp; // default below APP_FOLDER
 };
 constexpr FurtherPath kFurther[] = {
     {"PATH_TO_FINANSE", "FINANSE", nullptr},
@@ -75,8 +77,8 @@ QString FindUsersDatabase()
         return GetUsersDatabasePath();
     }
     const QString chosen = platform::getOpenFileName(
-        nullptr, QStringLiteral("WSKAŻ LOKALIZACJĘ PLIKU KONFIGURACYJNEGO PAKIETU VOSTRANE"),
-        platform::executableDir(), QStringLiteral("boot.xml (boot.xml)"));
+        nullptr, QStringLiteral("WSKAŻ LOKALIZACJĘ PLIKU KONFIGURACYJNEGO PAKIETU VOSTRANE"), platform::executableDir(),
+        QStringLiteral("boot.xml (boot.xml)"));
     if (chosen.isEmpty()) {
         g_dialogCancelled = true;
         return {};
@@ -107,8 +109,8 @@ QString ReadUsersPathFromBoot()
         return UsersFileExists(name) ? name : QString();
     }
     const QString path = t.asInteger(QStringLiteral("SERVER_LINUX_ON")) == 1
-        ? t.asString(QStringLiteral("PATH_TO_USERS_LINUX"))
-        : QString();
+                             ? t.asString(QStringLiteral("PATH_TO_USERS_LINUX"))
+                             : QString();
     const QString name = path + QStringLiteral("/") + kUsersFile;
     return UsersFileExists(name) ? name : QString();
 }
@@ -170,6 +172,7 @@ bool CreateBootDataSet(MemTable& t)
         t.createDataSet();
         return true;
     } catch (const std::exception&) {
+        platform::LogDropped(lcShell, "boot table not created");
         return false;
     }
 }
@@ -210,6 +213,7 @@ QString ReadBootField(const QString& column)
         FillBootDefaults(t);
         return t.hasField(column) ? t.asString(column) : QString();
     } catch (const std::exception&) {
+        platform::LogDropped(lcShell, "boot file not read");
         return {};
     }
 }
@@ -232,6 +236,7 @@ bool WriteBootField(const QString& column, const QString& value)
         t.saveToFile(BootFileName());
         return true;
     } catch (const std::exception&) {
+        platform::LogDropped(lcShell, "boot file not written");
         return false;
     }
 }
@@ -287,6 +292,7 @@ bool UsersFileExists(const QString& serverPath)
     try {
         return FileExistsEx(MapToUncPath(serverPath));
     } catch (...) {
+        platform::LogDropped(lcShell, "users database file taken as missing");
         return false;
     }
 }

@@ -82,7 +82,8 @@ QString TFormProgress::LoadMetaSQL(TADOQuery* query, QIODevice* stream)
         // Written as the builder writes strings, so an apostrophe or "~" in a value cannot end it.
         const QString n = query::ObjectTextString(p->Name());
         const QString v = query::ObjectTextString(p->Value().toString());
-        s += QStringLiteral("item Name = %1 Caption = %2 ListItems = <  item   end> Width = 50 Value = %3 Text = %4 end ")
+        s += QStringLiteral(
+                 "item Name = %1 Caption = %2 ListItems = <  item   end> Width = 50 Value = %3 Text = %4 end ")
                  .arg(n, n, v, v);
     }
     s += QStringLiteral(">end>");
@@ -128,8 +129,7 @@ void TOpenSQL_form::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
 }
 
-TfrmOpenDataSource::TfrmOpenDataSource(QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
+TfrmOpenDataSource::TfrmOpenDataSource(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmOpenDataSource"));
     auto* row = new QHBoxLayout(this);
@@ -189,7 +189,8 @@ int ExecuteProgram(const QString& programFile, int showState)
     if (code != 0)
         ShowMessageDialog(QString(),
                           QStringLiteral("Uruchomienie pliku odpowiedzialnego za wywołany proces nie powiodło się (")
-                              + programFile + QStringLiteral("). Zlokalizuj plik i skopiuj go do odpowiedniego katalogu !"),
+                              + programFile
+                              + QStringLiteral("). Zlokalizuj plik i skopiuj go do odpowiedniego katalogu !"),
                           QStringLiteral("I"), 1);
     return code;
 }

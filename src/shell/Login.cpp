@@ -83,8 +83,8 @@ QString GetUserPassword(const QString& login)
 {
     if (login.isEmpty())
         return {};
-    QSqlQuery q = byLogin(QStringLiteral("select KLUCZ, PASS, HASLO from UZYTKOWNICY where IDENTYFIKATOR = :IDENTYFIKATOR"),
-                          login);
+    QSqlQuery q = byLogin(
+        QStringLiteral("select KLUCZ, PASS, HASLO from UZYTKOWNICY where IDENTYFIKATOR = :IDENTYFIKATOR"), login);
     if (!q.next())
         return {};
     return q.value(1).isNull() ? textOf(q.value(2)) : textOf(q.value(1));
@@ -130,16 +130,17 @@ bool LoginUser(QString& userName, QString& password)
     QString user = userName;
     QString pass = password;
     for (;;) {
-        const platform::Question q{QStringLiteral("login"), QStringLiteral("TOLVIDAR.BI - LOGOWANIE"), {},
-                                   {{QStringLiteral("user"), user}}};
+        const platform::Question q{
+            QStringLiteral("login"), QStringLiteral("TOLVIDAR.BI - LOGOWANIE"), {}, {{QStringLiteral("user"), user}}};
         const platform::Answer a = platform::ask(q, [&] {
             TfrmLogin dlg;
             dlg.User->setText(user);
             dlg.Pass->setText(pass);
             const int r = dlg.exec();
-            return platform::Answer{r == mrOk ? 1 : 0, {},
-                                    {{QStringLiteral("user"), dlg.User->text()},
-                                     {QStringLiteral("password"), dlg.Pass->text()}}};
+            return platform::Answer{
+                r == mrOk ? 1 : 0,
+                {},
+                {{QStringLiteral("user"), dlg.User->text()}, {QStringLiteral("password"), dlg.Pass->text()}}};
         });
         if (!a.accepted())
             return false;
@@ -151,10 +152,11 @@ bool LoginUser(QString& userName, QString& password)
                               QStringLiteral("I"), 1);
             return false;
         case Check::Wrong:
-            ShowMessageDialog(QStringLiteral("Błąd"),
-                              QStringLiteral("Podane hasło lub login jest błędne ! \r\nSpróbuj jeszcze raz [mają znaczenie "
-                                             "duże i małe litery]"),
-                              QStringLiteral("I"), 1);
+            ShowMessageDialog(
+                QStringLiteral("Błąd"),
+                QStringLiteral("Podane hasło lub login jest błędne ! \r\nSpróbuj jeszcze raz [mają znaczenie "
+                               "duże i małe litery]"),
+                QStringLiteral("I"), 1);
             user.clear();
             pass.clear();
             continue;
@@ -232,14 +234,9 @@ void TfrmLogin::keyPressEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_F12:
-        sbEnter->click();
-        return;
-    case Qt::Key_Escape:
-        sbExit->click();
-        return;
-    default:
-        QDialog::keyPressEvent(event);
+    case Qt::Key_F12: sbEnter->click(); return;
+    case Qt::Key_Escape: sbExit->click(); return;
+    default: QDialog::keyPressEvent(event);
     }
 }
 

@@ -83,8 +83,9 @@ bool ShowSplash()
     }
     if (name.isEmpty()) {
         g_splash->close();
-        throw std::runtime_error(
-            QStringLiteral("Nie znaleziono bazy danych użytkowników wskazanej w pliku %1").arg(BootFileName()).toStdString());
+        throw std::runtime_error(QStringLiteral("Nie znaleziono bazy danych użytkowników wskazanej w pliku %1")
+                                     .arg(BootFileName())
+                                     .toStdString());
     }
     module->Open(name, StartMode);
     g_splash->close();

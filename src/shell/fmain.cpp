@@ -1,7 +1,9 @@
 #include "shell/fmain.h"
+#include "platform/Log.h"
 #include "shell/AppImage.h"
 #include "shell/Banner.h"
 #include "shell/Globals.h"
+#include "shell/Log.h"
 #include "shell/Login.h"
 #include "shell/MainHooks.h"
 #include "shell/QrSlave.h"
@@ -31,6 +33,7 @@ void swallow(F&& f)
     try {
         f();
     } catch (...) {
+        platform::LogDropped(lcShell, "report file not opened");
     }
 }
 } // namespace
@@ -199,6 +202,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
             Hooks().saveGUIMenu();
         CommitIBTransaction();
     } catch (...) {
+        platform::LogDropped(lcShell, "saving the GUI layout at close failed, rolled back");
         RollbackIBTransaction();
     }
     QApplication::restoreOverrideCursor();
@@ -244,7 +248,8 @@ void TfrmMain::DropFiles(const QStringList& files)
 bool TfrmMain::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
     auto& hooks = Hooks();
-    const Qt::KeyboardModifiers mods = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const Qt::KeyboardModifiers mods = modifiers
+                                       & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     auto command = [&](const char* name) {
         if (hooks.runCommand)
             hooks.runCommand(QString::fromLatin1(name), this);
@@ -265,13 +270,15 @@ bool TfrmMain::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
         case Qt::Key_X:
         case Qt::Key_Z:
             if (mods == Qt::ControlModifier)
-                command(key == Qt::Key_C ? "acCopy" : key == Qt::Key_V ? "acPaste" : key == Qt::Key_X ? "acCut" : "acUndo");
+                command(key == Qt::Key_C   ? "acCopy"
+                        : key == Qt::Key_V ? "acPaste"
+                        : key == Qt::Key_X ? "acCut"
+                                           : "acUndo");
             return true;
         case Qt::Key_Control:
         case Qt::Key_Shift:
         case Qt::Key_Alt:
-        case Qt::Key_Meta:
-            return false;
+        case Qt::Key_Meta: return false;
         default:
             if (hooks.hotKeyText && hooks.executeHotKey) {
                 const QString text = hooks.hotKeyText(key, modifiers);
@@ -281,6 +288,7 @@ bool TfrmMain::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
             return false;
         }
     } catch (...) {
+        platform::LogDropped(lcShell, "hot key dropped");
         return true;
     }
 }
@@ -299,7 +307,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
     // A key event travels up the parents; the preview sees it once, at the first receiver.
     auto* ke = static_cast<QKeyEvent*>(event);
     const bool propagated = ke == m_lastKey && m_lastKeyWidget && w != m_lastKeyWidget
-        && w->isAncestorOf(m_lastKeyWidget);
+                            && w->isAncestorOf(m_lastKeyWidget);
     m_lastKey = ke;
     m_lastKeyWidget = w;
     if (propagated)

@@ -1,7 +1,7 @@
 #include "ReportFixture.h"
-#include "engine/QRError.h"
-#include "engine/QRExport.h"
-#include "engine/QRGenerator.h"
+#include "engine/model/QRError.h"
+#include "engine/output/QRExport.h"
+#include "engine/generation/QRGenerator.h"
 #include "platform/Dialogs.h"
 #include <QFile>
 #include <QLocale>

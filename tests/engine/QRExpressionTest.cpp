@@ -1,5 +1,7 @@
-#include "engine/QRExpression.h"
+#include "engine/generation/QRExpression.h"
+#include <QDate>
 #include <QHash>
+#include <QLocale>
 #include <gtest/gtest.h>
 
 namespace {
@@ -47,7 +49,9 @@ TEST(QRExpression, AggregatesAccumulateOverUpdatesAndReset)
 {
     TestRecord record;
     TQRExpression sum(QStringLiteral("SUM(Kwota * Ilosc)"), record);
-    TQRExpression stats(QStringLiteral("STR(COUNT) + '/' + STR(MIN(Kwota)) + '/' + STR(MAX(Kwota)) + '/' + STR(AVERAGE(Kwota))"), record);
+    TQRExpression stats(
+        QStringLiteral("STR(COUNT) + '/' + STR(MIN(Kwota)) + '/' + STR(MAX(Kwota)) + '/' + STR(AVERAGE(Kwota))"),
+        record);
     EXPECT_TRUE(sum.HasAggregates());
     for (double k : {1.0, 5.0, 3.0}) {
         record.values["kwota"] = k;

@@ -1,8 +1,8 @@
-#include "engine/QRBands.h"
-#include "engine/QRChart.h"
-#include "engine/QRGraphicControls.h"
-#include "engine/QRPrintables.h"
-#include "engine/QuickRep.h"
+#include "engine/model/QRBands.h"
+#include "engine/model/QRChart.h"
+#include "engine/model/QRGraphicControls.h"
+#include "engine/model/QRPrintables.h"
+#include "engine/model/QuickRep.h"
 #include "platform/stream/ClassRegistry.h"
 #include "platform/stream/ComponentReader.h"
 #include "platform/stream/ComponentWriter.h"
@@ -22,9 +22,9 @@ QStringList PropertyNames(const QMetaObject* mo)
 TEST(ReportModel, PublishedPropertiesFollowTheOrderTheInspectorShows)
 {
     EXPECT_EQ(PropertyNames(&TQRLabel::staticMetaObject),
-              QStringList({"Name", "Tag", "Left", "Top", "Width", "Height", "Cursor", "Hint", "ShowHint",
-                           "Enabled", "Frame", "Alignment", "AlignToBand", "AutoSize", "AutoStretch", "Caption",
-                           "Color", "Font", "Transparent", "WordWrap"}));
+              QStringList({"Name",        "Tag",      "Left",    "Top",   "Width",       "Height",      "Cursor",
+                           "Hint",        "ShowHint", "Enabled", "Frame", "Alignment",   "AlignToBand", "AutoSize",
+                           "AutoStretch", "Caption",  "Color",   "Font",  "Transparent", "WordWrap"}));
     const QStringList shape = PropertyNames(&TQRShape::staticMetaObject);
     EXPECT_FALSE(shape.contains("Caption"));
     EXPECT_FALSE(shape.contains("Color"));
@@ -39,7 +39,7 @@ struct PaperCase {
 
 TEST(ReportModel, PaperSizeSetsThePageSizeInMillimetres)
 {
-    const PaperCase cases[] = {{QR::A4, 210, 297}, {QR::A3, 297, 420}, {QR::Letter, 215.9, 279.4},
+    const PaperCase cases[] = {{QR::A4, 210, 297},        {QR::A3, 297, 420}, {QR::Letter, 215.9, 279.4},
                                {QR::Legal, 215.9, 355.6}, {QR::A5, 148, 210}, {QR::A2, 420, 594}};
     for (const PaperCase& c : cases) {
         TQRPage page;

@@ -2,6 +2,7 @@
 #include "platform/AppPaths.h"
 #include "TestSupport.h"
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
@@ -24,7 +25,8 @@ TEST_F(FirebirdTest, CreatesEmbeddedDatabaseAndKeepsPolishTextInWin1250Columns)
     {
         QSqlDatabase db = Firebird::open("fbtest1", FbConnectParams{path});
         QSqlQuery q(db);
-        ASSERT_TRUE(q.exec("CREATE TABLE T (ID INTEGER, NAZWA VARCHAR(20) CHARACTER SET WIN1250)")) << q.lastError().text().toStdString();
+        ASSERT_TRUE(q.exec("CREATE TABLE T (ID INTEGER, NAZWA VARCHAR(20) CHARACTER SET WIN1250)"))
+            << q.lastError().text().toStdString();
         ASSERT_TRUE(q.prepare("INSERT INTO T (ID, NAZWA) VALUES (:ID, :NAZWA)"));
         q.bindValue(":ID", 1);
         q.bindValue(":NAZWA", QString::fromUtf8("Zażółć gęślą"));

@@ -135,7 +135,8 @@ TEST_F(Stream, SeveralComponentsReadOneAfterAnotherFromADevice)
     const auto second = ReadComponent(buffer);
     EXPECT_TRUE(buffer.atEnd());
     EXPECT_EQ(first->Name(), QStringLiteral("Child"));
-    EXPECT_EQ(qobject_cast<TTestWidget*>(first->Object())->Node, root->FindComponent(QStringLiteral("Node1"))->Object());
+    EXPECT_EQ(qobject_cast<TTestWidget*>(first->Object())->Node,
+              root->FindComponent(QStringLiteral("Node1"))->Object());
     EXPECT_EQ(second->ClassName(), QStringLiteral("TTestNode"));
     // A reference to a component that is nowhere stays empty.
     EXPECT_EQ(qobject_cast<TTestNode*>(second->Object())->Link, second->Object());
@@ -192,7 +193,10 @@ TEST_F(Stream, DamagedStreamsAreClearErrors)
     const QByteArray good = WriteComponentToBytes(*root);
 
     QByteArray unknownClass = good;
-    unknownClass.replace("\x0bTTestWidget\x05" "Child", "\x0bTNoSuchWidg\x05" "Child");
+    unknownClass.replace("\x0bTTestWidget\x05"
+                         "Child",
+                         "\x0bTNoSuchWidg\x05"
+                         "Child");
     ExpectReadFails(unknownClass, true);
 
     TTestNode otherClass;

@@ -3,8 +3,8 @@
 #include "GUI/Commands.h"
 #include "GUI/GUIHost.h"
 #include "defaults/GUIItemDefaults.h"
-#include "engine/QRBands.h"
-#include "engine/QRPreview.h"
+#include "engine/model/QRBands.h"
+#include "engine/output/QRPreview.h"
 #include "platform/Dialogs.h"
 #include "reports/QuickRepExt.h"
 #include "reports/ReportClasses.h"
@@ -47,7 +47,10 @@ struct Commands {
         shell::PendingInsertTool = -1;
         ReportClipboard().Clear();
     }
-    static void run(const char* name) { ASSERT_TRUE(gui::AppActionList().run(QString::fromLatin1(name), nullptr)) << name; }
+    static void run(const char* name)
+    {
+        ASSERT_TRUE(gui::AppActionList().run(QString::fromLatin1(name), nullptr)) << name;
+    }
     QStringList captions() const
     {
         QStringList out;
@@ -76,10 +79,10 @@ TEST(CommandForm, ProposedSaveNames)
     } cases[] = {
         {"/r/a.szb", "rap", "/r/a.rap"},
         {"/r/a.rap", "frm", "/r/a.frm"},
-        {"/r/zestawienie.report", "szb", "/r/zestawienie.szb"},  // an extension of any length
+        {"/r/zestawienie.report", "szb", "/r/zestawienie.szb"}, // an extension of any length
         {"/r/a", "rap", "/r/a.rap"},
         {"/r.d/a.b.txt", "rap", "/r.d/a.b.rap"},
-        {"TOLVIDAR.BI ver.14.90 - [/r/b.frm]", "rap", "/r/b.rap"},  // the title after a preview
+        {"TOLVIDAR.BI ver.14.90 - [/r/b.frm]", "rap", "/r/b.rap"}, // the title after a preview
         {"TOLVIDAR.BI - [/r/b.frm] (2)", "szb", "/r/b.szb"},
         {"", "rap", "Projekt.rap"},
         {"Raport1", "frm", "Raport1.frm"},
@@ -94,11 +97,10 @@ TEST(CommandForm, PageFitZoomKeepsTheWholePageInTheWindow)
         QSizeF window, page;
         int zoom;
     } cases[] = {
-        {{280, 150}, {210, 297}, 50},   // the height decides
-        {{100, 400}, {210, 297}, 47},   // the width decides
-        {{210, 297}, {210, 297}, 100},
-        {{594, 420}, {297, 210}, 200},  // landscape
-        {{10, 10}, {0, 297}, 100},      // no page size: left at 100 %
+        {{280, 150}, {210, 297}, 50},                                 // the height decides
+        {{100, 400}, {210, 297}, 47},                                 // the width decides
+        {{210, 297}, {210, 297}, 100}, {{594, 420}, {297, 210}, 200}, // landscape
+        {{10, 10}, {0, 297}, 100},                                    // no page size: left at 100 %
     };
     for (const auto& c : cases) {
         const int zoom = PageFitZoom(c.window, c.page);
@@ -115,9 +117,18 @@ TEST(CommandForm, EveryDefaultItemRunsACommandOrIsLeftForItsOwnPart)
     Commands c;
     // targets not built yet: offline package, data-entry view, data-source wizard and list, script
     // editor, page dialog and its choice menus, configuration windows
-    const QStringList absent = {"acSaveRemoteDS", "acPreviewAsFrm", "acQuery", "acDataSet", "acEditScr",
-                                "acPageSize", "acPageMargins", "acPageOrientation", "acPageOrientationPortrait",
-                                "acPageOrientationLandscape", "acsSettingsParameters", "acsSettingsDir"};
+    const QStringList absent = {"acSaveRemoteDS",
+                                "acPreviewAsFrm",
+                                "acQuery",
+                                "acDataSet",
+                                "acEditScr",
+                                "acPageSize",
+                                "acPageMargins",
+                                "acPageOrientation",
+                                "acPageOrientationPortrait",
+                                "acPageOrientationLandscape",
+                                "acsSettingsParameters",
+                                "acsSettingsDir"};
     QStringList registered;
     for (const gui::TAction& a : gui::AppActionList().actions())
         registered << a.Name;
@@ -125,18 +136,18 @@ TEST(CommandForm, EveryDefaultItemRunsACommandOrIsLeftForItsOwnPart)
         const QString name = QString::fromLatin1(item.ITEM_ACTION);
         EXPECT_NE(registered.contains(name), absent.contains(name)) << item.ITEM_ACTION;
     }
-    EXPECT_TRUE(registered.contains("acDbChart"));  // the chart has no item but a command
+    EXPECT_TRUE(registered.contains("acDbChart")); // the chart has no item but a command
     EXPECT_EQ(registered.removeDuplicates(), 0);
 }
 
 TEST(CommandForm, CommandsWithoutADesignerDoNothing)
 {
     Commands c;
-    platform::ScriptedDialogs script;  // no answer: any question would fail
-    for (const char* name : {"acSaveAsRap", "acSaveAsSzb", "acSaveAsFrm", "acPreview", "acPreviewAsRap", "acCut",
-                             "acCopy", "acPaste", "acDelete", "acUndo", "acRepeat", "acTopAlign", "acHSpaceAlign",
-                             "acView100", "acViewPageAlign", "acCascadeWindows", "acTitleWindows",
-                             "acArrangeWindows", "acPageColumns"})
+    platform::ScriptedDialogs script; // no answer: any question would fail
+    for (const char* name :
+         {"acSaveAsRap", "acSaveAsSzb", "acSaveAsFrm", "acPreview", "acPreviewAsRap", "acCut", "acCopy", "acPaste",
+          "acDelete", "acUndo", "acRepeat", "acTopAlign", "acHSpaceAlign", "acView100", "acViewPageAlign",
+          "acCascadeWindows", "acTitleWindows", "acArrangeWindows", "acPageColumns"})
         Commands::run(name);
     EXPECT_TRUE(script.asked().empty());
     EXPECT_TRUE(ReportDesigners().isEmpty());
@@ -188,7 +199,7 @@ TEST(CommandForm, OpenReadsEveryReportKindAndReportsAFileThatFailsToLoad)
     platform::ScriptedDialogs script;
     script.answerText(tmp.file("zly.rap")).answerResult(shell::mrOk);
     Commands::run("acOpenReport");
-    ASSERT_EQ(script.asked().size(), 2u);  // the file, then the error
+    ASSERT_EQ(script.asked().size(), 2u); // the file, then the error
     EXPECT_EQ(script.asked()[1].kind, "message");
     EXPECT_FALSE(script.asked()[1].text.isEmpty());
     EXPECT_EQ(c.captions(), opened);
@@ -233,7 +244,7 @@ TEST(CommandForm, EachSaveAsksItsRightAndOpensNoDialogWithoutIt)
         const QString title = r->ReportTitle();
         const QString target = tmp.file("zapis." + letters);
         platform::ScriptedDialogs script;
-        script.answerText(tmp.file("zapis"));  // typed without an extension
+        script.answerText(tmp.file("zapis")); // typed without an extension
         Commands::run(s.command);
         ASSERT_EQ(script.asked().size(), 1u) << s.command;
         EXPECT_EQ(script.asked()[0].kind, "saveFile");
@@ -254,8 +265,8 @@ TEST(CommandForm, InsertCommandArmedTwiceKeepsTheSecond)
     EXPECT_EQ(shell::PendingInsertTool, 6);
     Commands::run("acShape");
     EXPECT_EQ(shell::PendingInsertTool, 14);
-    const std::pair<const char*, int> edges[] = {{"acSubDetail", 0}, {"acDbChart", 17}, {"acLinkHttp", 19},
-                                                 {"acBtnCustomer", 21}, {"acBtnSave", 36}};
+    const std::pair<const char*, int> edges[] = {
+        {"acSubDetail", 0}, {"acDbChart", 17}, {"acLinkHttp", 19}, {"acBtnCustomer", 21}, {"acBtnSave", 36}};
     for (const auto& [name, code] : edges) {
         Commands::run(name);
         EXPECT_EQ(shell::PendingInsertTool, code) << name;
@@ -270,17 +281,17 @@ TEST(CommandForm, UndoAndRepeatOverTheRing)
     ASSERT_TRUE(d);
     TQuickRepExt* r = d->QuickRepExt();
     d->SetNumberVersion(0);
-    Commands::run("acUndo");  // index 0: the report is selected, nothing else changes
+    Commands::run("acUndo"); // index 0: the report is selected, nothing else changes
     EXPECT_EQ(d->GML().GetControl(0), r);
     EXPECT_EQ(d->NumberVersion(), 0);
 
     const auto bands = [&] { return Commands::controls(r, "TQRBandExt").size(); };
-    d->SaveUndoSnapshot();                             // 1: no band
+    d->SaveUndoSnapshot(); // 1: no band
     r->CreateQRControl("TQRBandExt", nullptr, 0, 0);
-    d->SaveUndoSnapshot();                             // 2: one band
+    d->SaveUndoSnapshot(); // 2: one band
     r->CreateQRControl("TQRBandExt", nullptr, 0, 40);
-    d->SaveUndoSnapshot();                             // 3: two bands
-    r->CreateQRControl("TQRBandExt", nullptr, 0, 80);  // not in the ring
+    d->SaveUndoSnapshot();                            // 3: two bands
+    r->CreateQRControl("TQRBandExt", nullptr, 0, 80); // not in the ring
     ASSERT_EQ(d->NumberVersion(), 3);
     Commands::run("acUndo");
     EXPECT_EQ(bands(), 2);
@@ -308,7 +319,7 @@ TEST(CommandForm, CopyPasteCutAndDeleteThroughTheCommands)
     QWidget* label = Commands::controls(r, "TQRLabelExt").value(0);
     ASSERT_TRUE(band && label);
 
-    Commands::run("acDelete");  // the report is selected: nothing goes
+    Commands::run("acDelete"); // the report is selected: nothing goes
     EXPECT_EQ(r->ComponentCount(), 4);
     const auto labelCount = [r] { return Commands::controls(r, "TQRLabelExt").size(); };
 
@@ -327,7 +338,7 @@ TEST(CommandForm, CopyPasteCutAndDeleteThroughTheCommands)
     EXPECT_EQ(labelCount(), 2);
     EXPECT_EQ(d->GML().GetControl(0), band);
     EXPECT_EQ(d->NumberVersion(), before + 2);
-    Commands::run("acPaste");  // the band is selected: the cut label comes back on it
+    Commands::run("acPaste"); // the band is selected: the cut label comes back on it
     EXPECT_EQ(labelCount(), 3);
 
     d->GML().GrabControl(Commands::controls(r, "TQRLabelExt").value(0));

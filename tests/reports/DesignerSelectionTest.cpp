@@ -177,8 +177,10 @@ TEST(DesignerSelection, AlignmentModes)
         gml.Add(page.Add(QRect(40, 80, 20, 30)));
         gml.SetAlign(c.align);
         for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(gml.GetControl(i)->pos(), c.expected[static_cast<size_t>(i)]) << "mode " << c.align << " item " << i;
-            EXPECT_EQ(gml.Menager(i)->GrabControl(gpNW)->geometry(), ExpectedHandle(gpNW, gml.GetControl(i)->geometry()))
+            EXPECT_EQ(gml.GetControl(i)->pos(), c.expected[static_cast<size_t>(i)])
+                << "mode " << c.align << " item " << i;
+            EXPECT_EQ(gml.Menager(i)->GrabControl(gpNW)->geometry(),
+                      ExpectedHandle(gpNW, gml.GetControl(i)->geometry()))
                 << "handles follow";
         }
     }

@@ -1,5 +1,5 @@
 // The designer window driven with the mouse and the keys, its undo and its close question.
-#include "engine/QRPreview.h"
+#include "engine/output/QRPreview.h"
 #include "platform/Dialogs.h"
 #include "platform/stream/ComponentWriter.h"
 #include "reports/QRExtPrintables.h"
@@ -149,8 +149,7 @@ TEST(DesignerWindow, DraggingThreeControlsMovesThemTogetherWithOutlines)
     ASSERT_TRUE(layer);
     const QList<QRect> expected = {t.a->geometry().translated(20, 10), t.b->geometry().translated(20, 10),
                                    t.c->geometry().translated(20, 10)};
-    EXPECT_EQ(QSet<QRect>(layer->Rects().begin(), layer->Rects().end()),
-              QSet<QRect>(expected.begin(), expected.end()));
+    EXPECT_EQ(QSet<QRect>(layer->Rects().begin(), layer->Rects().end()), QSet<QRect>(expected.begin(), expected.end()));
     QTest::mouseRelease(t.b, Qt::LeftButton, {}, QPoint(25, 15));
     EXPECT_TRUE(layer->Rects().isEmpty());
     EXPECT_EQ(t.a->pos(), QPoint(30, 15));
@@ -188,9 +187,9 @@ TEST(DesignerWindow, InsertByClickAndByDrag)
         if (c.size.isEmpty())
             EXPECT_TRUE(!layer || layer->Rects().isEmpty()) << "no rubber band within 10 pixels";
         else
-            EXPECT_EQ(layer->Rects(), QList<QRect>({QRect(from + QPoint(std::min(0, c.drag.x()), std::min(0, c.drag.y())),
-                                                          c.size)
-                                                        .translated(t.band1->pos())}));
+            EXPECT_EQ(layer->Rects(),
+                      QList<QRect>({QRect(from + QPoint(std::min(0, c.drag.x()), std::min(0, c.drag.y())), c.size)
+                                        .translated(t.band1->pos())}));
         QTest::mouseRelease(t.band1, Qt::LeftButton, {}, from + c.drag);
         ASSERT_EQ(t.report()->ComponentCount(), before + 1);
         auto* shape = qobject_cast<QWidget*>(t.report()->Component(before)->Object());
@@ -373,9 +372,9 @@ namespace {
 struct CloseCase {
     const char* name;
     QList<platform::Answer> answers;
-    bool fileExists;     // before the close
+    bool fileExists; // before the close
     bool stillOpen;
-    bool written;        // the file holds the report afterwards
+    bool written;         // the file holds the report afterwards
     QString caption = {}; // default: the file's path
 };
 
@@ -427,7 +426,8 @@ TEST(DesignerWindow, CloseQuestion)
         EXPECT_EQ(!closed, c.stillOpen) << c.name;
         EXPECT_EQ(!t.window.isNull(), c.stillOpen) << c.name;
         ASSERT_GE(script.asked().size(), 1u);
-        EXPECT_EQ(script.asked()[0].text, "Zapisać Raport w obecnej postaci do " + (c.caption.isEmpty() ? file : c.caption) + "?");
+        EXPECT_EQ(script.asked()[0].text,
+                  "Zapisać Raport w obecnej postaci do " + (c.caption.isEmpty() ? file : c.caption) + "?");
         QString target = file;
         if (QString(c.name).contains("without extension"))
             target = tmp.file("raport.rap");

@@ -61,8 +61,8 @@ TEST_F(ReportFile, AFullReportIsSavedAndLoadedBackEqual)
 TEST_F(ReportFile, MetaSqlTravelsInsideTheQueries)
 {
     struct Case {
-        const char* meta;       // held while saving
-        bool onlyFirstQuery;    // the file's first query alone carries a meta part
+        const char* meta;    // held while saving
+        bool onlyFirstQuery; // the file's first query alone carries a meta part
         const char* metaAfterLoad;
     };
     const Case cases[] = {
@@ -89,7 +89,8 @@ TEST_F(ReportFile, MetaSqlTravelsInsideTheQueries)
         ReportHolder().sMetaSQL = QStringLiteral("left over");
         TQuickRepExt back;
         back.LoadQR(file);
-        EXPECT_EQ(static_cast<TADOQuery*>(back.FindComponent("Q1")->Object())->SQL(), QStringList({"select *", "from A"}));
+        EXPECT_EQ(static_cast<TADOQuery*>(back.FindComponent("Q1")->Object())->SQL(),
+                  QStringList({"select *", "from A"}));
         EXPECT_EQ(static_cast<TADOQuery*>(back.FindComponent("Q2")->Object())->SQL(), QStringList({"select * from B"}));
         EXPECT_EQ(ReportHolder().sMetaSQL, QString::fromUtf8(c.metaAfterLoad)) << c.meta;
     }
@@ -202,7 +203,9 @@ TEST_F(ReportFile, DataSetsStoredActiveAreNotOpenedByReading)
     // The same file with the query stored as active.
     const qsizetype at = bytes.indexOf("\x03SQL");
     ASSERT_GT(at, 0);
-    bytes.insert(at, QByteArray("\x06" "Active\x09", 8));
+    bytes.insert(at, QByteArray("\x06"
+                                "Active\x09",
+                                8));
     WriteAll(file, bytes);
     TQuickRepExt back;
     back.LoadQR(file);
@@ -222,7 +225,8 @@ TEST_F(ReportFile, ALoggedInOpenLeavesNoPasswordInTheFile)
     datatest::CreateSalesDatabase(db);
     shell::LoginSession = {};
     const QString connStr = "Provider=MSDASQL.1;Persist Security Info=False;User ID=SYSDBA;"
-                            "Extended Properties=\"Driver=SQLite3;Database=" + db + "\"";
+                            "Extended Properties=\"Driver=SQLite3;Database="
+                            + db + "\"";
     {
         // The alias layer connects: SYSDBA without a password gets the setting's, and the session keeps it.
         shell::TADOLogic logic;

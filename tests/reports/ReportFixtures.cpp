@@ -1,6 +1,6 @@
 #include "ReportFixtures.h"
-#include "engine/QRBands.h"
-#include "engine/QRChart.h"
+#include "engine/model/QRBands.h"
+#include "engine/model/QRChart.h"
 #include "platform/data/ADODataSet.h"
 #include "platform/stream/ClassRegistry.h"
 #include "platform/stream/Collection.h"
@@ -13,7 +13,8 @@
 
 namespace {
 
-template <class T> T* Add(TQuickRepExt& report, const QString& name, QWidget* parent)
+template <class T>
+T* Add(TQuickRepExt& report, const QString& name, QWidget* parent)
 {
     auto* c = new T;
     report.InsertComponent(c);
@@ -23,7 +24,8 @@ template <class T> T* Add(TQuickRepExt& report, const QString& name, QWidget* pa
     return c;
 }
 
-template <class T> T* AddData(TQuickRepExt& report, const QString& name)
+template <class T>
+T* AddData(TQuickRepExt& report, const QString& name)
 {
     auto* c = new T;
     report.InsertComponent(c);
@@ -158,8 +160,8 @@ std::unique_ptr<TQuickRepExt> MakeLargeReport(int count)
     for (int i = 0; i < count; ++i) {
         if (i % 50 == 0)
             band = report->CreateQRControl(QStringLiteral("TQRBandExt"), nullptr, 0, 40 * (i / 50 + 1));
-        auto* label = static_cast<TQRLabelExt*>(report->CreateQRControl(QStringLiteral("TQRLabelExt"), band,
-                                                                          (i % 10) * 60, (i % 5) * 8));
+        auto* label = static_cast<TQRLabelExt*>(
+            report->CreateQRControl(QStringLiteral("TQRLabelExt"), band, (i % 10) * 60, (i % 5) * 8));
         label->SetCaption(QStringLiteral("Pole %1").arg(i));
     }
     return report;

@@ -3,7 +3,7 @@
 #include "reports/ReportClasses.h"
 #include "reports/designer/RaportDesigner.h"
 #include "reports/designer/ReportClassNames.h"
-#include "engine/QRBands.h"
+#include "engine/model/QRBands.h"
 #include "platform/Dialogs.h"
 #include "shell/Globals.h"
 #include "shell/MainHooks.h"
@@ -94,7 +94,8 @@ TEST(ReportOperations, BrokenFileIsReportedAndOpensNothing)
     script.answerResult(shell::mrOk);
     EXPECT_EQ(OpenReportFile(tmp.file("zly.rap")), nullptr);
     ASSERT_EQ(script.asked().size(), 1u);
-    EXPECT_TRUE(script.asked()[0].text.startsWith(QString::fromUtf8(" Wystąpił błąd przy tworzeniu raportu !  Treść błędu =  ")));
+    EXPECT_TRUE(script.asked()[0].text.startsWith(
+        QString::fromUtf8(" Wystąpił błąd przy tworzeniu raportu !  Treść błędu =  ")));
     EXPECT_TRUE(ReportDesigners().isEmpty());
 }
 
@@ -112,7 +113,8 @@ TEST(ReportOperations, CommandLineReportOpensAfterLoginUnlessASwitchCameFirst)
         platform::ScriptedDialogs script;
         script.answer(platform::Answer{1, {}, {{"user", "JAN"}, {"password", "tajne"}}});
         ASSERT_TRUE(m.main->FormActivate());
-        EXPECT_EQ(m.captions(), params.size() == 1 ? QStringList({rap}) : QStringList()) << params.join(' ').toStdString();
+        EXPECT_EQ(m.captions(), params.size() == 1 ? QStringList({rap}) : QStringList())
+            << params.join(' ').toStdString();
     }
     shell::ResetStartValues();
 }
@@ -184,7 +186,8 @@ TEST(ReportOperations, CtrlSAsksTheSaveRightBeforeWriting)
         script.answerResult(shell::mrOk);
         QTest::keyClick(m.main.get(), Qt::Key_S, Qt::ControlModifier);
         ASSERT_EQ(script.asked().size(), 1u); // the refusal, no save dialog
-        EXPECT_EQ(script.asked()[0].text, QString::fromUtf8(" Nie masz praw do zapisu plików (*.rap) szablonów raportów !  "));
+        EXPECT_EQ(script.asked()[0].text,
+                  QString::fromUtf8(" Nie masz praw do zapisu plików (*.rap) szablonów raportów !  "));
     }
     {
         shell::CurrentUserKey = 2;

@@ -12,7 +12,8 @@ using namespace shell;
 using testsupport::UserRow;
 
 namespace {
-const QString kWrong = QString::fromUtf8("Podane hasło lub login jest błędne ! \r\nSpróbuj jeszcze raz [mają znaczenie duże i małe litery]");
+const QString kWrong = QString::fromUtf8(
+    "Podane hasło lub login jest błędne ! \r\nSpróbuj jeszcze raz [mają znaczenie duże i małe litery]");
 
 platform::Answer loginAnswer(const QString& user, const QString& password)
 {
@@ -38,15 +39,20 @@ protected:
 
 TEST_F(LoginTest, InteractiveDecisionTable)
 {
-    struct Case { const char* user; const char* password; bool ok; int key; };
+    struct Case {
+        const char* user;
+        const char* password;
+        bool ok;
+        int key;
+    };
     const Case cases[] = {
-        {"JAN", "tajne", true, 1},     // PASS null: HASLO in plain text
-        {"jan", "tajne", false, -1},   // the login's case matters
-        {"JAN", "TAJNE", false, -1},   // and the password's
-        {"ANNA", "hasło", true, 2},    // digest: the plain password is hashed
-        {"ANNA", "stare", false, -1},  // PASS wins over HASLO
-        {"PUSTY", "", true, 3},        // an empty stored password
-        {"NIKT", "", false, -1},       // not in the table
+        {"JAN", "tajne", true, 1},    // PASS null: HASLO in plain text
+        {"jan", "tajne", false, -1},  // the login's case matters
+        {"JAN", "TAJNE", false, -1},  // and the password's
+        {"ANNA", "hasło", true, 2},   // digest: the plain password is hashed
+        {"ANNA", "stare", false, -1}, // PASS wins over HASLO
+        {"PUSTY", "", true, 3},       // an empty stored password
+        {"NIKT", "", false, -1},      // not in the table
     };
     for (const Case& c : cases) {
         CurrentUserKey = -1;
@@ -80,11 +86,15 @@ TEST_F(LoginTest, DigestTextItselfFailsInteractivelyAndAWrongTryCanBeFollowedByA
 
 TEST_F(LoginTest, SilentLoginComparesPlainText)
 {
-    struct Case { const char* user; QString password; bool ok; };
+    struct Case {
+        const char* user;
+        QString password;
+        bool ok;
+    };
     const Case cases[] = {
         {"JAN", "tajne", true},
         {"JAN", "zle", false},
-        {"ANNA", QString::fromUtf8("hasło"), false},                 // a digest matches only itself
+        {"ANNA", QString::fromUtf8("hasło"), false}, // a digest matches only itself
         {"ANNA", MD5Hex(QString::fromUtf8("hasło")), true},
         {"", "", false},
     };
@@ -107,12 +117,12 @@ TEST_F(LoginTest, SilentLoginComparesPlainText)
 
 TEST_F(LoginTest, SaveRightsAreGrantedOnlyForOne)
 {
-    EXPECT_TRUE(UserMayCreateReport(1));     // 1
-    EXPECT_FALSE(UserMayCreateTemplate(1));  // 0
-    EXPECT_FALSE(UserMayCreateForm(1));      // 2
-    EXPECT_FALSE(UserMayCreateReport(2));    // NULL
+    EXPECT_TRUE(UserMayCreateReport(1));    // 1
+    EXPECT_FALSE(UserMayCreateTemplate(1)); // 0
+    EXPECT_FALSE(UserMayCreateForm(1));     // 2
+    EXPECT_FALSE(UserMayCreateReport(2));   // NULL
     EXPECT_TRUE(UserMayCreateTemplate(2));
-    EXPECT_FALSE(UserMayCreateReport(99));   // no row
+    EXPECT_FALSE(UserMayCreateReport(99)); // no row
 }
 
 TEST(LoginEmptyTable, EndsWithTheNoUsersMessage)

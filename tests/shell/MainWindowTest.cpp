@@ -52,7 +52,11 @@ TEST(MainWindow, KeyTable)
     Recorder rec;
     TfrmMain main;
     main.show();
-    struct Case { int key; Qt::KeyboardModifiers mods; const char* expected; };
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers mods;
+        const char* expected;
+    };
     const Case cases[] = {
         {Qt::Key_C, Qt::ControlModifier, "acCopy"},
         {Qt::Key_V, Qt::ControlModifier, "acPaste"},
@@ -62,7 +66,7 @@ TEST(MainWindow, KeyTable)
         {Qt::Key_Z, Qt::AltModifier, ""},
         {Qt::Key_Delete, Qt::NoModifier, "acDelete"},
         {Qt::Key_Delete, Qt::ControlModifier, "acDelete"},
-        {Qt::Key_Delete, Qt::ShiftModifier, ""},                 // the shortcut of "Otwórz raport"
+        {Qt::Key_Delete, Qt::ShiftModifier, ""}, // the shortcut of "Otwórz raport"
         {Qt::Key_Escape, Qt::NoModifier, "CloseExpMenus"},
         {Qt::Key_F5, Qt::NoModifier, "hotkey F5"},
     };
@@ -119,11 +123,15 @@ TEST(MainWindow, CommandLineReportIsTakenOnlyWithoutASwitch)
 {
     ResetStartValues();
     ParseCommandLine({"raport.rap"});
-    { TfrmMain main({"raport.rap"}); }
+    {
+        TfrmMain main({"raport.rap"});
+    }
     EXPECT_EQ(CommandLineReportFile, "raport.rap");
     ResetStartValues();
     ParseCommandLine({"-l", "raport.rap"});
-    { TfrmMain main({"-l", "raport.rap"}); }
+    {
+        TfrmMain main({"-l", "raport.rap"});
+    }
     EXPECT_EQ(CommandLineReportFile, "");
 }
 

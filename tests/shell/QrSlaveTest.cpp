@@ -44,7 +44,8 @@ TEST(StatementBuilders, UpsertTextMatchesTheUsersDatabaseFormAndSkipsCalculatedF
     MemTable t;
     menuRows(t);
     addRow(t, 3, 10, QVariant());
-    const SqlStatement st = BuildUpsertSQL(t, {"UZYTKOWNIK", "ITEM_TAG", "OPIS"}, "QRP_GUI_MENU", {"UZYTKOWNIK", "ITEM_TAG"});
+    const SqlStatement st = BuildUpsertSQL(t, {"UZYTKOWNIK", "ITEM_TAG", "OPIS"}, "QRP_GUI_MENU",
+                                           {"UZYTKOWNIK", "ITEM_TAG"});
     EXPECT_EQ(st.text, "UPDATE OR INSERT INTO QRP_GUI_MENU ( UZYTKOWNIK, ITEM_TAG) VALUES (:UZYTKOWNIK, :ITEM_TAG) "
                        "MATCHING( UZYTKOWNIK,ITEM_TAG)");
     ASSERT_EQ(st.params.size(), 2);

@@ -290,7 +290,7 @@ int TImageListBox::itemAt(const QPoint& pos) const
 QSize TImageListBox::sizeHint() const
 {
     const int h = rowCount() * (m_look.ItemHeight + m_look.VerticalSpacing) + m_look.VerticalSpacing + headerHeight()
-        + footerHeight();
+                  + footerHeight();
     return {std::max(1, count()) * (m_look.ItemWidth + m_look.HorizontalSpacing) + m_look.HorizontalSpacing, h};
 }
 
@@ -311,8 +311,8 @@ void TImageListBox::paintEvent(QPaintEvent*)
         const QRect picRect = pictureRect(i);
         if (!it.Picture.isNull() && picRect.isValid()) {
             const QImage scaled = m_look.PictureStretch
-                ? it.Picture.scaled(picRect.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                : it.Picture;
+                                      ? it.Picture.scaled(picRect.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                      : it.Picture;
             p.drawImage(picRect.center() - QPoint(scaled.width() / 2, scaled.height() / 2), scaled);
         }
         const QRect textRect = captionRect(i);
@@ -349,9 +349,7 @@ void TImageListBox::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        emit enterPressed();
-        return;
+    case Qt::Key_Enter: emit enterPressed(); return;
     case Qt::Key_Left:
         if (m_selected > 0)
             setSelectedIndex(m_selected - 1);
@@ -360,8 +358,7 @@ void TImageListBox::keyPressEvent(QKeyEvent* event)
         if (m_selected + 1 < count())
             setSelectedIndex(m_selected + 1);
         return;
-    default:
-        QWidget::keyPressEvent(event);
+    default: QWidget::keyPressEvent(event);
     }
 }
 

@@ -17,7 +17,7 @@ struct ImageListItem {
     QImage Picture;
     QString Caption;
     QString Hint;
-    QString FileName;  // a form bar's control name
+    QString FileName; // a form bar's control name
     bool Enabled = true;
     bool Visible = true;
 };
@@ -35,8 +35,8 @@ struct ItemAppearance {
     ItemAlign PictureAlign = ItemAlign::None;
     int PictureLeft = 0;
     int PictureTop = 0;
-    int PictureWidth = 0;   // 0: the whole item
-    int PictureHeight = 0;  // 0: the whole item
+    int PictureWidth = 0;  // 0: the whole item
+    int PictureHeight = 0; // 0: the whole item
     QMargins PictureMargins{4, 4, 4, 4};
     bool PictureStretch = true;
     bool TextVisible = true;
@@ -44,8 +44,8 @@ struct ItemAppearance {
     Qt::Alignment CaptionPlacement = Qt::AlignHCenter | Qt::AlignBottom;
     int TextLeft = 0;
     int TextTop = 0;
-    int TextWidth = 0;   // 0: the item's width
-    int TextHeight = 0;  // 0: two lines of the caption font
+    int TextWidth = 0;  // 0: the item's width
+    int TextHeight = 0; // 0: two lines of the caption font
     QMargins TextMargins;
     QFont CaptionFont;
     bool operator==(const ItemAppearance&) const = default;
@@ -73,7 +73,7 @@ public:
     ImageListItem& item(int index) { return m_items[index]; }
     const ImageListItem& item(int index) const { return m_items.at(index); }
     ImageListItem& addItem();
-    ImageListItem& insertItem(int index);  // index clamped to 0..count
+    ImageListItem& insertItem(int index); // index clamped to 0..count
     void deleteItem(int index);
     void clearItems();
     const QVector<ImageListItem>& items() const { return m_items; }
@@ -85,7 +85,7 @@ public:
     // Layout of the buttons.
     void setRows(int rows);
     int rows() const { return m_rows; }
-    void setColumns(int columns);  // 0: as many as the width allows
+    void setColumns(int columns); // 0: as many as the width allows
     int columns() const { return m_columns; }
     // Rows used by the visible items.
     int rowCount() const;

@@ -27,27 +27,32 @@ QVariant TypedValue(const QVariant& value, DB::TFieldType type)
 {
     QMetaType meta;
     switch (type) {
-    case DB::ftString: case DB::ftWideString: case DB::ftFixedChar: case DB::ftMemo: case DB::ftFmtMemo:
-    case DB::ftGuid:
-        meta = QMetaType(QMetaType::QString); break;
-    case DB::ftSmallint: case DB::ftInteger: case DB::ftWord: case DB::ftAutoInc:
-        meta = QMetaType(QMetaType::Int); break;
-    case DB::ftLargeint:
-        meta = QMetaType(QMetaType::LongLong); break;
-    case DB::ftBoolean:
-        meta = QMetaType(QMetaType::Bool); break;
-    case DB::ftFloat: case DB::ftCurrency: case DB::ftBCD: case DB::ftFMTBcd:
-        meta = QMetaType(QMetaType::Double); break;
-    case DB::ftDate:
-        meta = QMetaType(QMetaType::QDate); break;
-    case DB::ftTime:
-        meta = QMetaType(QMetaType::QTime); break;
-    case DB::ftDateTime: case DB::ftTimeStamp:
-        meta = QMetaType(QMetaType::QDateTime); break;
-    case DB::ftBlob: case DB::ftGraphic: case DB::ftBytes: case DB::ftVarBytes: case DB::ftTypedBinary:
-        meta = QMetaType(QMetaType::QByteArray); break;
-    default:
-        return value;
+    case DB::ftString:
+    case DB::ftWideString:
+    case DB::ftFixedChar:
+    case DB::ftMemo:
+    case DB::ftFmtMemo:
+    case DB::ftGuid: meta = QMetaType(QMetaType::QString); break;
+    case DB::ftSmallint:
+    case DB::ftInteger:
+    case DB::ftWord:
+    case DB::ftAutoInc: meta = QMetaType(QMetaType::Int); break;
+    case DB::ftLargeint: meta = QMetaType(QMetaType::LongLong); break;
+    case DB::ftBoolean: meta = QMetaType(QMetaType::Bool); break;
+    case DB::ftFloat:
+    case DB::ftCurrency:
+    case DB::ftBCD:
+    case DB::ftFMTBcd: meta = QMetaType(QMetaType::Double); break;
+    case DB::ftDate: meta = QMetaType(QMetaType::QDate); break;
+    case DB::ftTime: meta = QMetaType(QMetaType::QTime); break;
+    case DB::ftDateTime:
+    case DB::ftTimeStamp: meta = QMetaType(QMetaType::QDateTime); break;
+    case DB::ftBlob:
+    case DB::ftGraphic:
+    case DB::ftBytes:
+    case DB::ftVarBytes:
+    case DB::ftTypedBinary: meta = QMetaType(QMetaType::QByteArray); break;
+    default: return value;
     }
     if (!value.isValid() || value.isNull())
         return QVariant(meta);

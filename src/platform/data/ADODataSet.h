@@ -94,7 +94,6 @@ protected:
     QVariantList CommandValues() const override;
 
 private:
-
     TParameters FParameters;
     QStringList FSQL;
 };

@@ -1,6 +1,7 @@
 #include "platform/data/ConnectionString.h"
 #include "platform/data/DataSet.h"
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 namespace {
@@ -47,7 +48,7 @@ QString ReadValue(const QString& text, qsizetype& pos)
 bool IsFirebirdDriver(const QString& driver)
 {
     return driver.contains(QLatin1String("Firebird"), Qt::CaseInsensitive)
-        || driver.contains(QLatin1String("InterBase"), Qt::CaseInsensitive);
+           || driver.contains(QLatin1String("InterBase"), Qt::CaseInsensitive);
 }
 
 // The init string of a data-link (.udl) file: the first line that is no section or comment.
@@ -55,8 +56,8 @@ QString ReadUdl(const QString& fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EDatabaseError(QStringLiteral("Nie można odczytać pliku połączenia %1: %2")
-                                 .arg(fileName, file.errorString()));
+        throw EDatabaseError(
+            QStringLiteral("Nie można odczytać pliku połączenia %1: %2").arg(fileName, file.errorString()));
     const QByteArray bytes = file.readAll();
     QString text;
     if (bytes.startsWith("\xff\xfe")) {
@@ -145,9 +146,8 @@ void TConnectionItems::Set(const QString& name, const QString& value)
 
 void TConnectionItems::Remove(const QString& name)
 {
-    FItems.removeIf([&](const QPair<QString, QString>& item) {
-        return item.first.compare(name, Qt::CaseInsensitive) == 0;
-    });
+    FItems.removeIf(
+        [&](const QPair<QString, QString>& item) { return item.first.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
 QStringList TConnectionItems::ToPairs() const

@@ -29,10 +29,10 @@ private:
 struct TDbTarget {
     enum Kind { Odbc, Firebird };
     Kind kind = Odbc;
-    QString odbc;        // ODBC connection string for QODBC (Odbc)
-    QString database;    // database file or host:/path (Firebird)
-    QString user;        // Firebird user
-    QString password;    // Firebird password
+    QString odbc;     // ODBC connection string for QODBC (Odbc)
+    QString database; // database file or host:/path (Firebird)
+    QString user;     // Firebird user
+    QString password; // Firebird password
     // A key that tells two targets apart (connections are shared by key).
     QString Key() const;
 };

@@ -10,8 +10,8 @@ struct TDataSetFilter::Node {
     std::unique_ptr<Node> left, right;
     int field = -1;
     Op op = Eq;
-    QVariant value;              // null QVariant for NULL
-    QRegularExpression pattern;  // LIKE
+    QVariant value;             // null QVariant for NULL
+    QRegularExpression pattern; // LIKE
 };
 
 namespace {
@@ -136,8 +136,8 @@ private:
     Node::Op Operator()
     {
         SkipSpace();
-        static const std::pair<const char*, Node::Op> ops[] = {
-            {"<>", Node::Ne}, {"<=", Node::Le}, {">=", Node::Ge}, {"=", Node::Eq}, {"<", Node::Lt}, {">", Node::Gt}};
+        static const std::pair<const char*, Node::Op> ops[] = {{"<>", Node::Ne}, {"<=", Node::Le}, {">=", Node::Ge},
+                                                               {"=", Node::Eq},  {"<", Node::Lt},  {">", Node::Gt}};
         for (const auto& [text, op] : ops) {
             const QString t = QString::fromLatin1(text);
             if (FText.mid(FPos, t.size()) == t) {
@@ -191,8 +191,9 @@ private:
         if (Keyword("NULL"))
             return QVariant();
         const qsizetype start = FPos;
-        while (FPos < FText.size() && (FText.at(FPos).isDigit() || FText.at(FPos) == u'.' || FText.at(FPos) == u'-'
-                                       || FText.at(FPos) == u'+' || FText.at(FPos) == u'e' || FText.at(FPos) == u'E'))
+        while (FPos < FText.size()
+               && (FText.at(FPos).isDigit() || FText.at(FPos) == u'.' || FText.at(FPos) == u'-'
+                   || FText.at(FPos) == u'+' || FText.at(FPos) == u'e' || FText.at(FPos) == u'E'))
             ++FPos;
         bool ok = false;
         const double number = FText.mid(start, FPos - start).toDouble(&ok);
@@ -222,12 +223,9 @@ int CompareValues(const QVariant& field, const QVariant& literal)
 bool Evaluate(const Node& n, const QList<QVariant>& row)
 {
     switch (n.kind) {
-    case Node::And:
-        return Evaluate(*n.left, row) && Evaluate(*n.right, row);
-    case Node::Or:
-        return Evaluate(*n.left, row) || Evaluate(*n.right, row);
-    case Node::Compare:
-        break;
+    case Node::And: return Evaluate(*n.left, row) && Evaluate(*n.right, row);
+    case Node::Or: return Evaluate(*n.left, row) || Evaluate(*n.right, row);
+    case Node::Compare: break;
     }
     const QVariant v = n.field < row.size() ? row.at(n.field) : QVariant();
     const bool fieldNull = !v.isValid() || v.isNull();

@@ -192,10 +192,11 @@ QList<TIndexDef> FirebirdIndexDefs(const TDbConnection& connection, const QStrin
 {
     QSqlQuery q(connection.Database());
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT TRIM(I.RDB$INDEX_NAME), TRIM(S.RDB$FIELD_NAME), COALESCE(I.RDB$UNIQUE_FLAG, 0) "
-                                  "FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
-                                  "WHERE I.RDB$RELATION_NAME = ? "
-                                  "ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION")))
+    if (!q.prepare(
+            QStringLiteral("SELECT TRIM(I.RDB$INDEX_NAME), TRIM(S.RDB$FIELD_NAME), COALESCE(I.RDB$UNIQUE_FLAG, 0) "
+                           "FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+                           "WHERE I.RDB$RELATION_NAME = ? "
+                           "ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION")))
         throw EDatabaseError(q.lastError().text());
     q.addBindValue(tableName);
     if (!q.exec())

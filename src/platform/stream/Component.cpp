@@ -50,13 +50,10 @@ bool TComponent::IsValidIdent(const QString& name)
 {
     if (name.isEmpty())
         return false;
-    const auto isAlpha = [](QChar c) {
-        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
-    };
+    const auto isAlpha = [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; };
     if (!isAlpha(name.front()))
         return false;
-    return std::all_of(name.begin(), name.end(),
-                       [&](QChar c) { return isAlpha(c) || (c >= u'0' && c <= u'9'); });
+    return std::all_of(name.begin(), name.end(), [&](QChar c) { return isAlpha(c) || (c >= u'0' && c <= u'9'); });
 }
 
 void TComponent::ValidateRename(TComponent* component, const QString& name) const

@@ -27,9 +27,9 @@ struct Value {
     ValueType type = ValueType::Null;
     qint64 integer = 0;
     double number = 0;
-    QString text;          // strings, identifiers
-    QByteArray bytes;      // binary
-    QStringList names;     // set members
+    QString text;      // strings, identifiers
+    QByteArray bytes;  // binary
+    QStringList names; // set members
     std::vector<Value> list;
     std::vector<std::vector<Prop>> items;
 };
@@ -63,8 +63,8 @@ public:
 private:
     [[noreturn]] void Truncated() const
     {
-        throw EReadError(QStringLiteral("Stream read error: the component stream ends unexpectedly (offset %1)")
-                             .arg(FSize));
+        throw EReadError(
+            QStringLiteral("Stream read error: the component stream ends unexpectedly (offset %1)").arg(FSize));
     }
     void Need(qsizetype n) const
     {
@@ -76,7 +76,8 @@ private:
         Need(1);
         return static_cast<quint8>(FData[FPos++]);
     }
-    template <class T> T Raw()
+    template <class T>
+    T Raw()
     {
         Need(sizeof(T));
         T v;
@@ -150,8 +151,7 @@ private:
         case ValueType::Null:
         case ValueType::Nil:
         case ValueType::False:
-        case ValueType::True:
-            break;
+        case ValueType::True: break;
         case ValueType::Int8: v.integer = Raw<qint8>(); break;
         case ValueType::Int16: v.integer = Raw<qint16>(); break;
         case ValueType::Int32: v.integer = Raw<qint32>(); break;
@@ -181,8 +181,8 @@ private:
             }
             break;
         default:
-            throw EReadError(QStringLiteral("Invalid stream format: unknown value type %1 at offset %2")
-                                 .arg(tag).arg(FPos - 1));
+            throw EReadError(
+                QStringLiteral("Invalid stream format: unknown value type %1 at offset %2").arg(tag).arg(FPos - 1));
         }
         return v;
     }
@@ -314,8 +314,7 @@ QVariant Convert(const QMetaProperty& p, const Value& v, const QString& prop)
         if (v.type != ValueType::Date)
             BadValue(prop, QStringLiteral("a date was expected"));
         return QVariant(DateFromDays(v.number));
-    case QMetaType::QVariant:
-        return VariantOf(v, prop);
+    case QMetaType::QVariant: return VariantOf(v, prop);
     default:
         if (v.type == ValueType::Utf8String) {
             QVariant out(v.text);
@@ -428,8 +427,7 @@ private:
         if (!found && FRoot->Name().compare(f.name, Qt::CaseInsensitive) == 0)
             found = FRoot;
         if (!found && FScope)
-            found = FScope->Name().compare(f.name, Qt::CaseInsensitive) == 0 ? FScope
-                                                                             : FScope->FindComponent(f.name);
+            found = FScope->Name().compare(f.name, Qt::CaseInsensitive) == 0 ? FScope : FScope->FindComponent(f.name);
         if (!found)
             return; // a reference to a component that is not there stays empty
         QObject* obj = found->Object();

@@ -1,11 +1,15 @@
 // The command groups of the command form and the rules they compute.
 #pragma once
+#include "platform/Log.h"
 #include "reports/designer/RaportDesigner.h"
+#include "reports/Log.h"
 #include <QSizeF>
 #include <QString>
 
 class QWidget;
-namespace gui { class TActionList; }
+namespace gui {
+class TActionList;
+}
 
 void RegisterReportFileCommands(gui::TActionList& list);
 void RegisterPreviewCommands(gui::TActionList& list);
@@ -33,6 +37,7 @@ void OnActiveDesigner(Operation operation)
     try {
         operation(*designer);
     } catch (...) {
+        platform::LogDropped(lcReports, "designer command failed");
     }
     designer->update();
 }

@@ -45,7 +45,7 @@ void copy(TfrmRaportDesigner& designer)
 {
     QWidget* parent = FirstSelectedParent(designer);
     CopySelection(designer);
-    SelectAlone(designer, parent);  // the band takes the following paste
+    SelectAlone(designer, parent); // the band takes the following paste
 }
 
 void paste(TfrmRaportDesigner& designer)
@@ -62,23 +62,19 @@ void RegisterEditCommands(gui::TActionList& list)
     list.add(QStringLiteral("acCut"), [](QObject*) { OnActiveDesigner(&cut); });
     list.add(QStringLiteral("acCopy"), [](QObject*) { OnActiveDesigner(&copy); });
     list.add(QStringLiteral("acPaste"), [](QObject*) { OnActiveDesigner(&paste); });
-    list.add(QStringLiteral("acUndo"), [](QObject*) {
-        OnActiveDesigner([](TfrmRaportDesigner& d) { d.UndoEdit(); });
-    });
-    list.add(QStringLiteral("acRepeat"), [](QObject*) {
-        OnActiveDesigner([](TfrmRaportDesigner& d) { d.RepeatEdit(); });
-    });
+    list.add(QStringLiteral("acUndo"), [](QObject*) { OnActiveDesigner([](TfrmRaportDesigner& d) { d.UndoEdit(); }); });
+    list.add(QStringLiteral("acRepeat"),
+             [](QObject*) { OnActiveDesigner([](TfrmRaportDesigner& d) { d.RepeatEdit(); }); });
     static const std::pair<const char*, TControlAlign> alignments[] = {
-        {"acTopAlign", caVTop},         {"acLeftAlign", caHLeft},       {"acLeftRight", caHRight},
-        {"acBottomAlign", caVBottom},   {"acVCenterAlign", caVCenter},  {"acVMaxAlign", caVMax},
-        {"acVSpaceAlign", caVSpace},    {"acHCenterAlign", caHCenter},  {"acHMaxAlign", caHMax},
+        {"acTopAlign", caVTop},       {"acLeftAlign", caHLeft},      {"acLeftRight", caHRight},
+        {"acBottomAlign", caVBottom}, {"acVCenterAlign", caVCenter}, {"acVMaxAlign", caVMax},
+        {"acVSpaceAlign", caVSpace},  {"acHCenterAlign", caHCenter}, {"acHMaxAlign", caHMax},
         {"acHSpaceAlign", caHSpace},
     };
     for (const auto& [name, align] : alignments)
         list.add(QString::fromLatin1(name), [align = align](QObject*) {
             OnActiveDesigner([align](TfrmRaportDesigner& d) { d.GML().SetAlign(align); });
         });
-    list.add(QStringLiteral("acDelete"), [](QObject*) {
-        OnActiveDesigner([](TfrmRaportDesigner& d) { d.DeleteSelectedControls(); });
-    });
+    list.add(QStringLiteral("acDelete"),
+             [](QObject*) { OnActiveDesigner([](TfrmRaportDesigner& d) { d.DeleteSelectedControls(); }); });
 }

@@ -1,10 +1,12 @@
 // Preview of the active report, with or without the user panel on top.
 #include "GUI/Commands.h"
 #include "GUI/GUIActions.h"
+#include "platform/Log.h"
+#include "platform/OverrideCursor.h"
 #include "reports/commands/CommandGroups.h"
 #include "reports/designer/DesignerInspector.h"
-#include "platform/OverrideCursor.h"
 #include "reports/designer/RaportDesigner.h"
+#include "reports/Log.h"
 
 namespace {
 
@@ -22,6 +24,7 @@ void preview()
         designer->ShowReport();
         designer->repaint();
     } catch (...) {
+        platform::LogDropped(lcReports, "preview failed");
         // a preview that fails ends without a message
     }
 }

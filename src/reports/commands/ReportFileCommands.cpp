@@ -75,8 +75,8 @@ void saveAs(const SaveKind& kind)
     QString title = report->ReportTitle();
     if (kind.stripBanner)
         title = shell::StripBannerTexts(title);
-    QString fileName = platform::getSaveFileName(shell::frmMain(), QString(),
-                                                 ProposedSaveName(title, kind.letters), kind.filter);
+    QString fileName = platform::getSaveFileName(shell::frmMain(), QString(), ProposedSaveName(title, kind.letters),
+                                                 kind.filter);
     if (fileName.isEmpty())
         return;
     if (QFileInfo(fileName).suffix().isEmpty())

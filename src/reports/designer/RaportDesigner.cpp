@@ -1,14 +1,16 @@
 // The designer window: creation, hooking the controls' mouse handlers, keys and the edit
 // operations that the commands call.
 #include "reports/designer/RaportDesigner.h"
-#include "engine/QRChart.h"
+#include "engine/model/QRChart.h"
+#include "platform/Log.h"
+#include "platform/OverrideCursor.h"
 #include "platform/stream/ComponentReader.h"
 #include "platform/stream/ComponentWriter.h"
 #include "reports/designer/DesignerInspector.h"
 #include "reports/designer/ReportClassNames.h"
-#include "platform/OverrideCursor.h"
-#include "shell/MainHooks.h"
+#include "reports/Log.h"
 #include "shell/fmain.h"
+#include "shell/MainHooks.h"
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -114,12 +116,10 @@ void TfrmRaportDesigner::SetControlEvents(QObject* control)
     auto* events = dynamic_cast<TQRDesignEvents*>(widget);
     if (!events)
         return;
-    events->SetOnMouseDown([this](QObject* s, TMouseButton b, TShiftState sh, int x, int y) {
-        ControlMouseDown(s, b, sh, x, y);
-    });
-    events->SetOnMouseUp([this](QObject* s, TMouseButton b, TShiftState sh, int x, int y) {
-        ControlMouseUp(s, b, sh, x, y);
-    });
+    events->SetOnMouseDown(
+        [this](QObject* s, TMouseButton b, TShiftState sh, int x, int y) { ControlMouseDown(s, b, sh, x, y); });
+    events->SetOnMouseUp(
+        [this](QObject* s, TMouseButton b, TShiftState sh, int x, int y) { ControlMouseUp(s, b, sh, x, y); });
     events->SetOnMouseMove([this](QObject* s, TShiftState sh, int x, int y) { ControlMouseMove(s, sh, x, y); });
     if (cls == QLatin1String("TQRChartExt")) {
         for (auto* chart : widget->findChildren<TDBChart*>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -184,6 +184,7 @@ void TfrmRaportDesigner::SelRaport()
         FGML->GrabControl(FQuickRepExt);
         FGML->Add(FQuickRepExt);
     } catch (...) {
+        platform::LogDropped(lcReports, "selecting the report failed");
     }
 }
 
@@ -194,8 +195,8 @@ void TfrmRaportDesigner::keyPressEvent(QKeyEvent* event)
 
 void TfrmRaportDesigner::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
-    const Qt::KeyboardModifiers mods =
-        modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const Qt::KeyboardModifiers mods = modifiers
+                                       & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     QScrollBar* vertical = FScroll->verticalScrollBar();
     switch (key) {
     case Qt::Key_Up: vertical->setValue(vertical->value() - KeyScrollStep); return;
@@ -206,7 +207,10 @@ void TfrmRaportDesigner::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_X:
     case Qt::Key_Z:
         if (mods == Qt::ControlModifier)
-            RunEditCommand(key == Qt::Key_C ? "acCopy" : key == Qt::Key_V ? "acPaste" : key == Qt::Key_X ? "acCut" : "acUndo");
+            RunEditCommand(key == Qt::Key_C   ? "acCopy"
+                           : key == Qt::Key_V ? "acPaste"
+                           : key == Qt::Key_X ? "acCut"
+                                              : "acUndo");
         return;
     case Qt::Key_Control:
     case Qt::Key_Shift:
@@ -286,6 +290,7 @@ void TfrmRaportDesigner::RestoreSnapshot(int index)
         ShowReportControls();
         SetAllEvents();
     } catch (...) {
+        platform::LogDropped(lcReports, "undo snapshot read in part");
         // The report keeps what could be read.
     }
     setUpdatesEnabled(true);

@@ -1,14 +1,16 @@
 // The designer's life: activation, data sources, the save question on close, destruction.
-#include "engine/QRPreview.h"
-#include "platform/Dialogs.h"
+#include "engine/output/QRPreview.h"
 #include "platform/data/DataSet.h"
-#include "reports/designer/DesignerInspector.h"
+#include "platform/Dialogs.h"
+#include "platform/Log.h"
 #include "platform/OverrideCursor.h"
+#include "reports/designer/DesignerInspector.h"
 #include "reports/designer/RaportDesigner.h"
+#include "reports/Log.h"
+#include "shell/fmain.h"
 #include "shell/Komunikaty.h"
 #include "shell/ModalResult.h"
 #include "shell/QrSlave.h"
-#include "shell/fmain.h"
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -43,7 +45,9 @@ QString BracketedPath(const QString& text)
 // asked by the designer itself.
 QString AskSaveFileName(QWidget* parent, const QString& fileName)
 {
-    const platform::Question q{QStringLiteral("saveFile"), QString(), {},
+    const platform::Question q{QStringLiteral("saveFile"),
+                               QString(),
+                               {},
                                {{QStringLiteral("dir"), fileName}, {QStringLiteral("filter"), SaveFilter}}};
     QString chosen = platform::ask(q, [&] {
                          const QString f = QFileDialog::getSaveFileName(parent, QString(), fileName, SaveFilter,
@@ -102,6 +106,7 @@ void TfrmRaportDesigner::AddDataSet(TDataSet* dataSet, TComponent* companion)
             FQuickRepExt->InsertComponent(companion);
         update();
     } catch (...) {
+        platform::LogDropped(lcReports, "data set not added to the report");
     }
 }
 
@@ -131,6 +136,7 @@ void TfrmRaportDesigner::OpenDataSource()
             if (!ds->Active())
                 ds->Open();
     } catch (...) {
+        platform::LogDropped(lcReports, "opening the report's data sets stopped");
     }
 }
 
@@ -172,10 +178,9 @@ bool TfrmRaportDesigner::FormCloseQuery()
         return false;
     const QString path = caption.contains(QLatin1Char('[')) ? BracketedPath(FQuickRepExt->ReportTitle()) : caption;
     if (QFileInfo(path).suffix().compare(QLatin1String("OLP"), Qt::CaseInsensitive) == 0) {
-        shell::ShowMessageDialog(MessageTitle,
-                                 QStringLiteral("Odświeżanie pakietów offline (.olp) nie jest jeszcze obsługiwane: ")
-                                     + path,
-                                 QStringLiteral("L"), 1);
+        shell::ShowMessageDialog(
+            MessageTitle, QStringLiteral("Odświeżanie pakietów offline (.olp) nie jest jeszcze obsługiwane: ") + path,
+            QStringLiteral("L"), 1);
         return false;
     }
     return SaveWithDialog();

@@ -1,4 +1,6 @@
 #include "reports/designer/UndoRing.h"
+#include "platform/Log.h"
+#include "reports/Log.h"
 
 void TUndoRing::SaveSnapshot(const std::function<QByteArray()>& write)
 {
@@ -16,6 +18,7 @@ void TUndoRing::SaveSnapshot(const std::function<QByteArray()>& write)
             FNumberVersion = KeptCount;
         }
     } catch (...) {
+        platform::LogDropped(lcReports, "undo snapshot not saved");
         FNumberVersion = 0;
     }
     if (FNumberVersion < 0)

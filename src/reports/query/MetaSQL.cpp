@@ -1,4 +1,6 @@
 #include "reports/query/MetaSQL.h"
+#include "platform/Log.h"
+#include "reports/query/Log.h"
 #include "reports/query/SQLNames.h"
 #include "reports/query/SQLTokens.h"
 #include <QSet>
@@ -15,9 +17,7 @@ QString EQuerySyntaxError::Message() const
     return QStringLiteral("Błąd składni SQL (wiersz %1, kolumna %2): %3").arg(FRow).arg(FColumn).arg(FReason);
 }
 
-EMetaSQLError::EMetaSQLError(const QString& message) : std::runtime_error(message.toStdString()), FMessage(message)
-{
-}
+EMetaSQLError::EMetaSQLError(const QString& message) : std::runtime_error(message.toStdString()), FMessage(message) {}
 
 namespace {
 
@@ -76,7 +76,8 @@ void TatMetaSQL::RemoveTable(const QString& ref)
             continue;
         }
         const bool linked = !join.Links.isEmpty();
-        join.Links.removeIf([&](const TSQLJoinLink& l) { return SameName(l.LeftTable, ref) || SameName(l.RightTable, ref); });
+        join.Links.removeIf(
+            [&](const TSQLJoinLink& l) { return SameName(l.LeftTable, ref) || SameName(l.RightTable, ref); });
         if (linked && join.Links.isEmpty())
             Joins.removeAt(j);
     }
@@ -146,8 +147,8 @@ int TatMetaSQL::FindField(const QString& table, const QString& field) const
     const bool only = Tables.size() == 1 && SameName(Tables.first().RefName(), table);
     for (qsizetype i = 0; i < Fields.size(); ++i) {
         const TSQLField& f = Fields[i];
-        if (f.Expression.isEmpty() && SameName(f.Field, field) &&
-            (SameName(f.Table, table) || (only && f.Table.isEmpty())))
+        if (f.Expression.isEmpty() && SameName(f.Field, field)
+            && (SameName(f.Table, table) || (only && f.Table.isEmpty())))
             return int(i);
     }
     return -1;
@@ -310,7 +311,9 @@ void TatMetaSQL::SyncParams()
     try {
         names = ParamNames(SQL());
     } catch (const EQuerySyntaxError&) {
-        return; // an expression typed with an open quote: the list stays until it is mended
+        // An expression typed with an open quote: the list stays until it is mended.
+        platform::LogDropped(lcQuery, "parameters of the query not read");
+        return;
     }
     QList<TSQLParam> params;
     for (const QString& name : names) {

@@ -42,8 +42,8 @@ public:
             Blanks();
             if (Word(QLatin1String("end")))
                 return node;
-            if (LooksAtWord(QLatin1String("object")) || LooksAtWord(QLatin1String("inherited")) ||
-                LooksAtWord(QLatin1String("inline"))) {
+            if (LooksAtWord(QLatin1String("object")) || LooksAtWord(QLatin1String("inherited"))
+                || LooksAtWord(QLatin1String("inline"))) {
                 node.children.push_back(Object(depth + 1));
                 continue;
             }
@@ -75,8 +75,8 @@ private:
     static bool NameChar(QChar c, bool first)
     {
         const char16_t u = c.unicode();
-        return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || u == u'_' ||
-               (!first && ((u >= u'0' && u <= u'9') || u == u'.'));
+        return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || u == u'_'
+               || (!first && ((u >= u'0' && u <= u'9') || u == u'.'));
     }
 
     QString Name()
@@ -131,8 +131,9 @@ private:
         } else if (c == u'-' || c == u'+' || c == u'$' || (c >= u'0' && c <= u'9')) {
             v.kind = TObjectTextValue::Number;
             const qsizetype from = at++;
-            while (at < s.size() && (s.at(at).isLetterOrNumber() || s.at(at) == u'.' ||
-                                     ((s.at(at) == u'-' || s.at(at) == u'+') && (s.at(at - 1) == u'E' || s.at(at - 1) == u'e'))))
+            while (at < s.size()
+                   && (s.at(at).isLetterOrNumber() || s.at(at) == u'.'
+                       || ((s.at(at) == u'-' || s.at(at) == u'+') && (s.at(at - 1) == u'E' || s.at(at - 1) == u'e'))))
                 ++at;
             v.text = s.mid(from, at - from);
         } else if (c == u'<') {
@@ -203,8 +204,8 @@ private:
                 if (hex)
                     ++at;
                 const qsizetype from = at;
-                while (at < s.size() && at - from < 8 &&
-                       (hex ? isxdigit(s.at(at).toLatin1()) != 0 : (s.at(at) >= u'0' && s.at(at) <= u'9')))
+                while (at < s.size() && at - from < 8
+                       && (hex ? isxdigit(s.at(at).toLatin1()) != 0 : (s.at(at) >= u'0' && s.at(at) <= u'9')))
                     ++at;
                 bool ok = false;
                 const uint code = s.mid(from, at - from).toUInt(&ok, hex ? 16 : 10);
@@ -248,8 +249,8 @@ QString ObjectTextString(const QString& value)
     bool open = false;
     for (qsizetype i = 0; i < value.size(); ++i) {
         const char16_t c = value.at(i).unicode();
-        const bool breaksRun = (c == u'd' && i >= 5 && QStringView(value).mid(i - 5, 6) == u"endend") ||
-                               (c == u':' && i >= 8 && QStringView(value).mid(i - 8, 9) == u"MetaSql1:");
+        const bool breaksRun = (c == u'd' && i >= 5 && QStringView(value).mid(i - 5, 6) == u"endend")
+                               || (c == u':' && i >= 8 && QStringView(value).mid(i - 8, 9) == u"MetaSql1:");
         if (c >= 0x20 && c < 0x7F && c != u'~' && !breaksRun) {
             if (!open)
                 out += u'\'';

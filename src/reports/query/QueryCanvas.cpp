@@ -123,9 +123,8 @@ TQueryTableBox::TQueryTableBox(TQueryCanvas* canvas, const QString& ref, const Q
     close->setToolTip(QStringLiteral("Usuń tabelę z zapytania"));
     close->setAutoRaise(true);
     row->addWidget(close);
-    connect(close, &QToolButton::clicked, this, [this] {
-        FCanvas->Owner()->Guard([this] { FCanvas->Owner()->RemoveTable(FRef); });
-    });
+    connect(close, &QToolButton::clicked, this,
+            [this] { FCanvas->Owner()->Guard([this] { FCanvas->Owner()->RemoveTable(FRef); }); });
     layout->addWidget(FHeader);
 
     FFields = new QListWidget(this);
@@ -262,8 +261,7 @@ bool TQueryTableBox::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return QFrame::eventFilter(watched, event);
 }
@@ -394,7 +392,8 @@ std::vector<TQueryCanvas::TLine> TQueryCanvas::Lines() const
             if (!a || !b)
                 continue;
             const bool aLeft = a->geometry().center().x() <= b->geometry().center().x();
-            lines.push_back({int(j), int(l), a->FieldAnchor(link.LeftField, aLeft), b->FieldAnchor(link.RightField, !aLeft)});
+            lines.push_back(
+                {int(j), int(l), a->FieldAnchor(link.LeftField, aLeft), b->FieldAnchor(link.RightField, !aLeft)});
         }
     }
     return lines;

@@ -100,8 +100,8 @@ TQueryFieldGrid::TQueryFieldGrid(TatVisualQuery* owner) : QWidget(owner), FOwner
     });
     connect(expression, &QPushButton::clicked, this, [this] {
         QString text;
-        if (!platform::getText(this, QStringLiteral("Wyrażenie"), QStringLiteral("Wyrażenie SQL:"), text) ||
-            text.trimmed().isEmpty())
+        if (!platform::getText(this, QStringLiteral("Wyrażenie"), QStringLiteral("Wyrażenie SQL:"), text)
+            || text.trimmed().isEmpty())
             return;
         FOwner->Guard([&] {
             FOwner->Edit([&](TatMetaSQL& m) {
@@ -120,9 +120,7 @@ TQueryFieldGrid::TQueryFieldGrid(TatVisualQuery* owner) : QWidget(owner), FOwner
             FOwner->Guard([&] { FOwner->Edit([&](TatMetaSQL& m) { m.Fields[row].Alias = alias; }); });
         } else if (item->column() == 4) {
             const bool on = item->checkState() == Qt::Checked;
-            FOwner->Guard([&] {
-                FOwner->Edit([&](TatMetaSQL& m) { m.SetGrouped(m.Fields[row].BaseText(), on); });
-            });
+            FOwner->Guard([&] { FOwner->Edit([&](TatMetaSQL& m) { m.SetGrouped(m.Fields[row].BaseText(), on); }); });
         }
     });
 }
@@ -154,9 +152,7 @@ void TQueryFieldGrid::Show(const TatMetaSQL& meta)
         auto* sort = CellCombo({QString(), QStringLiteral("rosnąco"), QStringLiteral("malejąco")},
                                order < 0 ? 0 : (meta.OrderBy[order].Descending ? 2 : 1), true);
         connect(sort, &QComboBox::activated, this, [this, row](int index) {
-            FOwner->Guard([&] {
-                FOwner->Edit([&](TatMetaSQL& m) { m.SetOrder(m.Fields[row].ValueText(), index); });
-            });
+            FOwner->Guard([&] { FOwner->Edit([&](TatMetaSQL& m) { m.SetOrder(m.Fields[row].ValueText(), index); }); });
         });
         FTable->setCellWidget(row, 3, sort);
         auto* group = new QTableWidgetItem;

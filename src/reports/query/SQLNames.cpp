@@ -25,14 +25,15 @@ bool IsKeyWord(const QString& name)
     static const QSet<QString> words = [] {
         QSet<QString> s;
         for (const char* w :
-             {"ALL", "AND", "ANY", "AS", "ASC", "AVG", "BETWEEN", "BY", "CASE", "CAST", "CHECK", "COLLATE",
-              "COLUMN", "COUNT", "CREATE", "CROSS", "CURRENT", "DATE", "DEFAULT", "DELETE", "DESC", "DISTINCT",
-              "DROP", "ELSE", "END", "ESCAPE", "EXISTS", "FIRST", "FOR", "FOREIGN", "FROM", "FULL", "GROUP",
-              "HAVING", "IN", "INDEX", "INNER", "INSERT", "INTO", "IS", "JOIN", "KEY", "LAST", "LEFT", "LIKE",
-              "MAX", "MIN", "NATURAL", "NOT", "NULL", "NULLS", "ON", "OR", "ORDER", "OUTER", "POSITION",
-              "PRIMARY", "REFERENCES", "RIGHT", "ROWS", "SELECT", "SET", "SOME", "SUM", "TABLE", "THEN", "TIME",
-              "TIMESTAMP", "TO", "UNION", "UNIQUE", "UPDATE", "USER", "USING", "VALUE", "VALUES", "VIEW", "WHEN",
-              "WHERE", "WITH"})
+             {"ALL",     "AND",      "ANY",     "AS",         "ASC",       "AVG",    "BETWEEN", "BY",      "CASE",
+              "CAST",    "CHECK",    "COLLATE", "COLUMN",     "COUNT",     "CREATE", "CROSS",   "CURRENT", "DATE",
+              "DEFAULT", "DELETE",   "DESC",    "DISTINCT",   "DROP",      "ELSE",   "END",     "ESCAPE",  "EXISTS",
+              "FIRST",   "FOR",      "FOREIGN", "FROM",       "FULL",      "GROUP",  "HAVING",  "IN",      "INDEX",
+              "INNER",   "INSERT",   "INTO",    "IS",         "JOIN",      "KEY",    "LAST",    "LEFT",    "LIKE",
+              "MAX",     "MIN",      "NATURAL", "NOT",        "NULL",      "NULLS",  "ON",      "OR",      "ORDER",
+              "OUTER",   "POSITION", "PRIMARY", "REFERENCES", "RIGHT",     "ROWS",   "SELECT",  "SET",     "SOME",
+              "SUM",     "TABLE",    "THEN",    "TIME",       "TIMESTAMP", "TO",     "UNION",   "UNIQUE",  "UPDATE",
+              "USER",    "USING",    "VALUE",   "VALUES",     "VIEW",      "WHEN",   "WHERE",   "WITH"})
             s.insert(QString::fromLatin1(w));
         return s;
     }();

@@ -38,8 +38,8 @@ qsizetype TopLevelWord(const QString& text, const std::vector<TSQLTok>& tokens, 
             ++depth;
         else if (t.Kind == stRParen)
             --depth;
-        else if (depth == 0 && t.Kind == stSymbol &&
-                 TokString(text, t).compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
+        else if (depth == 0 && t.Kind == stSymbol
+                 && TokString(text, t).compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
             return t.Start;
     }
     return -1;
@@ -88,7 +88,7 @@ TgaSelectSQLStatement* ParseSelect(TQueryParser& parser, const QString& text, co
         FailAt(text, text.size(), QStringLiteral("zapytanie jest niepełne"));
     if (!unionAllowed && stm->NextUnionPart())
         FailAt(text, std::max<qsizetype>(0, TopLevelWord(text, tokens, "UNION")),
-             QStringLiteral("kreator zapytań nie łączy zapytań przez UNION"));
+               QStringLiteral("kreator zapytań nie łączy zapytań przez UNION"));
     return stm;
 }
 
@@ -119,7 +119,8 @@ struct TWords {
     QString str(std::size_t i) const { return TokString(text, (*this)[i]); }
     bool is(std::size_t i, const char* word) const
     {
-        return i < size() && (*this)[i].Kind == stSymbol && str(i).compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+        return i < size() && (*this)[i].Kind == stSymbol
+               && str(i).compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
     }
     bool isName(std::size_t i) const
     {
@@ -180,8 +181,8 @@ bool IsExpressionWord(const TWords& w, std::size_t i)
 // Words after which a value still goes on.
 bool IsOperatorWord(const TWords& w, std::size_t i)
 {
-    static const char* const words[] = {"AND", "OR", "NOT", "IS", "LIKE", "IN", "BETWEEN", "CASE", "WHEN", "THEN",
-                                        "ELSE", "AS", "DISTINCT", "ALL", "ESCAPE", "COLLATE", "SELECT"};
+    static const char* const words[] = {"AND",  "OR",   "NOT", "IS",       "LIKE", "IN",     "BETWEEN", "CASE",  "WHEN",
+                                        "THEN", "ELSE", "AS",  "DISTINCT", "ALL",  "ESCAPE", "COLLATE", "SELECT"};
     for (const char* word : words)
         if (w.is(i, word))
             return true;
@@ -193,10 +194,10 @@ bool IsStatementWord(const QString& word)
 {
     static const QSet<QString> words = [] {
         QSet<QString> s;
-        for (const char* w : {"SELECT", "FROM", "WHERE", "GROUP", "ORDER", "HAVING", "JOIN", "INNER", "LEFT", "RIGHT",
-                              "FULL", "OUTER", "CROSS", "NATURAL", "ON", "UNION", "AS", "BY", "AND", "OR", "NOT", "IN",
-                              "IS", "LIKE", "BETWEEN", "DISTINCT", "ALL", "EXISTS", "NULL", "CASE", "WHEN", "THEN",
-                              "ELSE", "END", "ASC", "DESC"})
+        for (const char* w : {"SELECT", "FROM", "WHERE", "GROUP", "ORDER",   "HAVING", "JOIN",    "INNER",    "LEFT",
+                              "RIGHT",  "FULL", "OUTER", "CROSS", "NATURAL", "ON",     "UNION",   "AS",       "BY",
+                              "AND",    "OR",   "NOT",   "IN",    "IS",      "LIKE",   "BETWEEN", "DISTINCT", "ALL",
+                              "EXISTS", "NULL", "CASE",  "WHEN",  "THEN",    "ELSE",   "END",     "ASC",      "DESC"})
             s.insert(QString::fromLatin1(w));
         return s;
     }();
@@ -218,8 +219,8 @@ void SplitAlias(const QString& item, QString& value, QString& alias)
     if (n < 2 || !w.isName(n - 1) || IsExpressionWord(w, n - 1))
         return;
     const TSQLToken before = w[n - 2].Kind;
-    const bool valueEnds = (before == stSymbol && !IsOperatorWord(w, n - 2)) || before == stQuotedSymbol ||
-                           before == stNumber || before == stString || before == stRParen || before == stParameter;
+    const bool valueEnds = (before == stSymbol && !IsOperatorWord(w, n - 2)) || before == stQuotedSymbol
+                           || before == stNumber || before == stString || before == stRParen || before == stParameter;
     if (valueEnds) {
         value = w.span(0, n - 2);
         alias = w.str(n - 1);
@@ -334,9 +335,9 @@ bool ReadLinks(const QString& text, QList<TSQLJoinLink>& links)
         while (eq < w.size() && w[eq].Kind != stEQ)
             ++eq;
         TSQLJoinLink l;
-        if (eq == w.size() || !ReadFieldRef(w, 0, eq, l.LeftTable, l.LeftField) ||
-            !ReadFieldRef(w, eq + 1, w.size(), l.RightTable, l.RightField) || l.LeftTable.isEmpty() ||
-            l.RightTable.isEmpty() || l.LeftField == u'*' || l.RightField == u'*')
+        if (eq == w.size() || !ReadFieldRef(w, 0, eq, l.LeftTable, l.LeftField)
+            || !ReadFieldRef(w, eq + 1, w.size(), l.RightTable, l.RightField) || l.LeftTable.isEmpty()
+            || l.RightTable.isEmpty() || l.LeftField == u'*' || l.RightField == u'*')
             return false;
         links.append(l);
     }
@@ -419,7 +420,7 @@ TatMetaSQL TatMetaSQL::FromSQL(const QString& text)
         case jtFullOuterJoin: join.Kind = jkFullOuter; break;
         default:
             FailAt(text, std::max<qsizetype>(0, TopLevelWord(text, tokens, "JOIN")),
-                 QStringLiteral("nieznany rodzaj złączenia"));
+                   QStringLiteral("nieznany rodzaj złączenia"));
         }
         if (!j->JoinTable())
             FailAt(text, text.size(), QStringLiteral("złączenie bez tabeli"));

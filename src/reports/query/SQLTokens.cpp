@@ -61,7 +61,8 @@ std::vector<TSQLTok> ScanSQL(const QString& text)
                 --depth;
             // The tokenizer ends a plain name at a letter beyond Latin-1 and starts another there.
             if (kind == sqlparser::stSymbol && !tokens.empty() && tokens.back().Kind == sqlparser::stSymbol)
-                FailAt(text, start, QStringLiteral("nazwę zawierającą litery ą, ć, ę, ł, ń, ś, ź, ż ujmij w cudzysłów"));
+                FailAt(text, start,
+                       QStringLiteral("nazwę zawierającą litery ą, ć, ę, ł, ń, ś, ź, ż ujmij w cudzysłów"));
             tokens.push_back({kind, start, end});
             start = end;
             scanner.NextToken();

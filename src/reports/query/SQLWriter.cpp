@@ -58,8 +58,8 @@ void AppendConditions(QString& out, const char* keyword, const QList<TSQLConditi
 bool CanWrite(const TSQLJoin& j, const QSet<QString>& written)
 {
     for (const TSQLJoinLink& l : j.Links) {
-        if ((!SameName(l.LeftTable, j.Table) && !written.contains(NameKey(l.LeftTable))) ||
-            (!SameName(l.RightTable, j.Table) && !written.contains(NameKey(l.RightTable))))
+        if ((!SameName(l.LeftTable, j.Table) && !written.contains(NameKey(l.LeftTable)))
+            || (!SameName(l.RightTable, j.Table) && !written.contains(NameKey(l.RightTable))))
             return false;
     }
     return true;

@@ -36,9 +36,10 @@ TEST(MetaSQLEdit, SelfJoinGetsAnAliasAndJoinsFollowTheLinks)
     EXPECT_EQ(m.AddJoinLink("orders", "parent", "orders_1", "id"), 1);
     EXPECT_EQ(m.AddJoinLink("orders", "id", "orders", "id"), -1);
     m.Joins[1].Kind = jkLeftOuter;
-    EXPECT_EQ(S(m.SQL()), "SELECT orders.id, customers.\"Nazwa\"\nFROM orders\n"
-                          "INNER JOIN customers ON orders.customer_id = customers.id AND customers.region = orders.region\n"
-                          "LEFT OUTER JOIN orders orders_1 ON orders.parent = orders_1.id");
+    EXPECT_EQ(S(m.SQL()),
+              "SELECT orders.id, customers.\"Nazwa\"\nFROM orders\n"
+              "INNER JOIN customers ON orders.customer_id = customers.id AND customers.region = orders.region\n"
+              "LEFT OUTER JOIN orders orders_1 ON orders.parent = orders_1.id");
     // Linking two joined tables never makes a join wait for itself.
     EXPECT_EQ(m.AddJoinLink("customers", "x", "orders_1", "y"), 1);
     EXPECT_EQ(TatMetaSQL::FromSQL(m.SQL()).SQL(), m.SQL());
@@ -51,8 +52,9 @@ TEST(MetaSQLEdit, SelfJoinGetsAnAliasAndJoinsFollowTheLinks)
 
     // Removing a table takes its fields, their grouping and order, and its joins with it.
     m.RemoveTable("customers");
-    EXPECT_EQ(S(m.SQL()), "SELECT orders.id\nFROM orders\nLEFT OUTER JOIN orders orders_1 ON orders.parent = orders_1.id\n"
-                          "GROUP BY orders.id\nORDER BY orders.id");
+    EXPECT_EQ(S(m.SQL()),
+              "SELECT orders.id\nFROM orders\nLEFT OUTER JOIN orders orders_1 ON orders.parent = orders_1.id\n"
+              "GROUP BY orders.id\nORDER BY orders.id");
     m.SetFieldSelected("orders", "id", false);
     m.RemoveJoin(0);
     EXPECT_EQ(S(m.SQL()), "SELECT *\nFROM orders, orders orders_1");
@@ -88,10 +90,11 @@ TEST(MetaSQLText, ReadsTheHoldersOneLineForm)
 {
     TatMetaSQL m = TatMetaSQL::FromSQL("SELECT o.id FROM orders o WHERE o.year = :rok");
     const QString saved = m.SaveToText();
-    QString line = "object TatQueryDefContainer MetaSqlDefs = <item MetaSQLName = 'MetaSql1' Title = 'Uzyj kreatora "
-                   "by utworzyc zapytanie SQL' ParamDefs = <item Name = 'rok' Caption = 'rok' ListItems = <  item   end> "
-                   "Width = 50 Value = '2024' Text = '2024' end >end>" +
-                   saved.mid(saved.indexOf("object MetaSql1:"));
+    QString line =
+        "object TatQueryDefContainer MetaSqlDefs = <item MetaSQLName = 'MetaSql1' Title = 'Uzyj kreatora "
+        "by utworzyc zapytanie SQL' ParamDefs = <item Name = 'rok' Caption = 'rok' ListItems = <  item   end> "
+        "Width = 50 Value = '2024' Text = '2024' end >end>"
+        + saved.mid(saved.indexOf("object MetaSql1:"));
     line.remove("\r\n");
     line.replace("endend", "end end");
     ASSERT_FALSE(line.contains("endend"));

@@ -47,8 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{"SELECT *\nFROM orders", nullptr},
         RoundTrip{"SELECT DISTINCT o.region, o.year\nFROM orders o", nullptr},
         RoundTrip{"SELECT o.id, c.name\nFROM orders o\nINNER JOIN customers c ON c.id = o.customer_id", nullptr},
-        RoundTrip{"SELECT o.*, l.item\nFROM orders o\nLEFT OUTER JOIN lines l ON l.region = o.region AND l.year = o.year",
-                  nullptr},
+        RoundTrip{
+            "SELECT o.*, l.item\nFROM orders o\nLEFT OUTER JOIN lines l ON l.region = o.region AND l.year = o.year",
+            nullptr},
         RoundTrip{"SELECT o.id\nFROM orders o\nRIGHT OUTER JOIN lines l ON l.order_id = o.id\n"
                   "FULL OUTER JOIN notes n ON n.order_id = o.id AND n.kind > 0",
                   nullptr},
@@ -56,24 +57,27 @@ INSTANTIATE_TEST_SUITE_P(
                   "FROM orders o\nINNER JOIN customers c ON c.id = o.customer_id\nGROUP BY c.name\n"
                   "HAVING SUM(o.amount) > 100 AND COUNT(*) >= 2\nORDER BY total DESC, c.name",
                   nullptr},
-        RoundTrip{"SELECT o.id\nFROM orders o\nWHERE o.sold >= :od AND o.sold < :do OR o.region = :region AND o.id <> :od\n"
-                  "ORDER BY o.sold NULLS LAST, o.id DESC NULLS FIRST",
-                  nullptr},
+        RoundTrip{
+            "SELECT o.id\nFROM orders o\nWHERE o.sold >= :od AND o.sold < :do OR o.region = :region AND o.id <> :od\n"
+            "ORDER BY o.sold NULLS LAST, o.id DESC NULLS FIRST",
+            nullptr},
         RoundTrip{"SELECT z.\"Wartość netto\" AS \"Łączna wartość\", k.\"Nazwa kontrahenta\"\n"
                   "FROM \"Zamówienia\" z\nINNER JOIN \"Kontrahenci\" k ON k.\"Identyfikator\" = z.\"Kontrahent\"\n"
                   "WHERE z.\"Ważność\" BETWEEN 1 AND 5 AND z.\"Miasto\" = 'Łódź'",
                   nullptr},
-        RoundTrip{"SELECT x.n, o.amount * 1.23 AS brutto, CASE WHEN o.amount > 0 AND o.qty > 0 THEN 1 ELSE 0 END AS ok\n"
-                  "FROM orders o, (SELECT COUNT(*) AS n FROM lines) x\n"
-                  "WHERE o.id IN (SELECT l.order_id FROM lines l WHERE l.qty > 0 OR l.qty IS NULL)",
-                  nullptr},
+        RoundTrip{
+            "SELECT x.n, o.amount * 1.23 AS brutto, CASE WHEN o.amount > 0 AND o.qty > 0 THEN 1 ELSE 0 END AS ok\n"
+            "FROM orders o, (SELECT COUNT(*) AS n FROM lines) x\n"
+            "WHERE o.id IN (SELECT l.order_id FROM lines l WHERE l.qty > 0 OR l.qty IS NULL)",
+            nullptr},
         RoundTrip{"SELECT s.orders.id\nFROM s.orders", nullptr},
-        RoundTrip{"  /* zamówienia */ select o.id, sum(amount) total -- suma\r\n from orders o join customers c "
-                  "on c.id = o.customer_id left join lines l on l.order_id = o.id\r\nwhere o.qty > 1 and (o.x = 2 or o.y = 3) "
-                  "group by o.id order by 2 asc;",
-                  "SELECT o.id, SUM(amount) AS total\nFROM orders o\nINNER JOIN customers c ON c.id = o.customer_id\n"
-                  "LEFT OUTER JOIN lines l ON l.order_id = o.id\nWHERE o.qty > 1 AND (o.x = 2 or o.y = 3)\n"
-                  "GROUP BY o.id\nORDER BY 2"}));
+        RoundTrip{
+            "  /* zamówienia */ select o.id, sum(amount) total -- suma\r\n from orders o join customers c "
+            "on c.id = o.customer_id left join lines l on l.order_id = o.id\r\nwhere o.qty > 1 and (o.x = 2 or o.y = 3) "
+            "group by o.id order by 2 asc;",
+            "SELECT o.id, SUM(amount) AS total\nFROM orders o\nINNER JOIN customers c ON c.id = o.customer_id\n"
+            "LEFT OUTER JOIN lines l ON l.order_id = o.id\nWHERE o.qty > 1 AND (o.x = 2 or o.y = 3)\n"
+            "GROUP BY o.id\nORDER BY 2"}));
 
 TEST(MetaSQL, ReadsTheStructureOfAQuery)
 {
@@ -126,25 +130,22 @@ TEST_P(SqlSyntaxErrors, RowAndColumn)
     } catch (const EQuerySyntaxError& e) {
         EXPECT_EQ(e.Row(), GetParam().row) << S(e.Message());
         EXPECT_EQ(e.Column(), GetParam().column) << S(e.Message());
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Błąd składni SQL (wiersz %1, kolumna %2): ")
-                                               .arg(GetParam().row)
-                                               .arg(GetParam().column)));
+        EXPECT_TRUE(e.Message().startsWith(
+            QStringLiteral("Błąd składni SQL (wiersz %1, kolumna %2): ").arg(GetParam().row).arg(GetParam().column)));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Errors, SqlSyntaxErrors,
-                         ::testing::Values(SyntaxCase{"select a\r\nfrom t + u", 2, 8},
-                                           SyntaxCase{"select a\nfrom t\nwhere x in (1, 2", 3, 17},
-                                           SyntaxCase{"select a from t where b = 'Łódź", 1, 27},
-                                           SyntaxCase{"  update t set a = 1", 1, 3},
-                                           SyntaxCase{"select a from t\nunion select b from u", 2, 1},
-                                           SyntaxCase{"", 1, 1},
-                                           SyntaxCase{"select ilość from t", 1, 11},
-                                           SyntaxCase{"select a from t\njoin u on u.a = t.a join t on t.b = u.b", 1, 10},
-                                           SyntaxCase{"select a from join u on u.a = 1", 1, 10},
-                                           SyntaxCase{"select a from t b, from c", 1, 10},
-                                           SyntaxCase{"select a from t; where b = 1", 1, 18},
-                                           SyntaxCase{"select a from t1 join t2 x y on x.a = y.b", 1, 28}));
+INSTANTIATE_TEST_SUITE_P(
+    Errors, SqlSyntaxErrors,
+    ::testing::Values(SyntaxCase{"select a\r\nfrom t + u", 2, 8},
+                      SyntaxCase{"select a\nfrom t\nwhere x in (1, 2", 3, 17},
+                      SyntaxCase{"select a from t where b = 'Łódź", 1, 27}, SyntaxCase{"  update t set a = 1", 1, 3},
+                      SyntaxCase{"select a from t\nunion select b from u", 2, 1}, SyntaxCase{"", 1, 1},
+                      SyntaxCase{"select ilość from t", 1, 11},
+                      SyntaxCase{"select a from t\njoin u on u.a = t.a join t on t.b = u.b", 1, 10},
+                      SyntaxCase{"select a from join u on u.a = 1", 1, 10},
+                      SyntaxCase{"select a from t b, from c", 1, 10}, SyntaxCase{"select a from t; where b = 1", 1, 18},
+                      SyntaxCase{"select a from t1 join t2 x y on x.a = y.b", 1, 28}));
 
 TEST(MetaSQL, AStatementCutShortSaysSo)
 {
@@ -160,8 +161,8 @@ TEST(MetaSQL, AStatementCutShortSaysSo)
 
 TEST(MetaSQL, NestingDeeperThanTheLimitIsASyntaxError)
 {
-    const QString deep = QStringLiteral("select ") + QString(500, u'(') + u'1' + QString(500, u')') +
-                         QStringLiteral(" from t");
+    const QString deep = QStringLiteral("select ") + QString(500, u'(') + u'1' + QString(500, u')')
+                         + QStringLiteral(" from t");
     try {
         TatMetaSQL::FromSQL(deep);
         FAIL();

@@ -32,9 +32,10 @@ protected:
     void SetUp() override
     {
         datatest::UseTestOdbcConfig();
-        datatest::Exec(file, {"CREATE TABLE ORDERS (ID INTEGER, CUSTOMER_ID INTEGER, AMOUNT DOUBLE, REGION VARCHAR(10))",
-                              "CREATE TABLE CUSTOMERS (ID INTEGER, NAME VARCHAR(40), REGION VARCHAR(10))",
-                              "CREATE TABLE \"Pozycje zamówień\" (ID INTEGER, ZAMOWIENIE INTEGER, \"Ilość sztuk\" INTEGER)"});
+        datatest::Exec(file,
+                       {"CREATE TABLE ORDERS (ID INTEGER, CUSTOMER_ID INTEGER, AMOUNT DOUBLE, REGION VARCHAR(10))",
+                        "CREATE TABLE CUSTOMERS (ID INTEGER, NAME VARCHAR(40), REGION VARCHAR(10))",
+                        "CREATE TABLE \"Pozycje zamówień\" (ID INTEGER, ZAMOWIENIE INTEGER, \"Ilość sztuk\" INTEGER)"});
         connection.SetConnectionString(datatest::OdbcString(file));
         database.SetConnection(&connection);
     }
@@ -167,7 +168,8 @@ TEST_F(VisualQueryTest, SqlPageKeepsTheTextOnASyntaxError)
     QTest::mouseClick(apply, Qt::LeftButton);
     EXPECT_EQ(w.SQLView()->toPlainText(), typed);
     EXPECT_EQ(w.MetaSQL(), before);
-    EXPECT_TRUE(w.StatusLabel()->text().startsWith("Błąd składni SQL (wiersz 2, kolumna 13)")) << S(w.StatusLabel()->text());
+    EXPECT_TRUE(w.StatusLabel()->text().startsWith("Błąd składni SQL (wiersz 2, kolumna 13)"))
+        << S(w.StatusLabel()->text());
     EXPECT_EQ(w.SQLView()->textCursor().blockNumber(), 1);
 
     w.SQLView()->setPlainText("select c.NAME, count(*) from CUSTOMERS c group by c.NAME");

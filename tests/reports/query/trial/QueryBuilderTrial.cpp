@@ -22,9 +22,10 @@ int main(int argc, char** argv)
         db.setDatabaseName(file);
         db.open();
         QSqlQuery q(db);
-        for (const char* s : {"CREATE TABLE ORDERS (ID INTEGER, CUSTOMER_ID INTEGER, AMOUNT DOUBLE, REGION VARCHAR(10))",
-                              "CREATE TABLE CUSTOMERS (ID INTEGER, NAME VARCHAR(40), REGION VARCHAR(10))",
-                              "CREATE TABLE \"Pozycje zamówień\" (ID INTEGER, ZAMOWIENIE INTEGER, \"Ilość sztuk\" INTEGER)"})
+        for (const char* s :
+             {"CREATE TABLE ORDERS (ID INTEGER, CUSTOMER_ID INTEGER, AMOUNT DOUBLE, REGION VARCHAR(10))",
+              "CREATE TABLE CUSTOMERS (ID INTEGER, NAME VARCHAR(40), REGION VARCHAR(10))",
+              "CREATE TABLE \"Pozycje zamówień\" (ID INTEGER, ZAMOWIENIE INTEGER, \"Ilość sztuk\" INTEGER)"})
             q.exec(QString::fromUtf8(s));
         db.close();
     }

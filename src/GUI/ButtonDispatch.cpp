@@ -1,0 +1,91 @@
+#include "GUI/ButtonDispatch.h"
+#include "GUI/Commands.h"
+#include "GUI/GUIHost.h"
+#include "GUI/GUIItems.h"
+#include "GUI/ItemTexts.h"
+#include "GUI/Log.h"
+#include "GUI/widgets/ImageListBox.h"
+#include "platform/Log.h"
+#include "platform/MemTable.h"
+#include <QCoreApplication>
+
+using platform::MemTable;
+
+namespace gui {
+
+void ExecuteItemAction(MemTable& items, const TActionList& actions, TImageListBox* box)
+{
+    items.disableControls();
+    QString name;
+    GetItemActionName(items, GetSelectedItemTag(box), box, name);
+    items.enableControls();
+    if (name.isEmpty())
+        return;
+    for (const TAction& action : actions.actions()) {
+        if (action.Name != name)
+            continue;
+        try {
+            if (action.OnExecute)
+                action.OnExecute(box);
+            FocusOpenExpMenus();
+            return;
+        } catch (...) {
+            platform::LogDropped(lcGUI, "button command failed");
+            // a failing command is abandoned silently; the next of the same name may run
+        }
+    }
+}
+
+void AttachBoxHandlers(TImageListBox* box)
+{
+    static const char* kAttached = "tolvidarHandlers";
+    if (!box || box->property(kAttached).toBool())
+        return;
+    box->setProperty(kAttached, true);
+    QObject::connect(box, &TImageListBox::itemMouseDown, box, [box](int, Qt::MouseButton button) {
+        if (button != Qt::LeftButton)
+            return;
+        try {
+            CloseExpMenus();
+            ExecuteItemAction(localActionTable(), AppActionList(), box);
+        } catch (...) {
+            platform::LogDropped(lcGUI, "button click dropped");
+        }
+    });
+    QObject::connect(box, &TImageListBox::enterPressed, box, [box] {
+        try {
+            ExecuteItemAction(localActionTable(), AppActionList(), box);
+        } catch (...) {
+            platform::LogDropped(lcGUI, "button Enter dropped");
+        }
+    });
+}
+
+void CloseExpMenus()
+{
+    if (QCoreApplication::closingDown())
+        return;
+    QWidget* form = Host().form;
+    try {
+        for (TImageListBox* box : FormBoxes()) {
+            if (box->objectName().left(6).toUpper() == QLatin1String("APPTAB"))
+                continue;
+            box->hide();
+            if (form && box->parentWidget() != form)
+                box->setParent(form);
+        }
+    } catch (...) {
+        platform::LogDropped(lcGUI, "closing the choice menus stopped");
+    }
+    if (form)
+        form->update();
+}
+
+void FocusOpenExpMenus()
+{
+    for (TImageListBox* box : FormBoxes())
+        if (box->objectName().toUpper().contains(QLatin1String("EXPMENU")) && box->isVisible())
+            box->setFocus();
+}
+
+} // namespace gui
