@@ -1,7 +1,10 @@
 // The SQL of the meta-SQL object.
 #include "reports/query/MetaSQL.h"
 #include "reports/query/SQLNames.h"
+#include <QHash>
 #include <QSet>
+#include <set>
+#include <vector>
 
 namespace query {
 
@@ -52,17 +55,6 @@ void AppendConditions(QString& out, const char* keyword, const QList<TSQLConditi
         out += c.Expression;
         first = false;
     }
-}
-
-// Every table a join's ON condition names is already in the query.
-bool CanWrite(const TSQLJoin& j, const QSet<QString>& written)
-{
-    for (const TSQLJoinLink& l : j.Links) {
-        if ((!SameName(l.LeftTable, j.Table) && !written.contains(NameKey(l.LeftTable)))
-            || (!SameName(l.RightTable, j.Table) && !written.contains(NameKey(l.RightTable))))
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -133,22 +125,40 @@ QString TatMetaSQL::SQL() const
         written.insert(NameKey(Tables.first().RefName()));
     }
     out += QStringLiteral("\nFROM ") + from.join(QStringLiteral(", "));
-    QList<qsizetype> pending;
-    for (qsizetype j = 0; j < Joins.size(); ++j)
-        if (joinOf.value(NameKey(Joins[j].Table), -1) == j && !written.contains(NameKey(Joins[j].Table)))
-            pending.append(j);
-    while (!pending.isEmpty()) {
-        qsizetype pick = 0;
-        while (pick < pending.size() && !CanWrite(Joins[pending[pick]], written))
-            ++pick;
-        if (pick == pending.size())
-            pick = 0;
-        const TSQLJoin& j = Joins[pending.takeAt(pick)];
+    // Each join waits for the tables its links name; of the joins ready, the first in the
+    // query's order goes next, and when none is ready (links in a circle) the first left.
+    std::vector<int> waiting(std::size_t(Joins.size()), 0);
+    QHash<QString, QList<qsizetype>> waiters; // table -> joins waiting for it
+    std::set<qsizetype> ready, left;
+    for (qsizetype j = 0; j < Joins.size(); ++j) {
+        if (joinOf.value(NameKey(Joins[j].Table), -1) != j || written.contains(NameKey(Joins[j].Table)))
+            continue;
+        QSet<QString> needs;
+        for (const TSQLJoinLink& l : Joins[j].Links)
+            for (const QString& t : {l.LeftTable, l.RightTable})
+                if (!SameName(t, Joins[j].Table) && !written.contains(NameKey(t)))
+                    needs.insert(NameKey(t));
+        for (const QString& t : needs)
+            waiters[t].append(j);
+        waiting[std::size_t(j)] = int(needs.size());
+        (needs.isEmpty() ? ready : left).insert(j);
+    }
+    while (!ready.empty() || !left.empty()) {
+        const qsizetype at = ready.empty() ? *left.begin() : *ready.begin();
+        ready.erase(at);
+        left.erase(at);
+        const TSQLJoin& j = Joins[at];
         out += u'\n' + QLatin1String(JoinWords(j.Kind)) + u' ' + TableText(Tables[tableAt.value(NameKey(j.Table))]);
         const QString on = j.OnText();
         if (!on.isEmpty())
             out += QStringLiteral(" ON ") + on;
         written.insert(NameKey(j.Table));
+        for (const qsizetype w : waiters.take(NameKey(j.Table))) {
+            if (left.count(w) && --waiting[std::size_t(w)] == 0) {
+                left.erase(w);
+                ready.insert(w);
+            }
+        }
     }
 
     AppendConditions(out, "WHERE", Where);

@@ -60,6 +60,18 @@ TEST(MetaSQLEdit, SelfJoinGetsAnAliasAndJoinsFollowTheLinks)
     EXPECT_EQ(S(m.SQL()), "SELECT *\nFROM orders, orders orders_1");
 }
 
+TEST(MetaSQLEdit, JoinsAreWrittenAfterTheTablesTheyName)
+{
+    TatMetaSQL m;
+    for (const char* t : {"a", "b", "c", "d"})
+        m.AddTable(t);
+    m.Joins = {TSQLJoin{jkInner, "c", {{"c", "x", "b", "x"}}, ""},
+               TSQLJoin{jkLeftOuter, "b", {{"b", "y", "a", "y"}}, ""},
+               TSQLJoin{jkInner, "d", {{"d", "z", "a", "z"}}, ""}};
+    EXPECT_EQ(S(m.SQL()), "SELECT *\nFROM a\nLEFT OUTER JOIN b ON b.y = a.y\nINNER JOIN c ON c.x = b.x\n"
+                          "INNER JOIN d ON d.z = a.z");
+}
+
 TEST(MetaSQLEdit, UnqualifiedFieldsBelongToTheOnlyTable)
 {
     TatMetaSQL m = TatMetaSQL::FromSQL("SELECT id, name FROM customers");
