@@ -189,6 +189,19 @@ bool IsOperatorWord(const TWords& w, std::size_t i)
     return false;
 }
 
+// A name as SQL text: names joined by periods (one name only when not qualified), no blanks.
+bool IsWrittenName(const QString& text, bool qualified)
+{
+    const std::vector<TSQLTok> tokens = ScanSQL(text);
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const sqlparser::TSQLToken k = tokens[i].Kind;
+        const bool ok = i % 2 == 0 ? (k == stSymbol || k == stQuotedSymbol) : (qualified && k == stPeriod);
+        if (!ok)
+            return false;
+    }
+    return tokens.size() % 2 == 1;
+}
+
 // Words that shape a SELECT statement; plain, they never name a table.
 bool IsStatementWord(const QString& word)
 {
@@ -437,6 +450,10 @@ TatMetaSQL TatMetaSQL::FromSQL(const QString& text)
     // The select list is read from the text: the parser takes the words of CASE for aliases.
     QSet<QString> refs;
     for (const TSQLTable& t : m.Tables) {
+        if ((!t.Name.isEmpty() && !IsWrittenName(t.Name, true))
+            || (!t.Alias.isEmpty() && !IsWrittenName(t.Alias, false)))
+            FailAt(text, std::max<qsizetype>(0, TopLevelWord(text, tokens, "FROM")),
+                   QStringLiteral("błędna nazwa tabeli %1").arg(t.Name + u' ' + t.Alias));
         for (const QString& part : NameParts(t.Name) + QStringList{t.Alias})
             if (IsStatementWord(part))
                 FailAt(text, std::max<qsizetype>(0, TopLevelWord(text, tokens, "FROM")),

@@ -145,6 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SyntaxCase{"select a from t\njoin u on u.a = t.a join t on t.b = u.b", 1, 10},
                       SyntaxCase{"select a from join u on u.a = 1", 1, 10},
                       SyntaxCase{"select a from t b, from c", 1, 10}, SyntaxCase{"select a from t; where b = 1", 1, 18},
+                      SyntaxCase{"select a from t u, \"u\"from v", 1, 10},
                       SyntaxCase{"select a from t1 join t2 x y on x.a = y.b", 1, 28}));
 
 TEST(MetaSQL, AStatementCutShortSaysSo)
