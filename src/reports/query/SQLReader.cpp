@@ -240,39 +240,6 @@ void SplitAlias(const QString& item, QString& value, QString& alias)
     }
 }
 
-// The select list: the text between SELECT [DISTINCT | ALL] and the top-level FROM.
-QStringList SelectItems(const QString& text, const std::vector<TSQLTok>& tokens)
-{
-    std::size_t first = tokens.size();
-    std::size_t i = 0;
-    int depth = 0;
-    bool itemStarted = false;
-    for (; i < tokens.size(); ++i) {
-        const TSQLTok& t = tokens[i];
-        if (t.IsBlank())
-            continue;
-        auto is = [&](const char* word) {
-            return t.Kind == stSymbol && TokString(text, t).compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
-        };
-        if (first == tokens.size()) { // the word SELECT
-            first = i + 1;
-            continue;
-        }
-        if (t.Kind == stLParen)
-            ++depth;
-        else if (t.Kind == stRParen)
-            --depth;
-        else if (depth == 0 && is("FROM"))
-            break;
-        else if (!itemStarted && (is("DISTINCT") || is("ALL")))
-            first = i + 1;
-        itemStarted = true;
-    }
-    if (first >= i)
-        return {};
-    return SplitAtCommas(TokenText(text, tokens, first, i - 1));
-}
-
 TSQLField ReadField(const QString& item)
 {
     TSQLField f;
@@ -447,23 +414,24 @@ TatMetaSQL TatMetaSQL::FromSQL(const QString& text)
         }
         m.Joins.append(join);
     });
-    // The select list is read from the text: the parser takes the words of CASE for aliases.
+    // Each table goes by a well-formed name of its own.
+    const auto failAtFrom = [&](const QString& reason) {
+        FailAt(text, std::max<qsizetype>(0, TopLevelWord(text, tokens, "FROM")), reason);
+    };
     QSet<QString> refs;
     for (const TSQLTable& t : m.Tables) {
         if ((!t.Name.isEmpty() && !IsWrittenName(t.Name, true))
             || (!t.Alias.isEmpty() && !IsWrittenName(t.Alias, false)))
-            FailAt(text, std::max<qsizetype>(0, TopLevelWord(text, tokens, "FROM")),
-                   QStringLiteral("błędna nazwa tabeli %1").arg(t.Name + u' ' + t.Alias));
+            failAtFrom(QStringLiteral("błędna nazwa tabeli %1").arg(t.Name + u' ' + t.Alias));
         for (const QString& part : NameParts(t.Name) + QStringList{t.Alias})
             if (IsStatementWord(part))
-                FailAt(text, std::max<qsizetype>(0, TopLevelWord(text, tokens, "FROM")),
-                       QStringLiteral("słowo %1 nie może być nazwą tabeli").arg(part.toUpper()));
+                failAtFrom(QStringLiteral("słowo %1 nie może być nazwą tabeli").arg(part.toUpper()));
         if (refs.contains(NameKey(t.RefName())))
-            FailAt(text, std::max<qsizetype>(0, TopLevelWord(text, tokens, "FROM")),
-                   QStringLiteral("tabela %1 stoi w zapytaniu dwa razy pod tą samą nazwą").arg(t.RefName()));
+            failAtFrom(QStringLiteral("tabela %1 stoi w zapytaniu dwa razy pod tą samą nazwą").arg(t.RefName()));
         refs.insert(NameKey(t.RefName()));
     }
-    const QStringList items = SelectItems(text, tokens);
+    // The select list is cut at its commas here: the parser takes the words of CASE for aliases.
+    const QStringList items = SplitAtCommas(ClauseText(stm->StatementFields()));
     if (items != QStringList{QStringLiteral("*")})
         for (const QString& item : items)
             m.Fields.append(ReadField(item));
