@@ -125,7 +125,7 @@ QString TatMetaSQL::SQL() const
         written.insert(NameKey(Tables.first().RefName()));
     }
     out += QStringLiteral("\nFROM ") + from.join(QStringLiteral(", "));
-    // Each join waits for the tables its links name; of the joins ready, the first in the
+    // Each join waits for the tables of the query its links name; of the joins ready, the first in the
     // query's order goes next, and when none is ready (links in a circle) the first left.
     std::vector<int> waiting(std::size_t(Joins.size()), 0);
     QHash<QString, QList<qsizetype>> waiters; // table -> joins waiting for it
@@ -136,7 +136,7 @@ QString TatMetaSQL::SQL() const
         QSet<QString> needs;
         for (const TSQLJoinLink& l : Joins[j].Links)
             for (const QString& t : {l.LeftTable, l.RightTable})
-                if (!SameName(t, Joins[j].Table) && !written.contains(NameKey(t)))
+                if (!SameName(t, Joins[j].Table) && tableAt.contains(NameKey(t)) && !written.contains(NameKey(t)))
                     needs.insert(NameKey(t));
         for (const QString& t : needs)
             waiters[t].append(j);
