@@ -10,6 +10,7 @@
 #include "GUI/widgets/SmoothTabPager.h"
 #include "platform/Log.h"
 #include "platform/MemTable.h"
+#include "shell/QrSlave.h"
 #include <QCoreApplication>
 
 using platform::MemTable;
@@ -33,8 +34,9 @@ void ExecuteItemAction(MemTable& items, const TActionList& actions, TImageListBo
             FocusOpenExpMenus();
             return;
         } catch (...) {
-            platform::LogDropped(lcGUI, "button command failed");
-            // a failing command is abandoned silently; the next of the same name may run
+            // a failed command says why (a failed save must not look like a save); the next of
+            // the same name may still run
+            shell::ReportException();
         }
     }
 }
@@ -52,7 +54,7 @@ void AttachBoxHandlers(TImageListBox* box)
             CloseExpMenus();
             ExecuteItemAction(localActionTable(), AppActionList(), box);
         } catch (...) {
-            platform::LogDropped(lcGUI, "button click dropped");
+            shell::ReportException();
         }
     });
     QObject::connect(box, &TImageListBox::enterPressed, box, [box] {
@@ -60,7 +62,7 @@ void AttachBoxHandlers(TImageListBox* box)
             CloseExpMenus();
             ExecuteItemAction(localActionTable(), AppActionList(), box);
         } catch (...) {
-            platform::LogDropped(lcGUI, "button Enter dropped");
+            shell::ReportException();
         }
     });
     QObject::connect(box, &TImageListBox::keyDown, box, [box](int key, Qt::KeyboardModifiers modifiers) {
