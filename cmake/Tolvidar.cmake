@@ -13,6 +13,10 @@ if(NOT TARGET header_check)
 endif()
 function(tolvidar_header_check library)
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${TOLVIDAR_SRC_ROOT} ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  file(RELATIVE_PATH here ${TOLVIDAR_SRC_ROOT} ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(sub IN LISTS ARGN) # subfolders that are libraries of their own
+    list(FILTER headers EXCLUDE REGEX "^${here}/${sub}/")
+  endforeach()
   set(sources)
   foreach(header IN LISTS headers)
     string(MAKE_C_IDENTIFIER ${header} id)
@@ -41,19 +45,23 @@ function(tolvidar_precompiled_header name libs)
   endif()
 endfunction()
 
-# tolvidar_add_library(<name> LIBS <libs...>)
-# A static library from every .cpp/.h below the calling folder.
+# tolvidar_add_library(<name> LIBS <libs...> [EXCLUDE <subfolders...>])
+# A static library from every .cpp/.h below the calling folder, except the subfolders
+# named (libraries of their own).
 function(tolvidar_add_library name)
   cmake_parse_arguments(ARG "" "" "LIBS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
        ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  foreach(sub IN LISTS ARG_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${sub}/")
+  endforeach()
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${TOLVIDAR_SRC_ROOT})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   tolvidar_warnings(${name})
   tolvidar_precompiled_header(${name} "${ARG_LIBS}")
-  tolvidar_header_check(${name})
+  tolvidar_header_check(${name} ${ARG_EXCLUDE})
 endfunction()
 
 # tolvidar_add_gtest(<name> SOURCES <files...> LIBS <libs...>)
