@@ -321,6 +321,13 @@ TEST_F(ExportWindow, AFailedExportSaysSoOpensNothingAndShowsTheMainWindowAgain)
     EXPECT_TRUE(main.isVisible());
     EXPECT_FALSE(QFile::exists(path));
 
+    // A written spreadsheet shows the main window again too.
+    const QString written = dir.file("eksport.xls");
+    dialogs.answerText(written).answerResult(1);
+    EXPECT_TRUE(Window(*report).SetExportDataBase(dbXlsFormat, &main, false));
+    EXPECT_TRUE(QFile::exists(written));
+    EXPECT_TRUE(main.isVisible());
+
     // The formats without a writer do nothing.
     EXPECT_FALSE(Window(*report).SetExportDataBase(dbPdfFormat, &main, false));
 }

@@ -82,18 +82,23 @@ private:
     QPointer<QWidget> FMain;
 };
 
-// While the source is walked: its views and detail data sets are not told of every row, and its
-// filter is off; afterwards the filter is on again and they follow its current row.
+// While the source is walked: its views and detail data sets are not told of every row, and the
+// copy export reads it unfiltered; afterwards its filter is back and they follow its current row.
 class TSourceWalk {
 public:
-    TSourceWalk(TDataSet& source, bool unfiltered) : FSource(source), FFiltered(unfiltered && source.Filtered())
+    explicit TSourceWalk(TDataSet& source) : FSource(source)
     {
         if (!FSource.Active())
             FSource.Open();
+        FBlocked = FSource.blockSignals(true);
+    }
+    // Moves to the first row, with the filter off when unfiltered.
+    void Begin(bool unfiltered)
+    {
+        FFiltered = unfiltered && FSource.Filtered();
         if (FFiltered)
             FSource.SetFiltered(false);
         FSource.First();
-        FBlocked = FSource.blockSignals(true);
     }
     ~TSourceWalk()
     {
@@ -112,7 +117,7 @@ public:
 
 private:
     TDataSet& FSource;
-    bool FFiltered;
+    bool FFiltered = false;
     bool FBlocked = false;
 };
 
@@ -194,24 +199,22 @@ struct TCopyTarget {
 
 const TCopyTarget* CopyTarget(TDataBaseExportFormat format)
 {
-    static const TCopyTarget rtf{"docExport.rtf", "doc", "Format rtf (*.rtf)|*.rtf|", TExportFileKind::Rtf, true,
-                                 false,           false};
-    static const TCopyTarget xls{"xlsExport.xls", "xls", "MS Excel (*.xls)|*.xls|", TExportFileKind::Spreadsheet, true,
-                                 false,           true};
-    static const TCopyTarget html{
-        "htmlExport.html", "html", "Format HTML(*.html)|*.html", TExportFileKind::Html, false, true, false};
-    static const TCopyTarget csv{
-        "csvExport.csv", "csv", "Format CSV (*.csv;*.txt)|*.csv;*.txt", TExportFileKind::Csv, false, false, false};
-    static const TCopyTarget xml{"xmlExport.xml", "xml", "XML files (*.xml)|*.xml", TExportFileKind::Xml, true,
-                                 false,           false};
+    using K = TExportFileKind;
+    static const TCopyTarget targets[] = {
+        {"docExport.rtf", "doc", "Format rtf (*.rtf)|*.rtf|", K::Rtf, true, false, false},
+        {"xlsExport.xls", "xls", "MS Excel (*.xls)|*.xls|", K::Spreadsheet, true, false, true},
+        {"htmlExport.html", "html", "Format HTML(*.html)|*.html", K::Html, false, true, false},
+        {"csvExport.csv", "csv", "Format CSV (*.csv;*.txt)|*.csv;*.txt", K::Csv, false, false, false},
+        {"xmlExport.xml", "xml", "XML files (*.xml)|*.xml", K::Xml, true, false, false},
+    };
     switch (format) {
     case dbDocFormat:
-    case dbRtfFormat: return &rtf;
+    case dbRtfFormat: return &targets[0];
     case dbXlsFormat:
-    case dbNativeXlsFormat: return &xls;
-    case dbHtmlFormat: return &html;
-    case dbCsvFormat: return &csv;
-    case dbXmlFormat: return &xml;
+    case dbNativeXlsFormat: return &targets[1];
+    case dbHtmlFormat: return &targets[2];
+    case dbCsvFormat: return &targets[3];
+    case dbXmlFormat: return &targets[4];
     default: return nullptr;
     }
 }
@@ -296,19 +299,20 @@ void TQrExportDataSetForm::Feed(TDataSet* dataSet)
 
 bool TQrExportDataSetForm::CopyToExportDataSet(TDataSet& source, bool progressDialog)
 {
-    std::optional<TSourceWalk> walk;
-    walk.emplace(source, true);
+    std::optional<TSourceWalk> walk(std::in_place, source);
+    walk->Begin(true);
     QVector<int> indices;
     QVector<TExportColumn> columns = ExportColumns(source, indices);
     platform::MemTableData copy;
-    for (TExportColumn& column : columns) {
-        const QString type = source.Fields(indices.at(copy.fields.size()))->DataType();
+    for (int c = 0; c < columns.size(); ++c) {
+        // Memos become text fields of 512 characters; their texts are kept whole.
+        const QString type = source.Fields(indices.at(c))->DataType();
         if (type.compare(QLatin1String("Memo"), Qt::CaseInsensitive) == 0
             || type.compare(QLatin1String("FmtMemo"), Qt::CaseInsensitive) == 0) {
-            column.Type = FieldType::String;
-            column.Size = 512;
+            columns[c].Type = FieldType::String;
+            columns[c].Size = 512;
         }
-        copy.fields << DefOf(column);
+        copy.fields << DefOf(columns.at(c));
     }
 
     std::optional<QProgressDialog> progress;
@@ -453,7 +457,8 @@ bool TQrExportDataSetForm::SaveDoc(TExportFileKind kind, const QString& fileName
     if (!source)
         return false;
     const OverrideCursor wait;
-    const TSourceWalk walk(*source, false);
+    TSourceWalk walk(*source);
+    walk.Begin(false);
     QVector<int> indices;
     const QVector<TExportColumn> columns = ExportColumns(*source, indices);
     const int count = source->RecordCount();
