@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QXmlStreamReader>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -308,24 +309,33 @@ TEST_F(ExportWindow, AFailedExportSaysSoOpensNothingAndShowsTheMainWindowAgain)
     main.show();
     query->Open();
     report->SetDataSet(query);
-    QFile blocker(dir.file("plik"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    const QString path = dir.file("plik/eksport.xls"); // a folder that is a file
-    platform::ScriptedDialogs dialogs;
-    dialogs.answerText(path).answerResult(1);
-    EXPECT_FALSE(Window(*report).SetExportDataBase(dbXlsFormat, &main, false));
-    ASSERT_EQ(dialogs.asked().size(), 2u);
-    EXPECT_EQ(dialogs.asked()[1].kind, "message");
-    EXPECT_TRUE(dialogs.asked()[1].text.startsWith("Nie można zapisać pliku " + path))
-        << dialogs.asked()[1].text.toStdString();
-    EXPECT_TRUE(main.isVisible());
-    EXPECT_FALSE(QFile::exists(path));
+    const QString path = dir.file("eksport.xls");
+    const QByteArray former = "stary plik";
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write(former) == former.size());
+    old.close();
+    // The disk is full once the new file would outgrow the old one.
+    const QString result = testsupport::RunWithFileSizeLimit(former.size(), [&] {
+        platform::ScriptedDialogs dialogs;
+        dialogs.answerText(path).answerResult(1);
+        const bool written = Window(*report).SetExportDataBase(dbXlsFormat, &main, false);
+        QStringList asked;
+        for (const platform::Question& q : dialogs.asked())
+            asked << q.kind;
+        return QStringLiteral("%1 %2 %3: %4")
+            .arg(written)
+            .arg(main.isVisible())
+            .arg(asked.join(','), dialogs.asked().back().text);
+    });
+    EXPECT_EQ(result,
+              "0 1 saveFile,message: Nie można zapisać pliku " + path + ": " + QString::fromLocal8Bit(strerror(EFBIG)));
+    EXPECT_EQ(ReadText(path).toLatin1(), former);
 
     // A written spreadsheet shows the main window again too.
-    const QString written = dir.file("eksport.xls");
-    dialogs.answerText(written).answerResult(1);
+    platform::ScriptedDialogs dialogs;
+    dialogs.answerText(path).answerResult(1);
     EXPECT_TRUE(Window(*report).SetExportDataBase(dbXlsFormat, &main, false));
-    EXPECT_TRUE(QFile::exists(written));
+    EXPECT_TRUE(ReadText(path).startsWith("<?xml"));
     EXPECT_TRUE(main.isVisible());
 
     // The formats without a writer do nothing.

@@ -1,4 +1,5 @@
 #include "reports/export/QrExportDataSet.h"
+#include "platform/AtomicFile.h"
 #include "platform/data/DataSource.h"
 #include "platform/Dialogs.h"
 #include "platform/Log.h"
@@ -10,12 +11,10 @@
 #include "shell/QrSlave.h"
 #include <QAbstractTableModel>
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <optional>
@@ -24,38 +23,6 @@ using platform::FieldType;
 using platform::MemRow;
 
 namespace {
-
-// A file written beside its target and put in its place only when every write and the flush
-// succeeded; otherwise the old file stays and the error names the file and the reason.
-class TExportFile {
-public:
-    explicit TExportFile(const QString& fileName) : FFile(fileName)
-    {
-        if (!FFile.open(QIODevice::WriteOnly))
-            Fail();
-    }
-    void Write(const QByteArray& bytes)
-    {
-        if (!bytes.isEmpty() && FFile.write(bytes) != bytes.size())
-            Fail();
-    }
-    void Commit()
-    {
-        if (!FFile.flush() || !FFile.commit())
-            Fail();
-    }
-
-private:
-    [[noreturn]] void Fail()
-    {
-        const QString reason = FFile.errorString();
-        FFile.cancelWriting();
-        throw std::runtime_error(QStringLiteral("Nie można zapisać pliku %1: %2")
-                                     .arg(QDir::toNativeSeparators(FFile.fileName()), reason)
-                                     .toStdString());
-    }
-    QSaveFile FFile;
-};
 
 // Rows go to the file in pieces of about this size.
 constexpr qsizetype kChunk = 1 << 16;
@@ -365,18 +332,18 @@ bool TQrExportDataSetForm::CopyToExportDataSet(TDataSet& source, bool progressDi
 void TQrExportDataSetForm::WriteLocalCopy(TExportFileKind kind, const QString& fileName, bool titles)
 {
     const std::unique_ptr<TExportWriter> writer = MakeExportWriter(kind, TFormatSettings::Current());
-    TExportFile file(fileName);
+    platform::AtomicFile file(fileName);
     writer->Begin(FLocalColumns, titles);
     QByteArray pending;
     for (const MemRow& row : qrLocalExportDataBase->data().rows) {
         writer->Row(row);
         pending += writer->Take();
         if (pending.size() >= kChunk)
-            file.Write(std::exchange(pending, QByteArray()));
+            file.write(std::exchange(pending, QByteArray()));
     }
     writer->End();
-    file.Write(pending + writer->Take());
-    file.Commit();
+    file.write(pending + writer->Take());
+    file.commit();
 }
 
 bool TQrExportDataSetForm::SetExportDataBase(TDataBaseExportFormat DataBaseExportFormat, QWidget* ActiveFormHandle,
@@ -471,7 +438,7 @@ bool TQrExportDataSetForm::SaveDoc(TExportFileKind kind, const QString& fileName
     progress.show();
 
     const std::unique_ptr<TExportWriter> writer = MakeExportWriter(kind, TFormatSettings::Current());
-    TExportFile file(fileName);
+    platform::AtomicFile file(fileName);
     writer->Begin(columns, true);
     QByteArray pending;
     int percent = -1;
@@ -482,7 +449,7 @@ bool TQrExportDataSetForm::SaveDoc(TExportFileKind kind, const QString& fileName
         writer->Row(values);
         pending += writer->Take();
         if (pending.size() >= kChunk)
-            file.Write(std::exchange(pending, QByteArray()));
+            file.write(std::exchange(pending, QByteArray()));
         const int now = count > 0 ? std::min(100, row * 100 / count) : 100;
         if (now != percent) {
             percent = now;
@@ -492,8 +459,8 @@ bool TQrExportDataSetForm::SaveDoc(TExportFileKind kind, const QString& fileName
         source->Next();
     }
     writer->End();
-    file.Write(pending + writer->Take());
-    file.Commit();
+    file.write(pending + writer->Take());
+    file.commit();
     progress.hide();
     return true;
 }
