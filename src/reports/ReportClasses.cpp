@@ -6,6 +6,7 @@
 #include "reports/QRExtButtons.h"
 #include "reports/QRExtPrintables.h"
 #include "reports/QuickRepExt.h"
+#include "reports/export/QrExportDataSet.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ void RegisterReportClasses()
         TQRControlKinds::Instance().Register(kind);
     }
     RegisterDesignPainters();
+    RegisterExportWindow();
     // Report classes that are no control kind of their own.
     TOLVIDAR_REGISTER(TQRPBandExt);
     TOLVIDAR_REGISTER(TQRPCheckBoxExt);
