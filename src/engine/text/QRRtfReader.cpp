@@ -90,6 +90,17 @@ int HexDigit(QChar c)
     return -1;
 }
 
+// The character a control word stands for, or a null character.
+QChar CharacterWord(const QString& word)
+{
+    static const QHash<QString, QChar> characters = {
+        {"line", QChar::LineSeparator}, {"tab", QChar('\t')},         {"emdash", QChar(0x2014)},
+        {"endash", QChar(0x2013)},      {"bullet", QChar(0x2022)},    {"lquote", QChar(0x2018)},
+        {"rquote", QChar(0x2019)},      {"ldblquote", QChar(0x201C)}, {"rdblquote", QChar(0x201D)},
+    };
+    return characters.value(word);
+}
+
 // Destinations whose text is not part of what the document shows.
 bool IsHiddenDestination(const QString& word)
 {
@@ -390,24 +401,8 @@ private:
         // Formatting and structure.
         if (word == QLatin1String("par") || word == QLatin1String("sect") || word == QLatin1String("page")) {
             NewParagraph();
-        } else if (word == QLatin1String("line")) {
-            PutChar(QChar::LineSeparator);
-        } else if (word == QLatin1String("tab")) {
-            PutChar(QLatin1Char('\t'));
-        } else if (word == QLatin1String("emdash")) {
-            PutChar(QChar(0x2014));
-        } else if (word == QLatin1String("endash")) {
-            PutChar(QChar(0x2013));
-        } else if (word == QLatin1String("bullet")) {
-            PutChar(QChar(0x2022));
-        } else if (word == QLatin1String("lquote")) {
-            PutChar(QChar(0x2018));
-        } else if (word == QLatin1String("rquote")) {
-            PutChar(QChar(0x2019));
-        } else if (word == QLatin1String("ldblquote")) {
-            PutChar(QChar(0x201C));
-        } else if (word == QLatin1String("rdblquote")) {
-            PutChar(QChar(0x201D));
+        } else if (const QChar c = CharacterWord(word); !c.isNull()) {
+            PutChar(c);
         } else if (word == QLatin1String("uc")) {
             Flush();
             g.uc = std::clamp(value, 0, 10);
@@ -497,16 +492,24 @@ private:
         }
     }
 
-    // Text: into the pending run, the font name or the colour table.
-    void PutChar(QChar c)
+    // False for a character read inside no group or standing in for the \uN before it.
+    bool TakesCharacter()
     {
         FGroupStart = false;
         if (FGroups.empty())
-            return;
+            return false;
         if (FSkipAfterUnicode > 0) {
             --FSkipAfterUnicode;
-            return;
+            return false;
         }
+        return true;
+    }
+
+    // Text: into the pending run, the font name or the colour table.
+    void PutChar(QChar c)
+    {
+        if (!TakesCharacter())
+            return;
         switch (State().dest) {
         case Dest::Skip: return;
         case Dest::FontTable:
@@ -533,13 +536,8 @@ private:
 
     void PutByte(char byte)
     {
-        FGroupStart = false;
-        if (FGroups.empty())
+        if (!TakesCharacter())
             return;
-        if (FSkipAfterUnicode > 0) {
-            --FSkipAfterUnicode;
-            return;
-        }
         const Dest d = State().dest;
         if (d == Dest::Text || d == Dest::FontTable)
             FBytes += byte;
