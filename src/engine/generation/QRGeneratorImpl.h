@@ -4,8 +4,11 @@
 #include "engine/generation/QRControlOutput.h"
 #include "engine/generation/QRDataContext.h"
 #include "engine/generation/QRGenerator.h"
+#include "engine/model/QuickRep.h"
 #include "engine/output/QRPreparedReport.h"
+#include <QElapsedTimer>
 #include <QHash>
+#include <QPointer>
 #include <QVariant>
 #include <memory>
 #include <vector>
@@ -15,7 +18,6 @@ class TDataSet;
 class TQRCustomBand;
 class TQRExpression;
 class TQRGroup;
-class TQuickRep;
 
 struct TQRGenerator::Impl {
     struct BandOut {
@@ -47,16 +49,27 @@ struct TQRGenerator::Impl {
         std::vector<Driver*> children; // sub-details of this driver's records
         std::vector<BandOut*> loops;   // loop and strings bands after each record
     };
-    explicit Impl(TQuickRep& r) : report(r), data(r) {}
+    // Thrown between bands to end a run that was cancelled.
+    struct Stop {};
+
+    explicit Impl(TQuickRep& r) : report(r), alive(&r), data(r) {}
 
     TQuickRep& report;
+    QPointer<TQuickRep> alive; // the report may go while events are processed
     TQRDataContext data;
-    std::unique_ptr<TQRPreparedReport> prepared;
+    TQRPreparedReport* prepared = nullptr;
     std::vector<std::unique_ptr<BandOut>> bandOuts;
     QHash<const TQRCustomBand*, BandOut*> byBand;
     std::vector<std::unique_ptr<Driver>> drivers;
-    std::vector<BandOut*> titles, pageHeaders, pageFooters, columnHeaders, summaries;
+    std::vector<BandOut*> titles, pageHeaders, pageFooters, columnHeaders, summaries, overlays, wilds;
     TQRRunInfo info;
+    int detailCount = -1;
+
+    // Progress and cancel.
+    std::function<void(const TQRGenerationProgress&)>* onProgress = nullptr;
+    QElapsedTimer sinceProgress;
+    bool cancel = false;
+    bool stopped = false;
 
     // Page layout in report pixels.
     double pageHeight = 0, left = 0, top = 0, printWidth = 0, bottomLimit = 0, footerTop = 0;
@@ -78,13 +91,21 @@ struct TQRGenerator::Impl {
     void Build();
     void Fetch(TDataSet* ds, const QObject* user, bool first);
     // Prints the records of a driver with its groups, details and nested sub-details.
-    void Run(Driver& d);
+    void RunDriver(Driver& d);
     void CloseGroup(Group& g);
-    std::unique_ptr<TQRPreparedReport> Generate();
+    std::unique_ptr<TQRPreparedReport> Start();
+    void Run();
+    // Reports progress; stops the run (throws Stop) when it was cancelled.
+    void Progress();
+    void CheckCancel();
 
     // Page layout (QRGeneratorLayout.cpp): bands measured and placed, pages and columns.
     double Measure(BandOut* b);
+    // The height of the bands this one is linked to, which must fit on its page with it.
+    double LinkedHeight(const BandOut* b);
     void Place(BandOut* b, double height);
+    // Prints bands at `atY` without moving down the page (overlay and wild bands).
+    void PrintAside(const std::vector<BandOut*>& bands, double atY);
     // Prints one band (and its child bands); false when it did not print.
     bool PrintBand(BandOut* b);
     void PrintAll(const std::vector<BandOut*>& bands);

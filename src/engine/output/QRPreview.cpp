@@ -4,7 +4,10 @@
 #include "engine/generation/QRGenerator.h"
 #include "engine/output/QRPageRenderer.h"
 #include "engine/output/QRPreparedReport.h"
+#include "engine/output/QRProgress.h"
 #include "platform/Dialogs.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -87,9 +90,13 @@ TQRPreviewWindow::TQRPreviewWindow(std::unique_ptr<TQRPreparedReport> report, QW
     QToolButton* width = Button(bar, barLayout, QStringLiteral("Szerokość"), QStringLiteral("Szerokość strony"));
     QToolButton* full = Button(bar, barLayout, QStringLiteral("100 %"), QStringLiteral("Rzeczywisty rozmiar"));
     barLayout->addSpacing(16);
-    QToolButton* print = Button(bar, barLayout, QStringLiteral("Drukuj"), QStringLiteral("Drukuj raport"));
-    QToolButton* save = Button(bar, barLayout, QStringLiteral("Eksportuj"),
-                               QStringLiteral("Zapisz raport do pliku PDF, CSV lub HTML"));
+    FPrint = Button(bar, barLayout, QStringLiteral("Drukuj"), QStringLiteral("Drukuj raport"));
+    FExport = Button(bar, barLayout, QStringLiteral("Eksportuj"),
+                     QStringLiteral("Zapisz raport do pliku PDF, CSV lub HTML"));
+    barLayout->addSpacing(16);
+    FProgress = new TQRProgressPanel(bar);
+    FProgress->hide();
+    barLayout->addWidget(FProgress);
     barLayout->addStretch();
     QToolButton* close = Button(bar, barLayout, QStringLiteral("Zamknij"), QStringLiteral("Zamknij podgląd"));
     layout->addWidget(bar);
@@ -110,8 +117,8 @@ TQRPreviewWindow::TQRPreviewWindow(std::unique_ptr<TQRPreparedReport> report, QW
     connect(whole, &QToolButton::clicked, this, [this] { FitPage(); });
     connect(width, &QToolButton::clicked, this, [this] { FitWidth(); });
     connect(full, &QToolButton::clicked, this, [this] { SetZoom(100); });
-    connect(print, &QToolButton::clicked, this, [this] { Print(); });
-    connect(save, &QToolButton::clicked, this, [this] { Export(); });
+    connect(FPrint, &QToolButton::clicked, this, [this] { Print(); });
+    connect(FExport, &QToolButton::clicked, this, [this] { Export(); });
     connect(close, &QToolButton::clicked, this, &QDialog::accept);
     Refresh();
 }
@@ -169,11 +176,15 @@ void TQRPreviewWindow::FitPage()
 
 QString TQRPreviewWindow::PageText() const
 {
-    return QStringLiteral("Strona %1 z %2").arg(PageCount() == 0 ? 0 : FPage).arg(PageCount());
+    const QString text = QStringLiteral("Strona %1 z %2").arg(PageCount() == 0 ? 0 : FPage).arg(PageCount());
+    if (FGenerating)
+        return text + QStringLiteral("…");
+    return FInterrupted ? text + QStringLiteral(" (przerwano)") : text;
 }
 
 void TQRPreviewWindow::Refresh()
 {
+    FPage = std::clamp(FPage, 1, std::max(1, PageCount()));
     FView->Show(PageCount() == 0 ? -1 : FPage - 1, FZoom / 100.0);
     FPageLabel->setText(PageText());
     FZoomLabel->setText(QStringLiteral("%1 %").arg(FZoom));
@@ -181,6 +192,53 @@ void TQRPreviewWindow::Refresh()
     FPrior->setEnabled(FPage > 1);
     FNext->setEnabled(FPage < PageCount());
     FLast->setEnabled(FPage < PageCount());
+    FPrint->setEnabled(!FGenerating);
+    FExport->setEnabled(!FGenerating);
+}
+
+bool TQRPreviewWindow::Generate(TQRGenerator& generator)
+{
+    FGenerating = true;
+    FClosed = false;
+    FProgress->Reset();
+    FProgress->SetBusy(QStringLiteral("Tworzenie strony 1"));
+    FProgress->show();
+    struct Done {
+        TQRPreviewWindow* window;
+        ~Done()
+        {
+            window->FGenerating = false;
+            window->FProgress->hide();
+            window->Refresh();
+        }
+    } done{this};
+    Refresh();
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    int shown = -1;
+    generator.OnProgress = [&](const TQRGenerationProgress& progress) {
+        FProgress->ShowGeneration(progress);
+        if (progress.pages != shown) {
+            shown = progress.pages;
+            Refresh();
+        }
+        // The window answers the user between chunks of work; a close or cancel stops the run.
+        QCoreApplication::processEvents();
+        if (FClosed || FProgress->Cancelled())
+            generator.Cancel();
+    };
+    generator.Run();
+    generator.OnProgress = nullptr;
+    FInterrupted = generator.Cancelled();
+    if (FView->isVisible())
+        FView->update();
+    return !FClosed;
+}
+
+void TQRPreviewWindow::done(int result)
+{
+    FClosed = true;
+    QDialog::done(result);
 }
 
 void TQRPreviewWindow::ShowError(const QString& message)
@@ -228,16 +286,36 @@ bool TQRPreviewWindow::Export()
 
 bool PreviewReport(TQuickRep& report, QWidget* parent)
 {
-    std::unique_ptr<TQRPreparedReport> prepared = PrepareReport(report);
+    TQRGenerator generator(report);
+    std::unique_ptr<TQRPreparedReport> prepared = generator.Start();
     if (!prepared)
         return false;
     TQRPreviewWindow window(std::move(prepared), parent);
-    window.exec();
+    if (window.Generate(generator))
+        window.exec();
     return true;
 }
 
 bool PrintReport(TQuickRep& report, QWidget* parent)
 {
-    const std::unique_ptr<TQRPreparedReport> prepared = PrepareReport(report);
-    return prepared && PrintWithDialog(*prepared, parent);
+    TQRGenerator generator(report);
+    const std::unique_ptr<TQRPreparedReport> prepared = generator.Start();
+    if (!prepared)
+        return false;
+    // The progress window comes up when the run takes longer than a moment.
+    TQRProgressWindow progress(parent);
+    QElapsedTimer running;
+    running.start();
+    generator.OnProgress = [&](const TQRGenerationProgress& state) {
+        progress.Panel()->ShowGeneration(state);
+        if (!progress.isVisible() && running.elapsed() > 300)
+            progress.show();
+        if (progress.isVisible())
+            QCoreApplication::processEvents();
+        if (progress.Panel()->Cancelled())
+            generator.Cancel();
+    };
+    generator.Run();
+    progress.hide();
+    return !generator.Cancelled() && PrintWithDialog(*prepared, parent);
 }
