@@ -1,6 +1,7 @@
 #include "engine/generation/QRGenerator.h"
 #include "engine/generation/QRGeneratorImpl.h"
 #include "engine/model/QRBands.h"
+#include "engine/model/QRError.h"
 #include "engine/model/QRPrintables.h"
 #include "engine/model/QuickRep.h"
 #include "platform/data/DataSet.h"
@@ -196,6 +197,7 @@ void TQRGenerator::Impl::RunDriver(Driver& d)
         const bool has = ds ? !ds->Eof() : records == 0;
         if (!has)
             break;
+        CheckCancel();
         if (cache)
             cache->Load();
         if (records == 0)
@@ -330,18 +332,14 @@ void TQRGenerator::Impl::Run()
         RunDriver(*drivers.front());
         PrintAll(summaries);
         EndPage(true);
-    } catch (const Stop&) {
+    } catch (const EQRCancelled&) {
         // What was made so far stays, the page being filled with it.
         stopped = true;
-        if (pageOpen && !page.bands.empty())
+        if (pageOpen && !page.bands.empty()) {
             prepared->AddPage(page);
+            ++pagesDone;
+        }
     }
-}
-
-void TQRGenerator::Impl::CheckCancel()
-{
-    if (cancel || !alive)
-        throw Stop();
 }
 
 void TQRGenerator::Impl::Progress()
@@ -380,17 +378,37 @@ std::unique_ptr<TQRPreparedReport> TQRGenerator::Generate()
     std::unique_ptr<TQRPreparedReport> prepared = Start();
     if (prepared)
         Run();
+    if (d->stopped)
+        throw EQRCancelled();
     return prepared;
-}
-
-void TQRGenerator::Cancel()
-{
-    d->cancel = true;
 }
 
 bool TQRGenerator::Cancelled() const
 {
     return d->stopped;
+}
+
+void TQRGenerator::SetCancelCheck(std::function<bool()> check)
+{
+    d->cancelCheck = std::move(check);
+}
+
+void TQRGenerator::Cancel()
+{
+    d->cancelled = true;
+}
+
+int TQRGenerator::PagesDone() const
+{
+    return d->pagesDone;
+}
+
+void TQRGenerator::Impl::CheckCancel()
+{
+    if (!cancelled && cancelCheck && cancelCheck())
+        cancelled = true;
+    if (cancelled || !alive)
+        throw EQRCancelled();
 }
 
 std::unique_ptr<TQRPreparedReport> PrepareReport(TQuickRep& report)

@@ -34,15 +34,24 @@ public:
     // control and the cause.
     std::unique_ptr<TQRPreparedReport> Start();
     // Generates the pages into the report that Start returned, which must live until Run
-    // returns. After Cancel, or when the report is destroyed meanwhile, it stops at the next
-    // band and keeps the pages made so far. Throws EQRError.
+    // returns. When cancelled it stops at the next band and keeps the pages made so far
+    // (Cancelled tells). Throws EQRError.
     void Run();
-    // Start and Run.
+    // Start and Run, for callers that need the whole report: a cancelled run throws
+    // EQRCancelled (an EAbort, so nothing reports it).
     std::unique_ptr<TQRPreparedReport> Generate();
 
+    // Cancelling: the run checks before each band and stops when Cancel() was called, the
+    // check returns true or the report was destroyed meanwhile. The check runs on the
+    // generating thread; a progress window keeps its events flowing there and answers whether
+    // its cancel button was pressed.
+    void SetCancelCheck(std::function<bool()> check);
+    // May be called from any thread, or from the check or OnProgress.
     void Cancel();
-    // True when the run stopped before the report's end.
+    // True when Run stopped before the report's end.
     bool Cancelled() const;
+    // Pages finished so far.
+    int PagesDone() const;
 
 private:
     struct Impl;

@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QPointer>
 #include <QVariant>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -49,9 +51,6 @@ struct TQRGenerator::Impl {
         std::vector<Driver*> children; // sub-details of this driver's records
         std::vector<BandOut*> loops;   // loop and strings bands after each record
     };
-    // Thrown between bands to end a run that was cancelled.
-    struct Stop {};
-
     explicit Impl(TQuickRep& r) : report(r), alive(&r), data(r) {}
 
     TQuickRep& report;
@@ -64,11 +63,13 @@ struct TQRGenerator::Impl {
     std::vector<BandOut*> titles, pageHeaders, pageFooters, columnHeaders, summaries, overlays, wilds;
     TQRRunInfo info;
     int detailCount = -1;
+    int pagesDone = 0;
 
     // Progress and cancel.
     std::function<void(const TQRGenerationProgress&)>* onProgress = nullptr;
     QElapsedTimer sinceProgress;
-    bool cancel = false;
+    std::function<bool()> cancelCheck;
+    std::atomic<bool> cancelled{false};
     bool stopped = false;
 
     // Page layout in report pixels.
@@ -95,8 +96,9 @@ struct TQRGenerator::Impl {
     void CloseGroup(Group& g);
     std::unique_ptr<TQRPreparedReport> Start();
     void Run();
-    // Reports progress; stops the run (throws Stop) when it was cancelled.
+    // Reports progress; stops the run when it was cancelled.
     void Progress();
+    // Throws EQRCancelled when the run is to stop: cancelled, or the report went away.
     void CheckCancel();
 
     // Page layout (QRGeneratorLayout.cpp): bands measured and placed, pages and columns.

@@ -186,6 +186,7 @@ void TQRGenerator::Impl::EndPage(bool last)
     AddFrameItems(page, TQRPageItem::kPageBand, *report.Frame(),
                   QRectF(left, top, printWidth, pageHeight - top - p.BottomMargin() * kPixelsPerMM));
     prepared->AddPage(page);
+    ++pagesDone;
     page.Clear();
     pageOpen = false;
     Progress();

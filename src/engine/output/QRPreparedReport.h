@@ -99,12 +99,15 @@ public:
     // The picture's size in pixels, read without decoding it (empty when it cannot be read).
     QSize PictureSize(const QString& key) const;
 
+    // Writes the page to the page file; throws EQRError naming the file and the reason
+    // (a full temporary folder) when it does not get there whole.
     void AddPage(const TQRPreparedPage& page);
     int PageCount() const { return static_cast<int>(FOffsets.size()); }
     // False while generation still adds pages; the page count shows as "…" until then.
     bool Finished() const { return FFinished; }
     void SetFinished(bool finished) { FFinished = finished; }
-    // Page 0 .. PageCount() - 1, read back from the page file.
+    // Page 0 .. PageCount() - 1, read back from the page file; throws EQRError when it
+    // cannot be read back whole.
     TQRPreparedPage Page(int index) const;
     // The text an item shows (the page count filled in); a rich text's plain text.
     QString ItemText(const TQRPageItem& item) const;
@@ -125,6 +128,7 @@ private:
     mutable QHash<QString, QSize> FPictureSizes;
     std::unique_ptr<QTemporaryFile> FFile;
     std::vector<qint64> FOffsets;
+    qint64 FEnd = 0; // where the next page goes
     mutable int FCachedIndex = -1;
     mutable TQRPreparedPage FCached;
 };
