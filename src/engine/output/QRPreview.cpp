@@ -86,6 +86,10 @@ TQRPreviewWindow::TQRPreviewWindow(std::unique_ptr<TQRPreparedReport> report, QW
     FFirst = Button(bar, barLayout, QStringLiteral("|<"), QStringLiteral("Pierwsza strona"));
     FPrior = Button(bar, barLayout, QStringLiteral("<"), QStringLiteral("Poprzednia strona"));
     FPageLabel = new QLabel(bar);
+    // Room for the longest text, so that the bar stays put while the count grows.
+    FPageLabel->setMinimumWidth(
+        FPageLabel->fontMetrics().horizontalAdvance(QStringLiteral("Strona 00000 z 00000 (przerwano)")));
+    FPageLabel->setAlignment(Qt::AlignCenter);
     barLayout->addWidget(FPageLabel);
     FNext = Button(bar, barLayout, QStringLiteral(">"), QStringLiteral("Następna strona"));
     FLast = Button(bar, barLayout, QStringLiteral(">|"), QStringLiteral("Ostatnia strona"));

@@ -15,7 +15,7 @@ TQRProgressPanel::TQRProgressPanel(QWidget* parent)
     FGauge->setRange(0, 100);
     FGauge->setTextVisible(false);
     FGauge->setMinimumWidth(120);
-    FText->setMinimumWidth(150);
+    FText->setMinimumWidth(FText->fontMetrics().horizontalAdvance(QStringLiteral("Tworzenie strony 0000000")));
     FCancel->setToolTip(QStringLiteral("Przerwij tworzenie raportu"));
     layout->addWidget(FGauge);
     layout->addWidget(FText);
