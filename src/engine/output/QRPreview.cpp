@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -69,6 +70,15 @@ QToolButton* Button(QWidget* parent, QHBoxLayout* layout, const QString& text, c
 }
 
 constexpr int kZoomSteps[] = {10, 25, 50, 75, 100, 125, 150, 200, 300, 400};
+
+// Handles the events waiting now; false when the program is ending (its event loops have
+// been told to return, as on SIGTERM), so that a run in progress stops.
+bool ProcessPendingEvents()
+{
+    QEventLoop loop;
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    return loop.exec() == 0;
+}
 
 } // namespace
 
@@ -234,9 +244,9 @@ bool TQRPreviewWindow::Generate(TQRGenerator& generator)
             shown = progress.pages;
             Refresh();
         }
-        // The window answers the user between chunks of work; a close or cancel stops the run.
-        QCoreApplication::processEvents();
-        if (FClosed || FProgress->Cancelled())
+        // The window answers the user between chunks of work; a close or cancel stops the run,
+        // and so does the program being asked to end.
+        if (!ProcessPendingEvents() || FClosed || FProgress->Cancelled())
             generator.Cancel();
     };
     generator.Run();
@@ -322,9 +332,7 @@ bool PrintReport(TQuickRep& report, QWidget* parent)
         progress.Panel()->ShowGeneration(state);
         if (!progress.isVisible() && running.elapsed() > 300)
             progress.show();
-        if (progress.isVisible())
-            QCoreApplication::processEvents();
-        if (progress.Panel()->Cancelled())
+        if ((progress.isVisible() && !ProcessPendingEvents()) || progress.Panel()->Cancelled())
             generator.Cancel();
     };
     generator.Run();
