@@ -3,6 +3,7 @@
 #include "reports/ReportClasses.h"
 #include "reports/ReportOperations.h"
 #include "reports/commands/QrAppActionForm.h"
+#include "reports/inspector/RepMenager.h"
 #include "shell/MainHooks.h"
 #include "shell/Startup.h"
 #include <QApplication>
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
         gui::InstallGUIHooks(main);
         InstallReportOperations(main);
         InstallCommandForm(main);
+        InstallInspector(main);
     };
     return shell::RunApplication(QApplication::arguments().mid(1));
 }

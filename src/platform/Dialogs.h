@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+class QColor;
+class QFont;
 class QWidget;
 
 namespace platform {
@@ -42,6 +44,12 @@ QString getOpenFileName(QWidget* parent, const QString& caption, const QString& 
 QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
 // Returns false when cancelled.
 bool getText(QWidget* parent, const QString& caption, const QString& label, QString& value);
+// A text of several lines; false when cancelled.
+bool getMultiLineText(QWidget* parent, const QString& caption, const QString& label, QString& value);
+// The colour dialog starting at color; the answer's text is the colour's name ("#rrggbb").
+bool getColor(QWidget* parent, const QString& caption, QColor& color);
+// The font dialog starting at font; the answer's text is QFont::toString().
+bool getFont(QWidget* parent, const QString& caption, QFont& font);
 
 // Scripted answers for tests: answers in order, records every question; a question with no
 // answer left fails loudly (throws std::logic_error) instead of blocking.

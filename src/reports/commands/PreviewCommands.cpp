@@ -4,7 +4,7 @@
 #include "platform/Log.h"
 #include "platform/OverrideCursor.h"
 #include "reports/commands/CommandGroups.h"
-#include "reports/designer/DesignerInspector.h"
+#include "reports/inspector/RepMenager.h"
 #include "reports/designer/RaportDesigner.h"
 #include "reports/Log.h"
 
@@ -15,10 +15,12 @@ void preview()
     TfrmRaportDesigner* designer = ActiveReportDesigner();
     if (!designer)
         return;
+    TfrmRepMenager& inspector = frmRepMenager();
+    const bool inspectorShown = inspector.isVisible();
     try {
         {
             const OverrideCursor wait;
-            DesignerInspector().HideInspector();
+            inspector.HideInspector();
             designer->OpenDataSource();
         }
         designer->ShowReport();
@@ -27,6 +29,9 @@ void preview()
         platform::LogDropped(lcReports, "preview failed");
         // a preview that fails ends without a message
     }
+    // The inspector comes back on its first row.
+    if (inspectorShown)
+        inspector.ShowAtFirstRow();
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "platform/OverrideCursor.h"
 #include "platform/stream/ComponentReader.h"
 #include "platform/stream/ComponentWriter.h"
-#include "reports/designer/DesignerInspector.h"
+#include "reports/inspector/RepMenager.h"
 #include "reports/designer/ReportClassNames.h"
 #include "reports/Log.h"
 #include "shell/fmain.h"
@@ -86,7 +86,7 @@ TfrmRaportDesigner::TfrmRaportDesigner(std::unique_ptr<TQuickRepExt> report, QWi
             FGML->UpdatePosition();
     };
     FGML->Add(FQuickRepExt);
-    DesignerInspector().SetSelectedObject(FQuickRepExt, *FGML);
+    frmRepMenager().SetSelectedObject(FQuickRepExt);
     SaveUndoSnapshot();
 }
 
@@ -202,6 +202,12 @@ void TfrmRaportDesigner::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_Up: vertical->setValue(vertical->value() - KeyScrollStep); return;
     case Qt::Key_Down: vertical->setValue(vertical->value() + KeyScrollStep); return;
     case Qt::Key_Delete: RunEditCommand("acDelete"); return;
+    case Qt::Key_F12:
+        if (mods == Qt::NoModifier) {
+            frmRepMenager().ShowInspector();
+            return;
+        }
+        break;
     case Qt::Key_C:
     case Qt::Key_V:
     case Qt::Key_X:
@@ -216,16 +222,14 @@ void TfrmRaportDesigner::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_Shift:
     case Qt::Key_Alt:
     case Qt::Key_Meta: return;
-    default: {
-        const shell::MainHooks& hooks = shell::Hooks();
-        if (!hooks.hotKeyText || !hooks.executeHotKey)
-            return;
-        const QString text = hooks.hotKeyText(key, modifiers);
-        if (!text.isEmpty())
-            hooks.executeHotKey(text);
+    default: break;
+    }
+    const shell::MainHooks& hooks = shell::Hooks();
+    if (!hooks.hotKeyText || !hooks.executeHotKey)
         return;
-    }
-    }
+    const QString text = hooks.hotKeyText(key, modifiers);
+    if (!text.isEmpty())
+        hooks.executeHotKey(text);
 }
 
 void TfrmRaportDesigner::RunEditCommand(const char* name)
@@ -257,7 +261,7 @@ void TfrmRaportDesigner::DeleteSelectedControls()
     if (parent && AsComponent(parent))
         FGML->GrabControl(parent);
     FGML->SetState(gmsSelected);
-    DesignerInspector().SetSelectedObject(FGML->GetControl(0), *FGML);
+    frmRepMenager().SetSelectedObject(FGML->GetControl(0));
     update();
 }
 
@@ -283,7 +287,7 @@ void TfrmRaportDesigner::RestoreSnapshot(int index)
 {
     try {
         FGML->GrabControl(FQuickRepExt);
-        DesignerInspector().SetSelectedObject(FQuickRepExt, *FGML);
+        frmRepMenager().SetSelectedObject(FQuickRepExt);
         setUpdatesEnabled(false);
         FQuickRepExt->ClearQuickRep();
         ReadRootComponent(FUndo.Stream(index), *FQuickRepExt);
@@ -296,6 +300,8 @@ void TfrmRaportDesigner::RestoreSnapshot(int index)
     setUpdatesEnabled(true);
     FGML->SetState(gmsSelected);
     FGML->UpdatePosition();
+    // The inspector shows the report as it was read back.
+    frmRepMenager().Refresh();
     update();
 }
 
@@ -304,7 +310,7 @@ void TfrmRaportDesigner::UndoEdit()
     const OverrideCursor wait;
     FGML->GrabControl(FQuickRepExt);
     FGML->SetState(gmsSelected);
-    DesignerInspector().SetSelectedObject(FQuickRepExt, *FGML);
+    frmRepMenager().SetSelectedObject(FQuickRepExt);
     if (NumberVersion() <= 0)
         return;
     RestoreSnapshot(NumberVersion());
@@ -316,7 +322,7 @@ void TfrmRaportDesigner::RepeatEdit()
     const OverrideCursor wait;
     FGML->GrabControl(FQuickRepExt);
     FGML->SetState(gmsSelected);
-    DesignerInspector().SetSelectedObject(FQuickRepExt, *FGML);
+    frmRepMenager().SetSelectedObject(FQuickRepExt);
     if (NumberVersion() > 0)
         RestoreSnapshot(NumberVersion());
 }
