@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QMessageBox>
 #include <stdexcept>
 
 namespace platform {
@@ -62,6 +63,15 @@ QString getSaveFileName(QWidget* parent, const QString& caption, const QString& 
                    return Answer{f.isEmpty() ? 0 : 1, f, {}};
                })
         .text;
+}
+
+void showMessage(QWidget* parent, const QString& title, const QString& text)
+{
+    ask(Question{"showMessage", title, text, {}}, [&] {
+        QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+        box.exec();
+        return Answer{1, {}, {}};
+    });
 }
 
 bool getText(QWidget* parent, const QString& caption, const QString& label, QString& value)

@@ -42,6 +42,8 @@ void setDialogHandler(DialogHandler handler);
 // system's form "Description|*.rap|Other|*.szb".
 QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
 QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
+// The framework's plain message box: the text with one OK button, no picture.
+void showMessage(QWidget* parent, const QString& title, const QString& text);
 // Returns false when cancelled.
 bool getText(QWidget* parent, const QString& caption, const QString& label, QString& value);
 // A text of several lines; false when cancelled.

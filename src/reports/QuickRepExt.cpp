@@ -8,8 +8,13 @@
 #include "platform/stream/StreamError.h"
 #include "reports/Log.h"
 #include "reports/ReportClasses.h"
+#include "reports/script/ReportScript.h"
 #include "shell/ReportHolder.h"
 #include <QEvent>
+
+TQuickRepExt::TQuickRepExt(QWidget* parent) : TQRExt(parent) {}
+
+TQuickRepExt::~TQuickRepExt() = default;
 
 bool TQuickRepExt::event(QEvent* e)
 {

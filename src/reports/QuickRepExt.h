@@ -5,9 +5,11 @@
 #include "reports/QRDesignEvents.h"
 #include <QList>
 #include <QStringList>
+#include <memory>
 
 class TQRCustomBand;
 class TQRControl;
+class TReportScript;
 
 // A list of texts each with an object, as the pickers of the designer fill them.
 struct TNamedObject {
@@ -19,7 +21,8 @@ using TNamedObjectList = QList<TNamedObject>;
 class TQuickRepExt : public TQRExt<TQuickRep> {
     Q_OBJECT
 public:
-    using TQRExt::TQRExt;
+    explicit TQuickRepExt(QWidget* parent = nullptr);
+    ~TQuickRepExt() override;
 
     const TNotifyEvent& OnDblClick() const { return FOnDblClick; }
     void SetOnDblClick(TNotifyEvent handler) { FOnDblClick = std::move(handler); }
@@ -54,6 +57,18 @@ public:
     // Reads a report file into this report, which must hold no components.
     void LoadQR(const QString& FileName);
 
+    // The report's script (see script/ReportScript.cpp). ExecuteScript is the report's
+    // before-print handler: bindScript, then one run for the report. bindScript makes
+    // ExecuteScript and ExecuteScript_band the before-print handlers of the report and of every
+    // band it owns and runs the script once per band at once. ExecuteScriptGeneric is one run
+    // with Sender as the caller; PrintReport is never changed. A script error is reported and
+    // ends the run with EScriptAborted.
+    void bindScript(QObject* Sender, bool& PrintReport);
+    void ExecuteScript(QObject* Sender, bool& PrintReport);
+    void ExecuteScript_band(QObject* Sender, bool& PrintReport);
+    void ExecuteScriptGeneric(QObject* Sender, bool& PrintReport);
+    TReportScript& Script();
+
 protected:
     bool event(QEvent* e) override;
 
@@ -61,4 +76,5 @@ private:
     int GetFreeClassNumber(const QString& className, const QString& prefix) const;
 
     TNotifyEvent FOnDblClick;
+    std::unique_ptr<TReportScript> FScript;
 };

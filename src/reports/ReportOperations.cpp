@@ -148,10 +148,12 @@ void acSaveExecute()
         refuse(QStringLiteral(" Nie masz praw do zapisu plików (*.rap) szablonów raportów !  "));
         return;
     }
-    const QString fileName = platform::getSaveFileName(shell::frmMain(), QString(), QString(),
-                                                       QStringLiteral("PELWARTH - raport|*.rap"));
+    QString fileName = platform::getSaveFileName(shell::frmMain(), QString(), QString(),
+                                                 QStringLiteral("PELWARTH - raport|*.rap"));
     if (fileName.isEmpty())
         return;
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QStringLiteral(".rap");
     const QString ext = QFileInfo(fileName).suffix().toLower();
     if (ext == QLatin1String("szb") && !shell::UserMayCreateTemplate(shell::CurrentUserKey)) {
         refuse(QStringLiteral(" Nie masz praw do zapisu plików (*.szb) szablonów wydruków !  "));

@@ -117,13 +117,14 @@ TOpenSQL_form::TOpenSQL_form(QWidget* parent) : QWidget(parent, Qt::SplashScreen
 
 void TOpenSQL_form::showEvent(QShowEvent* event)
 {
-    QApplication::setOverrideCursor(Qt::BusyCursor);
+    if (!m_busy)
+        m_busy.emplace(Qt::BusyCursor);
     QWidget::showEvent(event);
 }
 
 void TOpenSQL_form::hideEvent(QHideEvent* event)
 {
-    QApplication::restoreOverrideCursor();
+    m_busy.reset();
     QWidget::hideEvent(event);
 }
 
@@ -161,29 +162,31 @@ void TfrmOpenDataSource::Timer1Timer()
 
 void TfrmOpenDataSource::showEvent(QShowEvent* event)
 {
-    QApplication::setOverrideCursor(Qt::BusyCursor);
+    if (!m_busy)
+        m_busy.emplace(Qt::BusyCursor);
     QWidget::showEvent(event);
 }
 
 void TfrmOpenDataSource::hideEvent(QHideEvent* event)
 {
-    QApplication::restoreOverrideCursor();
+    m_busy.reset();
     QWidget::hideEvent(event);
 }
 
 int ExecuteProgram(const QString& programFile, int showState)
 {
     Q_UNUSED(showState); // the window manager decides how the new program's window shows
-    QApplication::setOverrideCursor(Qt::BusyCursor);
     int code = 0;
-    const QFileInfo info(programFile);
-    if (programFile.isEmpty() || !info.exists())
-        code = ENOENT;
-    else if (info.isDir() || !info.isExecutable())
-        code = EACCES;
-    else if (!QProcess::startDetached(info.absoluteFilePath(), {}))
-        code = ENOEXEC;
-    QApplication::restoreOverrideCursor();
+    {
+        const OverrideCursor busy(Qt::BusyCursor);
+        const QFileInfo info(programFile);
+        if (programFile.isEmpty() || !info.exists())
+            code = ENOENT;
+        else if (info.isDir() || !info.isExecutable())
+            code = EACCES;
+        else if (!QProcess::startDetached(info.absoluteFilePath(), {}))
+            code = ENOEXEC;
+    }
     if (code != 0)
         ShowMessageDialog(QString(),
                           QStringLiteral("Uruchomienie pliku odpowiedzialnego za wywołany proces nie powiodło się (")

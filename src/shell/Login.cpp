@@ -146,7 +146,15 @@ bool LoginUser(QString& userName, QString& password)
             return false;
         user = a.values.value(QStringLiteral("user")).toString();
         pass = a.values.value(QStringLiteral("password")).toString();
-        switch (checkInteractive(user, pass)) {
+        Check check = Check::Wrong;
+        try {
+            check = checkInteractive(user, pass);
+        } catch (...) {
+            // A server error is shown and the dialog comes back as it was.
+            ReportException();
+            continue;
+        }
+        switch (check) {
         case Check::NoUsers:
             ShowMessageDialog(QString(), QStringLiteral("Brak listy uzytkownikow ! Proszę zdefiniować użytkowników "),
                               QStringLiteral("I"), 1);
@@ -218,15 +226,9 @@ TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent)
     User->installEventFilter(this);
     Pass->installEventFilter(this);
 
-    // Near the lower left of the main window, kept on the screen.
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int screenHeight = screen ? screen->geometry().height() : 768;
-    const QWidget* main = QApplication::activeWindow();
-    const int mainHeight = main ? main->height() : screenHeight;
-    int top = mainHeight - TaskbarHeight() - height() - 130;
-    if (top > screenHeight - 345 || top < 0)
-        top = screenHeight - 345;
-    move(150, std::max(0, top));
+    // Centred on the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
 }
 
 void TfrmLogin::keyPressEvent(QKeyEvent* event)

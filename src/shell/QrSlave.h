@@ -105,7 +105,8 @@ void ReportException();
 // Loads a PNG, JPEG, bitmap or GIF file into picture; false (picture unchanged) when none reads it.
 bool LoadPictureFile(const QString& fileName, QImage* picture);
 
-// MD5 of the text's WIN1250 bytes as 32 upper-case hexadecimal characters.
+// MD5 of the text as 32 upper-case hexadecimal characters: the text is taken in WIN1250, then
+// as 7-bit ASCII with "?" for every other character (the digest the program family stores).
 QString MD5Hex(const QString& text);
 
 } // namespace shell

@@ -1,5 +1,6 @@
 #include "shell/fmain.h"
 #include "platform/Log.h"
+#include "platform/OverrideCursor.h"
 #include "shell/AppImage.h"
 #include "shell/Banner.h"
 #include "shell/Globals.h"
@@ -12,6 +13,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -26,6 +28,16 @@ namespace shell {
 namespace {
 QPointer<TfrmMain> g_main;
 QPointer<QWidget> g_lastActive;
+
+// True when the widget uses the key itself (an edit box: letters, Del, Ctrl+C ...), as it tells
+// the shortcut machinery.
+bool takesKeyItself(QWidget* widget, const QKeyEvent& key)
+{
+    QKeyEvent probe(QEvent::ShortcutOverride, key.key(), key.modifiers(), key.text(), key.isAutoRepeat(), key.count());
+    probe.ignore();
+    QCoreApplication::sendEvent(widget, &probe);
+    return probe.isAccepted();
+}
 
 template <typename F>
 void swallow(F&& f)
@@ -149,11 +161,22 @@ bool TfrmMain::FormActivate()
     m_activated = true;
     repaint();
     auto& hooks = Hooks();
-    if (hooks.loadGUIItems)
-        hooks.loadGUIItems();
+    // Each step's error is shown; the login that follows still guards the program.
+    try {
+        if (hooks.loadGUIItems)
+            hooks.loadGUIItems();
+    } catch (...) {
+        ReportException();
+    }
     QString user;
     QString password;
-    if (!LoginUser(user, password)) {
+    bool loggedIn = false;
+    try {
+        loggedIn = LoginUser(user, password);
+    } catch (...) {
+        ReportException();
+    }
+    if (!loggedIn) {
         m_closing = true;
         hide();
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
@@ -171,8 +194,13 @@ bool TfrmMain::FormActivate()
         ReportException();
         return true;
     }
-    if (!CommandLineReportFile.isEmpty() && hooks.openReportFile)
-        hooks.openReportFile(CommandLineReportFile);
+    if (!CommandLineReportFile.isEmpty() && hooks.openReportFile) {
+        try {
+            hooks.openReportFile(CommandLineReportFile);
+        } catch (...) {
+            ReportException();
+        }
+    }
     return true;
 }
 
@@ -196,7 +224,14 @@ void TfrmMain::closeEvent(QCloseEvent* event)
             return;
         }
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    FormClose();
+    event->accept();
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void TfrmMain::FormClose()
+{
+    const OverrideCursor wait;
     try {
         if (Hooks().saveGUIMenu)
             Hooks().saveGUIMenu();
@@ -205,10 +240,18 @@ void TfrmMain::closeEvent(QCloseEvent* event)
         platform::LogDropped(lcShell, "saving the GUI layout at close failed, rolled back");
         RollbackIBTransaction();
     }
-    QApplication::restoreOverrideCursor();
     m_closing = true;
-    event->accept();
-    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void TfrmMain::CloseWithoutQuestions()
+{
+    if (m_closing)
+        return;
+    // As when the session ends: the designers' reports are not saved.
+    for (QMdiSubWindow* w : m_mdi->subWindowList())
+        delete w;
+    FormClose();
+    hide();
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* event)
@@ -259,7 +302,7 @@ bool TfrmMain::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
         case Qt::Key_Escape:
             if (hooks.closeExpMenus)
                 hooks.closeExpMenus();
-            return true;
+            return false;
         case Qt::Key_Delete:
             if (mods == Qt::ShiftModifier)
                 return false; // the shortcut of "Otwórz raport"
@@ -269,11 +312,9 @@ bool TfrmMain::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
         case Qt::Key_V:
         case Qt::Key_X:
         case Qt::Key_Z:
-            if (mods == Qt::ControlModifier)
-                command(key == Qt::Key_C   ? "acCopy"
-                        : key == Qt::Key_V ? "acPaste"
-                        : key == Qt::Key_X ? "acCut"
-                                           : "acUndo");
+            if (mods != Qt::ControlModifier)
+                return false;
+            command(key == Qt::Key_C ? "acCopy" : key == Qt::Key_V ? "acPaste" : key == Qt::Key_X ? "acCut" : "acUndo");
             return true;
         case Qt::Key_F12:
             if (mods == Qt::NoModifier && hooks.showInspector) {
@@ -316,7 +357,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
                             && w->isAncestorOf(m_lastKeyWidget);
     m_lastKey = ke;
     m_lastKeyWidget = w;
-    if (propagated)
+    if (propagated || takesKeyItself(w, *ke))
         return false;
     return FormKeyDown(ke->key(), ke->modifiers());
 }

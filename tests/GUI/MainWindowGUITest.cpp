@@ -25,15 +25,24 @@ struct CleanHooks {
         shell::ResetStartValues();
     }
 };
+// The main window of the demo user, silently logged in, with the GUI hooks; not shown yet.
+struct DemoMain {
+    GuiDb g;
+    CleanHooks clean;
+    std::unique_ptr<shell::TfrmMain> main;
+    DemoMain()
+    {
+        shell::ParseCommandLine({"-sl", "DEMO", "demo"});
+        main = std::make_unique<shell::TfrmMain>(QStringList{"-sl", "DEMO", "demo"});
+        InstallGUIHooks(main.get());
+    }
+};
 } // namespace
 
 TEST(MainWindowGUI, ADemoUserSeesTheSectionTabsWithTheirButtons)
 {
-    GuiDb g;
-    CleanHooks clean;
-    shell::ParseCommandLine({"-sl", "DEMO", "demo"});
-    shell::TfrmMain main({"-sl", "DEMO", "demo"});
-    InstallGUIHooks(&main);
+    DemoMain demo;
+    shell::TfrmMain& main = *demo.main;
     main.show();
     ASSERT_TRUE(main.FormActivate());
     TSmoothTabPager* pager = MainSectionPager();
@@ -65,6 +74,38 @@ TEST(MainWindowGUI, ADemoUserSeesTheSectionTabsWithTheirButtons)
     // the close saves the layout: the rows now carry their page index
     EXPECT_TRUE(main.close());
     EXPECT_EQ(GuiDb::Scalar("select count(*) from QRP_GUI_MENU where UZYTKOWNIK = 5 and SECTION_ID = 1").toInt(), 9);
+}
+
+TEST(MainWindowGUI, EveryButtonOfASectionCanBeReachedInANarrowWindow)
+{
+    DemoMain demo;
+    shell::TfrmMain& main = *demo.main;
+    main.setWindowState(Qt::WindowNoState);
+    main.resize(900, 700);
+    main.show();
+    ASSERT_TRUE(main.FormActivate());
+    auto* box = MainSectionPager()->findChild<TImageListBox*>("APPTAB__WSTAWIANIE_");
+    ASSERT_NE(box, nullptr);
+    MainSectionPager()->setActivePageIndex(2);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    ASSERT_TRUE(box->isVisible());
+    int grid = -1;
+    for (int i = 0; i < box->count(); ++i)
+        if (box->item(i).Tag == 20) // "Siatka"
+            grid = i;
+    ASSERT_GE(grid, 0);
+    ASSERT_GT(box->itemRect(grid).right(), box->width()) << "the section is wider than the window";
+    auto* right = box->findChild<QWidget*>("ScrollRight");
+    ASSERT_NE(right, nullptr);
+    EXPECT_TRUE(right->isVisible());
+    for (int i = 0; i < box->count() && box->itemRect(grid).right() >= right->x(); ++i)
+        QTest::mouseClick(right, Qt::LeftButton);
+    EXPECT_LT(box->itemRect(grid).right(), right->x());
+    QObject* sender = nullptr;
+    AppActionList().add("acGrid", [&](QObject* s) { sender = s; });
+    QTest::mouseClick(box, Qt::LeftButton, {}, box->itemRect(grid).center());
+    AppActionList().clear();
+    EXPECT_EQ(sender, box);
 }
 
 TEST(MainWindowGUI, AFailedBuildDoesNotSaveAnEmptyLayoutAtClose)

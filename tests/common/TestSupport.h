@@ -2,6 +2,13 @@
 #pragma once
 #include <QString>
 #include <QTemporaryDir>
+#include <ostream>
+
+// Failed comparisons of texts print the texts.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace testsupport {
 

@@ -22,9 +22,9 @@ QStringList PropertyNames(const QMetaObject* mo)
 TEST(ReportModel, PublishedPropertiesFollowTheOrderTheInspectorShows)
 {
     EXPECT_EQ(PropertyNames(&TQRLabel::staticMetaObject),
-              QStringList({"Name",        "Tag",      "Left",    "Top",   "Width",       "Height",      "Cursor",
-                           "Hint",        "ShowHint", "Enabled", "Frame", "Alignment",   "AlignToBand", "AutoSize",
-                           "AutoStretch", "Caption",  "Color",   "Font",  "Transparent", "WordWrap"}));
+              QStringList({"Name",     "Tag",         "Left",    "Top",   "Width",   "Height",      "Cursor",
+                           "Hint",     "ShowHint",    "Enabled", "Frame", "Visible", "Alignment",   "AlignToBand",
+                           "AutoSize", "AutoStretch", "Caption", "Color", "Font",    "Transparent", "WordWrap"}));
     const QStringList shape = PropertyNames(&TQRShape::staticMetaObject);
     EXPECT_FALSE(shape.contains("Caption"));
     EXPECT_FALSE(shape.contains("Color"));

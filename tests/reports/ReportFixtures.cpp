@@ -9,6 +9,10 @@
 #include "reports/QRExtButtons.h"
 #include "reports/QRExtPrintables.h"
 #include "reports/ReportClasses.h"
+#include "engine/output/QRPageDump.h"
+#include "engine/output/QRPreview.h"
+#include <QApplication>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -146,6 +150,7 @@ std::unique_ptr<TQuickRepExt> MakeFullReport()
 
     auto* script = Add<TQRMemoExt>(*report, QStringLiteral("QR_SCRIPT"), report.get());
     script->SetBounds(0, 0, 1, 1);
+    script->SetVisible(false);
     script->SetLines({QStringLiteral("begin"), QStringLiteral("  Hide('Tekst_0');"), QStringLiteral("end.")});
     return report;
 }
@@ -230,4 +235,17 @@ QString WriteTwoBandReport(const QString& path)
     r.CreateQRControl("TQRBandExt", nullptr, 0, 120);
     EXPECT_TRUE(r.SaveQR(path));
     return path;
+}
+
+QString ShownPreview(const std::function<void()>& open)
+{
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (auto* preview = qobject_cast<TQRPreviewWindow*>(QApplication::activeModalWidget())) {
+            shown = DumpPreparedReport(preview->Report(), false);
+            preview->close();
+        }
+    });
+    open();
+    return shown;
 }

@@ -99,6 +99,28 @@ TEST(ReportOperations, BrokenFileIsReportedAndOpensNothing)
     EXPECT_TRUE(ReportDesigners().isEmpty());
 }
 
+TEST(ReportOperations, EveryWayOfOpeningAReportRestoresTheCursor)
+{
+    testsupport::TempDir tmp;
+    const QString rap = WriteTwoBandReport(tmp.file("a.rap"));
+    QFile broken(tmp.file("zly.rap"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("TPF0 broken");
+    broken.close();
+    MainWithReports m;
+    m.main->DropFiles({rap}); // as a file named on the command line
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "drop";
+    platform::ScriptedDialogs script;
+    script.answerResult(shell::mrOk);
+    EXPECT_EQ(OpenReportFile(broken.fileName()), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "broken file";
+    acNewExecute();
+    script.answerText(rap);
+    acLoadExecute(); // Shift+Del into the blank report
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "Shift+Del";
+    EXPECT_EQ(script.remaining(), 0);
+}
+
 TEST(ReportOperations, CommandLineReportOpensAfterLoginUnlessASwitchCameFirst)
 {
     testsupport::TempDir tmp;
@@ -192,7 +214,7 @@ TEST(ReportOperations, CtrlSAsksTheSaveRightBeforeWriting)
     {
         shell::CurrentUserKey = 2;
         platform::ScriptedDialogs script;
-        script.answerText(tmp.file("nowy.rap"));
+        script.answerText(tmp.file("nowy")); // typed without an extension
         acSaveExecute();
         EXPECT_TRUE(QFile::exists(tmp.file("nowy.rap")));
         EXPECT_EQ(ActiveReportDesigner()->windowTitle(), tmp.file("nowy.rap"));

@@ -1,4 +1,5 @@
 #include "shell/Globals.h"
+#include "shell/IBDMLOG.h"
 #include "shell/Komunikaty.h"
 #include "shell/Login.h"
 #include "shell/ModalResult.h"
@@ -6,6 +7,8 @@
 #include "shell/StartMode.h"
 #include "platform/Dialogs.h"
 #include "UsersDbFixture.h"
+#include <QGuiApplication>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 using namespace shell;
@@ -30,6 +33,7 @@ protected:
         db.addUser({1, "JAN", "tajne", {}, 1, 0, 2});
         db.addUser({2, "ANNA", "stare", MD5Hex(QString::fromUtf8("hasło")), {}, 1, 1});
         db.addUser({3, "PUSTY", "", {}, 0, {}, {}});
+        db.addUser({4, "EWA", {}, "C63FDA27BC6AE9BA5001E926407BB00E", {}, {}, {}}); // "hasło" as the family stores it
         db.open();
     }
     void TearDown() override { ResetStartValues(); }
@@ -51,6 +55,7 @@ TEST_F(LoginTest, InteractiveDecisionTable)
         {"JAN", "TAJNE", false, -1},  // and the password's
         {"ANNA", "hasło", true, 2},   // digest: the plain password is hashed
         {"ANNA", "stare", false, -1}, // PASS wins over HASLO
+        {"EWA", "hasło", true, 4},    // a digest written by another program of the family
         {"PUSTY", "", true, 3},       // an empty stored password
         {"NIKT", "", false, -1},      // not in the table
     };
@@ -70,6 +75,20 @@ TEST_F(LoginTest, InteractiveDecisionTable)
             EXPECT_EQ(script.asked()[2].details.value("user").toString(), ""); // the edits were cleared
         }
     }
+}
+
+TEST_F(LoginTest, AServerErrorIsShownAndTheDialogComesBackAsItWas)
+{
+    delete IBDLOG(); // the users database is gone
+    SetIBDLOG(nullptr);
+    platform::ScriptedDialogs script;
+    script.answer(loginAnswer("JAN", "tajne")).answerResult(mrOk).cancel();
+    QString u, p;
+    EXPECT_FALSE(LoginUser(u, p));
+    ASSERT_EQ(script.asked().size(), 3u);
+    EXPECT_EQ(script.asked()[1].kind, "message");
+    EXPECT_EQ(script.asked()[2].kind, "login");
+    EXPECT_EQ(script.asked()[2].details.value("user").toString(), "JAN");
 }
 
 TEST_F(LoginTest, DigestTextItselfFailsInteractivelyAndAWrongTryCanBeFollowedByARightOne)
@@ -137,4 +156,12 @@ TEST(LoginEmptyTable, EndsWithTheNoUsersMessage)
     EXPECT_FALSE(LoginUser(u, p));
     ASSERT_EQ(script.asked().size(), 2u);
     EXPECT_EQ(script.asked()[1].text, QString::fromUtf8("Brak listy uzytkownikow ! Proszę zdefiniować użytkowników "));
+}
+
+TEST(LoginDialog, OpensCentredOnTheScreen)
+{
+    TfrmLogin dialog;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint offset = dialog.geometry().center() - screen.center();
+    EXPECT_LE(offset.manhattanLength(), 2) << offset.x() << "," << offset.y();
 }

@@ -84,14 +84,13 @@ TEST(SmallHelpers, LiteralsAndTextsTable)
     EXPECT_TRUE(SameTextUpper("łódź", "ŁÓDŹ"));
 }
 
-TEST(SmallHelpers, Md5IsUpperHexOverWin1250Bytes)
+TEST(SmallHelpers, Md5IsUpperHexOverSevenBitText)
 {
     EXPECT_EQ(MD5Hex("abc"), "900150983CD24FB0D6963F7D28E17F72");
-    const QString pl = QString::fromUtf8("hasło");
-    const QByteArray expected =
-        QCryptographicHash::hash(platform::toWin1250(pl), QCryptographicHash::Md5).toHex().toUpper();
-    EXPECT_EQ(MD5Hex(pl), QString::fromLatin1(expected));
-    EXPECT_NE(MD5Hex(pl), MD5Hex("has?o")); // the Polish letter is not lost
+    // every letter outside ASCII counts as "?", as in the digests the program family stores
+    EXPECT_EQ(MD5Hex(QString::fromUtf8("hasło")), "C63FDA27BC6AE9BA5001E926407BB00E");
+    EXPECT_EQ(MD5Hex(QString::fromUtf8("hasło")), MD5Hex("has?o"));
+    EXPECT_EQ(MD5Hex(QString::fromUtf8("żółć€")), MD5Hex("?????"));
 }
 
 TEST(SmallHelpers, LoadPictureFileReadsPngAndJpegAndLeavesThePictureOnFailure)

@@ -1,3 +1,4 @@
+#include "shell/Application.h"
 #include "shell/IBDMLOG.h"
 #include "shell/Splash.h"
 #include "shell/StartMode.h"
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QProgressBar>
 #include <QSqlQuery>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 using namespace shell;
@@ -74,4 +76,13 @@ TEST(Startup, BadBootTargetsEndWithAMessageNamingTheFile)
     }
     delete IBDLOG();
     SetIBDLOG(nullptr);
+}
+
+TEST(Startup, QtsOwnDialogsSpeakPolish)
+{
+    ASSERT_TRUE(InstallQtTranslations());
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Anuluj");
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Save As"), "Save As");
+    EXPECT_NE(QCoreApplication::translate("QPrintDialog", "Print"), "Print");
+    qDeleteAll(qApp->findChildren<QTranslator*>());
 }

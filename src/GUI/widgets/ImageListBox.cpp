@@ -5,7 +5,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextDocument>
+#include <QToolButton>
 #include <QToolTip>
+#include <QWheelEvent>
 
 namespace gui {
 
@@ -23,7 +25,27 @@ TImageListBox::TImageListBox(QWidget* parent) : QWidget(parent)
         bar->setAutoFillBackground(true);
         bar->setContentsMargins(20, 0, 0, 0);
     }
+    m_scrollLeft = new QToolButton(this);
+    m_scrollLeft->setObjectName(QStringLiteral("ScrollLeft"));
+    m_scrollLeft->setArrowType(Qt::LeftArrow);
+    m_scrollRight = new QToolButton(this);
+    m_scrollRight->setObjectName(QStringLiteral("ScrollRight"));
+    m_scrollRight->setArrowType(Qt::RightArrow);
+    for (QToolButton* arrow : {m_scrollLeft, m_scrollRight}) {
+        arrow->setAutoRaise(true);
+        arrow->setAutoRepeat(true);
+        arrow->setFocusPolicy(Qt::NoFocus);
+        arrow->hide();
+    }
+    const auto step = [this] { return m_look.ItemWidth + m_look.HorizontalSpacing; };
+    connect(m_scrollLeft, &QToolButton::clicked, this, [this, step] { setScrollOffset(m_scroll - step()); });
+    connect(m_scrollRight, &QToolButton::clicked, this, [this, step] { setScrollOffset(m_scroll + step()); });
 }
+
+namespace {
+// Width of the arrows at the ends of a row that does not fit.
+constexpr int ScrollArrowWidth = 16;
+} // namespace
 
 TImageListBox::~TImageListBox() = default;
 
@@ -70,6 +92,62 @@ void TImageListBox::setSelectedIndex(int index)
     m_selected = index;
     changed();
     emit selectionChanged(index);
+}
+
+int TImageListBox::rowWidth() const
+{
+    const int n = visibleCount();
+    return n == 0 ? 0 : n * (m_look.ItemWidth + m_look.HorizontalSpacing) - m_look.HorizontalSpacing;
+}
+
+bool TImageListBox::overflows() const
+{
+    const int h = m_look.HorizontalSpacing;
+    return singleRow() && rowWidth() > width() - 2 * h;
+}
+
+int TImageListBox::maxScrollOffset() const
+{
+    return overflows() ? std::max(0, rowWidth() - itemArea().width()) : 0;
+}
+
+void TImageListBox::setScrollOffset(int offset)
+{
+    offset = std::clamp(offset, 0, maxScrollOffset());
+    if (offset == m_scroll)
+        return;
+    m_scroll = offset;
+    placeScrollArrows();
+    update();
+}
+
+void TImageListBox::ensureVisible(int index)
+{
+    const QRect r = itemRect(index);
+    const QRect area = itemArea();
+    if (r.isNull() || !overflows())
+        return;
+    if (r.left() < area.left())
+        setScrollOffset(m_scroll - (area.left() - r.left()));
+    else if (r.right() > area.right())
+        setScrollOffset(m_scroll + (r.right() - area.right()));
+}
+
+void TImageListBox::placeScrollArrows()
+{
+    const bool on = overflows();
+    if (!on)
+        m_scroll = 0;
+    else
+        m_scroll = std::clamp(m_scroll, 0, maxScrollOffset());
+    const int top = headerHeight();
+    const int h = std::max(0, height() - top - footerHeight());
+    m_scrollLeft->setGeometry(0, top, ScrollArrowWidth, h);
+    m_scrollRight->setGeometry(width() - ScrollArrowWidth, top, ScrollArrowWidth, h);
+    m_scrollLeft->setVisible(on);
+    m_scrollRight->setVisible(on);
+    m_scrollLeft->setEnabled(m_scroll > 0);
+    m_scrollRight->setEnabled(m_scroll < maxScrollOffset());
 }
 
 void TImageListBox::setRows(int rows)
@@ -195,8 +273,10 @@ void TImageListBox::endUpdate()
 
 void TImageListBox::changed()
 {
-    if (m_updateCount == 0)
-        update();
+    if (m_updateCount > 0)
+        return;
+    placeScrollArrows();
+    update();
 }
 
 QRect TImageListBox::itemArea() const
@@ -204,7 +284,7 @@ QRect TImageListBox::itemArea() const
     QRect r = rect();
     r.setTop(r.top() + headerHeight());
     r.setBottom(r.bottom() - footerHeight());
-    const int h = m_look.HorizontalSpacing;
+    const int h = m_look.HorizontalSpacing + (overflows() ? ScrollArrowWidth : 0);
     const int v = m_look.VerticalSpacing;
     return r.adjusted(h, v, -h, -v);
 }
@@ -235,9 +315,9 @@ QRect TImageListBox::itemRect(int index) const
         return {};
     const int cols = visibleColumns();
     const QRect area = itemArea();
-    const int col = m_columns == 0 && m_rows == 1 ? slot : slot % cols;
-    const int row = m_columns == 0 && m_rows == 1 ? 0 : slot / cols;
-    return QRect(area.left() + col * (m_look.ItemWidth + m_look.HorizontalSpacing),
+    const int col = singleRow() ? slot : slot % cols;
+    const int row = singleRow() ? 0 : slot / cols;
+    return QRect(area.left() - m_scroll + col * (m_look.ItemWidth + m_look.HorizontalSpacing),
                  area.top() + row * (m_look.ItemHeight + m_look.VerticalSpacing), m_look.ItemWidth, m_look.ItemHeight);
 }
 
@@ -281,6 +361,8 @@ QRect TImageListBox::captionRect(int index) const
 
 int TImageListBox::itemAt(const QPoint& pos) const
 {
+    if (overflows() && (pos.x() < itemArea().left() || pos.x() > itemArea().right()))
+        return -1; // under an arrow
     for (int i = 0; i < count(); ++i)
         if (itemRect(i).contains(pos))
             return i;
@@ -298,6 +380,8 @@ void TImageListBox::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    if (overflows()) // the arrows keep the ends
+        p.setClipRect(QRect(itemArea().left(), 0, itemArea().width(), height()));
     for (int i = 0; i < count(); ++i) {
         const QRect r = itemRect(i);
         if (r.isNull() || !r.intersects(rect()))
@@ -353,10 +437,12 @@ void TImageListBox::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Left:
         if (m_selected > 0)
             setSelectedIndex(m_selected - 1);
+        ensureVisible(m_selected);
         return;
     case Qt::Key_Right:
         if (m_selected + 1 < count())
             setSelectedIndex(m_selected + 1);
+        ensureVisible(m_selected);
         return;
     default: QWidget::keyPressEvent(event);
     }
@@ -374,6 +460,18 @@ void TImageListBox::placeBars()
     m_footer->setGeometry(0, height() - m_footerLook.Height, width(), m_footerLook.Height);
     updateGeometry();
     changed();
+}
+
+void TImageListBox::wheelEvent(QWheelEvent* event)
+{
+    if (!overflows()) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    const QPoint delta = event->angleDelta();
+    const int notches = (delta.x() != 0 ? delta.x() : delta.y()) / 120;
+    setScrollOffset(m_scroll - notches * (m_look.ItemWidth + m_look.HorizontalSpacing));
+    event->accept();
 }
 
 bool TImageListBox::event(QEvent* event)

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class QLabel;
+class QToolButton;
 
 namespace gui {
 
@@ -99,6 +100,13 @@ public:
     // Index of the item drawn at a point, -1 when none.
     int itemAt(const QPoint& pos) const;
     QRect itemRect(int index) const;
+    // A single row wider than the box scrolls sideways (arrows at both ends, the wheel, the
+    // keys): how far it is scrolled, in pixels, and the most it can be.
+    int scrollOffset() const { return m_scroll; }
+    int maxScrollOffset() const;
+    void setScrollOffset(int offset);
+    // Scrolls so that the item is wholly in view.
+    void ensureVisible(int index);
 
     // Header and footer bars.
     void setHeaderVisible(bool on);
@@ -139,10 +147,15 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
     void changed();
+    bool singleRow() const { return m_columns == 0 && m_rows == 1; }
+    int rowWidth() const;
+    bool overflows() const;
+    void placeScrollArrows();
     QRect itemArea() const;
     int visibleColumns() const;
     // Position among the visible items; -1 for a hidden item.
@@ -160,6 +173,9 @@ private:
     int m_updateCount = 0;
     QLabel* m_header = nullptr;
     QLabel* m_footer = nullptr;
+    int m_scroll = 0;
+    QToolButton* m_scrollLeft = nullptr;
+    QToolButton* m_scrollRight = nullptr;
 };
 
 } // namespace gui

@@ -5,6 +5,19 @@ TQRPrintable::TQRPrintable(QWidget* parent) : TQRControl(parent), FFrame(this)
     SetInitialSize(64, 17);
 }
 
+void TQRPrintable::SetVisible(bool v)
+{
+    FVisible = v;
+    // A widget without a parent would become a window of its own when shown.
+    if (!v || parentWidget())
+        QWidget::setVisible(v);
+}
+
+void TQRPrintable::setVisible(bool visible)
+{
+    QWidget::setVisible(visible && FVisible);
+}
+
 TQRCustomLabel::TQRCustomLabel(QWidget* parent) : TQRPrintable(parent), FFont(this) {}
 
 TQRLabel::TQRLabel(QWidget* parent) : TQRCustomLabel(parent) {}

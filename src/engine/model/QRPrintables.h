@@ -12,6 +12,7 @@ class TQRPrintable : public TQRControl {
     Q_OBJECT
     Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
     Q_PROPERTY(TQRFrame* Frame READ Frame)
+    Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
 public:
     explicit TQRPrintable(QWidget* parent = nullptr);
     // A disabled control is not printed.
@@ -19,9 +20,14 @@ public:
     void SetEnabled(bool v) { FEnabled = v; }
     TQRFrame* Frame() { return &FFrame; }
     const TQRFrame* Frame() const { return &FFrame; }
+    // An invisible control stays hidden on screen whoever shows it (the report's script memo).
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool v);
+    void setVisible(bool visible) override;
 
 private:
     bool FEnabled = true;
+    bool FVisible = true;
     TQRFrame FFrame;
 };
 

@@ -1,5 +1,6 @@
 // Clipboard, delete, undo, repeat and alignment of the active designer's selection.
 #include "GUI/Commands.h"
+#include "engine/model/QRBands.h"
 #include "reports/ReportOperations.h"
 #include "reports/commands/CommandGroups.h"
 #include "reports/inspector/RepMenager.h"
@@ -32,13 +33,15 @@ void CopySelection(TfrmRaportDesigner& designer)
 
 void cut(TfrmRaportDesigner& designer)
 {
-    if (!designer.GML().GetControl(0))
+    const QWidget* first = designer.GML().GetControl(0);
+    if (!first)
         return;
+    if (first != designer.QuickRepExt())
+        designer.SaveUndoSnapshot();
     QWidget* parent = FirstSelectedParent(designer);
     CopySelection(designer);
     designer.GML().DeleteControls();
     SelectAlone(designer, parent);
-    designer.SaveUndoSnapshot();
 }
 
 void copy(TfrmRaportDesigner& designer)
@@ -50,9 +53,11 @@ void copy(TfrmRaportDesigner& designer)
 
 void paste(TfrmRaportDesigner& designer)
 {
-    ReportClipboard().Paste(designer.QuickRepExt(), designer.GML().GetControl(0), designer.GML());
+    QWidget* target = designer.GML().GetControl(0);
+    if (!ReportClipboard().IsEmpty() && qobject_cast<TQRCustomBand*>(target))
+        designer.SaveUndoSnapshot();
+    ReportClipboard().Paste(designer.QuickRepExt(), target, designer.GML());
     designer.SetAllEvents();
-    designer.SaveUndoSnapshot();
 }
 
 } // namespace

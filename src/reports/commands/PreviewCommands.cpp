@@ -1,12 +1,11 @@
 // Preview of the active report, with or without the user panel on top.
 #include "GUI/Commands.h"
 #include "GUI/GUIActions.h"
-#include "platform/Log.h"
 #include "platform/OverrideCursor.h"
 #include "reports/commands/CommandGroups.h"
 #include "reports/inspector/RepMenager.h"
 #include "reports/designer/RaportDesigner.h"
-#include "reports/Log.h"
+#include "shell/QrSlave.h"
 
 namespace {
 
@@ -24,11 +23,11 @@ void preview()
             designer->OpenDataSource();
         }
         designer->ShowReport();
-        designer->repaint();
     } catch (...) {
-        platform::LogDropped(lcReports, "preview failed");
-        // a preview that fails ends without a message
+        // the engine's message names the control that could not be built
+        shell::ReportException();
     }
+    designer->repaint();
     // The inspector comes back on its first row.
     if (inspectorShown)
         inspector.ShowAtFirstRow();

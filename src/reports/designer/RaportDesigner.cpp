@@ -87,7 +87,9 @@ TfrmRaportDesigner::TfrmRaportDesigner(std::unique_ptr<TQuickRepExt> report, QWi
     };
     FGML->Add(FQuickRepExt);
     frmRepMenager().SetSelectedObject(FQuickRepExt);
+    // The first snapshot holds the report as it comes: there is nothing to undo yet.
     SaveUndoSnapshot();
+    FUndo.SetNumberVersion(0);
 }
 
 TfrmRaportDesigner::~TfrmRaportDesigner()
@@ -311,10 +313,8 @@ void TfrmRaportDesigner::UndoEdit()
     FGML->GrabControl(FQuickRepExt);
     FGML->SetState(gmsSelected);
     frmRepMenager().SetSelectedObject(FQuickRepExt);
-    if (NumberVersion() <= 0)
-        return;
-    RestoreSnapshot(NumberVersion());
-    SetNumberVersion(NumberVersion() - 1);
+    if (const int stream = FUndo.StepBack([this] { return WriteComponentToBytes(*FQuickRepExt); }))
+        RestoreSnapshot(stream);
 }
 
 void TfrmRaportDesigner::RepeatEdit()
@@ -323,8 +323,8 @@ void TfrmRaportDesigner::RepeatEdit()
     FGML->GrabControl(FQuickRepExt);
     FGML->SetState(gmsSelected);
     frmRepMenager().SetSelectedObject(FQuickRepExt);
-    if (NumberVersion() > 0)
-        RestoreSnapshot(NumberVersion());
+    if (const int stream = FUndo.StepForward())
+        RestoreSnapshot(stream);
 }
 
 QList<TfrmRaportDesigner*> ReportDesigners()

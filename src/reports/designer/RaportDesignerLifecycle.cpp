@@ -7,6 +7,7 @@
 #include "reports/inspector/RepMenager.h"
 #include "reports/designer/RaportDesigner.h"
 #include "reports/Log.h"
+#include "reports/script/ReportScript.h"
 #include "shell/fmain.h"
 #include "shell/Komunikaty.h"
 #include "shell/ModalResult.h"
@@ -14,6 +15,8 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QToolBar>
 
 namespace {
@@ -76,6 +79,8 @@ void TfrmRaportDesigner::FormDestroy()
 
 void TfrmRaportDesigner::FormActivate()
 {
+    if (TQuickRepExt* report = FQuickRepExt)
+        report->BeforePrint = [report](QObject* sender, bool& print) { report->ExecuteScript(sender, print); };
     const OverrideCursor wait;
     shell::TfrmMain* main = shell::frmMain();
     const QWidget* last = shell::LastActiveForm();
@@ -97,13 +102,35 @@ void TfrmRaportDesigner::FormActivate()
 
 bool TfrmRaportDesigner::ShowReport()
 {
+    // The main window's caption with this window's caption (its file) in brackets, as the caption
+    // of an MDI frame reads while a child is maximised.
     if (const shell::TfrmMain* main = shell::frmMain())
-        FQuickRepExt->SetReportTitle(main->windowTitle());
-    struct RepaintAfter {
-        QWidget* window;
-        ~RepaintAfter() { window->update(); }
-    } repaint{this};
-    return PreviewReport(*FQuickRepExt, this);
+        FQuickRepExt->SetReportTitle(main->windowTitle() + QStringLiteral(" - [") + windowTitle() + QLatin1Char(']'));
+    struct AfterPreview {
+        TfrmRaportDesigner* window;
+        ~AfterPreview()
+        {
+            // What the script switched on or off lasts for the preview only.
+            window->FQuickRepExt->Script().RestoreEffects();
+            // This designer is the active one again, wherever the focus went meanwhile.
+            window->BringToFront();
+        }
+    } after{this};
+    try {
+        return PreviewReport(*FQuickRepExt, this);
+    } catch (const EScriptAborted&) {
+        // The error has been shown: the report previews as if it had no script.
+        const TReportScript::Suppress noScript(FQuickRepExt->Script());
+        return PreviewReport(*FQuickRepExt, this);
+    }
+}
+
+void TfrmRaportDesigner::BringToFront()
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->mdiArea())
+        sub->mdiArea()->setActiveSubWindow(sub);
+    setFocus();
+    update();
 }
 
 void TfrmRaportDesigner::AddDataSet(TDataSet* dataSet, TComponent* companion)
