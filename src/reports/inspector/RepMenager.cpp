@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
@@ -37,6 +38,7 @@ namespace {
 
 const QColor SkyBlue(166, 202, 240);
 constexpr int RowHeight = 18;
+constexpr int DockedWidth = 380;
 // Item data of a colour cell: the colour integer.
 constexpr int ColorRole = Qt::UserRole + 1;
 
@@ -155,6 +157,7 @@ TfrmRepMenager::TfrmRepMenager(QWidget* parent) : QDockWidget(parent)
     lbEnums = new QListWidget(sgProps);
     lbEnums->setObjectName(QStringLiteral("lbEnums"));
     lbEnums->setFixedWidth(150);
+    lbEnums->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lbEnums->hide();
     lbEnums->installEventFilter(this);
     paFrame = new TFramePanel(sgProps);
@@ -510,6 +513,11 @@ int TfrmRepMenager::CurrentRow() const
 void TfrmRepMenager::ShowInspector()
 {
     show();
+    // Docked the first time: wide enough for the labels and most values.
+    if (auto* main = qobject_cast<QMainWindow*>(parentWidget()); main && !FWidthSet && !isFloating()) {
+        FWidthSet = true;
+        main->resizeDocks({this}, {DockedWidth}, Qt::Horizontal);
+    }
     raise();
     if (isFloating())
         activateWindow();

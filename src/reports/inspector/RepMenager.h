@@ -151,6 +151,7 @@ private:
     bool FBusy = false;
     bool FListApplying = false;
     bool FRefillPosted = false;
+    bool FWidthSet = false;
 };
 
 // The inspector of the program, created on first use.

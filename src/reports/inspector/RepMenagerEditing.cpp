@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -170,7 +171,7 @@ void TfrmRepMenager::PlaceEditors()
     }
     const int size = sbAction->width();
     sbAction->move(cell.right() + 1 - size, cell.top());
-    const int right = sbAction->isVisible() ? size : 0;
+    const int right = sbAction->isHidden() ? 0 : size;
     FEdit->setGeometry(cell.adjusted(1, 1, -1 - right, -1));
 }
 
@@ -404,14 +405,21 @@ void TfrmRepMenager::OpenValueList()
         return;
     }
     const int itemHeight = lbEnums->sizeHintForRow(0);
-    const int height = count > 7 ? 7 * itemHeight + 7 : count * (itemHeight + 1) + 2;
+    const int frame = 2 * lbEnums->frameWidth();
+    const int height = (count > 7 ? 7 * itemHeight + 7 : count * (itemHeight + 1)) + frame;
     const QPoint button = sbAction->mapTo(sgProps, QPoint(0, 0));
     int top = button.y() + sbAction->height() + 1;
     if (top + height > sgProps->height() && button.y() - height - 1 >= 0)
         top = button.y() - height - 1;
+    // As wide as the value column, wider when an item needs it, within the grid.
     const QPoint viewport = sgProps->viewport()->mapTo(sgProps, QPoint(0, 0));
-    lbEnums->setFixedWidth(std::max(sgProps->columnWidth(1), 60));
-    lbEnums->setGeometry(viewport.x() + sgProps->columnWidth(0), top, lbEnums->width(), height);
+    const int scrollBar = count > 7 ? lbEnums->verticalScrollBar()->sizeHint().width() : 0;
+    const int right = viewport.x() + sgProps->viewport()->width();
+    const int width = std::min(std::max(sgProps->columnWidth(1), lbEnums->sizeHintForColumn(0) + frame + scrollBar + 4),
+                               right);
+    const int left = std::max(0, std::min(viewport.x() + sgProps->columnWidth(0), right - width));
+    lbEnums->setFixedWidth(width);
+    lbEnums->setGeometry(left, top, width, height);
     if (QListWidgetItem* item = lbEnums->currentItem())
         lbEnums->scrollToItem(item);
     lbEnums->show();
