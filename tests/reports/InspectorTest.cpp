@@ -10,16 +10,23 @@
 #include "reports/inspector/FramePanel.h"
 #include "reports/inspector/InspectorVocabulary.h"
 #include "reports/inspector/RepMenager.h"
+#include "GUI/Commands.h"
+#include "engine/output/QRPreview.h"
+#include "reports/commands/QrAppActionForm.h"
 #include "shell/Globals.h"
 #include "shell/MainHooks.h"
+#include "shell/fmain.h"
 #include "DataSetFixture.h"
 #include "TestSupport.h"
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -461,4 +468,36 @@ TEST(Inspector, PolishCaptionIsSavedAndReadBack)
     TQuickRepExt back;
     back.LoadQR(file);
     EXPECT_EQ(back.FindComponent("Tekst_0")->Object()->property("Caption").toString(), caption);
+}
+
+TEST(Inspector, PreviewHidesItAndBringsItBackOnItsFirstRowAndF12ShowsIt)
+{
+    RegisterReportClasses();
+    shell::Hooks() = shell::MainHooks{};
+    auto main = std::make_unique<shell::TfrmMain>();
+    InstallCommandForm(main.get());
+    InstallInspector(main.get());
+    TfrmRepMenager& insp = frmRepMenager();
+    EXPECT_TRUE(insp.isHidden());
+    ASSERT_TRUE(gui::AppActionList().run(QStringLiteral("acNewReport"), nullptr));
+    insp.ShowInspector();
+    insp.SelectRow(3);
+    bool hiddenDuringPreview = false;
+    QTimer::singleShot(0, [&] {
+        hiddenDuringPreview = insp.isHidden();
+        if (auto* preview = qobject_cast<TQRPreviewWindow*>(QApplication::activeModalWidget()))
+            preview->close();
+    });
+    ASSERT_TRUE(gui::AppActionList().run(QStringLiteral("acPreview"), nullptr));
+    EXPECT_TRUE(hiddenDuringPreview);
+    EXPECT_FALSE(insp.isHidden());
+    EXPECT_EQ(insp.CurrentRow(), 0);
+
+    insp.HideInspector();
+    main->FormKeyDown(Qt::Key_F12, Qt::NoModifier);
+    EXPECT_FALSE(insp.isHidden());
+    for (QMdiSubWindow* w : main->MdiArea()->subWindowList())
+        delete w;
+    main.reset();
+    shell::Hooks() = shell::MainHooks{};
 }

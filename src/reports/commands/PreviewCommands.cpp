@@ -15,7 +15,7 @@ void preview()
     if (!designer)
         return;
     TfrmRepMenager& inspector = frmRepMenager();
-    const bool inspectorShown = inspector.isVisible();
+    const bool inspectorShown = !inspector.isHidden();
     try {
         {
             const OverrideCursor wait;
