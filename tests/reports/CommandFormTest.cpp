@@ -144,10 +144,9 @@ TEST(CommandForm, PageFitZoomKeepsTheWholePageInTheWindow)
 TEST(CommandForm, EveryDefaultItemRunsACommandOrIsLeftForItsOwnPart)
 {
     Commands c;
-    // targets not built yet: offline package, data-entry view, data-source wizard and list,
+    // targets not built yet: data-entry view, data-source wizard and list,
     // page dialog and its choice menus, configuration windows
-    const QStringList absent = {"acSaveRemoteDS",
-                                "acPreviewAsFrm",
+    const QStringList absent = {"acPreviewAsFrm",
                                 "acQuery",
                                 "acDataSet",
                                 "acPageSize",
@@ -172,10 +171,26 @@ TEST(CommandForm, CommandsWithoutADesignerDoNothing)
 {
     Commands c;
     platform::ScriptedDialogs script; // no answer: any question would fail
-    for (const char* name :
-         {"acSaveAsRap", "acSaveAsSzb", "acSaveAsFrm", "acPreview", "acPreviewAsRap", "acCut", "acCopy", "acPaste",
-          "acDelete", "acUndo", "acRepeat", "acTopAlign", "acHSpaceAlign", "acView100", "acViewPageAlign",
-          "acCascadeWindows", "acTitleWindows", "acArrangeWindows", "acPageColumns"})
+    for (const char* name : {"acSaveAsRap",
+                             "acSaveAsSzb",
+                             "acSaveAsFrm",
+                             "acSaveRemoteDS",
+                             "acPreview",
+                             "acPreviewAsRap",
+                             "acCut",
+                             "acCopy",
+                             "acPaste",
+                             "acDelete",
+                             "acUndo",
+                             "acRepeat",
+                             "acTopAlign",
+                             "acHSpaceAlign",
+                             "acView100",
+                             "acViewPageAlign",
+                             "acCascadeWindows",
+                             "acTitleWindows",
+                             "acArrangeWindows",
+                             "acPageColumns"})
         Commands::run(name);
     EXPECT_TRUE(script.asked().empty());
     EXPECT_TRUE(ReportDesigners().isEmpty());
@@ -205,7 +220,7 @@ TEST(CommandForm, OpenReadsEveryReportKindAndReportsAFileThatFailsToLoad)
         Commands::run("acOpenReport");
         ASSERT_EQ(script.asked().size(), 1u);
         EXPECT_EQ(script.asked()[0].kind, "openFile");
-        EXPECT_FALSE(script.asked()[0].details.value("filter").toString().contains("olp"));
+        EXPECT_TRUE(script.asked()[0].details.value("filter").toString().endsWith("|PELWARTH formatka (*.olp)|*.olp"));
         TfrmRaportDesigner* d = ActiveReportDesigner();
         ASSERT_TRUE(d) << name;
         EXPECT_EQ(d->windowTitle(), file);

@@ -1,5 +1,6 @@
 #include "platform/data/ADODataSet.h"
 #include "SQL_Parser/StatementKind.h"
+#include "platform/data/DataSnapshot.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/FieldTypeNames.h"
 #include "platform/data/SchemaLookup.h"
@@ -103,6 +104,15 @@ void TCustomADODataSet::SetLoginCredentials(const QString& user, const QString& 
 void TCustomADODataSet::SetConnectionString(const QString& v)
 {
     FConnectionString = StripCredentials(v);
+    if (!FConnectionString.isEmpty())
+        FSnapshot.reset();
+}
+
+void TCustomADODataSet::LoadFromSnapshot(std::shared_ptr<const TDataSnapshot> snapshot)
+{
+    Close();
+    FSnapshot = std::move(snapshot);
+    Open();
 }
 
 TDataSet* TCustomADODataSet::MasterDataSet() const
@@ -112,6 +122,14 @@ TDataSet* TCustomADODataSet::MasterDataSet() const
 
 void TCustomADODataSet::DoOpen()
 {
+    if (FSnapshot) {
+        std::vector<TFieldDef> defs;
+        for (const TDataSnapshot::TFieldDef& f : FSnapshot->Fields())
+            defs.push_back({f.Name, f.DataType, f.Size});
+        SetFieldDefs(defs);
+        FSnapshotRow = -1;
+        return;
+    }
     if (FConnectionObject) {
         FConnectionObject->Open();
         FConnection = FConnectionObject->DbConnection();
@@ -133,9 +151,12 @@ void TCustomADODataSet::DoOpen()
     const QSqlRecord record = FQuery->record();
     std::vector<TFieldDef> defs;
     const bool odbc = !FConnection->IsFirebird();
+    FTextBlobs.clear();
     for (int i = 0; i < record.count(); ++i) {
         const QSqlField f = record.field(i);
         defs.push_back({f.name(), FieldTypeName(f, odbc), qMax(0, f.length())});
+        if (!odbc && f.metaType().id() == QMetaType::QByteArray && defs.back().dataType == QLatin1String("Memo"))
+            FTextBlobs.push_back(i);
     }
     SetFieldDefs(defs);
 
@@ -165,6 +186,10 @@ void TCustomADODataSet::DoClose()
 
 bool TCustomADODataSet::FetchFirst()
 {
+    if (FSnapshot) {
+        FSnapshotRow = -1;
+        return FetchNext();
+    }
     if (!FFreshlyExecuted) {
         FQuery->finish();
         Execute(*FQuery);
@@ -176,6 +201,12 @@ bool TCustomADODataSet::FetchFirst()
 
 bool TCustomADODataSet::FetchNext()
 {
+    if (FSnapshot) {
+        if (FSnapshotRow + 1 >= FSnapshot->RowCount())
+            return false;
+        FSnapshot->ReadRow(++FSnapshotRow, FRow);
+        return true;
+    }
     return FetchRow();
 }
 
@@ -189,6 +220,9 @@ bool TCustomADODataSet::FetchRow()
     const int n = static_cast<int>(FRow.size());
     for (int i = 0; i < n; ++i)
         FRow[i] = FQuery->value(i);
+    for (const int i : FTextBlobs)
+        if (!FRow[i].isNull())
+            FRow[i] = QString::fromUtf8(FRow[i].toByteArray());
     return true;
 }
 
@@ -196,6 +230,18 @@ int TCustomADODataSet::CountRecords() const
 {
     if (FCount >= 0)
         return FCount;
+    if (FSnapshot) {
+        const TDataSetFilter* filter = ActiveFilter();
+        if (!filter)
+            return FSnapshot->RowCount();
+        int count = 0;
+        QList<QVariant> row;
+        for (int i = 0; i < FSnapshot->RowCount(); ++i) {
+            FSnapshot->ReadRow(i, row);
+            count += filter->Matches(row) ? 1 : 0;
+        }
+        return FCount = count;
+    }
     QSqlQuery counter(FConnection->Database());
     counter.setForwardOnly(true);
     if (!counter.prepare(FQuery->lastQuery()))

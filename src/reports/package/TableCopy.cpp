@@ -1,0 +1,308 @@
+#include "reports/package/TableCopy.h"
+#include "platform/data/ADODataSet.h"
+#include "platform/data/DbConnection.h"
+#include "platform/data/FieldTypeNames.h"
+#include "reports/QuickRepExt.h"
+#include "reports/package/PackageDatabase.h"
+#include "reports/query/MetaSQL.h"
+#include "reports/query/SQLNames.h"
+#include "shell/ADODBLogic.h"
+#include "shell/FormProgress.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStatusBar>
+
+namespace olp {
+
+namespace {
+
+// Longest VARCHAR of UTF8 text the engine allows (32765 bytes, four a character).
+constexpr int kMaxVarchar = 8191;
+
+QString VarcharOrText(int size)
+{
+    return size > 0 && size <= kMaxVarchar ? QStringLiteral("VARCHAR(%1)").arg(size)
+                                           : QStringLiteral("BLOB SUB_TYPE TEXT");
+}
+
+bool IsOrdinaryIdentifier(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        const bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+        const bool other = (c >= u'0' && c <= u'9') || c == u'_' || c == u'$';
+        if (!(letter || (i > 0 && other)))
+            return false;
+    }
+    return true;
+}
+
+// A remote value in the form its local column takes; nulls stay typed nulls.
+QVariant LocalValue(const QVariant& v, TColumnKind kind)
+{
+    const bool null = !v.isValid() || v.isNull();
+    switch (kind) {
+    case TColumnKind::Text:
+        if (null)
+            return QVariant(QMetaType(QMetaType::QString));
+        return v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
+    case TColumnKind::Integer: return null ? QVariant(QMetaType(QMetaType::LongLong)) : v;
+    case TColumnKind::Double: return null ? QVariant(QMetaType(QMetaType::Double)) : QVariant(v.toDouble());
+    case TColumnKind::Numeric:
+        // Handed over as decimal text, which the engine converts exactly.
+        if (null)
+            return QVariant(QMetaType(QMetaType::QString));
+        if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+            return QString::number(v.toDouble(), 'g', 15);
+        return v.toString();
+    case TColumnKind::Boolean: return null ? QVariant(QMetaType(QMetaType::Bool)) : QVariant(v.toBool());
+    case TColumnKind::Date: return null ? QVariant(QMetaType(QMetaType::QDate)) : QVariant(v.toDate());
+    case TColumnKind::Time: return null ? QVariant(QMetaType(QMetaType::QTime)) : QVariant(v.toTime());
+    case TColumnKind::Timestamp: return null ? QVariant(QMetaType(QMetaType::QDateTime)) : QVariant(v.toDateTime());
+    case TColumnKind::Blob:
+        if (null)
+            return QVariant(QMetaType(QMetaType::QByteArray));
+        return v.typeId() == QMetaType::QString ? v.toString().toUtf8() : v.toByteArray();
+    }
+    return v;
+}
+
+// The progress window of the copy: the table, the row and the bar. Pending events are handled
+// every tenth row, at most every 25 ms, without the user's input (the report must not change or
+// close meanwhile).
+class TCopyProgress {
+public:
+    TCopyProgress(const QString& table, int count) : FForm(shell::FormProgress()), FCount(count)
+    {
+        FClock.start();
+        if (!FForm)
+            return;
+        FForm->ProgressBar1->setRange(0, qMax(count, 1));
+        FForm->ProgressBar1->setValue(0);
+        FForm->Label1->setText(QStringLiteral("Rekord 1 z %1 : ").arg(count));
+        FForm->StatusBar1->showMessage(QStringLiteral("Tabela : ") + table);
+        FForm->show();
+        FForm->raise();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    ~TCopyProgress()
+    {
+        if (FForm)
+            FForm->hide();
+    }
+    TCopyProgress(const TCopyProgress&) = delete;
+    TCopyProgress& operator=(const TCopyProgress&) = delete;
+
+    void Row(int row)
+    {
+        if (row % 10 != 0 || FClock.elapsed() < 25)
+            return;
+        FClock.restart();
+        if (FForm) {
+            FForm->Label1->setText(QStringLiteral("Rekord %1 z %2 : ").arg(row).arg(FCount));
+            FForm->ProgressBar1->setValue(qMin(row, FForm->ProgressBar1->maximum()));
+        }
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+
+private:
+    shell::TFormProgress* FForm;
+    int FCount;
+    QElapsedTimer FClock;
+};
+
+// Copies one remote table into the package under its stored name.
+void CopyTable(TPackageDatabase& package, const QString& writtenName, const QString& connectString,
+               const TDataSet::TDataSetNotifyEvent& beforeOpen)
+{
+    const QString remoteName = query::PlainName(writtenName);
+    const QString localName = StoredName(writtenName);
+    if (IsPackageTable(localName))
+        throw EDatabaseError(
+            QStringLiteral("Tabela %1 nosi nazwę tabeli pakietu offline i nie może być do niego skopiowana.")
+                .arg(remoteName));
+
+    // The source is reached as the report's data sets reach it (credentials of the login session).
+    TADOTable source;
+    source.SetConnectionString(connectString);
+    source.SetTableName(remoteName);
+    source.BeforeOpen = beforeOpen ? beforeOpen : TDataSet::TDataSetNotifyEvent(shell::SessionCredentialsBeforeOpen);
+    source.Open();
+    const std::shared_ptr<TDbConnection> remote = source.DbConnection();
+    source.Close();
+    if (!remote)
+        throw EDatabaseError(QStringLiteral("Nie można otworzyć tabeli %1.").arg(remoteName));
+    const QString remoteTable = remote->QuoteName(remoteName);
+
+    int count = 0;
+    {
+        QSqlQuery counter(remote->Database());
+        counter.setForwardOnly(true);
+        if (counter.exec(QStringLiteral("SELECT COUNT(*) FROM ") + remoteTable) && counter.next())
+            count = counter.value(0).toInt();
+    }
+    QSqlQuery rows(remote->Database());
+    rows.setForwardOnly(true);
+    rows.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!rows.exec(QStringLiteral("SELECT * FROM ") + remoteTable))
+        throw EDatabaseError(QStringLiteral("Tabela %1: %2").arg(remoteName, SqlErrorText(rows.lastError())));
+
+    const QSqlRecord record = rows.record();
+    if (record.isEmpty())
+        throw EDatabaseError(QStringLiteral("Tabela %1 nie ma pól.").arg(remoteName));
+    QStringList columns, names, markers;
+    std::vector<TColumnKind> kinds;
+    for (int i = 0; i < record.count(); ++i) {
+        const QSqlField f = record.field(i);
+        const TLocalColumn column = LocalColumn(FieldTypeName(f, !remote->IsFirebird()), f.length(), f.precision());
+        const QString name = QuotedName(StoredName(f.name()));
+        columns << name + QLatin1Char(' ') + column.Type;
+        names << name;
+        markers << (column.Kind == TColumnKind::Numeric ? QStringLiteral("CAST(? AS VARCHAR(64))")
+                                                        : QStringLiteral("?"));
+        kinds.push_back(column.Kind);
+    }
+
+    const QString table = QuotedName(localName);
+    QSqlDatabase db = package.Database();
+    const auto ddl = [&](const QString& statement) {
+        QSqlQuery q(db);
+        if (!q.exec(statement))
+            throw EDatabaseError(QStringLiteral("Tabela %1: %2").arg(remoteName, SqlErrorText(q.lastError())));
+    };
+    if (package.TableExists(localName))
+        ddl(QStringLiteral("DROP TABLE ") + table);
+    ddl(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columns.join(QStringLiteral(", "))));
+
+    QSqlQuery insert(db);
+    if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(table, names.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")))))
+        throw EDatabaseError(QStringLiteral("Tabela %1: %2").arg(remoteName, SqlErrorText(insert.lastError())));
+    if (!db.transaction())
+        throw EDatabaseError(QStringLiteral("Tabela %1: %2").arg(remoteName, SqlErrorText(db.lastError())));
+    try {
+        TCopyProgress progress(remoteName, count);
+        int row = 0;
+        const int n = record.count();
+        while (rows.next()) {
+            ++row;
+            for (int i = 0; i < n; ++i)
+                insert.bindValue(i, LocalValue(rows.value(i), kinds[size_t(i)]));
+            if (!insert.exec())
+                throw EDatabaseError(QStringLiteral("Tabela %1, wiersz %2: %3")
+                                         .arg(remoteName)
+                                         .arg(row)
+                                         .arg(SqlErrorText(insert.lastError())));
+            progress.Row(row);
+        }
+        if (rows.lastError().isValid())
+            throw EDatabaseError(QStringLiteral("Tabela %1: %2").arg(remoteName, SqlErrorText(rows.lastError())));
+        if (!db.commit())
+            throw EDatabaseError(QStringLiteral("Tabela %1: %2").arg(remoteName, SqlErrorText(db.lastError())));
+    } catch (...) {
+        insert.finish();
+        db.rollback();
+        throw;
+    }
+}
+
+} // namespace
+
+TLocalColumn LocalColumn(const QString& typeName, int size, int scale)
+{
+    using K = TColumnKind;
+    const auto is = [&](const char* name) { return typeName == QLatin1String(name); };
+    if (is("String"))
+        return {VarcharOrText(size), K::Text};
+    if (is("Integer"))
+        return {QStringLiteral("INTEGER"), K::Integer};
+    if (is("DateTime"))
+        return {QStringLiteral("TIMESTAMP"), K::Timestamp};
+    if (is("Date"))
+        return {QStringLiteral("DATE"), K::Date};
+    if (is("Char"))
+        return {QStringLiteral("CHAR(%1)").arg(qBound(1, size, kMaxVarchar)), K::Text};
+    if (is("Float"))
+        return {QStringLiteral("DOUBLE PRECISION"), K::Double};
+    if (is("Decimal"))
+        return {QStringLiteral("DECIMAL(12,2)"), K::Numeric};
+    if (is("Time"))
+        return {QStringLiteral("TIME"), K::Time};
+    if (is("Boolean"))
+        return {QStringLiteral("BOOLEAN"), K::Boolean};
+    if (is("Memo") || is("WideMemo") || is("FmtMemo"))
+        return {QStringLiteral("BLOB SUB_TYPE TEXT"), K::Text};
+    if (is("Blob") || is("Bytes") || is("VarBytes") || is("Graphic"))
+        return {QStringLiteral("BLOB"), K::Blob};
+    if (is("BCD") || is("FMTBcd"))
+        return {QStringLiteral("NUMERIC(18,%1)").arg(scale >= 0 && scale <= 18 ? scale : 6), K::Numeric};
+    if (typeName.contains(QLatin1String("String")))
+        return {VarcharOrText(size), K::Text};
+    if (is("SmallInt"))
+        return {QStringLiteral("SMALLINT"), K::Integer};
+    if (is("Word"))
+        return {QStringLiteral("INTEGER"), K::Integer};
+    if (is("LargeInt") || is("AutoInc"))
+        return {QStringLiteral("BIGINT"), K::Integer};
+    if (is("Currency"))
+        return {QStringLiteral("NUMERIC(18,4)"), K::Numeric};
+    return {QStringLiteral("VARCHAR(500)"), K::Text};
+}
+
+QString StoredName(const QString& writtenName)
+{
+    const QStringList parts = query::NameParts(writtenName);
+    const QString last = parts.isEmpty() ? writtenName : parts.last();
+    const QString plain = query::PlainName(last);
+    if (last.startsWith(QLatin1Char('"')) || !IsOrdinaryIdentifier(plain))
+        return plain;
+    return plain.toUpper();
+}
+
+QString QuotedName(const QString& storedName)
+{
+    QString inner = storedName;
+    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+bool IsPackageTable(const QString& storedName)
+{
+    return storedName.compare(QLatin1String("tRepTemplate"), Qt::CaseInsensitive) == 0
+           || storedName.compare(QLatin1String("tDataSet"), Qt::CaseInsensitive) == 0;
+}
+
+QStringList TablesOfQuery(const TQuickRepExt& report, const QString& sql)
+{
+    if (!sql.trimmed().isEmpty())
+        return query::WrittenTablesOfSQL(sql);
+    QStringList names;
+    for (TComponent* c : report.Components())
+        if (c->ClassName() == QLatin1String("TADOTable"))
+            names << static_cast<TADOTable*>(c->Object())->TableName();
+    return names;
+}
+
+void CopyQueryTables(const TQuickRepExt& report, const QString& sql, TPackageDatabase& package,
+                     const QString& connectString, const TDataSet::TDataSetNotifyEvent& beforeOpen,
+                     QSet<QString>* copied)
+{
+    for (const QString& name : TablesOfQuery(report, sql)) {
+        const QString key = connectString + QLatin1Char('\n') + StoredName(name);
+        if (copied && copied->contains(key))
+            continue;
+        CopyTable(package, name, connectString, beforeOpen);
+        if (copied)
+            copied->insert(key);
+    }
+}
+
+} // namespace olp
