@@ -4,6 +4,7 @@
 #include "DataSetFixture.h"
 #include "ReportFixtures.h"
 #include "TestSupport.h"
+#include "GUI/Commands.h"
 #include "engine/model/QRBands.h"
 #include "engine/output/QRPreview.h"
 #include "platform/AppPaths.h"
@@ -13,12 +14,20 @@
 #include "reports/QRExtPrintables.h"
 #include "reports/ReportClasses.h"
 #include "reports/ReportFileError.h"
+#include "reports/commands/QrAppActionForm.h"
+#include "reports/designer/RaportDesigner.h"
 #include "reports/package/PackageCodes.h"
 #include "reports/package/PackageDatabase.h"
 #include "reports/package/TableCopy.h"
+#include "platform/Dialogs.h"
 #include "shell/FormProgress.h"
+#include "shell/MainHooks.h"
+#include "shell/ModalResult.h"
+#include "shell/fmain.h"
 #include "shell/ReportHolder.h"
 #include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QFile>
 #include <QProcess>
 #include <QProgressBar>
@@ -589,4 +598,78 @@ TEST_F(OfflinePackage, ADamagedPackageIsAClearErrorOfTheReader)
     } catch (const EReportFileError& e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("Błąd otwarcia pliku *.olp.")) << e.what();
     }
+}
+
+TEST_F(OfflinePackage, TheCommandsSaveANewPackageAndRefreshItAndSoDoesTheDesignersClose)
+{
+    using shell::mrNo, shell::mrOk, shell::mrYes;
+    shell::Hooks() = shell::MainHooks{};
+    auto main = std::make_unique<shell::TfrmMain>();
+    InstallCommandForm(main.get());
+    const auto run = [](const char* name) { ASSERT_TRUE(gui::AppActionList().run(name, nullptr)) << name; };
+    const QString rap = tmp.file("pakiety/raport.rap");
+    QDir().mkpath(tmp.file("pakiety"));
+    ASSERT_TRUE(MakePackageReport(connection())->SaveQR(rap));
+    {
+        platform::ScriptedDialogs script;
+        script.answerText(rap);
+        run("acOpenReport");
+    }
+    {
+        platform::ScriptedDialogs script;
+        script.answerText(package()).answerResult(mrOk);
+        run("acSaveRemoteDS");
+        ASSERT_EQ(script.asked().size(), 2u);
+        EXPECT_EQ(script.asked()[0].details.value("dir").toString(), tmp.file("pakiety/raport.OLP"));
+        EXPECT_EQ(script.asked()[0].details.value("filter").toString(), "PELWARTH formatka (*.olp)|*.olp");
+        EXPECT_EQ(script.asked()[1].text, "Plik został zapisany.");
+    }
+    {
+        platform::ScriptedDialogs script;
+        script.answerText(package()).answerResult(mrOk);
+        run("acSaveRemoteDS");
+        ASSERT_EQ(script.asked().size(), 2u);
+        EXPECT_EQ(script.asked()[1].text, "Plik o takiej nazwie już istnieje. Wybierz inną nazwę pliku.");
+    }
+    {
+        platform::ScriptedDialogs script;
+        script.answerText(package());
+        run("acOpenReport");
+    }
+    TfrmRaportDesigner* designer = ActiveReportDesigner();
+    ASSERT_TRUE(designer);
+    ASSERT_EQ(designer->windowTitle(), package());
+    Label(*designer->QuickRepExt())->SetCaption(QStringLiteral("z polecenia"));
+    {
+        platform::ScriptedDialogs script;
+        script.answerResult(mrYes).answerResult(mrNo).answerResult(mrOk);
+        run("acSaveRemoteDS");
+        ASSERT_EQ(script.asked().size(), 3u);
+        EXPECT_EQ(script.asked()[0].text,
+                  "Czy zapisać zmiany w raporcie sprzedaz.olp? UWAGA. Zapis może trochę zająć.");
+        EXPECT_EQ(script.asked()[1].text, "Czy synchronizować źródła lokalne jeśli źródła zdalne będą dostępne?.");
+        EXPECT_EQ(script.asked()[2].text, "Plik został zapisany.");
+    }
+    EXPECT_EQ(Label(*Open())->Caption(), "z polecenia");
+    // Closing: the refresh of a package that went away fails and the window stays open.
+    Label(*designer->QuickRepExt())->SetCaption(QStringLiteral("przy zamknięciu"));
+    ASSERT_TRUE(QFile::rename(package(), package() + ".off"));
+    {
+        platform::ScriptedDialogs script;
+        script.answerResult(mrYes).answerResult(mrNo).answerResult(mrOk);
+        EXPECT_FALSE(designer->close());
+        ASSERT_EQ(script.asked().size(), 3u);
+        EXPECT_TRUE(script.asked()[2].text.startsWith("Nie mogę utworzyć kopii pliku.(UpdateOLP, 13)"));
+    }
+    ASSERT_TRUE(QFile::rename(package() + ".off", package()));
+    {
+        platform::ScriptedDialogs script;
+        script.answerResult(mrYes).answerResult(mrYes);
+        EXPECT_TRUE(designer->close());
+    }
+    EXPECT_EQ(Label(*Open())->Caption(), "przy zamknięciu");
+    for (QMdiSubWindow* w : main->MdiArea()->subWindowList())
+        delete w;
+    main.reset();
+    shell::Hooks() = shell::MainHooks{};
 }

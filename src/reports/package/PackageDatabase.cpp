@@ -58,8 +58,18 @@ void TPackageDatabase::Create(const QString& path)
 {
     try {
         platform::Firebird::createDatabase(path, QStringLiteral("SYSDBA"), {}, QStringLiteral("UTF8"));
+        platform::Firebird::setForcedWrites(path, false);
     } catch (const platform::FbError& e) {
         throw EPackageError(pcCannotCreateFile, e.message());
+    }
+}
+
+void TPackageDatabase::SetForcedWrites(const QString& path, bool on)
+{
+    try {
+        platform::Firebird::setForcedWrites(path, on);
+    } catch (const platform::FbError& e) {
+        throw EPackageError(pcCannotOpenFile, e.message());
     }
 }
 

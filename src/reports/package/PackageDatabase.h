@@ -43,8 +43,12 @@ QString LocalConnectionString(const QString& packagePath);
 
 class TPackageDatabase {
 public:
-    // Creates a new package file (dialect 3, UTF8 texts); throws EPackageError 2.
+    // Creates a new package file (dialect 3, UTF8 texts) to be filled and then put in place whole:
+    // pages are not forced to the disk one by one meanwhile. Throws EPackageError 2.
     static void Create(const QString& path);
+    // Pages of a package that is to be filled (false), or that is complete (true), are forced to the
+    // disk at once; needs the only attachment. Throws EPackageError 7.
+    static void SetForcedWrites(const QString& path, bool on);
 
     // Opens the package; throws EPackageError 7 with the engine's reason.
     explicit TPackageDatabase(const QString& path);

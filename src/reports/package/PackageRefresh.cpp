@@ -81,10 +81,12 @@ int TQuickRepExt::UpdateOLP(const QString& FileName, bool bSynchro)
             olp::OpenPackageDataSets(*this, path, db.ReadRows(), false, &before);
         } catch (...) {
             platform::LogDropped(lcReports, "data sets not opened again from the package");
+            before.Restore(true);
         }
     };
     try {
         CopyPackage(path, work);
+        olp::TPackageDatabase::SetForcedWrites(work->temporaryName(), false);
         for (TCustomADODataSet* ds : sets)
             ds->SetConnectionString({});
         const QByteArray report = olp::TemplateBytes(*this);
@@ -170,6 +172,7 @@ int TQuickRepExt::UpdateOLP(const QString& FileName, bool bSynchro)
                 if (!kept.count(row.Id))
                     db.DeleteRow(row.Id);
         }
+        olp::TPackageDatabase::SetForcedWrites(work->temporaryName(), true);
         work->commit();
     } catch (const olp::EPackageError& e) {
         putBack();

@@ -93,6 +93,7 @@ int TQuickRepExt::SaveAsOLP(const QString& FileName)
                 db->InsertRow(row);
             }
         }
+        olp::TPackageDatabase::SetForcedWrites(work, true);
         if (!platform::moveToNewName(work, FileName)) {
             QFile::remove(work);
             before.Restore(true);

@@ -17,6 +17,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStatusBar>
+#include <algorithm>
+#include <optional>
 
 namespace olp {
 
@@ -119,6 +121,112 @@ private:
     QElapsedTimer FClock;
 };
 
+// Inserts rows into a package table, several rows a statement (one EXECUTE BLOCK of as many
+// inserts, within the engine's limit of 64 KB of values a statement) and the rest one by one.
+class TRowInserter {
+public:
+    TRowInserter(const QSqlDatabase& db, const QString& table, const QStringList& names,
+                 const std::vector<TLocalColumn>& columns, const QString& tableName)
+        : FBlock(db), FSingle(db), FColumns(int(columns.size())), FTableName(tableName)
+    {
+        QStringList markers;
+        int rowBytes = 0;
+        for (const TLocalColumn& c : columns) {
+            const bool numeric = c.Kind == TColumnKind::Numeric;
+            markers << (numeric ? QStringLiteral("CAST(? AS VARCHAR(64))") : QStringLiteral("?"));
+            rowBytes += MessageBytes(numeric ? QStringLiteral("VARCHAR(64)") : c.Type);
+        }
+        const QString columnList = names.join(QStringLiteral(", "));
+        Prepare(FSingle, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                             .arg(table, columnList, markers.join(QStringLiteral(", "))));
+        FBlockRows = std::clamp(std::min(60000 / std::max(rowBytes, 1), 1000 / std::max(FColumns, 1)), 1, 16);
+        if (FBlockRows == 1)
+            return;
+        QStringList params, inserts;
+        for (int r = 0; r < FBlockRows; ++r) {
+            QStringList values;
+            for (int c = 0; c < FColumns; ++c) {
+                const TLocalColumn& column = columns[size_t(c)];
+                const QString type = column.Kind == TColumnKind::Numeric ? QStringLiteral("VARCHAR(64)") : column.Type;
+                params << QStringLiteral("P%1_%2 %3 = ?").arg(r).arg(c).arg(type);
+                values << QStringLiteral(":P%1_%2").arg(r).arg(c);
+            }
+            inserts << QStringLiteral("INSERT INTO %1 (%2) VALUES (%3);")
+                           .arg(table, columnList, values.join(QStringLiteral(", ")));
+        }
+        Prepare(FBlock, QStringLiteral("EXECUTE BLOCK (%1) AS BEGIN %2 END")
+                            .arg(params.join(QStringLiteral(", ")), inserts.join(u' ')));
+        FPending.reserve(FBlockRows * FColumns);
+    }
+
+    // Takes the next row's values, one per column.
+    void Add(QList<QVariant>& values)
+    {
+        ++FRows;
+        if (FBlockRows == 1) {
+            Exec(FSingle, values, 0, FRows);
+            return;
+        }
+        FPending.append(values);
+        if (FPending.size() == FBlockRows * FColumns) {
+            Exec(FBlock, FPending, 0, FRows - FBlockRows + 1);
+            FPending.clear();
+        }
+    }
+    // Writes the rows that did not fill a statement.
+    void Finish()
+    {
+        const int rows = int(FPending.size()) / std::max(FColumns, 1);
+        for (int r = 0; r < rows; ++r)
+            Exec(FSingle, FPending, r * FColumns, FRows - rows + 1 + r);
+        FPending.clear();
+    }
+    void Cancel()
+    {
+        FBlock.finish();
+        FSingle.finish();
+    }
+
+private:
+    // Bytes of a value of that column type in a statement's message (four a UTF8 character).
+    static int MessageBytes(const QString& type)
+    {
+        const qsizetype open = type.indexOf(u'(');
+        const int n = open > 0 ? type.mid(open + 1).section(u')', 0, 0).section(u',', 0, 0).toInt() : 0;
+        if (type.startsWith(QLatin1String("VARCHAR")) || type.startsWith(QLatin1String("CHAR")))
+            return 4 * n + 8;
+        return 16;
+    }
+    void Prepare(QSqlQuery& q, const QString& sql)
+    {
+        if (!q.prepare(sql))
+            throw EDatabaseError(QStringLiteral("Tabela %1: %2").arg(FTableName, SqlErrorText(q.lastError())));
+    }
+    // Binds the statement's values from `values` at `from` and runs it; `firstRow` names the rows.
+    void Exec(QSqlQuery& q, const QList<QVariant>& values, qsizetype from, int firstRow)
+    {
+        const int count = &q == &FBlock ? FBlockRows * FColumns : FColumns;
+        for (int i = 0; i < count; ++i)
+            q.bindValue(i, values.at(from + i));
+        if (q.exec())
+            return;
+        const int lastRow = firstRow + count / std::max(FColumns, 1) - 1;
+        throw EDatabaseError(QStringLiteral("Tabela %1, %2: %3")
+                                 .arg(FTableName,
+                                      lastRow > firstRow ? QStringLiteral("wiersze %1–%2").arg(firstRow).arg(lastRow)
+                                                         : QStringLiteral("wiersz %1").arg(firstRow),
+                                      SqlErrorText(q.lastError())));
+    }
+
+    QSqlQuery FBlock;
+    QSqlQuery FSingle;
+    int FColumns;
+    QString FTableName;
+    int FBlockRows = 1;
+    int FRows = 0;
+    QList<QVariant> FPending;
+};
+
 // Copies one remote table into the package under its stored name.
 void CopyTable(TPackageDatabase& package, const QString& writtenName, const QString& connectString,
                const TDataSet::TDataSetNotifyEvent& beforeOpen)
@@ -158,17 +266,13 @@ void CopyTable(TPackageDatabase& package, const QString& writtenName, const QStr
     const QSqlRecord record = rows.record();
     if (record.isEmpty())
         throw EDatabaseError(QStringLiteral("Tabela %1 nie ma pól.").arg(remoteName));
-    QStringList columns, names, markers;
-    std::vector<TColumnKind> kinds;
+    QStringList definitions, names;
+    std::vector<TLocalColumn> columns;
     for (int i = 0; i < record.count(); ++i) {
         const QSqlField f = record.field(i);
-        const TLocalColumn column = LocalColumn(FieldTypeName(f, !remote->IsFirebird()), f.length(), f.precision());
-        const QString name = QuotedName(StoredName(f.name()));
-        columns << name + QLatin1Char(' ') + column.Type;
-        names << name;
-        markers << (column.Kind == TColumnKind::Numeric ? QStringLiteral("CAST(? AS VARCHAR(64))")
-                                                        : QStringLiteral("?"));
-        kinds.push_back(column.Kind);
+        columns.push_back(LocalColumn(FieldTypeName(f, !remote->IsFirebird()), f.length(), f.precision()));
+        names << QuotedName(StoredName(f.name()));
+        definitions << names.last() + QLatin1Char(' ') + columns.back().Type;
     }
 
     const QString table = QuotedName(localName);
@@ -180,35 +284,31 @@ void CopyTable(TPackageDatabase& package, const QString& writtenName, const QStr
     };
     if (package.TableExists(localName))
         ddl(QStringLiteral("DROP TABLE ") + table);
-    ddl(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columns.join(QStringLiteral(", "))));
+    ddl(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, definitions.join(QStringLiteral(", "))));
 
-    QSqlQuery insert(db);
-    if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(table, names.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")))))
-        throw EDatabaseError(QStringLiteral("Tabela %1: %2").arg(remoteName, SqlErrorText(insert.lastError())));
     if (!db.transaction())
         throw EDatabaseError(QStringLiteral("Tabela %1: %2").arg(remoteName, SqlErrorText(db.lastError())));
+    std::optional<TRowInserter> inserter;
     try {
+        inserter.emplace(db, table, names, columns, remoteName);
         TCopyProgress progress(remoteName, count);
-        int row = 0;
         const int n = record.count();
+        QList<QVariant> values(n);
+        int row = 0;
         while (rows.next()) {
-            ++row;
             for (int i = 0; i < n; ++i)
-                insert.bindValue(i, LocalValue(rows.value(i), kinds[size_t(i)]));
-            if (!insert.exec())
-                throw EDatabaseError(QStringLiteral("Tabela %1, wiersz %2: %3")
-                                         .arg(remoteName)
-                                         .arg(row)
-                                         .arg(SqlErrorText(insert.lastError())));
-            progress.Row(row);
+                values[i] = LocalValue(rows.value(i), columns[size_t(i)].Kind);
+            inserter->Add(values);
+            progress.Row(++row);
         }
         if (rows.lastError().isValid())
             throw EDatabaseError(QStringLiteral("Tabela %1: %2").arg(remoteName, SqlErrorText(rows.lastError())));
+        inserter->Finish();
         if (!db.commit())
             throw EDatabaseError(QStringLiteral("Tabela %1: %2").arg(remoteName, SqlErrorText(db.lastError())));
     } catch (...) {
-        insert.finish();
+        if (inserter)
+            inserter->Cancel();
         db.rollback();
         throw;
     }
