@@ -5,6 +5,7 @@
 // process of its own; the sides alternate over several pairs; wall-clock times (the engine writes
 // from threads of its own). The copy runs with its progress window, as for the user.
 // Usage: bench_package [rows] [pairs]   (default 100000 rows, 5 pairs)
+#include "BenchData.h"
 #include "platform/AppPaths.h"
 #include "platform/Firebird.h"
 #include "platform/data/ADODataSet.h"
@@ -141,12 +142,6 @@ qint64 RunSide(const QString& side, const QString& remote, const QString& packag
     }
     QFile::remove(package);
     return p.readAllStandardOutput().trimmed().toLongLong();
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 } // namespace
