@@ -209,7 +209,7 @@ private:
 
 } // namespace
 
-QByteArray TDataSnapshot::Write(TDataSet& dataSet)
+QByteArray TDataSnapshot::Write(TDataSet& dataSet, const std::function<void(int)>& onRow)
 {
     QByteArray out(kMagic, kMagicSize);
     out.append(kVersion);
@@ -222,10 +222,12 @@ QByteArray TDataSnapshot::Write(TDataSet& dataSet)
         Put<qint32>(out, qint32(f->Size()));
     }
     dataSet.First();
-    for (; !dataSet.Eof(); dataSet.Next()) {
+    for (int row = 1; !dataSet.Eof(); dataSet.Next(), ++row) {
         out.append(char(1));
         for (int i = 0; i < fields; ++i)
             PutValue(out, dataSet.FieldValue(i));
+        if (onRow)
+            onRow(row);
     }
     out.append(char(0));
     dataSet.First();

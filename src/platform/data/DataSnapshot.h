@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,7 +31,8 @@ public:
     };
 
     // Every row of an open data set, from its first row; the data set is left on its first row.
-    static QByteArray Write(TDataSet& dataSet);
+    // onRow, when given, hears each row's number as it is written.
+    static QByteArray Write(TDataSet& dataSet, const std::function<void(int)>& onRow = {});
     // Checks the whole snapshot once (linear in its size) and indexes its rows; throws
     // ESnapshotError for anything that is not a complete snapshot.
     static std::shared_ptr<const TDataSnapshot> Read(const QByteArray& bytes);

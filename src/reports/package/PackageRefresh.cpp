@@ -121,7 +121,7 @@ int TQuickRepExt::UpdateOLP(const QString& FileName, bool bSynchro)
                     row.ConnectString = ds->ConnectionString();
                     row.DataSetName = ds->Name();
                     row.Tag = ds->Tag();
-                    row.DataSet = TDataSnapshot::Write(*ds);
+                    row.DataSet = olp::SnapshotOf(*ds, ds->Name());
                     ds->Close();
                     if (query) {
                         row.TableName = ds->Name();
@@ -153,6 +153,8 @@ int TQuickRepExt::UpdateOLP(const QString& FileName, bool bSynchro)
                     db.UpdateRow(row, false);
                     continue;
                 }
+                int remoteRows = 0;
+                row.DataSet = olp::SnapshotOf(*source, ds->Name(), &remoteRows);
                 if (bSynchro && query) {
                     // Local copies that no longer give the remote rows (or cannot run the query) are copied again.
                     int localRows = -1;
@@ -161,10 +163,9 @@ int TQuickRepExt::UpdateOLP(const QString& FileName, bool bSynchro)
                     } catch (const EDatabaseError&) {
                         platform::LogDropped(lcReports, "query not run on the package's copies");
                     }
-                    if (localRows != source->RecordCount())
+                    if (localRows != remoteRows)
                         olp::CopyQueryTables(*this, row.Sql, db, row.ConnectString, ds->BeforeOpen, &copied);
                 }
-                row.DataSet = TDataSnapshot::Write(*source);
                 db.UpdateRow(row, true);
             }
             // Rows of data sets that left the report.

@@ -5,6 +5,7 @@
 #include "platform/stream/ComponentWriter.h"
 #include "reports/Log.h"
 #include "reports/MetaSqlAppended.h"
+#include "reports/package/PackageProgress.h"
 #include "reports/QuickRepExt.h"
 #include "shell/ReportHolder.h"
 #include <QFileInfo>
@@ -69,6 +70,19 @@ std::unique_ptr<TADOQuery> CopyOfQuery(const TADOQuery& query)
         to->SetValue(from->Value());
     }
     return copy;
+}
+
+QByteArray SnapshotOf(TDataSet& dataSet, const QString& name, int* rows)
+{
+    TPackageProgress progress(name, -1);
+    int count = 0;
+    const QByteArray bytes = TDataSnapshot::Write(dataSet, [&](int row) {
+        count = row;
+        progress.Row(row);
+    });
+    if (rows)
+        *rows = count;
+    return bytes;
 }
 
 int LocalRowCount(const TADOQuery& query, const QString& packagePath)

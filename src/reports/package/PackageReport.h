@@ -10,6 +10,7 @@
 
 class TADOQuery;
 class TCustomADODataSet;
+class TDataSet;
 class TQuickRepExt;
 
 namespace olp {
@@ -36,6 +37,10 @@ std::unique_ptr<TADOQuery> CopyOfQuery(const TADOQuery& query);
 // The rows the query (its SQL and parameter values) gives over the package's table copies;
 // errors raise.
 int LocalRowCount(const TADOQuery& query, const QString& packagePath);
+
+// The snapshot of an open data set, written with the progress window; `rows` (when given) receives
+// its row count.
+QByteArray SnapshotOf(TDataSet& dataSet, const QString& name, int* rows = nullptr);
 
 // The row of a data set: the one of its name (ignoring case), of its tag when several are.
 const TPackageRow* FindRow(const std::vector<TPackageRow>& rows, const TCustomADODataSet* dataSet);

@@ -89,7 +89,7 @@ int TQuickRepExt::SaveAsOLP(const QString& FileName)
                 }
                 ds->SetConnectionString(connection);
                 ds->Open();
-                row.DataSet = TDataSnapshot::Write(*ds);
+                row.DataSet = olp::SnapshotOf(*ds, ds->Name());
                 db->InsertRow(row);
             }
         }

@@ -7,16 +7,11 @@
 #include "reports/query/MetaSQL.h"
 #include "reports/query/SQLNames.h"
 #include "shell/ADODBLogic.h"
-#include "shell/FormProgress.h"
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QLabel>
-#include <QProgressBar>
+#include "reports/package/PackageProgress.h"
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QStatusBar>
 #include <algorithm>
 #include <optional>
 
@@ -76,50 +71,6 @@ QVariant LocalValue(const QVariant& v, TColumnKind kind)
     }
     return v;
 }
-
-// The progress window of the copy: the table, the row and the bar. Pending events are handled
-// every tenth row, at most every 25 ms, without the user's input (the report must not change or
-// close meanwhile).
-class TCopyProgress {
-public:
-    TCopyProgress(const QString& table, int count) : FForm(shell::FormProgress()), FCount(count)
-    {
-        FClock.start();
-        if (!FForm)
-            return;
-        FForm->ProgressBar1->setRange(0, qMax(count, 1));
-        FForm->ProgressBar1->setValue(0);
-        FForm->Label1->setText(QStringLiteral("Rekord 1 z %1 : ").arg(count));
-        FForm->StatusBar1->showMessage(QStringLiteral("Tabela : ") + table);
-        FForm->show();
-        FForm->raise();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
-    ~TCopyProgress()
-    {
-        if (FForm)
-            FForm->hide();
-    }
-    TCopyProgress(const TCopyProgress&) = delete;
-    TCopyProgress& operator=(const TCopyProgress&) = delete;
-
-    void Row(int row)
-    {
-        if (row % 10 != 0 || FClock.elapsed() < 25)
-            return;
-        FClock.restart();
-        if (FForm) {
-            FForm->Label1->setText(QStringLiteral("Rekord %1 z %2 : ").arg(row).arg(FCount));
-            FForm->ProgressBar1->setValue(qMin(row, FForm->ProgressBar1->maximum()));
-        }
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
-
-private:
-    shell::TFormProgress* FForm;
-    int FCount;
-    QElapsedTimer FClock;
-};
 
 // Inserts rows into a package table, several rows a statement (one EXECUTE BLOCK of as many
 // inserts, within the engine's limit of 64 KB of values a statement) and the rest one by one.
@@ -291,7 +242,7 @@ void CopyTable(TPackageDatabase& package, const QString& writtenName, const QStr
     std::optional<TRowInserter> inserter;
     try {
         inserter.emplace(db, table, names, columns, remoteName);
-        TCopyProgress progress(remoteName, count);
+        TPackageProgress progress(remoteName, count);
         const int n = record.count();
         QList<QVariant> values(n);
         int row = 0;
