@@ -1,14 +1,18 @@
 #include "GUI/GUIHooks.h"
 #include "GUI/Commands.h"
+#include "GUI/DockSites.h"
 #include "GUI/GUIActions.h"
 #include "GUI/GUIHost.h"
 #include "GUI/GUIItems.h"
+#include "GUI/HotKeys.h"
 #include "GUI/ButtonDispatch.h"
 #include "GUI/MainGUI.h"
 #include "GUI/PopupActions.h"
 #include "GUI/PopupEvents.h"
 #include "GUI/PopupStore.h"
 #include "GUI/SectionLayout.h"
+#include "GUI/Sections.h"
+#include "GUI/UserPanel.h"
 #include "GUI/widgets/ExpanderPanel.h"
 #include "GUI/widgets/ImageListBox.h"
 #include "GUI/widgets/SmoothTabPager.h"
@@ -17,6 +21,7 @@
 #include "shell/Globals.h"
 #include "shell/MainHooks.h"
 #include "shell/fmain.h"
+#include <QGuiApplication>
 #include <QMdiArea>
 
 namespace gui {
@@ -40,6 +45,13 @@ void InstallGUIHooks(shell::TfrmMain* main)
     hooks.loadGUIItems = [] { LoadGUIItems(localActionTable()); };
     hooks.buildMainGUI = [] { BuildCurrentUserGUI(); };
     hooks.runCommand = [](const QString& name, QObject* sender) { AppActionList().run(name, sender); };
+    hooks.hotKeyText = [](int key, Qt::KeyboardModifiers modifiers) {
+        return HotKeyText(key, modifiers, QGuiApplication::mouseButtons());
+    };
+    hooks.executeHotKey = [](const QString& text) { ExecuteHotKey(text, localActionTable()); };
+    hooks.showUserPrivPanel = [] { ShowUserPrivPanel(kPrivateSection); };
+    // The main window's left and right edges take the dock windows.
+    AddDockSite(main);
     hooks.closeExpMenus = [] { CloseExpMenus(); };
     hooks.saveGUIMenu = [] { SaveMainGUILayout(); };
     InstallMainPopupActions(main);

@@ -1,4 +1,5 @@
 #include "GUI/PopupStore.h"
+#include "GUI/UsersDbQuery.h"
 #include "GUI/Log.h"
 #include "GUI/widgets/ImageListBox.h"
 #include "platform/Firebird.h"
@@ -43,31 +44,19 @@ const UserColumn kUserColumns[] = {
 
 QSqlQuery prepared(const QString& sql)
 {
-    QSqlQuery q = shell::CreateIBQuery(shell::UsersDatabase());
-    if (!q.prepare(sql))
-        throw platform::FbError::fromSqlError(q.lastError());
-    return q;
+    return PreparedUsersQuery(sql);
 }
 
 void exec(QSqlQuery& q)
 {
-    if (!q.exec())
-        throw platform::FbError::fromSqlError(q.lastError());
+    ExecOrThrow(q);
 }
 
 // Runs the writes in one transaction of the users database; a failure rolls it back unreported.
 template <class Writes>
 void silentTransaction(Writes&& writes)
 {
-    QSqlDatabase db = shell::UsersDatabase();
-    shell::StartIBTransaction(db);
-    try {
-        writes();
-        shell::CommitIBTransaction(db);
-    } catch (...) {
-        platform::LogDropped(lcGUI, "popup rows not written");
-        shell::RollbackIBTransaction(db);
-    }
+    InOwnTransaction("popup rows not written", std::forward<Writes>(writes));
 }
 
 void addItemFields(MemTable& t)

@@ -20,6 +20,8 @@ struct MainHooks {
     // Hot keys: the key text of a key press and the lookup that runs its command.
     std::function<QString(int key, Qt::KeyboardModifiers modifiers)> hotKeyText;
     std::function<void(const QString& keyText)> executeHotKey;
+    // Creates the user panel when it does not exist and shows it (the designer's right click).
+    std::function<void()> showUserPrivPanel;
     // Closes the open choice menus of the ribbon.
     std::function<void()> closeExpMenus;
     // First activation: item registry, GUI build for the current user, popup registration.

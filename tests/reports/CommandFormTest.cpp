@@ -1,7 +1,11 @@
 #include "reports/commands/QrAppActionForm.h"
 #include "reports/commands/CommandGroups.h"
 #include "GUI/Commands.h"
+#include "GUI/GUIHooks.h"
 #include "GUI/GUIHost.h"
+#include "GUI/GUIItems.h"
+#include "GUI/HotKeys.h"
+#include "GUI/UserPanel.h"
 #include "defaults/GUIItemDefaults.h"
 #include "engine/model/QRBands.h"
 #include "engine/output/QRPreview.h"
@@ -17,6 +21,7 @@
 #include "shell/MainHooks.h"
 #include "shell/ModalResult.h"
 #include "shell/QrSlave.h"
+#include "shell/StartMode.h"
 #include "shell/fmain.h"
 #include "ReportFixtures.h"
 #include "UsersDbFixture.h"
@@ -25,6 +30,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -662,4 +668,38 @@ TEST(CommandForm, ScriptEditorRunLogsWhatHappened)
     EXPECT_FALSE(shown.isEmpty());
     EXPECT_FALSE(shown.contains("Tekst_0")) << shown.toStdString();
     EXPECT_TRUE(label->Enabled());
+}
+
+TEST(CommandForm, AHotKeyReachesItsCommandFromTheDesignerAndTheDesignersRightClickShowsTheUserPanel)
+{
+    testsupport::TempDir tmp;
+    testsupport::UsersDb db{tmp};
+    db.addUser({1, "JAN", "x", {}, 1, 1, 1});
+    db.open(2);
+    Commands c;
+    gui::InstallGUIHooks(c.main.get());
+    const auto clean = qScopeGuard([] {
+        gui::Host() = gui::GUIHost{};
+        gui::localActionTable().close();
+        shell::ResetStartValues();
+    });
+    shell::StartMode = 2;
+    gui::LoadGUIItems(gui::localActionTable());
+    shell::ResetStartValues();
+    shell::CurrentUserKey = 1;
+    // the user's key of "Widok 100 %", as a build merges it
+    gui::SaveButtonHotKey(90, 1, "F7 ");
+    gui::LoadUserHotKeys(1, gui::localActionTable());
+    Commands::run("acNewReport");
+    TfrmRaportDesigner* d = ActiveReportDesigner();
+    TQuickRepExt* r = d->QuickRepExt();
+    r->SetZoom(37);
+    QTest::keyClick(d, Qt::Key_F7);
+    EXPECT_EQ(r->Zoom(), 100);
+
+    EXPECT_EQ(gui::QrUserPrivGUIForm(), nullptr);
+    QTest::mousePress(r, Qt::RightButton, {}, QPoint(20, 20));
+    QTest::mouseRelease(r, Qt::RightButton, {}, QPoint(20, 20));
+    ASSERT_NE(gui::QrUserPrivGUIForm(), nullptr);
+    EXPECT_TRUE(gui::QrUserPrivGUIForm()->isVisible());
 }
