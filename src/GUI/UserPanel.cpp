@@ -119,7 +119,7 @@ TQrUserPrivGUIForm::TQrUserPrivGUIForm(QWidget* owner) : QMainWindow(owner)
     setObjectName(QStringLiteral("QrUserPrivGUIForm"));
     setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(QString());
+    setWindowTitle(QStringLiteral(" ")); // no caption: an empty one would show the program's name
     resize(264, 260);
     // Dock windows stand at the left and right edges only, behind grey 5-pixel splitters.
     setDockOptions(QMainWindow::AnimatedDocks);
