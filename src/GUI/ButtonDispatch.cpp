@@ -11,6 +11,7 @@
 #include "GUI/widgets/SmoothTabPager.h"
 #include "platform/Log.h"
 #include "platform/MemTable.h"
+#include "shell/QrSlave.h"
 #include <QCoreApplication>
 
 using platform::MemTable;
@@ -34,8 +35,9 @@ void ExecuteItemAction(MemTable& items, const TActionList& actions, TImageListBo
             FocusOpenExpMenus();
             return;
         } catch (...) {
-            platform::LogDropped(lcGUI, "button command failed");
-            // a failing command is abandoned silently; the next of the same name may run
+            // a failed command says why (a failed save must not look like a save); the next of
+            // the same name may still run
+            shell::ReportException();
         }
     }
 }
@@ -53,7 +55,7 @@ void AttachBoxCommandHandlers(TImageListBox* box)
             CloseExpMenus();
             ExecuteItemAction(localActionTable(), AppActionList(), box);
         } catch (...) {
-            platform::LogDropped(lcGUI, "button click dropped");
+            shell::ReportException();
         }
     });
     QObject::connect(box, &TImageListBox::enterPressed, box, [box] {
@@ -61,7 +63,7 @@ void AttachBoxCommandHandlers(TImageListBox* box)
             CloseExpMenus();
             ExecuteItemAction(localActionTable(), AppActionList(), box);
         } catch (...) {
-            platform::LogDropped(lcGUI, "button Enter dropped");
+            shell::ReportException();
         }
     });
     QObject::connect(box, &TImageListBox::keyDown, box, [box](int key, Qt::KeyboardModifiers modifiers) {
