@@ -130,6 +130,15 @@ TQrUserPrivGUIForm::TQrUserPrivGUIForm(QWidget* owner) : QMainWindow(owner)
     FTabPager->setCursor(Qt::PointingHandCursor);
     setCentralWidget(FTabPager);
     AddDockSite(this);
+    m_refit = new QTimer(this);
+    m_refit->setSingleShot(true);
+    m_refit->setInterval(50);
+    connect(m_refit, &QTimer::timeout, this, [this] {
+        if (QGuiApplication::mouseButtons() & Qt::LeftButton)
+            m_refit->start(); // a splitter or the inspector is still being dragged
+        else
+            FormResize();
+    });
     if (QDockWidget* inspector = InspectorDock())
         inspector->installEventFilter(this);
     CreateMenu();
@@ -197,9 +206,9 @@ void TQrUserPrivGUIForm::LoadButtons(int code)
     loadButtonTable(code, buttons);
     m_layoutLoaded = true;
 
+    // Place and size are those of the client area, as stored: the frame is the window manager's.
     const UserPanelState state = ReadUserPanelState(shell::CurrentUserKey);
-    move(state.left, state.top);
-    resize(state.width, state.height);
+    setGeometry(state.left, state.top, state.width, state.height);
     setWindowState(state.state);
 
     CreateSectionTab(FTabPager, SectionCaptionOfCode(code), &buttons);
@@ -295,11 +304,12 @@ void TQrUserPrivGUIForm::showEvent(QShowEvent* event)
 
 bool TQrUserPrivGUIForm::eventFilter(QObject* watched, QEvent* event)
 {
-    // A dock window shown, hidden or resized in the panel changes the room left to the buttons.
+    // The inspector docked in or taken out of the panel, shown, hidden or resized there changes the
+    // room left to the buttons.
     const QEvent::Type type = event->type();
-    if ((type == QEvent::Show || type == QEvent::Hide || type == QEvent::Resize) && watched == InspectorDock()
-        && IsRepMenagerDocked())
-        QTimer::singleShot(0, this, [this] { FormResize(); });
+    if (watched == InspectorDock()
+        && (type == QEvent::Show || type == QEvent::Hide || type == QEvent::Resize || type == QEvent::ParentChange))
+        m_refit->start();
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -375,7 +385,7 @@ void SaveUserPanelState(int userKey)
     if (!panel)
         return;
     const bool normal = panel->windowState() == Qt::WindowNoState;
-    const QSize size = normal || !panel->normalGeometry().isValid() ? panel->size() : panel->normalGeometry().size();
+    const QRect place = normal || !panel->normalGeometry().isValid() ? panel->geometry() : panel->normalGeometry();
     InOwnTransaction("saving the user panel's state failed, rolled back", [&] {
         // A user without a look row gets one holding only the panel's columns (the rest reads as the defaults).
         QSqlQuery q = PreparedUsersQuery(QStringLiteral(
@@ -384,10 +394,10 @@ void SaveUserPanelState(int userKey)
             "VALUES (:UZYTKOWNIK, :PRIV_MENU_LEFT, :PRIV_MENU_TOP, :PRIV_MENU_HEIGTH, :PRIV_MENU_WIDTH,\n"
             ":PRIV_MENU_WINDOWS_STATE, :PRIV_MENU_VISIBLE_ON_START, :PRIV_MENU_DOCK_ON_START)\nMATCHING (UZYTKOWNIK)"));
         q.bindValue(QStringLiteral(":UZYTKOWNIK"), userKey);
-        q.bindValue(QStringLiteral(":PRIV_MENU_LEFT"), panel->x());
-        q.bindValue(QStringLiteral(":PRIV_MENU_TOP"), panel->y());
-        q.bindValue(QStringLiteral(":PRIV_MENU_HEIGTH"), size.height());
-        q.bindValue(QStringLiteral(":PRIV_MENU_WIDTH"), size.width());
+        q.bindValue(QStringLiteral(":PRIV_MENU_LEFT"), place.x());
+        q.bindValue(QStringLiteral(":PRIV_MENU_TOP"), place.y());
+        q.bindValue(QStringLiteral(":PRIV_MENU_HEIGTH"), place.height());
+        q.bindValue(QStringLiteral(":PRIV_MENU_WIDTH"), place.width());
         q.bindValue(QStringLiteral(":PRIV_MENU_WINDOWS_STATE"), WindowStateCode(panel->windowState()));
         q.bindValue(QStringLiteral(":PRIV_MENU_VISIBLE_ON_START"), panel->ClosedByUser() ? 0 : 1);
         q.bindValue(QStringLiteral(":PRIV_MENU_DOCK_ON_START"), IsRepMenagerDocked() ? 1 : 0);

@@ -10,6 +10,7 @@
 
 class QDockWidget;
 class QMenu;
+class QTimer;
 
 namespace gui {
 
@@ -59,6 +60,8 @@ private:
     bool m_closedByUser = false;
     bool m_layoutLoaded = false;
     bool m_fitting = false;
+    // Refits once the inspector's moves and resizes are over (the mouse released).
+    QTimer* m_refit = nullptr;
 };
 
 // The panel; nullptr while it does not exist.

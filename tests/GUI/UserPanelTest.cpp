@@ -103,8 +103,8 @@ TEST(UserPanel, StateIsReadWithItsDefaultsAndWrittenAsTheUserLeftIt)
     ShowUserPrivPanel(kPrivateSection);
     TQrUserPrivGUIForm* panel = QrUserPrivGUIForm();
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->pos(), QPoint(300, 200));
-    panel->move(320, 210);
+    EXPECT_EQ(panel->geometry().topLeft(), QPoint(300, 200));
+    panel->setGeometry(QRect(QPoint(320, 210), panel->size()));
     SaveUserPanelState(5);
     const QString row = "QRP_GUI_UZYTKOWNIK where UZYTKOWNIK = 5 and PRIV_MENU_LEFT = 320 and PRIV_MENU_TOP = 210 "
                         "and PRIV_MENU_WINDOWS_STATE = 0 and PRIV_MENU_DOCK_ON_START = 0 and "
