@@ -98,14 +98,15 @@ void loadButtonTable(int code, MemTable& buttons)
     }
 }
 
-TQrUserPrivGUIForm* createPanel(int code)
+// A panel created hidden (only to be saved) leaves the inspector where it is.
+TQrUserPrivGUIForm* createPanel(int code, bool takeInspector)
 {
     QWidget* owner = Host().form;
     auto* panel = new TQrUserPrivGUIForm(owner);
     Host().userPanel = panel;
     panel->SetClosedByUser(true); // until it is shown
     try {
-        panel->LoadButtons(code);
+        panel->LoadButtons(code, takeInspector);
     } catch (...) {
         platform::LogDropped(lcGUI, "user panel created incomplete");
     }
@@ -198,7 +199,7 @@ void TQrUserPrivGUIForm::RunPanelCommand(const std::function<void()>& command)
     repaint();
 }
 
-void TQrUserPrivGUIForm::LoadButtons(int code)
+void TQrUserPrivGUIForm::LoadButtons(int code, bool takeInspector)
 {
     MemTable look;
     MemTable buttons;
@@ -237,6 +238,8 @@ void TQrUserPrivGUIForm::LoadButtons(int code)
                    2 * a.VerticalSpacing + a.ItemHeight + box->footerHeight() + 40);
 
     QDockWidget* inspector = InspectorDock();
+    if (!takeInspector)
+        return;
     const bool dockAgain = std::exchange(Host().inspectorInPanel, false);
     if (inspector && !IsRepMenagerDocked() && (dockAgain || UserPanelDockOnStart(shell::CurrentUserKey)))
         DockInto(this, inspector, Qt::LeftDockWidgetArea);
@@ -324,7 +327,7 @@ TQrUserPrivGUIForm* EnsureUserPrivPanel()
         return panel;
     if (Host().userPanel) // a window standing in for the panel: not ours to replace
         return nullptr;
-    return createPanel(kPrivateSection);
+    return createPanel(kPrivateSection, false);
 }
 
 void ShowUserPrivPanel(int code)
@@ -332,7 +335,7 @@ void ShowUserPrivPanel(int code)
     const OverrideCursor wait;
     QWidget* panel = Host().userPanel;
     if (!panel)
-        panel = createPanel(code);
+        panel = createPanel(code, true);
     if (auto* own = qobject_cast<TQrUserPrivGUIForm*>(panel))
         own->SetClosedByUser(false);
     panel->show();

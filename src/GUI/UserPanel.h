@@ -41,8 +41,9 @@ public:
     void SetClosedByUser(bool closed) { m_closedByUser = closed; }
     // The layout rows of the panel were read: its buttons may be saved over them.
     bool LayoutLoaded() const { return m_layoutLoaded; }
-    // Buttons, look, place and the docked inspector from the current user's rows. Errors reach the caller.
-    void LoadButtons(int code);
+    // Buttons, look and place from the current user's rows, and the inspector docked in it when the
+    // user's row asks for it and takeInspector. Errors reach the caller.
+    void LoadButtons(int code, bool takeInspector);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
