@@ -1,7 +1,9 @@
 #include "platform/Dialogs.h"
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QUrl>
 #include <stdexcept>
 
 namespace platform {
@@ -52,15 +54,31 @@ QString getOpenFileName(QWidget* parent, const QString& caption, const QString& 
         .text;
 }
 
-QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
+QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                        int* filterIndex)
 {
-    const Question q{"saveFile", caption, {}, {{"dir", dir}, {"filter", filter}}};
-    return ask(q,
+    Question q{"saveFile", caption, {}, {{"dir", dir}, {"filter", filter}}};
+    if (filterIndex)
+        q.details.insert(QStringLiteral("filterIndex"), *filterIndex);
+    const Answer a = ask(q, [&] {
+        const QStringList filters = qtFilter(filter).split(QStringLiteral(";;"));
+        QString selected = filterIndex ? filters.value(*filterIndex - 1) : QString();
+        const QString f = QFileDialog::getSaveFileName(parent, caption, dir, filters.join(QStringLiteral(";;")),
+                                                       filterIndex ? &selected : nullptr);
+        return Answer{f.isEmpty() ? 0 : 1, f, {{"filterIndex", int(filters.indexOf(selected)) + 1}}};
+    });
+    if (filterIndex && a.accepted() && a.values.contains(QStringLiteral("filterIndex")))
+        *filterIndex = a.values.value(QStringLiteral("filterIndex")).toInt();
+    return a.text;
+}
+
+bool openDocument(const QString& path)
+{
+    return ask(Question{"openDocument", {}, path, {}},
                [&] {
-                   const QString f = QFileDialog::getSaveFileName(parent, caption, dir, qtFilter(filter));
-                   return Answer{f.isEmpty() ? 0 : 1, f, {}};
+                   return Answer{QDesktopServices::openUrl(QUrl::fromLocalFile(path)) ? 1 : 0, {}, {}};
                })
-        .text;
+        .accepted();
 }
 
 void showMessage(QWidget* parent, const QString& title, const QString& text)

@@ -517,6 +517,21 @@ TEST(DesignerWindow, MainWindowShutdownStopsWhileADesignerStaysOpen)
     EXPECT_EQ(main.PanelText(), "  " + shell::StatusPanelTexts[0]);
 }
 
+TEST(DesignerWindow, AChildBandGivenThroughHasChildIsOneOfTheReportsAndCanBePicked)
+{
+    Designer t;
+    auto* band = static_cast<TQRCustomBand*>(t.band1);
+    band->SetHasChild(true);
+    TQRChildBand* child = band->ChildBand();
+    ASSERT_NE(child, nullptr);
+    EXPECT_STREQ(child->metaObject()->className(), "TQRChildBandExt");
+    EXPECT_EQ(child->Name(), QStringLiteral("Pasek_dziedziczony_0"));
+    QCoreApplication::processEvents(); // laid out below its parent and hooked to the designer
+    EXPECT_EQ(child->Top(), band->Top() + band->Height());
+    Click(child, {300, 5});
+    EXPECT_EQ(t.selection(), QList<QWidget*>({child}));
+}
+
 TEST(DesignerWindow, PreviewShowsTheReportWithoutADataSet)
 {
     Designer t;

@@ -11,7 +11,9 @@
 #include "reports/Log.h"
 #include "shell/fmain.h"
 #include "shell/MainHooks.h"
+#include <QChildEvent>
 #include <QEvent>
+#include <QPointer>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -149,6 +151,16 @@ bool TfrmRaportDesigner::eventFilter(QObject* watched, QEvent* event)
     if (watched == FQuickRepExt) {
         if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
             FitPage();
+        // A band the report makes itself (the child band HasChild asks for) can be picked too;
+        // hooked once it is whole.
+        if (event->type() == QEvent::ChildAdded)
+            QMetaObject::invokeMethod(
+                this,
+                [this, child = QPointer<QObject>(static_cast<QChildEvent*>(event)->child())] {
+                    if (child && child->parent() == FQuickRepExt)
+                        SetControlEvents(child);
+                },
+                Qt::QueuedConnection);
         return false;
     }
     QWidget* chartControl = ChartControlOf(watched);

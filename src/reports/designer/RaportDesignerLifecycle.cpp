@@ -18,6 +18,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QToolBar>
+#include <exception>
 
 namespace {
 
@@ -108,13 +109,24 @@ bool TfrmRaportDesigner::ShowReport()
             window->BringToFront();
         }
     } after{this};
+    // The export window mirrors the data set the preview shows; its failure comes after the preview.
+    std::exception_ptr feedFailure;
     try {
-        return PreviewReport(*FQuickRepExt, this);
+        FQuickRepExt->FeedExportWindow();
+    } catch (...) {
+        feedFailure = std::current_exception();
+    }
+    bool shown = false;
+    try {
+        shown = PreviewReport(*FQuickRepExt, this);
     } catch (const EScriptAborted&) {
         // The error has been shown: the report previews as if it had no script.
         const TReportScript::Suppress noScript(FQuickRepExt->Script());
-        return PreviewReport(*FQuickRepExt, this);
+        shown = PreviewReport(*FQuickRepExt, this);
     }
+    if (feedFailure)
+        std::rethrow_exception(feedFailure);
+    return shown;
 }
 
 void TfrmRaportDesigner::BringToFront()
