@@ -107,11 +107,13 @@ void DockInto(QMainWindow* site, QDockWidget* dock, Qt::DockWidgetArea side)
     if (!dock->isAreaAllowed(side))
         return;
     const bool hidden = dock->isHidden();
+    const int width = dock->width();
     if (auto* from = qobject_cast<QMainWindow*>(dock->parentWidget()))
         from->removeDockWidget(dock);
     site->addDockWidget(side, dock);
     dock->setFloating(false);
     dock->setVisible(!hidden);
+    site->resizeDocks({dock}, {width}, Qt::Horizontal); // it keeps the width it had
 }
 
 QMainWindow* DockSiteOf(const QDockWidget* dock)

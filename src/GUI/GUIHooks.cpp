@@ -48,7 +48,7 @@ void InstallGUIHooks(shell::TfrmMain* main)
     hooks.hotKeyText = [](int key, Qt::KeyboardModifiers modifiers) {
         return HotKeyText(key, modifiers, QGuiApplication::mouseButtons());
     };
-    hooks.executeHotKey = [](const QString& text) { ExecuteHotKey(text, localActionTable()); };
+    hooks.executeHotKey = [](const QString& text) { return ExecuteHotKey(text, localActionTable()); };
     hooks.showUserPrivPanel = [] { ShowUserPrivPanel(kPrivateSection); };
     // The main window's left and right edges take the dock windows.
     AddDockSite(main);

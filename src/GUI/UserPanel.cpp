@@ -19,6 +19,7 @@
 #include "platform/MemTable.h"
 #include "platform/OverrideCursor.h"
 #include "shell/Globals.h"
+#include "shell/MainHooks.h"
 #include "shell/QrSlave.h"
 #include <QCloseEvent>
 #include <QDockWidget>
@@ -310,8 +311,13 @@ bool TQrUserPrivGUIForm::eventFilter(QObject* watched, QEvent* event)
     // The inspector docked in or taken out of the panel, shown, hidden or resized there changes the
     // room left to the buttons.
     const QEvent::Type type = event->type();
-    if (watched == InspectorDock()
-        && (type == QEvent::Show || type == QEvent::Hide || type == QEvent::Resize || type == QEvent::ParentChange))
+    QDockWidget* inspector = InspectorDock();
+    if (watched != inspector || !inspector)
+        return QMainWindow::eventFilter(watched, event);
+    // Shown in the panel, it gets at least the width it asks for (docked while hidden, it has none yet).
+    if (type == QEvent::Show && IsRepMenagerDocked())
+        m_inspectorWidthOnShow = std::max(inspector->width(), inspector->sizeHint().width());
+    if (type == QEvent::Show || type == QEvent::Hide || type == QEvent::Resize || type == QEvent::ParentChange)
         m_refit->start();
     return QMainWindow::eventFilter(watched, event);
 }
@@ -444,8 +450,9 @@ int InspectorDockedWidth()
     TQrUserPrivGUIForm* panel = QrUserPrivGUIForm();
     if (!IsRepMenagerDocked() || dock->isHidden())
         return 0;
-    panel->resizeDocks({dock}, {dock->width()}, Qt::Horizontal);
-    return dock->width();
+    const int width = std::max(dock->width(), panel->TakeInspectorWidthOnShow());
+    panel->resizeDocks({dock}, {width}, Qt::Horizontal);
+    return width;
 }
 
 int CountVisibleButtons(const TImageListBox* box)

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QRect>
+#include <utility>
 
 class QDockWidget;
 class QMenu;
@@ -41,6 +42,8 @@ public:
     void SetClosedByUser(bool closed) { m_closedByUser = closed; }
     // The layout rows of the panel were read: its buttons may be saved over them.
     bool LayoutLoaded() const { return m_layoutLoaded; }
+    // The width the inspector asks for when it is shown in the panel, once; 0 when none.
+    int TakeInspectorWidthOnShow() { return std::exchange(m_inspectorWidthOnShow, 0); }
     // Buttons, look and place from the current user's rows, and the inspector docked in it when the
     // user's row asks for it and takeInspector. Errors reach the caller.
     void LoadButtons(int code, bool takeInspector);
@@ -61,6 +64,7 @@ private:
     bool m_closedByUser = false;
     bool m_layoutLoaded = false;
     bool m_fitting = false;
+    int m_inspectorWidthOnShow = 0;
     // Refits once the inspector's moves and resizes are over (the mouse released).
     QTimer* m_refit = nullptr;
 };

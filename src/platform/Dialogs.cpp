@@ -1,6 +1,8 @@
 #include "platform/Dialogs.h"
+#include <QColorDialog>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QUrl>
@@ -101,6 +103,47 @@ bool getText(QWidget* parent, const QString& caption, const QString& label, QStr
     if (a.accepted())
         value = a.text;
     return a.accepted();
+}
+
+bool getMultiLineText(QWidget* parent, const QString& caption, const QString& label, QString& value)
+{
+    const Question q{"multiLineText", caption, label, {{"value", value}}};
+    const Answer a = ask(q, [&] {
+        bool ok = false;
+        const QString t = QInputDialog::getMultiLineText(parent, caption, label, value, &ok);
+        return Answer{ok ? 1 : 0, t, {}};
+    });
+    if (a.accepted())
+        value = a.text;
+    return a.accepted();
+}
+
+bool getColor(QWidget* parent, const QString& caption, QColor& color)
+{
+    const Question q{"color", caption, {}, {{"color", color.name()}}};
+    const Answer a = ask(q, [&] {
+        const QColor c = QColorDialog::getColor(color, parent, caption);
+        return Answer{c.isValid() ? 1 : 0, c.isValid() ? c.name() : QString(), {}};
+    });
+    if (!a.accepted() || !QColor::isValidColorName(a.text))
+        return false;
+    color = QColor::fromString(a.text);
+    return true;
+}
+
+bool getFont(QWidget* parent, const QString& caption, QFont& font)
+{
+    const Question q{"font", caption, {}, {{"font", font.toString()}}};
+    const Answer a = ask(q, [&] {
+        bool ok = false;
+        const QFont f = QFontDialog::getFont(&ok, font, parent, caption);
+        return Answer{ok ? 1 : 0, ok ? f.toString() : QString(), {}};
+    });
+    QFont chosen;
+    if (!a.accepted() || !chosen.fromString(a.text))
+        return false;
+    font = chosen;
+    return true;
 }
 
 ScriptedDialogs::ScriptedDialogs()

@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+class QColor;
+class QFont;
 class QWidget;
 
 namespace platform {
@@ -47,6 +49,12 @@ QString getSaveFileName(QWidget* parent, const QString& caption, const QString& 
 void showMessage(QWidget* parent, const QString& title, const QString& text);
 // Returns false when cancelled.
 bool getText(QWidget* parent, const QString& caption, const QString& label, QString& value);
+// A text of several lines; false when cancelled.
+bool getMultiLineText(QWidget* parent, const QString& caption, const QString& label, QString& value);
+// The colour dialog starting at color; the answer's text is the colour's name ("#rrggbb").
+bool getColor(QWidget* parent, const QString& caption, QColor& color);
+// The font dialog starting at font; the answer's text is QFont::toString().
+bool getFont(QWidget* parent, const QString& caption, QFont& font);
 
 // Opens the file with the desktop's program for its type (kind "openDocument", the path as text);
 // false when no program took it.

@@ -320,14 +320,19 @@ bool TfrmMain::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
         case Qt::Key_Shift:
         case Qt::Key_Alt:
         case Qt::Key_Meta: return false;
-        default:
-            if (hooks.hotKeyText && hooks.executeHotKey) {
-                const QString text = hooks.hotKeyText(key, modifiers);
-                if (!text.isEmpty())
-                    hooks.executeHotKey(text);
-            }
-            return false;
+        default: break;
         }
+        bool ran = false;
+        if (hooks.hotKeyText && hooks.executeHotKey) {
+            const QString text = hooks.hotKeyText(key, modifiers);
+            ran = !text.isEmpty() && hooks.executeHotKey(text);
+        }
+        // F12 shows the inspector, as the status bar says, unless the user gave the key to a button.
+        if (!ran && key == Qt::Key_F12 && mods == Qt::NoModifier && hooks.showInspector) {
+            hooks.showInspector();
+            return true;
+        }
+        return false;
     } catch (...) {
         platform::LogDropped(lcShell, "hot key dropped");
         return true;

@@ -4,8 +4,10 @@
 #include "GUI/GUIHooks.h"
 #include "GUI/GUIHost.h"
 #include "GUI/GUIItems.h"
+#include "GUI/DockSites.h"
 #include "GUI/HotKeys.h"
 #include "GUI/UserPanel.h"
+#include "GUI/widgets/ImageListBox.h"
 #include "defaults/GUIItemDefaults.h"
 #include "engine/model/QRBands.h"
 #include "engine/output/QRPreview.h"
@@ -14,6 +16,7 @@
 #include "reports/ReportClasses.h"
 #include "reports/ReportOperations.h"
 #include "reports/designer/RaportDesigner.h"
+#include "reports/inspector/RepMenager.h"
 #include "reports/QRExtPrintables.h"
 #include "reports/script/ReportScript.h"
 #include "reports/script/ScriptEditor.h"
@@ -31,6 +34,7 @@
 #include <QMdiSubWindow>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -670,7 +674,7 @@ TEST(CommandForm, ScriptEditorRunLogsWhatHappened)
     EXPECT_TRUE(label->Enabled());
 }
 
-TEST(CommandForm, AHotKeyReachesItsCommandFromTheDesignerAndTheDesignersRightClickShowsTheUserPanel)
+TEST(CommandForm, HotKeysInTheDesignerAndTheUserPanelWithTheInspectorDockedInIt)
 {
     testsupport::TempDir tmp;
     testsupport::UsersDb db{tmp};
@@ -678,6 +682,7 @@ TEST(CommandForm, AHotKeyReachesItsCommandFromTheDesignerAndTheDesignersRightCli
     db.open(2);
     Commands c;
     gui::InstallGUIHooks(c.main.get());
+    InstallInspector(c.main.get());
     const auto clean = qScopeGuard([] {
         gui::Host() = gui::GUIHost{};
         gui::localActionTable().close();
@@ -687,19 +692,41 @@ TEST(CommandForm, AHotKeyReachesItsCommandFromTheDesignerAndTheDesignersRightCli
     gui::LoadGUIItems(gui::localActionTable());
     shell::ResetStartValues();
     shell::CurrentUserKey = 1;
-    // the user's key of "Widok 100 %", as a build merges it
+    // the user's key of "Widok 100 %" as a build merges it, and his inspector kept in his panel
     gui::SaveButtonHotKey(90, 1, "F7 ");
     gui::LoadUserHotKeys(1, gui::localActionTable());
+    QSqlQuery(shell::UsersDatabase())
+        .exec("insert into QRP_GUI_UZYTKOWNIK (UZYTKOWNIK, PRIV_MENU_DOCK_ON_START) values (1, 1)");
     Commands::run("acNewReport");
     TfrmRaportDesigner* d = ActiveReportDesigner();
     TQuickRepExt* r = d->QuickRepExt();
     r->SetZoom(37);
     QTest::keyClick(d, Qt::Key_F7);
     EXPECT_EQ(r->Zoom(), 100);
+    // F12 shows the inspector while no button carries the key
+    TfrmRepMenager& inspector = frmRepMenager();
+    QTest::keyClick(d, Qt::Key_F12);
+    EXPECT_FALSE(inspector.isHidden());
 
+    // the designer's right click shows the panel, which takes the inspector in
     EXPECT_EQ(gui::QrUserPrivGUIForm(), nullptr);
     QTest::mousePress(r, Qt::RightButton, {}, QPoint(20, 20));
     QTest::mouseRelease(r, Qt::RightButton, {}, QPoint(20, 20));
-    ASSERT_NE(gui::QrUserPrivGUIForm(), nullptr);
-    EXPECT_TRUE(gui::QrUserPrivGUIForm()->isVisible());
+    gui::TQrUserPrivGUIForm* panel = gui::QrUserPrivGUIForm();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(gui::DockSiteOf(&inspector), panel);
+    EXPECT_FALSE(inspector.isHidden());
+
+    // F12 given to a button runs the button, from the designer and from the panel
+    gui::SaveButtonHotKey(90, 1, "F12 ");
+    gui::LoadUserHotKeys(1, gui::localActionTable());
+    inspector.HideInspector();
+    r->SetZoom(37);
+    QTest::keyClick(d, Qt::Key_F12);
+    EXPECT_EQ(r->Zoom(), 100);
+    r->SetZoom(37);
+    QTest::keyClick(panel->Box(), Qt::Key_F12);
+    EXPECT_EQ(r->Zoom(), 100);
+    EXPECT_TRUE(inspector.isHidden());
 }

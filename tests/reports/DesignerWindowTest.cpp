@@ -4,7 +4,7 @@
 #include "platform/stream/ComponentWriter.h"
 #include "reports/QRExtPrintables.h"
 #include "reports/ReportClasses.h"
-#include "reports/designer/DesignerInspector.h"
+#include "reports/inspector/RepMenager.h"
 #include "reports/designer/FocusOutline.h"
 #include "reports/designer/GrabControl.h"
 #include "reports/designer/RaportDesigner.h"
@@ -94,7 +94,7 @@ TEST(DesignerWindow, CreationSelectsTheReportAndTakesTheFirstSnapshot)
     EXPECT_EQ(t.window->NumberVersion(), 0) << "nothing to undo yet";
     EXPECT_EQ(t.window->UndoRing().Stream(1), WriteComponentToBytes(*t.report()));
     EXPECT_EQ(t.window->windowTitle(), "PROJEKT");
-    EXPECT_EQ(DesignerInspector().SelectedObject(), t.report());
+    EXPECT_EQ(frmRepMenager().SelectedObject(), t.report());
 }
 
 TEST(DesignerWindow, ClickSelectsOneControlWithBlackHandlesAndNoSnapshot)
@@ -107,7 +107,7 @@ TEST(DesignerWindow, ClickSelectsOneControlWithBlackHandlesAndNoSnapshot)
     EXPECT_EQ(t.a->geometry().topLeft(), QPoint(10, 5));
     EXPECT_EQ(t.window->NumberVersion(), 0);
     EXPECT_EQ(t.window->RDState(), rdsNormal);
-    EXPECT_EQ(DesignerInspector().SelectedObject(), t.a);
+    EXPECT_EQ(frmRepMenager().SelectedObject(), t.a);
     // A click on the band behind selects the band, not the label.
     Click(t.band1, {300, 30});
     EXPECT_EQ(t.selection(), QList<QWidget*>({t.band1}));
@@ -364,7 +364,10 @@ TEST(DesignerWindow, KeyTable)
         calls << c + (sender == t.window ? "" : " (other sender)");
     };
     shell::Hooks().hotKeyText = [](int key, Qt::KeyboardModifiers) { return QKeySequence(key).toString(); };
-    shell::Hooks().executeHotKey = [&](const QString& k) { calls << "hotkey " + k; };
+    shell::Hooks().executeHotKey = [&](const QString& k) {
+        calls << "hotkey " + k;
+        return true;
+    };
     struct Case {
         int key;
         Qt::KeyboardModifiers mods;

@@ -48,6 +48,11 @@ QColor ColorToQColor(TColor color)
     return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }
 
+TColor QColorToColor(const QColor& color)
+{
+    return color.red() | (color.green() << 8) | (color.blue() << 16);
+}
+
 Qt::PenStyle ToQtPenStyle(QR::TPenStyle style)
 {
     switch (style) {

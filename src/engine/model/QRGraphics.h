@@ -134,6 +134,8 @@ private:
 
 // The colour a colour integer stands for; system colours take the application palette.
 QColor ColorToQColor(TColor color);
+// The colour integer of an RGB colour (red in the low byte).
+TColor QColorToColor(const QColor& color);
 
 Qt::PenStyle ToQtPenStyle(QR::TPenStyle style);
 // The lines of the frame's drawn sides around `r`, top, bottom, left, right; returns their count.

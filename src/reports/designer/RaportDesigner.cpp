@@ -6,7 +6,7 @@
 #include "platform/OverrideCursor.h"
 #include "platform/stream/ComponentReader.h"
 #include "platform/stream/ComponentWriter.h"
-#include "reports/designer/DesignerInspector.h"
+#include "reports/inspector/RepMenager.h"
 #include "reports/designer/ReportClassNames.h"
 #include "reports/Log.h"
 #include "shell/fmain.h"
@@ -88,7 +88,7 @@ TfrmRaportDesigner::TfrmRaportDesigner(std::unique_ptr<TQuickRepExt> report, QWi
             FGML->UpdatePosition();
     };
     FGML->Add(FQuickRepExt);
-    DesignerInspector().SetSelectedObject(FQuickRepExt, *FGML);
+    frmRepMenager().SetSelectedObject(FQuickRepExt);
     // The first snapshot holds the report as it comes: there is nothing to undo yet.
     SaveUndoSnapshot();
     FUndo.SetNumberVersion(0);
@@ -230,16 +230,17 @@ void TfrmRaportDesigner::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_Shift:
     case Qt::Key_Alt:
     case Qt::Key_Meta: return;
-    default: {
-        const shell::MainHooks& hooks = shell::Hooks();
-        if (!hooks.hotKeyText || !hooks.executeHotKey)
-            return;
+    default: break;
+    }
+    const shell::MainHooks& hooks = shell::Hooks();
+    bool ran = false;
+    if (hooks.hotKeyText && hooks.executeHotKey) {
         const QString text = hooks.hotKeyText(key, modifiers);
-        if (!text.isEmpty())
-            hooks.executeHotKey(text);
-        return;
+        ran = !text.isEmpty() && hooks.executeHotKey(text);
     }
-    }
+    // F12 shows the inspector, as the status bar says, unless the user gave the key to a button.
+    if (!ran && key == Qt::Key_F12 && mods == Qt::NoModifier)
+        frmRepMenager().ShowInspector();
 }
 
 void TfrmRaportDesigner::RunEditCommand(const char* name)
@@ -271,7 +272,7 @@ void TfrmRaportDesigner::DeleteSelectedControls()
     if (parent && AsComponent(parent))
         FGML->GrabControl(parent);
     FGML->SetState(gmsSelected);
-    DesignerInspector().SetSelectedObject(FGML->GetControl(0), *FGML);
+    frmRepMenager().SetSelectedObject(FGML->GetControl(0));
     update();
 }
 
@@ -297,7 +298,7 @@ void TfrmRaportDesigner::RestoreSnapshot(int index)
 {
     try {
         FGML->GrabControl(FQuickRepExt);
-        DesignerInspector().SetSelectedObject(FQuickRepExt, *FGML);
+        frmRepMenager().SetSelectedObject(FQuickRepExt);
         setUpdatesEnabled(false);
         FQuickRepExt->ClearQuickRep();
         ReadRootComponent(FUndo.Stream(index), *FQuickRepExt);
@@ -310,6 +311,8 @@ void TfrmRaportDesigner::RestoreSnapshot(int index)
     setUpdatesEnabled(true);
     FGML->SetState(gmsSelected);
     FGML->UpdatePosition();
+    // The inspector shows the report as it was read back.
+    frmRepMenager().Refresh();
     update();
 }
 
@@ -318,7 +321,7 @@ void TfrmRaportDesigner::UndoEdit()
     const OverrideCursor wait;
     FGML->GrabControl(FQuickRepExt);
     FGML->SetState(gmsSelected);
-    DesignerInspector().SetSelectedObject(FQuickRepExt, *FGML);
+    frmRepMenager().SetSelectedObject(FQuickRepExt);
     if (const int stream = FUndo.StepBack([this] { return WriteComponentToBytes(*FQuickRepExt); }))
         RestoreSnapshot(stream);
 }
@@ -328,7 +331,7 @@ void TfrmRaportDesigner::RepeatEdit()
     const OverrideCursor wait;
     FGML->GrabControl(FQuickRepExt);
     FGML->SetState(gmsSelected);
-    DesignerInspector().SetSelectedObject(FQuickRepExt, *FGML);
+    frmRepMenager().SetSelectedObject(FQuickRepExt);
     if (const int stream = FUndo.StepForward())
         RestoreSnapshot(stream);
 }

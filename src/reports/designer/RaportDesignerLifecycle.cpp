@@ -4,7 +4,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Log.h"
 #include "platform/OverrideCursor.h"
-#include "reports/designer/DesignerInspector.h"
+#include "reports/inspector/RepMenager.h"
 #include "reports/designer/RaportDesigner.h"
 #include "reports/Log.h"
 #include "reports/script/ReportScript.h"
@@ -73,7 +73,7 @@ void TfrmRaportDesigner::FormDestroy()
     FQuickRepExt = nullptr;
     if (ReportDesigners().isEmpty()) {
         ShowMainToolBars(true);
-        DesignerInspector().HideInspector();
+        frmRepMenager().HideInspector();
     }
     shell::SetLastActiveForm(shell::frmMain());
 }
@@ -90,6 +90,14 @@ void TfrmRaportDesigner::FormActivate()
     shell::SetLastActiveForm(this);
     if (main)
         main->ChangePanelText({0, 1, 2, 3, 4});
+    // The inspector shows this designer's selection, not another report's.
+    TfrmRepMenager& inspector = frmRepMenager();
+    if (inspector.GetSelectedReport() != FQuickRepExt) {
+        QList<QObject*> selection;
+        for (int i = 0; i < FGML->Count(); ++i)
+            selection.append(FGML->GetControl(i));
+        inspector.SetSelectedObjects(selection);
+    }
     update();
 }
 
