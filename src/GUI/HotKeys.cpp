@@ -1,7 +1,7 @@
 #include "GUI/HotKeys.h"
 #include "GUI/Commands.h"
 #include "GUI/Log.h"
-#include "GUI/UsersDbQuery.h"
+#include "GUI/UsersQueries.h"
 #include "platform/Log.h"
 #include "platform/MemTable.h"
 #include "shell/QrSlave.h"
@@ -96,10 +96,10 @@ bool ExecuteHotKey(const QString& text, MemTable& items)
 void LoadUserHotKeys(int userKey, MemTable& items)
 {
     const ControlsOff off(items);
-    QSqlQuery q = PreparedUsersQuery(
+    QSqlQuery q = PrepareUsersQuery(
         QStringLiteral("select ITEM_TAG, ITEM_HOT_KEY\nfrom QRP_GUI_HOT_KEY\nwhere UZYTKOWNIK = :UZYTKOWNIK"));
     q.bindValue(QStringLiteral(":UZYTKOWNIK"), userKey);
-    ExecOrThrow(q);
+    ExecUsersQuery(q);
     while (q.next()) {
         if (!locateTag(items, q.value(0).toInt()))
             continue;
@@ -111,31 +111,31 @@ void LoadUserHotKeys(int userKey, MemTable& items)
 
 bool DeleteUserHotKeys(int userKey)
 {
-    return InOwnTransaction("deleting the user's hot keys failed, rolled back", [&] {
-        QSqlQuery q = PreparedUsersQuery(QStringLiteral("delete from QRP_GUI_HOT_KEY\nwhere UZYTKOWNIK = :UZYTKOWNIK"));
+    return SilentUsersTransaction("deleting the user's hot keys failed, rolled back", [&] {
+        QSqlQuery q = PrepareUsersQuery(QStringLiteral("delete from QRP_GUI_HOT_KEY\nwhere UZYTKOWNIK = :UZYTKOWNIK"));
         q.bindValue(QStringLiteral(":UZYTKOWNIK"), userKey);
-        ExecOrThrow(q);
+        ExecUsersQuery(q);
     });
 }
 
 namespace {
 void upsertKeyRow(int tag, int userKey, const QString& text)
 {
-    QSqlQuery q = PreparedUsersQuery(QStringLiteral("UPDATE OR INSERT INTO QRP_GUI_HOT_KEY\n"
-                                                    "(ITEM_TAG, ITEM_HOT_KEY, UZYTKOWNIK)\n"
-                                                    "VALUES (:ITEM_TAG, :ITEM_HOT_KEY, :UZYTKOWNIK)\n"
-                                                    "MATCHING (ITEM_TAG, UZYTKOWNIK)"));
+    QSqlQuery q = PrepareUsersQuery(QStringLiteral("UPDATE OR INSERT INTO QRP_GUI_HOT_KEY\n"
+                                                   "(ITEM_TAG, ITEM_HOT_KEY, UZYTKOWNIK)\n"
+                                                   "VALUES (:ITEM_TAG, :ITEM_HOT_KEY, :UZYTKOWNIK)\n"
+                                                   "MATCHING (ITEM_TAG, UZYTKOWNIK)"));
     q.bindValue(QStringLiteral(":ITEM_TAG"), tag);
     q.bindValue(QStringLiteral(":ITEM_HOT_KEY"), text);
     q.bindValue(QStringLiteral(":UZYTKOWNIK"), userKey);
-    ExecOrThrow(q);
+    ExecUsersQuery(q);
 }
 } // namespace
 
 bool ClearButtonHotKey(int tag, int userKey, MemTable& items)
 {
-    if (!InOwnTransaction("clearing a hot key failed, rolled back",
-                          [&] { upsertKeyRow(tag, userKey, QStringLiteral("")); }))
+    if (!SilentUsersTransaction("clearing a hot key failed, rolled back",
+                                [&] { upsertKeyRow(tag, userKey, QStringLiteral("")); }))
         return false;
     const ControlsOff off(items);
     if (locateTag(items, tag)) {
@@ -148,7 +148,7 @@ bool ClearButtonHotKey(int tag, int userKey, MemTable& items)
 
 void SaveButtonHotKey(int tag, int userKey, const QString& text)
 {
-    InOwnTransactionOrThrow([&] { upsertKeyRow(tag, userKey, text); });
+    UsersTransaction([&] { upsertKeyRow(tag, userKey, text); });
 }
 
 QString HotKeyFromListText(const QString& caption)

@@ -11,7 +11,7 @@
 #include "GUI/SectionButtons.h"
 #include "GUI/SectionLayout.h"
 #include "GUI/Sections.h"
-#include "GUI/UsersDbQuery.h"
+#include "GUI/UsersQueries.h"
 #include "GUI/Visibility.h"
 #include "GUI/widgets/ImageListBox.h"
 #include "GUI/widgets/SmoothTabPager.h"
@@ -46,11 +46,10 @@ void repaintMain()
 // Reads one look-row column of the user; invalid without a row.
 QVariant panelColumn(const char* column, int userKey)
 {
-    QSqlQuery q = PreparedUsersQuery(
-        QStringLiteral("select %1\nfrom QRP_GUI_UZYTKOWNIK\nwhere UZYTKOWNIK = :UZYTKOWNIK")
-            .arg(QString::fromLatin1(column)));
+    QSqlQuery q = PrepareUsersQuery(QStringLiteral("select %1\nfrom QRP_GUI_UZYTKOWNIK\nwhere UZYTKOWNIK = :UZYTKOWNIK")
+                                        .arg(QString::fromLatin1(column)));
     q.bindValue(QStringLiteral(":UZYTKOWNIK"), userKey);
-    ExecOrThrow(q);
+    ExecUsersQuery(q);
     return q.next() ? q.value(0) : QVariant();
 }
 
@@ -85,13 +84,13 @@ void loadButtonTable(int code, MemTable& buttons)
 {
     CreateSectionButtonTable(buttons);
     buttons.appendRecord({kEndProgramTag, kEndProgramTag});
-    QSqlQuery q = PreparedUsersQuery(
+    QSqlQuery q = PrepareUsersQuery(
         QStringLiteral("select ITEM_SECTION_CAPTION, ITEM_TAG, ITEM_SECTION_ID\nfrom QRP_GUI_MENU\n"
                        "where ITEM_SECTION_CAPTION = :SECTION\nand UZYTKOWNIK = :UZYTKOWNIK\n"
                        "group by ITEM_SECTION_CAPTION, ITEM_TAG, ITEM_SECTION_ID\norder by ITEM_SECTION_ID"));
     q.bindValue(QStringLiteral(":SECTION"), SectionNameOfCode(code));
     q.bindValue(QStringLiteral(":UZYTKOWNIK"), shell::CurrentUserKey);
-    ExecOrThrow(q);
+    ExecUsersQuery(q);
     while (q.next()) {
         const int tag = q.value(1).toInt();
         if (!buttons.locate({QStringLiteral("ITEM_TAG")}, {tag}))
@@ -367,11 +366,11 @@ void FreeUserPrivPanel()
 UserPanelState ReadUserPanelState(int userKey)
 {
     UserPanelState s;
-    QSqlQuery q = PreparedUsersQuery(QStringLiteral(
+    QSqlQuery q = PrepareUsersQuery(QStringLiteral(
         "select PRIV_MENU_LEFT, PRIV_MENU_TOP,\nPRIV_MENU_HEIGTH, PRIV_MENU_WIDTH,\nPRIV_MENU_WINDOWS_STATE\n"
         "from QRP_GUI_UZYTKOWNIK\nwhere UZYTKOWNIK = :UZYTKOWNIK"));
     q.bindValue(QStringLiteral(":UZYTKOWNIK"), userKey);
-    ExecOrThrow(q);
+    ExecUsersQuery(q);
     if (q.next()) {
         const int left = q.value(0).toInt();
         const int top = q.value(1).toInt();
@@ -395,9 +394,9 @@ void SaveUserPanelState(int userKey)
         return;
     const bool normal = panel->windowState() == Qt::WindowNoState;
     const QRect place = normal || !panel->normalGeometry().isValid() ? panel->geometry() : panel->normalGeometry();
-    InOwnTransaction("saving the user panel's state failed, rolled back", [&] {
+    SilentUsersTransaction("saving the user panel's state failed, rolled back", [&] {
         // A user without a look row gets one holding only the panel's columns (the rest reads as the defaults).
-        QSqlQuery q = PreparedUsersQuery(QStringLiteral(
+        QSqlQuery q = PrepareUsersQuery(QStringLiteral(
             "UPDATE OR INSERT INTO QRP_GUI_UZYTKOWNIK\n(UZYTKOWNIK, PRIV_MENU_LEFT, PRIV_MENU_TOP, PRIV_MENU_HEIGTH, "
             "PRIV_MENU_WIDTH,\nPRIV_MENU_WINDOWS_STATE, PRIV_MENU_VISIBLE_ON_START, PRIV_MENU_DOCK_ON_START)\n"
             "VALUES (:UZYTKOWNIK, :PRIV_MENU_LEFT, :PRIV_MENU_TOP, :PRIV_MENU_HEIGTH, :PRIV_MENU_WIDTH,\n"
@@ -410,7 +409,7 @@ void SaveUserPanelState(int userKey)
         q.bindValue(QStringLiteral(":PRIV_MENU_WINDOWS_STATE"), WindowStateCode(panel->windowState()));
         q.bindValue(QStringLiteral(":PRIV_MENU_VISIBLE_ON_START"), panel->ClosedByUser() ? 0 : 1);
         q.bindValue(QStringLiteral(":PRIV_MENU_DOCK_ON_START"), IsRepMenagerDocked() ? 1 : 0);
-        ExecOrThrow(q);
+        ExecUsersQuery(q);
     });
 }
 

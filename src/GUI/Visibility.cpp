@@ -1,4 +1,5 @@
 #include "GUI/Visibility.h"
+#include "GUI/FormBars.h"
 #include "GUI/GUIHost.h"
 #include "GUI/PopupEvents.h"
 #include "GUI/widgets/ExpanderPanel.h"
@@ -116,6 +117,7 @@ void DetachBoxEvents(TImageListBox* box)
     QObject::disconnect(box, &TImageListBox::keyDown, nullptr, nullptr);
     box->setProperty("tolvidarHandlers", false);
     TPopupActionEvents::Detach(box);
+    TFormActionEvents::Detach(box);
     box->setContextMenuPolicy(Qt::NoContextMenu);
 }
 

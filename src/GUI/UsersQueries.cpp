@@ -1,17 +1,13 @@
-// Statements of the configurable GUI on the users database: prepared queries that raise the
-// server's error, and writes in a short transaction of their own.
-#pragma once
+#include "GUI/UsersQueries.h"
 #include "GUI/Log.h"
 #include "platform/Firebird.h"
 #include "platform/Log.h"
 #include "shell/QrSlave.h"
 #include <QSqlError>
-#include <QSqlQuery>
-#include <utility>
 
 namespace gui {
 
-inline QSqlQuery PreparedUsersQuery(const QString& sql)
+QSqlQuery PrepareUsersQuery(const QString& sql)
 {
     QSqlQuery q = shell::CreateIBQuery(shell::UsersDatabase());
     if (!q.prepare(sql))
@@ -19,15 +15,13 @@ inline QSqlQuery PreparedUsersQuery(const QString& sql)
     return q;
 }
 
-inline void ExecOrThrow(QSqlQuery& q)
+void ExecUsersQuery(QSqlQuery& query)
 {
-    if (!q.exec())
-        throw platform::FbError::fromSqlError(q.lastError());
+    if (!query.exec())
+        throw platform::FbError::fromSqlError(query.lastError());
 }
 
-// Runs the writes in their own transaction; a failure is rolled back and raised again.
-template <class Writes>
-void InOwnTransactionOrThrow(Writes&& writes)
+void UsersTransaction(const std::function<void()>& writes)
 {
     QSqlDatabase db = shell::UsersDatabase();
     shell::StartIBTransaction(db);
@@ -41,12 +35,10 @@ void InOwnTransactionOrThrow(Writes&& writes)
     }
 }
 
-// The same, with the failure logged as what: false.
-template <class Writes>
-bool InOwnTransaction(const char* what, Writes&& writes)
+bool SilentUsersTransaction(const char* what, const std::function<void()>& writes)
 {
     try {
-        InOwnTransactionOrThrow(std::forward<Writes>(writes));
+        UsersTransaction(writes);
         return true;
     } catch (...) {
         platform::LogDropped(lcGUI, what);
