@@ -1,5 +1,6 @@
 #include "platform/Dialogs.h"
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <stdexcept>
@@ -41,6 +42,15 @@ void setDialogHandler(DialogHandler h)
     handler() = std::move(h);
 }
 
+int execDialog(QDialog& dialog)
+{
+    const Question q{dialog.objectName(),
+                     dialog.windowTitle(),
+                     {},
+                     {{QStringLiteral("dialog"), QVariant::fromValue<QObject*>(&dialog)}}};
+    return ask(q, [&] { return Answer{dialog.exec(), {}, {}}; }).result;
+}
+
 QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
 {
     const Question q{"openFile", caption, {}, {{"dir", dir}, {"filter", filter}}};
@@ -72,6 +82,19 @@ void showMessage(QWidget* parent, const QString& title, const QString& text)
     });
 }
 
+bool getFont(QWidget* parent, const QString& caption, QFont& font)
+{
+    const Question q{"font", caption, {}, {{"font", font.toString()}}};
+    const Answer a = ask(q, [&] {
+        bool ok = false;
+        const QFont chosen = QFontDialog::getFont(&ok, font, parent, caption);
+        return Answer{ok ? 1 : 0, chosen.toString(), {}};
+    });
+    if (a.accepted() && !a.text.isEmpty())
+        font.fromString(a.text);
+    return a.accepted();
+}
+
 bool getText(QWidget* parent, const QString& caption, const QString& label, QString& value)
 {
     const Question q{"input", caption, label, {{"value", value}}};
@@ -94,7 +117,7 @@ ScriptedDialogs::ScriptedDialogs()
                                    + q.text.toStdString());
         auto next = std::move(m_answers.front());
         m_answers.pop_front();
-        return next(real);
+        return next(q, real);
     });
 }
 
@@ -105,7 +128,7 @@ ScriptedDialogs::~ScriptedDialogs()
 
 ScriptedDialogs& ScriptedDialogs::answer(const Answer& a)
 {
-    m_answers.push_back([a](const RealDialog&) { return a; });
+    m_answers.push_back([a](const Question&, const RealDialog&) { return a; });
     return *this;
 }
 
@@ -126,7 +149,13 @@ ScriptedDialogs& ScriptedDialogs::cancel()
 
 ScriptedDialogs& ScriptedDialogs::runReal()
 {
-    m_answers.push_back([](const RealDialog& real) { return real(); });
+    m_answers.push_back([](const Question&, const RealDialog& real) { return real(); });
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::answerWith(std::function<Answer(const Question&)> respond)
+{
+    m_answers.push_back([respond = std::move(respond)](const Question& q, const RealDialog&) { return respond(q); });
     return *this;
 }
 

@@ -20,6 +20,8 @@ struct MainHooks {
     // Hot keys: the key text of a key press and the lookup that runs its command.
     std::function<QString(int key, Qt::KeyboardModifiers modifiers)> hotKeyText;
     std::function<void(const QString& keyText)> executeHotKey;
+    // F10: shows or hides the alignment palette.
+    std::function<void()> toggleAlignPalette;
     // Closes the open choice menus of the ribbon.
     std::function<void()> closeExpMenus;
     // First activation: item registry, GUI build for the current user, popup registration.

@@ -4,6 +4,10 @@
 #include <functional>
 #include <memory>
 
+namespace shell {
+class TfrmMain;
+}
+
 // A report holding one control of every class a report may hold, data sets with a
 // master/detail link, a chart with a series and the script memo.
 std::unique_ptr<TQuickRepExt> MakeFullReport();
@@ -21,3 +25,13 @@ void ExpectSameReport(const TQuickRepExt& expected, const TQuickRepExt& actual);
 // Runs `open`, which shows the modal preview, and returns the text dump of the pages it shows
 // (without geometry); the preview is closed at once. Empty when no preview came up.
 QString ShownPreview(const std::function<void()>& open);
+
+// A main window (not shown) with its choice menus and the command form; the designer windows
+// and the hooks go with it.
+struct MainWindowFixture {
+    MainWindowFixture();
+    ~MainWindowFixture();
+    // Runs a command of the command form, failing the test when it is not registered.
+    static void Run(const char* name, QObject* sender = nullptr);
+    std::unique_ptr<shell::TfrmMain> main;
+};

@@ -214,20 +214,24 @@ void TfrmRaportDesigner::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
                            : key == Qt::Key_X ? "acCut"
                                               : "acUndo");
         return;
+    case Qt::Key_F10:
+        if (mods == Qt::NoModifier && shell::Hooks().toggleAlignPalette) {
+            shell::Hooks().toggleAlignPalette();
+            return;
+        }
+        break;
     case Qt::Key_Control:
     case Qt::Key_Shift:
     case Qt::Key_Alt:
     case Qt::Key_Meta: return;
-    default: {
-        const shell::MainHooks& hooks = shell::Hooks();
-        if (!hooks.hotKeyText || !hooks.executeHotKey)
-            return;
-        const QString text = hooks.hotKeyText(key, modifiers);
-        if (!text.isEmpty())
-            hooks.executeHotKey(text);
+    default: break;
+    }
+    const shell::MainHooks& hooks = shell::Hooks();
+    if (!hooks.hotKeyText || !hooks.executeHotKey)
         return;
-    }
-    }
+    const QString text = hooks.hotKeyText(key, modifiers);
+    if (!text.isEmpty())
+        hooks.executeHotKey(text);
 }
 
 void TfrmRaportDesigner::RunEditCommand(const char* name)
