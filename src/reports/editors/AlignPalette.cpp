@@ -4,6 +4,7 @@
 #include "shell/MainHooks.h"
 #include "shell/QrSlave.h"
 #include "shell/fmain.h"
+#include <QMdiArea>
 #include <QGridLayout>
 #include <QPointer>
 #include <QToolButton>
@@ -36,8 +37,11 @@ const PaletteButton kButtons[] = {
 
 } // namespace
 
-TfrmAligin::TfrmAligin(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
+TfrmAligin::TfrmAligin(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
 {
+    // A click on the palette leaves the keyboard with the designer.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setObjectName(QStringLiteral("frmAligin"));
     setWindowTitle(QStringLiteral("Wyrównywanie"));
     auto* grid = new QGridLayout(this);
@@ -93,6 +97,14 @@ void TfrmAligin::Toggle()
     if (isVisible()) {
         hide();
         return;
+    }
+    if (!FPlaced) {
+        // first shown at the top right of the main window's work area
+        if (const auto* main = qobject_cast<shell::TfrmMain*>(parentWidget())) {
+            const QWidget* area = main->MdiArea();
+            move(area->mapToGlobal(QPoint(area->width() - width() - 40, 20)));
+        }
+        FPlaced = true;
     }
     show();
     raise();

@@ -19,6 +19,9 @@ public:
     static void AlignSelection(int tag);
     // Shows the palette in front, or hides it when it is shown.
     void Toggle();
+
+private:
+    bool FPlaced = false;
 };
 
 // The palette of the run, created with the main window as its owner on first use.
