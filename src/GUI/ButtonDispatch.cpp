@@ -1,12 +1,16 @@
 #include "GUI/ButtonDispatch.h"
 #include "GUI/Commands.h"
+#include "GUI/GUIActions.h"
 #include "GUI/GUIHost.h"
 #include "GUI/GUIItems.h"
 #include "GUI/ItemTexts.h"
 #include "GUI/Log.h"
+#include "GUI/PopupEvents.h"
 #include "GUI/widgets/ImageListBox.h"
+#include "GUI/widgets/SmoothTabPager.h"
 #include "platform/Log.h"
 #include "platform/MemTable.h"
+#include "shell/QrSlave.h"
 #include <QCoreApplication>
 
 using platform::MemTable;
@@ -30,8 +34,9 @@ void ExecuteItemAction(MemTable& items, const TActionList& actions, TImageListBo
             FocusOpenExpMenus();
             return;
         } catch (...) {
-            platform::LogDropped(lcGUI, "button command failed");
-            // a failing command is abandoned silently; the next of the same name may run
+            // a failed command says why (a failed save must not look like a save); the next of
+            // the same name may still run
+            shell::ReportException();
         }
     }
 }
@@ -49,16 +54,32 @@ void AttachBoxHandlers(TImageListBox* box)
             CloseExpMenus();
             ExecuteItemAction(localActionTable(), AppActionList(), box);
         } catch (...) {
-            platform::LogDropped(lcGUI, "button click dropped");
+            shell::ReportException();
         }
     });
     QObject::connect(box, &TImageListBox::enterPressed, box, [box] {
         try {
+            CloseExpMenus();
             ExecuteItemAction(localActionTable(), AppActionList(), box);
         } catch (...) {
-            platform::LogDropped(lcGUI, "button Enter dropped");
+            shell::ReportException();
         }
     });
+    QObject::connect(box, &TImageListBox::keyDown, box, [box](int key, Qt::KeyboardModifiers modifiers) {
+        if (!(modifiers & Qt::ShiftModifier) || (key != Qt::Key_Left && key != Qt::Key_Right)
+            || box->selectedIndex() < 0)
+            return;
+        // Shift with an arrow moves the selected button of a ribbon section.
+        TSmoothTabPager* pager = MainSectionPager();
+        if (!pager || !pager->components().contains(box))
+            return;
+        try {
+            GUIActionList().run(QLatin1String(key == Qt::Key_Left ? "acBottonMoveToLeft" : "acBottonMoveToRight"), box);
+        } catch (...) {
+            platform::LogDropped(lcGUI, "button move dropped");
+        }
+    });
+    TPopupActionEvents::Attach(box);
 }
 
 void CloseExpMenus()

@@ -12,7 +12,7 @@ class TImageListBox;
 
 // Runs the command of the box's selected button: tag -> item row -> command of that exact name,
 // called with the box as sender. Nothing runs for an unknown tag or name; a failing command is
-// dropped without a message.
+// reported with the common exception reporter.
 void ExecuteItemAction(platform::MemTable& items, const TActionList& actions, TImageListBox* box);
 // Gives a box the main window's click and Enter handlers (once).
 void AttachBoxHandlers(TImageListBox* box);

@@ -4,6 +4,7 @@
 #include "GUI/GUIItems.h"
 #include "GUI/Log.h"
 #include "GUI/MainGUI.h"
+#include "GUI/PopupEvents.h"
 #include "GUI/SectionButtons.h"
 #include "GUI/SectionLayout.h"
 #include "GUI/widgets/ImageListBox.h"
@@ -100,8 +101,11 @@ void SaveMainGUILayout()
 void BuildCurrentUserGUI()
 {
     BuildMainGUI(shell::CurrentUserKey, localActionTable());
-    if (TSmoothTabPager* pager = MainSectionPager(); pager && pager->pageCount() > 1)
-        pager->setActivePageIndex(1); // the first section
+    if (TSmoothTabPager* pager = MainSectionPager()) {
+        TPopupActionEvents::Attach(pager);
+        if (pager->pageCount() > 1)
+            pager->setActivePageIndex(1); // the first section
+    }
 }
 
 void RegisterGUIActions(TActionList& list)

@@ -5,10 +5,15 @@
 #include "GUI/GUIItems.h"
 #include "GUI/ButtonDispatch.h"
 #include "GUI/MainGUI.h"
+#include "GUI/PopupActions.h"
+#include "GUI/PopupEvents.h"
+#include "GUI/PopupStore.h"
 #include "GUI/SectionLayout.h"
 #include "GUI/widgets/ExpanderPanel.h"
 #include "GUI/widgets/ImageListBox.h"
 #include "GUI/widgets/SmoothTabPager.h"
+#include "defaults/PopupDefaults.h"
+#include "platform/MemTable.h"
 #include "shell/Globals.h"
 #include "shell/MainHooks.h"
 #include "shell/fmain.h"
@@ -58,6 +63,12 @@ void InstallGUIHooks(shell::TfrmMain* main)
     hooks.runCommand = [](const QString& name, QObject* sender) { AppActionList().run(name, sender); };
     hooks.closeExpMenus = [] { CloseExpMenus(); };
     hooks.saveGUIMenu = [] { SaveMainGUILayout(); };
+    InstallMainPopupActions(main);
+    TPopupActionEvents::Attach(main);
+    hooks.registerPopups = [form = QPointer<QWidget>(main)] {
+        if (form)
+            RegisterFormPopups(form, defaults::MainPopupDefaults(), Host().popupCDS);
+    };
 }
 
 } // namespace gui

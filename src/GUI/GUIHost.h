@@ -4,6 +4,10 @@
 #include <QPointer>
 #include <QWidget>
 
+namespace platform {
+class MemTable;
+}
+
 namespace gui {
 
 class TImageListBox;
@@ -16,6 +20,7 @@ struct GUIHost {
     QPointer<TImageListBox> background;         // APPTABGUImage
     QPointer<TSmoothTabPager> mainSectionPager; // MainSectionPager; none until the first build
     QPointer<QWidget> userPanel;                // QrUserPrivGUIForm: the stay-on-top user panel, when it exists
+    QPointer<platform::MemTable> popupCDS;      // PopupCDS: the main window's popup rows
     // Components the form owns besides Qt's children, in component order.
     QList<QPointer<QObject>> formComponents;
     // Set once a build has read the user's layout; the layout is saved only then.

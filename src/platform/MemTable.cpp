@@ -1,10 +1,10 @@
 #include "platform/MemTable.h"
+#include "platform/AtomicFile.h"
 #include "platform/MemTableXml.h"
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <algorithm>
@@ -647,11 +647,11 @@ void MemTable::loadFromXml(const QByteArray& xml, const QString& sourceName)
 
 void MemTable::saveToFile(const QString& path) const
 {
-    const QByteArray xml = saveToXml();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size() || !file.commit())
-        throw MemTableError(
-            QStringLiteral("Nie można zapisać pliku %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    try {
+        writeFileAtomically(path, saveToXml());
+    } catch (const FileWriteError& e) {
+        throw MemTableError(e.message());
+    }
 }
 
 void MemTable::loadFromFile(const QString& path)

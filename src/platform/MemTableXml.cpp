@@ -1,5 +1,6 @@
 #include "platform/MemTableXml.h"
 #include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -257,30 +258,37 @@ MemTableData readDataPacket(const QByteArray& xml, const QString& sourceName)
     MemTableData data;
     QXmlStreamReader r(xml);
     bool seenFields = false;
+    // Elements open from the root; a packet nests four deep, so anything far deeper is refused
+    // before it costs time or memory.
+    constexpr int kMaxDepth = 32;
     QStringList path;
+    QString where;
+    QHash<QString, int> fieldIndex; // upper-cased name -> field
+    const auto findField = [&](QStringView name) { return fieldIndex.value(name.toString().toUpper(), -1); };
     while (!r.atEnd()) {
         r.readNext();
         if (r.isStartElement()) {
             const QString el = r.name().toString().toUpper();
             if (path.isEmpty() && el != "DATAPACKET")
                 packetError(source, QStringLiteral("brak elementu DATAPACKET"));
+            if (path.size() >= kMaxDepth)
+                packetError(source, QStringLiteral("elementy zagnieżdżone głębiej niż %1 poziomy (wiersz %2)")
+                                        .arg(kMaxDepth)
+                                        .arg(r.lineNumber()));
             path.append(el);
-            const QString where = path.join('/');
+            where = path.join('/');
             if (where == "DATAPACKET/METADATA/FIELDS") {
                 seenFields = true;
             } else if (where == "DATAPACKET/METADATA/FIELDS/FIELD") {
                 const FieldDef def = readFieldDef(r.attributes(), source);
-                for (const FieldDef& other : std::as_const(data.fields))
-                    if (other.name.compare(def.name, Qt::CaseInsensitive) == 0)
-                        packetError(source, QStringLiteral("pole %1 występuje dwa razy").arg(def.name));
+                if (findField(def.name) >= 0)
+                    packetError(source, QStringLiteral("pole %1 występuje dwa razy").arg(def.name));
+                fieldIndex.insert(def.name.toUpper(), int(data.fields.size()));
                 data.fields.append(def);
             } else if (where == "DATAPACKET/ROWDATA/ROW") {
                 MemRow row(data.fields.size());
                 for (const QXmlStreamAttribute& a : r.attributes()) {
-                    int f = -1;
-                    for (int i = 0; i < data.fields.size() && f < 0; ++i)
-                        if (data.fields[i].name.compare(a.name(), Qt::CaseInsensitive) == 0)
-                            f = i;
+                    const int f = findField(a.name());
                     if (f < 0)
                         continue; // RowState and other bookkeeping attributes
                     if (a.value().trimmed().isEmpty() && !isStringType(data.fields[f].type))

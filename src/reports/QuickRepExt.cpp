@@ -81,11 +81,17 @@ TQRControl* TQuickRepExt::CreateQRControl(const QString& QRObjectName, QWidget* 
 
 int TQuickRepExt::GetFreeClassNumber(const QString& className, const QString& prefix) const
 {
-    const QStringList names = GetClassComponentName(className);
-    int n = 0;
-    while (names.contains(prefix + QString::number(n)))
-        ++n;
-    return n;
+    // Names only become free when a component leaves or is renamed; until then the search
+    // goes on where it stopped, so creating many controls stays linear.
+    auto& [generation, n] = FTakenBelow[className + QLatin1Char('/') + prefix];
+    if (generation != NameGeneration())
+        n = 0;
+    generation = NameGeneration();
+    for (;; ++n) {
+        const TComponent* holder = FindComponent(prefix + QString::number(n));
+        if (!holder || holder->ClassName() != className)
+            return n;
+    }
 }
 
 QStringList TQuickRepExt::GetClassComponentName(const QString& AClassName, const TComponent* StartComponent) const

@@ -3,9 +3,11 @@
 #pragma once
 #include "engine/model/QuickRep.h"
 #include "reports/QRDesignEvents.h"
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <memory>
+#include <utility>
 
 class TQRCustomBand;
 class TQRControl;
@@ -73,8 +75,11 @@ protected:
     bool event(QEvent* e) override;
 
 private:
+    // The smallest n for which no owned component of the class is named prefix + n.
     int GetFreeClassNumber(const QString& className, const QString& prefix) const;
 
     TNotifyEvent FOnDblClick;
     std::unique_ptr<TReportScript> FScript;
+    // Per class and prefix: below this number every name was taken at that name generation.
+    mutable QHash<QString, std::pair<unsigned, int>> FTakenBelow;
 };

@@ -1,4 +1,5 @@
 #include "shell/ADODBLogic.h"
+#include "platform/data/ConnectionString.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/SchemaLookup.h"
 #include "platform/Firebird.h"
@@ -500,7 +501,7 @@ void SessionCredentialsBeforeOpen(TDataSet* dataSet)
     if (!ado)
         return;
     if (LoginSession.IsLoged && !LoginSession.ConnectionString.isEmpty()
-        && ado->ConnectionString().compare(LoginSession.ConnectionString, Qt::CaseInsensitive) == 0)
+        && ado->ConnectionString().compare(StripCredentials(LoginSession.ConnectionString), Qt::CaseInsensitive) == 0)
         ado->SetLoginCredentials(LoginSession.UserID, LoginSession.Password);
     else
         ado->ClearLoginCredentials();

@@ -1,5 +1,6 @@
 #include "shell/BootXmlDialog.h"
 #include "platform/AppPaths.h"
+#include "platform/AtomicFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Log.h"
 #include "platform/MemTable.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -23,6 +23,7 @@ namespace shell {
 namespace {
 
 bool g_dialogCancelled = false;
+QString g_lastChecked;
 
 const QString kUsersFile = QStringLiteral("USERS.GDB");
 
@@ -86,10 +87,9 @@ QString FindUsersDatabase()
     if (QFileInfo(chosen).canonicalFilePath() != QFileInfo(bootName).canonicalFilePath()) {
         QFile src(chosen);
         if (!src.open(QIODevice::ReadOnly))
-            throw std::runtime_error(QStringLiteral("Nie można odczytać pliku %1").arg(chosen).toStdString());
-        QSaveFile dst(bootName);
-        if (!dst.open(QIODevice::WriteOnly) || dst.write(src.readAll()) < 0 || !dst.commit())
-            throw std::runtime_error(QStringLiteral("Nie można zapisać pliku %1").arg(bootName).toStdString());
+            throw std::runtime_error(
+                QStringLiteral("Nie można odczytać pliku %1: %2").arg(chosen, src.errorString()).toStdString());
+        platform::writeFileAtomically(bootName, src.readAll());
     }
     return GetUsersDatabasePath();
 }
@@ -290,11 +290,18 @@ QString MapToUncPath(const QString& serverPath)
 bool UsersFileExists(const QString& serverPath)
 {
     try {
-        return FileExistsEx(MapToUncPath(serverPath));
+        g_lastChecked.clear();
+        g_lastChecked = MapToUncPath(serverPath);
+        return FileExistsEx(g_lastChecked);
     } catch (...) {
         platform::LogDropped(lcShell, "users database file taken as missing");
         return false;
     }
+}
+
+QString LastCheckedUsersPath()
+{
+    return g_lastChecked;
 }
 
 bool FileExistsEx(const QString& fileName)

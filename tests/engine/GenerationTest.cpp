@@ -1,5 +1,6 @@
 #include "ReportFixture.h"
 #include "engine/generation/QRGenerator.h"
+#include "engine/model/QRError.h"
 #include "engine/output/QRPageDump.h"
 #include "platform/data/DataSource.h"
 #include <QLocale>
@@ -221,3 +222,57 @@ TEST_F(Generation, ColumnsFillDownThenAcross)
 }
 
 } // namespace
+
+namespace {
+
+// A loop band printed ten million times: a minute of work unless stopped.
+std::unique_ptr<ReportBuilder> LongReport()
+{
+    auto b = std::make_unique<ReportBuilder>();
+    auto* loop = b->Add<TQRLoopBand>("Loop", &b->Report());
+    loop->SetPrintCount(10000000);
+    loop->SetHeight(20);
+    b->Label(loop, "LoopText", "pętla", 0);
+    return b;
+}
+
+} // namespace
+
+TEST(GenerationControl, GenerationStopsBetweenBandsWhenCancelled)
+{
+    auto b = LongReport();
+    TQRGenerator generator(b->Report());
+    int asked = 0;
+    generator.SetCancelCheck([&] { return ++asked == 500; });
+    EXPECT_THROW(generator.Generate(), EQRCancelled);
+    EXPECT_EQ(asked, 500);
+    EXPECT_GT(generator.PagesDone(), 0);
+
+    // Cancel() from the check (a window's button) or before the start stops it as well.
+    TQRGenerator other(b->Report());
+    other.SetCancelCheck([&] {
+        other.Cancel();
+        return false;
+    });
+    EXPECT_THROW(other.Generate(), EQRCancelled);
+}
+
+TEST(GenerationControl, AFullTemporaryFolderStopsGenerationWithAMessage)
+{
+    auto b = LongReport();
+    b->Report().Page()->SetPaperSize(QR::A4);
+    testsupport::TempDir temp;
+    qputenv("TMPDIR", temp.path().toLocal8Bit()); // the page file goes here
+    const QString result = testsupport::RunWithFileSizeLimit(64 * 1024, [&] {
+        try {
+            PrepareReport(b->Report());
+            return QStringLiteral("generated");
+        } catch (const EQRError& e) {
+            return e.Message();
+        }
+    });
+    qunsetenv("TMPDIR");
+    EXPECT_TRUE(result.startsWith("Nie można zapisać strony ")) << result.toStdString();
+    EXPECT_TRUE(result.contains(QString::fromLocal8Bit(strerror(EFBIG)))) << result.toStdString();
+    EXPECT_TRUE(result.contains("Generowanie raportu zostało przerwane")) << result.toStdString();
+}

@@ -94,6 +94,31 @@ TEST(QRExpression, BadTextThrowsTheCause)
     }
 }
 
+TEST(QRExpression, DeepNestingIsRefusedByTheParserAndModerateNestingEvaluates)
+{
+    const int n = 30000; // a 60 KB property of a report file
+    const QString deep[] = {
+        QString(n, '(') + "1" + QString(n, ')'),
+        QString("NOT ").repeated(n) + "TRUE",
+        QString("- ").repeated(n) + "1",
+        "1" + QString("+1").repeated(n),
+        "IF(" + QString("IF(TRUE, ").repeated(n) + "1" + QString(", 0)").repeated(n) + ", 0, 0)",
+    };
+    for (const QString& text : deep) {
+        TestRecord record;
+        try {
+            TQRExpression expr(text, record);
+            ADD_FAILURE() << "no error for " << text.left(20).toStdString();
+        } catch (const EQRError& e) {
+            EXPECT_TRUE(e.Message().startsWith("wyrażenie jest zagnieżdżone zbyt głęboko (ponad 400 poziomów)"))
+                << e.Message().toStdString();
+        }
+    }
+    TestRecord record;
+    TQRExpression fine(QString(100, '(') + "Kwota" + QString("+1").repeated(100) + QString(100, ')'), record);
+    EXPECT_EQ(fine.Value().toDouble(), 112.5);
+}
+
 TEST(QRExpression, ValuesTurnIntoText)
 {
     QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));

@@ -7,6 +7,7 @@
 #include "platform/stream/ComponentReader.h"
 #include "platform/stream/ComponentWriter.h"
 #include "platform/stream/PublishedProperties.h"
+#include <climits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -65,6 +66,31 @@ TEST(ReportModel, ControlPositionsArePlainSignedPixels)
     EXPECT_EQ(label.Left(), -40);
     EXPECT_EQ(label.Top(), 70000);
     EXPECT_EQ(label.Width(), 120);
+}
+
+TEST(ReportModel, HugeOrBrokenNumbersAreClampedAsTheWidgetLayerClampsThem)
+{
+    TQRLabel label;
+    label.SetBounds(INT_MAX, INT_MIN, INT_MAX, -5);
+    EXPECT_EQ(label.Bounds(), QRect(QWIDGETSIZE_MAX, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX, 0));
+
+    TQuickRep report;
+    auto* band = new TQRBand;
+    report.InsertComponent(band);
+    band->SetParentComponent(&report);
+    band->SetHeight(INT_MAX);
+    for (const double mm : {1e300, -1e300, qQNaN()}) {
+        report.Page()->SetPaperSize(QR::Custom);
+        report.Page()->SetWidth(mm);
+        report.Page()->SetLength(mm);
+        report.Page()->SetTopMargin(mm);
+        report.Page()->SetLeftMargin(mm);
+        report.ArrangeBands();
+        const int expected = mm > 0 ? QWIDGETSIZE_MAX : 0;
+        EXPECT_EQ(report.Width(), expected) << mm;
+        EXPECT_EQ(report.Height(), expected) << mm;
+        EXPECT_GE(band->Width(), 1) << mm;
+    }
 }
 
 TEST(ReportModel, AReportModelTravelsThroughTheComponentStream)

@@ -2,6 +2,7 @@
 #include "platform/AppPaths.h"
 #include "TestSupport.h"
 #include <QFile>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -73,6 +74,31 @@ TEST_F(FirebirdTest, OpenErrorsNameTheFile)
         EXPECT_TRUE(e.message().contains(junk));
     }
     EXPECT_FALSE(QSqlDatabase::contains("fbtest3"));
+}
+
+TEST_F(FirebirdTest, ASecondProgramOnAnEmbeddedDatabaseIsToldWhyItCannotOpenIt)
+{
+    const QString path = tmp.file("USERS.GDB");
+    Firebird::createDatabase(path, "SYSDBA", {});
+    // Another process holds the file, as a second copy of the program would.
+    QProcess other;
+    other.start("isql-fb", {"-q", "-user", "SYSDBA", path});
+    ASSERT_TRUE(other.waitForStarted());
+    other.write("select 'attached' from rdb$database;\n");
+    while (!other.readAllStandardOutput().contains("attached") && other.waitForReadyRead(5000)) {
+    }
+    try {
+        Firebird::open("fbtest4", FbConnectParams{path});
+        ADD_FAILURE() << "opened a file another process holds";
+    } catch (const FbError& e) {
+        EXPECT_TRUE(e.message().startsWith("Baza danych " + path + " jest używana przez inną kopię programu"))
+            << e.what();
+        EXPECT_TRUE(e.message().contains("serwer Firebird"));
+    }
+    other.write("quit;\n");
+    other.closeWriteChannel();
+    other.waitForFinished();
+    EXPECT_FALSE(QSqlDatabase::contains("fbtest4"));
 }
 
 TEST(FirebirdNames, ServerNamesAreToldFromLocalPaths)

@@ -189,17 +189,22 @@ TEST(MemTableXml, BadFilesNameTheFileAndLeaveTheTable)
     writeFile(tmp.file("badvalue.xml"), QByteArray(good).replace("SERVER_LINUX_ON=\"1\"", "SERVER_LINUX_ON=\"x\""));
     writeFile(tmp.file("badtype.xml"), QByteArray(good).replace("fieldtype=\"i2\"", "fieldtype=\"nested\""));
     writeFile(tmp.file("empty.xml"), "");
+    // Nested 200,000 deep: refused at once, where the element path used to be rebuilt at every level.
+    writeFile(tmp.file("deep.xml"), "<DATAPACKET>" + QByteArray("<a>").repeated(200000)
+                                        + QByteArray("</a>").repeated(200000) + "</DATAPACKET>");
 
     MemTable boot("boot");
     boot.loadFromXml(good);
     boot.setIndexFieldNames("SERVER_TYPE");
     for (const char* name : {"truncated.xml", "text.xml", "other.xml", "nofields.xml", "badvalue.xml", "badtype.xml",
-                             "empty.xml", "missing.xml"}) {
+                             "empty.xml", "missing.xml", "deep.xml"}) {
         try {
             boot.loadFromFile(tmp.file(name));
             ADD_FAILURE() << name << " was read";
         } catch (const MemTableError& e) {
             EXPECT_TRUE(e.message().contains(tmp.file(name))) << e.what();
+            if (QByteArray(name) == "deep.xml")
+                EXPECT_TRUE(e.message().contains("zagnieżdżone głębiej niż 32")) << e.what();
         }
         EXPECT_EQ(boot.fieldCount(), 15) << name;
         EXPECT_EQ(boot.recordCount(), 1) << name;

@@ -155,9 +155,11 @@ void ExpectReadFails(const QByteArray& bytes, bool classNotFound = false)
         ADD_FAILURE() << "read succeeded";
     } catch (const EClassNotFound& e) {
         EXPECT_TRUE(classNotFound) << e.what();
+        EXPECT_TRUE(e.Message().contains("offset ")) << e.what();
     } catch (const EReadError& e) {
         EXPECT_FALSE(classNotFound) << e.what();
-        EXPECT_FALSE(e.Message().isEmpty());
+        // Every error says where reading stopped.
+        EXPECT_TRUE(e.Message().contains("offset ")) << e.what();
     }
     EXPECT_EQ(root.ComponentCount(), 0);
     EXPECT_EQ(root.Name(), QStringLiteral("Before"));
@@ -222,6 +224,40 @@ TEST_F(Stream, DamagedStreamsAreClearErrors)
     for (int i = 0; i < 1000; ++i)
         deep += QByteArray("\x0bTTestWidget\0\0", 14);
     ExpectReadFails(deep);
+
+    // Dates no calendar holds, as a date property and inside a variant.
+    TTestWidget dated;
+    dated.When = QDateTime(QDate(2024, 2, 29), QTime(13, 45), Qt::UTC);
+    static_cast<TTestItem*>(dated.Items()->AddItem())->Value = dated.When;
+    const QByteArray withDates = WriteComponentToBytes(dated);
+    for (const double days : {1.33248e51, -1e300, qQNaN(), qInf()}) {
+        for (const QByteArray& tag : {QByteArray("\x04When\x11"), QByteArray("\x05Value\x11")}) {
+            QByteArray badDate = withDates;
+            const qsizetype at = badDate.indexOf(tag);
+            ASSERT_GE(at, 0);
+            badDate.replace(at + tag.size(), sizeof days, reinterpret_cast<const char*>(&days), sizeof days);
+            ExpectReadFails(badDate);
+        }
+    }
+
+    // Numbers that are no numbers (a page size or margin of a damaged report file).
+    TTestWidget measured;
+    measured.Ratio = 2.25;
+    const QByteArray withRatio = WriteComponentToBytes(measured);
+    const QByteArray tag("\x05Ratio\x15");
+    const qsizetype at = withRatio.indexOf(tag);
+    ASSERT_GE(at, 0);
+    for (const double ratio : {qQNaN(), qInf(), -qInf()}) {
+        QByteArray badRatio = withRatio;
+        badRatio.replace(at + tag.size(), sizeof ratio, reinterpret_cast<const char*>(&ratio), sizeof ratio);
+        ExpectReadFails(badRatio);
+        TTestWidget root;
+        try {
+            ReadRootComponent(badRatio, root);
+        } catch (const EReadError& e) {
+            EXPECT_TRUE(e.Message().endsWith(QStringLiteral("(offset %1)").arg(at))) << e.what();
+        }
+    }
 }
 
 TEST_F(Stream, ReadingNamesThatTheRootAlreadyHoldsIsRefusedAsAWhole)
@@ -252,6 +288,19 @@ TEST(Component, NamesAreIdentifiersUniqueInTheOwnerIgnoringCase)
     owner.InsertComponent(c);
     owner.InsertComponent(d);
     EXPECT_EQ(owner.ComponentCount(), 4);
+    // Names are found through an index that follows renames, removals and frees.
+    const unsigned generation = owner.NameGeneration();
+    b->SetName(QStringLiteral("Nowa"));
+    EXPECT_EQ(owner.FindComponent(QStringLiteral("_x1")), nullptr);
+    EXPECT_EQ(owner.FindComponent(QStringLiteral("NOWA")), b);
+    owner.RemoveComponent(b);
+    EXPECT_EQ(owner.FindComponent(QStringLiteral("Nowa")), nullptr);
+    delete b;
+    delete a;
+    EXPECT_EQ(owner.FindComponent(QStringLiteral("Tekst_0")), nullptr);
+    EXPECT_EQ(owner.NameGeneration(), generation + 3);
+    c->SetName(QStringLiteral("Tekst_0"));
+    EXPECT_EQ(owner.FindComponent(QStringLiteral("tekst_0")), c);
 }
 
 TEST(Component, OwnerFreesItsComponentsWhateverTheirParent)

@@ -314,7 +314,7 @@ TEST_F(ADODBLogicTest, QueryTestShowsTheDriverMessage)
     EXPECT_TRUE(Settings()->IsCorrectQuery("SELECT * FROM LINES WHERE QTY > :ile"));
     EXPECT_TRUE(ADOLogic()->ADOQuery1.Active());
     dialogs.answerResult(mrOk);
-    EXPECT_FALSE(Settings()->IsCorrectQuery("SELEC * FROM LINES"));
+    EXPECT_FALSE(Settings()->IsCorrectQuery("SELECT * FROM WHERE"));
     ASSERT_EQ(dialogs.asked().size(), 1u);
     EXPECT_EQ(dialogs.asked()[0].title, "Błąd!");
     EXPECT_TRUE(dialogs.asked()[0].text.contains("syntax error")) << dialogs.asked()[0].text.toStdString();

@@ -73,6 +73,8 @@ TEST(Startup, BadBootTargetsEndWithAMessageNamingTheFile)
         FAIL() << "started without a users database";
     } catch (const std::exception& e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains("boot.xml")) << e.what();
+        // and the path where the users database was looked for
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("(sprawdzono: " + db.path() + ")")) << e.what();
     }
     delete IBDLOG();
     SetIBDLOG(nullptr);

@@ -1,9 +1,11 @@
 #include "GUI/widgets/ImageListBox.h"
 #include <QHelpEvent>
+#include <algorithm>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QToolTip>
@@ -308,8 +310,78 @@ int TImageListBox::slotOf(int index) const
     return slot;
 }
 
+bool TImageListBox::hasSeparators() const
+{
+    return std::any_of(m_items.begin(), m_items.end(),
+                       [](const ImageListItem& it) { return it.Visible && it.Separator; });
+}
+
+QRect TImageListBox::flowRect(int index) const
+{
+    const QRect area = itemArea();
+    const int cols = visibleColumns();
+    const int step = m_look.ItemWidth + m_look.HorizontalSpacing;
+    int top = area.top();
+    int col = 0;
+    for (int i = 0; i < count(); ++i) {
+        const ImageListItem& it = m_items.at(i);
+        if (!it.Visible)
+            continue;
+        if (it.Separator) {
+            if (col > 0)
+                top += m_look.ItemHeight + m_look.VerticalSpacing;
+            col = 0;
+            if (i == index)
+                return QRect(area.left(), top, cols * step - m_look.HorizontalSpacing, m_look.SeparatorSpacing);
+            top += m_look.SeparatorSpacing;
+            continue;
+        }
+        if (i == index)
+            return QRect(area.left() + col * step, top, m_look.ItemWidth, m_look.ItemHeight);
+        if (++col == cols) {
+            col = 0;
+            top += m_look.ItemHeight + m_look.VerticalSpacing;
+        }
+    }
+    return {};
+}
+
+int TImageListBox::contentHeight() const
+{
+    const int rowStep = m_look.ItemHeight + m_look.VerticalSpacing;
+    if (visibleCount() == 0)
+        return m_look.VerticalSpacing;
+    if (!hasSeparators())
+        return m_look.VerticalSpacing + rowCount() * rowStep;
+    const int cols = visibleColumns();
+    int height = m_look.VerticalSpacing;
+    int col = 0;
+    for (const ImageListItem& it : m_items) {
+        if (!it.Visible)
+            continue;
+        if (it.Separator) {
+            if (col > 0)
+                height += rowStep;
+            col = 0;
+            height += m_look.SeparatorSpacing;
+        } else if (++col == cols) {
+            col = 0;
+            height += rowStep;
+        }
+    }
+    return col > 0 ? height + rowStep : height;
+}
+
+void TImageListBox::setBackgroundPicture(const QImage& picture)
+{
+    m_background = picture;
+    changed();
+}
+
 QRect TImageListBox::itemRect(int index) const
 {
+    if (index >= 0 && index < count() && m_items.at(index).Visible && (m_columns > 0 || m_rows != 1) && hasSeparators())
+        return flowRect(index);
     const int slot = slotOf(index);
     if (slot < 0)
         return {};
@@ -371,14 +443,15 @@ int TImageListBox::itemAt(const QPoint& pos) const
 
 QSize TImageListBox::sizeHint() const
 {
-    const int h = rowCount() * (m_look.ItemHeight + m_look.VerticalSpacing) + m_look.VerticalSpacing + headerHeight()
-                  + footerHeight();
+    const int h = contentHeight() + headerHeight() + footerHeight();
     return {std::max(1, count()) * (m_look.ItemWidth + m_look.HorizontalSpacing) + m_look.HorizontalSpacing, h};
 }
 
 void TImageListBox::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    if (!m_background.isNull())
+        p.drawImage(0, 0, m_background);
     p.setRenderHint(QPainter::Antialiasing);
     if (overflows()) // the arrows keep the ends
         p.setClipRect(QRect(itemArea().left(), 0, itemArea().width(), height()));
@@ -387,6 +460,13 @@ void TImageListBox::paintEvent(QPaintEvent*)
         if (r.isNull() || !r.intersects(rect()))
             continue;
         const ImageListItem& it = m_items.at(i);
+        if (it.Separator) {
+            if (i == m_selected)
+                p.fillRect(r, palette().color(QPalette::Highlight).lighter(170));
+            p.setPen(palette().color(QPalette::Mid));
+            p.drawLine(r.left() + 4, r.center().y(), r.right() - 4, r.center().y());
+            continue;
+        }
         if (i == m_selected) {
             p.setPen(palette().color(QPalette::Highlight));
             p.setBrush(palette().color(QPalette::Highlight).lighter(170));
@@ -409,9 +489,13 @@ void TImageListBox::paintEvent(QPaintEvent*)
             const QColor colour = it.Enabled ? palette().color(QPalette::WindowText)
                                              : palette().color(QPalette::Disabled, QPalette::WindowText);
             doc.setDefaultStyleSheet(QStringLiteral("p { margin: 0; } body { color: %1; }").arg(colour.name()));
+            if (m_look.CaptionTextAlign & Qt::AlignHorizontal_Mask)
+                doc.setDefaultTextOption(QTextOption(m_look.CaptionTextAlign & Qt::AlignHorizontal_Mask));
             doc.setHtml(it.Caption);
             p.save();
             p.translate(textRect.topLeft());
+            if (m_look.CaptionTextAlign & Qt::AlignVCenter)
+                p.translate(0, std::max(0.0, (textRect.height() - doc.size().height()) / 2));
             doc.drawContents(&p, QRect(QPoint(0, 0), textRect.size()));
             p.restore();
         }
@@ -429,8 +513,42 @@ void TImageListBox::mousePressEvent(QMouseEvent* event)
     emit itemMouseDown(index, event->button());
 }
 
+void TImageListBox::mouseMoveEvent(QMouseEvent* event)
+{
+    const int index = itemAt(event->position().toPoint());
+    if (index != m_hover) {
+        m_hover = index;
+        if (index >= 0)
+            emit itemMouseEnter(index);
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void TImageListBox::leaveEvent(QEvent* event)
+{
+    m_hover = -1;
+    QWidget::leaveEvent(event);
+}
+
+void TImageListBox::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const int index = itemAt(event->position().toPoint());
+    if (index < 0) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    emit itemDoubleClick(index);
+}
+
 void TImageListBox::keyPressEvent(QKeyEvent* event)
 {
+    const QPointer<TImageListBox> alive(this);
+    emit keyDown(event->key(), event->modifiers());
+    if (!alive)
+        return;
+    // Shift with an arrow moves the selected button (the owner's key handler), not the selection.
+    if (event->modifiers() & Qt::ShiftModifier && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right))
+        return;
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter: emit enterPressed(); return;
@@ -443,6 +561,19 @@ void TImageListBox::keyPressEvent(QKeyEvent* event)
         if (m_selected + 1 < count())
             setSelectedIndex(m_selected + 1);
         ensureVisible(m_selected);
+        return;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        // Up and down walk the rows of a box with a fixed column count.
+        if (m_columns > 0) {
+            const int next = m_selected + (event->key() == Qt::Key_Up ? -m_columns : m_columns);
+            if (m_selected >= 0 && next >= 0 && next < count())
+                setSelectedIndex(next);
+            else if (m_selected < 0 && count() > 0)
+                setSelectedIndex(0);
+            return;
+        }
+        QWidget::keyPressEvent(event);
         return;
     default: QWidget::keyPressEvent(event);
     }

@@ -21,6 +21,7 @@ struct ImageListItem {
     QString FileName; // a form bar's control name
     bool Enabled = true;
     bool Visible = true;
+    bool Separator = false; // a dividing line across the box, one row of its own
 };
 
 // Where a picture or a caption sits on its button.
@@ -49,6 +50,9 @@ struct ItemAppearance {
     int TextHeight = 0; // 0: two lines of the caption font
     QMargins TextMargins;
     QFont CaptionFont;
+    int SeparatorSpacing = 10; // height of a separator row
+    // Alignment of the caption text inside its rectangle; none: top left, as the caption's own markup says.
+    Qt::Alignment CaptionTextAlign;
     bool operator==(const ItemAppearance&) const = default;
 };
 
@@ -100,6 +104,13 @@ public:
     // Index of the item drawn at a point, -1 when none.
     int itemAt(const QPoint& pos) const;
     QRect itemRect(int index) const;
+    // Height of the button rows from the first spacing to the last: a separator row adds its
+    // spacing, every other row the item height and the vertical spacing.
+    int contentHeight() const;
+
+    // A picture drawn behind the buttons (a box that looks through to what lies beneath it).
+    void setBackgroundPicture(const QImage& picture);
+    const QImage& backgroundPicture() const { return m_background; }
     // A single row wider than the box scrolls sideways (arrows at both ends, the wheel, the
     // keys): how far it is scrolled, in pixels, and the most it can be.
     int scrollOffset() const { return m_scroll; }
@@ -138,13 +149,21 @@ public:
 signals:
     // A mouse button went down on an item (already selected).
     void itemMouseDown(int index, Qt::MouseButton button);
+    // The mouse moved onto an item.
+    void itemMouseEnter(int index);
+    void itemDoubleClick(int index);
     // Enter was pressed.
     void enterPressed();
+    // Any key went down, before the box's own handling.
+    void keyDown(int key, Qt::KeyboardModifiers modifiers);
     void selectionChanged(int index);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -160,6 +179,9 @@ private:
     int visibleColumns() const;
     // Position among the visible items; -1 for a hidden item.
     int slotOf(int index) const;
+    bool hasSeparators() const;
+    // Item rectangles when separators break the grid into rows of their own.
+    QRect flowRect(int index) const;
     static BarLook barLook(const QLabel* bar, BarLook look);
     void placeBars();
 
@@ -171,6 +193,8 @@ private:
     BarLook m_headerLook;
     BarLook m_footerLook;
     int m_updateCount = 0;
+    int m_hover = -1;
+    QImage m_background;
     QLabel* m_header = nullptr;
     QLabel* m_footer = nullptr;
     int m_scroll = 0;

@@ -9,9 +9,13 @@
 
 namespace qrexpr {
 
+// Deepest tree the parser builds: evaluating and freeing a tree recurse once per level.
+inline constexpr int MaxDepth = 400;
+
 struct Node {
     virtual ~Node() = default;
     virtual QVariant Eval() const = 0;
+    int depth = 1; // levels of the tree below and including this node
 };
 using NodePtr = std::unique_ptr<Node>;
 

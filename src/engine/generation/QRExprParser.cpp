@@ -1,6 +1,7 @@
 #include "engine/generation/QRExprParser.h"
 #include "engine/generation/QRExprNodes.h"
 #include "engine/generation/QRExpression.h"
+#include <algorithm>
 
 namespace qrexpr {
 
@@ -44,6 +45,38 @@ public:
 
 private:
     [[noreturn]] void Fail(const QString& cause) { throw EQRError(cause); }
+
+    // Counts a level of nesting for the recursion of the parser itself.
+    class Level {
+    public:
+        explicit Level(Parser& parser) : FParser(parser)
+        {
+            if (++FParser.FLevels > MaxDepth)
+                FParser.TooDeep();
+        }
+        ~Level() { --FParser.FLevels; }
+        Level(const Level&) = delete;
+        Level& operator=(const Level&) = delete;
+
+    private:
+        Parser& FParser;
+    };
+
+    [[noreturn]] void TooDeep()
+    {
+        Fail(QStringLiteral("wyrażenie jest zagnieżdżone zbyt głęboko (ponad %1 poziomów) w pozycji %2")
+                 .arg(MaxDepth)
+                 .arg(FTok.pos + 1));
+    }
+
+    // Gives the node its depth from its children; refuses a tree deeper than the limit.
+    void Deepen(Node& node, const Node* child)
+    {
+        if (child)
+            node.depth = std::max(node.depth, child->depth + 1);
+        if (node.depth > MaxDepth)
+            TooDeep();
+    }
 
     bool IsKeyword(const char* word) const
     {
@@ -144,6 +177,8 @@ private:
         node->op = op;
         node->left = std::move(left);
         node->right = std::move(right);
+        Deepen(*node, node->left.get());
+        Deepen(*node, node->right.get());
         return node;
     }
 
@@ -170,10 +205,12 @@ private:
     NodePtr ParseNot()
     {
         if (IsKeyword("NOT")) {
+            const Level level(*this);
             Advance();
             auto node = std::make_unique<Unary>();
             node->op = QLatin1Char('!');
             node->arg = ParseNot();
+            Deepen(*node, node->arg.get());
             return node;
         }
         return ParseComparison();
@@ -215,6 +252,7 @@ private:
     NodePtr ParseUnary()
     {
         if (IsOp("-") || IsOp("+")) {
+            const Level level(*this);
             const bool negate = IsOp("-");
             Advance();
             NodePtr arg = ParseUnary();
@@ -223,6 +261,7 @@ private:
             auto node = std::make_unique<Unary>();
             node->op = QLatin1Char('-');
             node->arg = std::move(arg);
+            Deepen(*node, node->arg.get());
             return node;
         }
         return ParsePrimary();
@@ -237,6 +276,7 @@ private:
         case Token::String: Advance(); return std::make_unique<Constant>(tok.text);
         case Token::Op:
             if (tok.text == QLatin1String("(")) {
+                const Level level(*this);
                 Advance();
                 NodePtr inner = ParseOr();
                 Expect(")");
@@ -278,6 +318,7 @@ private:
                 spec = &f;
         if (!spec)
             Fail(QStringLiteral("nieznana funkcja \"%1\"").arg(nameTok.text));
+        const Level level(*this);
         Advance(); // (
         std::vector<NodePtr> args;
         if (!IsOp(")")) {
@@ -301,12 +342,15 @@ private:
             node->name = name;
             if (!args.empty())
                 node->arg = std::move(args.front());
+            Deepen(*node, node->arg.get());
             FAggregates.push_back(node.get());
             return node;
         }
         auto node = std::make_unique<Function>();
         node->name = name;
         node->args = std::move(args);
+        for (const NodePtr& arg : node->args)
+            Deepen(*node, arg.get());
         return node;
     }
 
@@ -322,6 +366,7 @@ private:
     qsizetype FPos = 0;
     Token FTok;
     bool FInAggregate = false;
+    int FLevels = 0;
 };
 
 } // namespace

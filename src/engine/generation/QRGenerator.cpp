@@ -1,6 +1,7 @@
 #include "engine/generation/QRGenerator.h"
 #include "engine/generation/QRGeneratorImpl.h"
 #include "engine/model/QRBands.h"
+#include "engine/model/QRError.h"
 #include "engine/model/QRPrintables.h"
 #include "engine/model/QuickRep.h"
 #include "platform/data/DataSet.h"
@@ -193,6 +194,7 @@ void TQRGenerator::Impl::Run(Driver& d)
         const bool has = ds ? !ds->Eof() : records == 0;
         if (!has)
             break;
+        CheckCancel();
         if (cache)
             cache->Load();
         if (records == 0)
@@ -313,6 +315,29 @@ TQRGenerator::~TQRGenerator() = default;
 std::unique_ptr<TQRPreparedReport> TQRGenerator::Generate()
 {
     return d->Generate();
+}
+
+void TQRGenerator::SetCancelCheck(std::function<bool()> check)
+{
+    d->cancelCheck = std::move(check);
+}
+
+void TQRGenerator::Cancel()
+{
+    d->cancelled = true;
+}
+
+int TQRGenerator::PagesDone() const
+{
+    return d->prepared ? d->prepared->PageCount() : 0;
+}
+
+void TQRGenerator::Impl::CheckCancel()
+{
+    if (!cancelled && cancelCheck && cancelCheck())
+        cancelled = true;
+    if (cancelled)
+        throw EQRCancelled();
 }
 
 std::unique_ptr<TQRPreparedReport> PrepareReport(TQuickRep& report)

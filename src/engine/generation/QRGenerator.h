@@ -3,6 +3,7 @@
 // groups, child, loop and strings bands, summary; several columns; page breaks).
 #pragma once
 #include "engine/output/QRPreparedReport.h"
+#include <functional>
 #include <memory>
 
 class TQuickRep;
@@ -18,6 +19,16 @@ public:
     // event and generates every page. Returns nullptr when the before-print event cleared
     // its flag. Throws EQRError naming the control and the cause; no pages are returned then.
     std::unique_ptr<TQRPreparedReport> Generate();
+
+    // Cancelling: generation checks between bands and stops by throwing EQRCancelled (an
+    // EAbort, so nothing reports it) when Cancel() was called or the check returns true.
+    // The check runs on the generating thread before each band; a progress window keeps its
+    // events flowing there and answers whether its cancel button was pressed.
+    void SetCancelCheck(std::function<bool()> check);
+    // May be called from any thread, or from the check itself.
+    void Cancel();
+    // Pages finished so far.
+    int PagesDone() const;
 
 private:
     struct Impl;

@@ -7,6 +7,8 @@
 #include "engine/output/QRPreparedReport.h"
 #include <QHash>
 #include <QVariant>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -57,6 +59,10 @@ struct TQRGenerator::Impl {
     std::vector<std::unique_ptr<Driver>> drivers;
     std::vector<BandOut*> titles, pageHeaders, pageFooters, columnHeaders, summaries;
     TQRRunInfo info;
+    std::function<bool()> cancelCheck;
+    std::atomic<bool> cancelled{false};
+    // Throws EQRCancelled when generation is to stop.
+    void CheckCancel();
 
     // Page layout in report pixels.
     double pageHeight = 0, left = 0, top = 0, printWidth = 0, bottomLimit = 0, footerTop = 0;

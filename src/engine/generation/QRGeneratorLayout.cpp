@@ -55,6 +55,7 @@ bool TQRGenerator::Impl::PrintBand(BandOut* b)
 {
     if (!b)
         return false;
+    CheckCancel();
     bool print = true;
     if (b->band->BeforePrint)
         b->band->BeforePrint(b->band, print);

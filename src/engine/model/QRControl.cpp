@@ -1,4 +1,5 @@
 #include "engine/model/QRControl.h"
+#include <algorithm>
 #include "engine/model/QRControlKinds.h"
 #include "engine/model/QuickRep.h"
 #include <QEvent>
@@ -94,16 +95,31 @@ void TQRControl::ApplyZoom()
     setGeometry(FApplied);
 }
 
+namespace {
+
+// Bounds are held within what a widget can take, as the widget layer clamps them; a damaged
+// report file cannot overflow the zoom and edge arithmetic.
+int ClampPos(int v)
+{
+    return std::clamp(v, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+int ClampLen(int v)
+{
+    return std::clamp(v, 0, QWIDGETSIZE_MAX);
+}
+
+} // namespace
+
 void TQRControl::SetInitialSize(int width, int height)
 {
     SyncFromWidget();
-    FBounds.setSize(QSize(width, height));
+    FBounds.setSize(QSize(ClampLen(width), ClampLen(height)));
     ApplyZoom();
 }
 
 void TQRControl::SetBounds(int left, int top, int width, int height)
 {
-    FBounds = QRect(left, top, width, height);
+    FBounds = QRect(ClampPos(left), ClampPos(top), ClampLen(width), ClampLen(height));
     FApplied = geometry();
     ApplyZoom();
     BoundsChanged();

@@ -1,6 +1,7 @@
 // A failure of report generation or output; the text names the control and the cause
 // and is meant for the user.
 #pragma once
+#include "platform/Abort.h"
 #include <QString>
 #include <stdexcept>
 
@@ -11,4 +12,10 @@ public:
 
 private:
     QString FMessage;
+};
+
+// Generation stopped at the user's request: a silent abort, no failure to report.
+class EQRCancelled : public EAbort {
+public:
+    const char* what() const noexcept override { return "Report generation cancelled"; }
 };

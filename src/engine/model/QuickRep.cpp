@@ -93,6 +93,19 @@ bool TQuickRep::event(QEvent* e)
     return TQRControl::event(e);
 }
 
+namespace {
+
+// Millimetres of the page as whole report pixels, held within what a widget can take.
+int PixelsOfMM(double mm)
+{
+    const double px = mm * kPixelsPerMM;
+    if (!(px > 0)) // also NaN
+        return 0;
+    return px >= QWIDGETSIZE_MAX ? QWIDGETSIZE_MAX : qRound(px);
+}
+
+} // namespace
+
 void TQuickRep::ArrangeBands()
 {
     if (FArranging)
@@ -100,7 +113,7 @@ void TQuickRep::ArrangeBands()
     FArranging = true;
     bool moved = false;
     const QSizeF pageMM = FPage.PageSizeMM();
-    const QSize pageSize(qRound(pageMM.width() * kPixelsPerMM), qRound(pageMM.height() * kPixelsPerMM));
+    const QSize pageSize(PixelsOfMM(pageMM.width()), PixelsOfMM(pageMM.height()));
     if (Bounds().size() != pageSize) {
         SetBounds(Left(), Top(), pageSize.width(), pageSize.height());
         moved = true;
@@ -138,11 +151,11 @@ void TQuickRep::ArrangeBands()
         if (!placed[i])
             ordered.push_back(children[i]);
 
-    const int left = qRound(FPage.LeftMargin() * kPixelsPerMM);
-    const int width = pageSize.width() - left - qRound(FPage.RightMargin() * kPixelsPerMM);
-    int y = qRound(FPage.TopMargin() * kPixelsPerMM);
+    const int left = PixelsOfMM(FPage.LeftMargin());
+    const int width = pageSize.width() - left - PixelsOfMM(FPage.RightMargin());
+    qint64 y = PixelsOfMM(FPage.TopMargin());
     for (TQRCustomBand* band : ordered) {
-        const QRect target(left, y, std::max(width, 1), band->Height());
+        const QRect target(left, int(std::min<qint64>(y, QWIDGETSIZE_MAX)), std::max(width, 1), band->Height());
         if (band->Bounds() != target) {
             band->SetBounds(target.x(), target.y(), target.width(), target.height());
             moved = true;

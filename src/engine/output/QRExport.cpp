@@ -3,33 +3,50 @@
 #include "engine/output/QRPageRenderer.h"
 #include "engine/output/QRPreparedReport.h"
 #include "engine/model/QRTypes.h"
+#include "platform/AtomicFile.h"
 #include "platform/Dialogs.h"
 #include <QBuffer>
+#include <QDir>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QTextStream>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
 constexpr double kMMPerPixel = 25.4 / 96.0;
 
-QSaveFile& OpenTarget(QSaveFile& file)
-{
-    if (!file.open(QIODevice::WriteOnly))
-        throw EQRError(QStringLiteral("Nie można zapisać pliku \"%1\": %2").arg(file.fileName(), file.errorString()));
-    return file;
-}
+// The export's file, written beside the target and put in its place when complete; every
+// failure is an EQRError naming the file and the system's reason.
+class ExportFile {
+public:
+    explicit ExportFile(const QString& fileName)
+    {
+        try {
+            m_file.emplace(fileName);
+        } catch (const platform::FileWriteError& e) {
+            throw EQRError(e.message());
+        }
+    }
+    QIODevice& device() { return m_file->device(); }
+    void fail(const QString& reason) { m_file->fail(reason); }
+    void commit()
+    {
+        try {
+            m_file->commit();
+        } catch (const platform::FileWriteError& e) {
+            throw EQRError(e.message());
+        }
+    }
 
-void Commit(QSaveFile& file)
-{
-    if (!file.commit())
-        throw EQRError(QStringLiteral("Nie można zapisać pliku \"%1\": %2").arg(file.fileName(), file.errorString()));
-}
+private:
+    std::optional<platform::AtomicFile> m_file;
+};
 
 QPageSize PageSizeOf(const TQRPreparedReport& report)
 {
@@ -40,10 +57,9 @@ QPageSize PageSizeOf(const TQRPreparedReport& report)
 
 void ExportToPdf(const TQRPreparedReport& report, const QString& fileName)
 {
-    QSaveFile file(fileName);
-    OpenTarget(file);
+    ExportFile file(fileName);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&file.device());
         writer.setResolution(600);
         writer.setPageSize(PageSizeOf(report));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -57,9 +73,9 @@ void ExportToPdf(const TQRPreparedReport& report, const QString& fileName)
             renderer.DrawPage(report.Page(i));
         }
         if (!painter.end())
-            file.cancelWriting();
+            file.fail(QStringLiteral("nie udało się utworzyć dokumentu PDF"));
     }
-    Commit(file);
+    file.commit();
 }
 
 namespace {
@@ -109,9 +125,8 @@ QString CsvField(const QString& text, QChar separator)
 
 void ExportToCsv(const TQRPreparedReport& report, const QString& fileName, QChar separator)
 {
-    QSaveFile file(fileName);
-    OpenTarget(file);
-    QTextStream out(&file);
+    ExportFile file(fileName);
+    QTextStream out(&file.device());
     out.setEncoding(QStringConverter::Utf8);
     ForEachBandRow(report, [&](const QStringList& texts) {
         QStringList fields;
@@ -120,14 +135,13 @@ void ExportToCsv(const TQRPreparedReport& report, const QString& fileName, QChar
         out << fields.join(separator) << "\r\n";
     });
     out.flush();
-    Commit(file);
+    file.commit();
 }
 
 void ExportToHtml(const TQRPreparedReport& report, const QString& fileName)
 {
-    QSaveFile file(fileName);
-    OpenTarget(file);
-    QTextStream out(&file);
+    ExportFile file(fileName);
+    QTextStream out(&file.device());
     out.setEncoding(QStringConverter::Utf8);
     const auto px = [](double v) { return QString::number(v, 'f', 1) + QStringLiteral("px"); };
     const QSizeF size = report.PageSize();
@@ -188,7 +202,7 @@ void ExportToHtml(const TQRPreparedReport& report, const QString& fileName)
     }
     out << "</body></html>\n";
     out.flush();
-    Commit(file);
+    file.commit();
 }
 
 void PrintPages(const TQRPreparedReport& report, QPrinter& printer, int fromPage, int toPage)
@@ -208,7 +222,10 @@ void PrintPages(const TQRPreparedReport& report, QPrinter& printer, int fromPage
             printer.newPage();
         renderer.DrawPage(report.Page(p - 1));
     }
-    painter.end();
+    if (!painter.end())
+        throw EQRError(printer.outputFileName().isEmpty()
+                           ? QStringLiteral("Drukowanie na drukarce \"%1\" nie powiodło się").arg(printer.printerName())
+                           : QStringLiteral("Nie można zapisać pliku %1").arg(printer.outputFileName()));
 }
 
 bool PrintWithDialog(const TQRPreparedReport& report, QWidget* parent)
@@ -228,15 +245,34 @@ bool PrintWithDialog(const TQRPreparedReport& report, QWidget* parent)
     });
     if (!answer.accepted())
         return false;
-    if (!answer.text.isEmpty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(answer.text);
-    }
     int from = printer.fromPage(), to = printer.toPage();
     if (answer.values.contains(QStringLiteral("from")))
         from = answer.values.value(QStringLiteral("from")).toInt();
     if (answer.values.contains(QStringLiteral("to")))
         to = answer.values.value(QStringLiteral("to")).toInt();
+    QString target = answer.text;
+    if (target.isEmpty() && printer.outputFormat() == QPrinter::PdfFormat)
+        target = printer.outputFileName();
+    if (target.isEmpty()) {
+        PrintPages(report, printer, from, to);
+        return true;
+    }
+    // Printed to a file: made in a temporary file, then put in place like an export.
+    QTemporaryFile temp(QDir::tempPath() + QStringLiteral("/tolvidar-XXXXXX.pdf"));
+    if (!temp.open())
+        throw EQRError(QStringLiteral("Nie można utworzyć pliku tymczasowego w %1: %2")
+                           .arg(QDir::toNativeSeparators(QDir::tempPath()), temp.errorString()));
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(temp.fileName());
     PrintPages(report, printer, from, to);
+    ExportFile file(target);
+    while (!temp.atEnd()) {
+        const QByteArray chunk = temp.read(1 << 20);
+        if (chunk.isEmpty() || file.device().write(chunk) != chunk.size())
+            break;
+    }
+    if (!temp.atEnd())
+        file.fail(temp.errorString());
+    file.commit();
     return true;
 }

@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFontMetricsF>
 #include <QImage>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 QFont TQRFontSpec::ToQFont() const
 {
@@ -90,12 +93,59 @@ void ReadItem(QDataStream& s, TQRPageItem& i)
 
 } // namespace
 
+namespace {
+
+[[noreturn]] void PageFileFailed(const QFileDevice& file, const QString& what, int error)
+{
+    throw EQRError(QStringLiteral("%1 w pliku tymczasowym %2: %3.\nGenerowanie raportu zostało przerwane; sprawdź "
+                                  "wolne miejsce w folderze plików tymczasowych %4.")
+                       .arg(what, QDir::toNativeSeparators(file.fileName()),
+                            error ? QString::fromLocal8Bit(std::strerror(error))
+                                  : QStringLiteral("plik jest krótszy, niż powinien"),
+                            QDir::toNativeSeparators(QDir::tempPath())));
+}
+
+// Whole blocks at a place in the file, unbuffered, so that a failure shows at once; the
+// error number, 0 for a file that ends early.
+int WriteAt(int fd, const char* data, qint64 size, qint64 offset)
+{
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, size_t(size), off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : ENOSPC;
+        data += n;
+        size -= n;
+        offset += n;
+    }
+    return -1;
+}
+
+int ReadAt(int fd, char* data, qint64 size, qint64 offset)
+{
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, data, size_t(size), off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : 0;
+        data += n;
+        size -= n;
+        offset += n;
+    }
+    return -1;
+}
+
+} // namespace
+
 void TQRPreparedReport::AddPage(const TQRPreparedPage& page)
 {
     if (!FFile) {
         FFile = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/tolvidar-pages-XXXXXX"));
         if (!FFile->open())
-            throw EQRError(QStringLiteral("Nie można utworzyć pliku stron raportu: %1").arg(FFile->errorString()));
+            throw EQRError(QStringLiteral("Nie można utworzyć pliku stron raportu w folderze %1: %2")
+                               .arg(QDir::toNativeSeparators(QDir::tempPath()), FFile->errorString()));
     }
     QByteArray bytes;
     {
@@ -108,11 +158,14 @@ void TQRPreparedReport::AddPage(const TQRPreparedPage& page)
         for (const TQRPageItem& i : page.items)
             WriteItem(s, i);
     }
-    FFile->seek(FFile->size());
-    FOffsets.push_back(FFile->pos());
+    const qint64 end = FEnd;
     const qint64 len = bytes.size();
-    if (FFile->write(reinterpret_cast<const char*>(&len), sizeof len) != sizeof len || FFile->write(bytes) != len)
-        throw EQRError(QStringLiteral("Nie można zapisać strony raportu: %1").arg(FFile->errorString()));
+    bytes.prepend(reinterpret_cast<const char*>(&len), sizeof len);
+    // Each page reaches the file before the next is made: a full disk stops generation here.
+    if (const int error = WriteAt(FFile->handle(), bytes.constData(), bytes.size(), end); error >= 0)
+        PageFileFailed(*FFile, QStringLiteral("Nie można zapisać strony %1 raportu").arg(PageCount() + 1), error);
+    FOffsets.push_back(end);
+    FEnd = end + qint64(sizeof len) + len;
 }
 
 TQRPreparedPage TQRPreparedReport::Page(int index) const
@@ -122,11 +175,19 @@ TQRPreparedPage TQRPreparedReport::Page(int index) const
     TQRPreparedPage page;
     if (index < 0 || index >= PageCount())
         return page;
-    FFile->flush();
-    FFile->seek(FOffsets[index]);
-    qint64 len = 0;
-    FFile->read(reinterpret_cast<char*>(&len), sizeof len);
-    const QByteArray bytes = FFile->read(len);
+    const qint64 offset = FOffsets[index];
+    const qint64 next = index + 1 < PageCount() ? FOffsets[index + 1] : FEnd;
+    qint64 len = -1;
+    QByteArray bytes;
+    int error = ReadAt(FFile->handle(), reinterpret_cast<char*>(&len), sizeof len, offset);
+    if (error < 0 && len == next - offset - qint64(sizeof len)) {
+        bytes.resize(len);
+        error = ReadAt(FFile->handle(), bytes.data(), len, offset + qint64(sizeof len));
+    } else if (error < 0) {
+        error = 0;
+    }
+    if (error >= 0)
+        PageFileFailed(*FFile, QStringLiteral("Nie można odczytać strony %1 raportu").arg(index + 1), error);
     QDataStream s(bytes);
     s.setFloatingPointPrecision(QDataStream::SinglePrecision);
     quint32 n = 0;

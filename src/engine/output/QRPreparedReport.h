@@ -82,9 +82,12 @@ public:
     QString AddPicture(const QByteArray& data);
     QImage Picture(const QString& key) const;
 
+    // Writes the page to the page file; throws EQRError naming the file and the reason
+    // (a full temporary folder) when it does not get there whole.
     void AddPage(const TQRPreparedPage& page);
     int PageCount() const { return static_cast<int>(FOffsets.size()); }
-    // Page 0 .. PageCount() - 1, read back from the page file.
+    // Page 0 .. PageCount() - 1, read back from the page file; throws EQRError when it
+    // cannot be read back whole.
     TQRPreparedPage Page(int index) const;
     // The text an item shows (the page count filled in).
     QString ItemText(const TQRPageItem& item) const;
@@ -101,6 +104,7 @@ private:
     QHash<QString, QByteArray> FPictures;
     std::unique_ptr<QTemporaryFile> FFile;
     std::vector<qint64> FOffsets;
+    qint64 FEnd = 0; // where the next page goes
     mutable int FCachedIndex = -1;
     mutable TQRPreparedPage FCached;
 };

@@ -35,8 +35,16 @@ protected:
         painter.fillRect(rect(), Qt::white);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
-        if (FIndex >= 0 && FIndex < FReport.PageCount())
+        if (FIndex < 0 || FIndex >= FReport.PageCount())
+            return;
+        try {
             TQRPageRenderer(FReport, painter, FScale).DrawPage(FReport.Page(FIndex));
+        } catch (const EQRError& e) {
+            // a page that cannot be read back says so on the page
+            painter.setPen(Qt::red);
+            painter.drawText(rect().adjusted(20, 20, -20, -20), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                             e.Message());
+        }
     }
 
 private:

@@ -1,4 +1,5 @@
 #include "platform/data/ADODataSet.h"
+#include "SQL_Parser/StatementKind.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/FieldTypeNames.h"
 #include "platform/data/SchemaLookup.h"
@@ -97,6 +98,11 @@ void TCustomADODataSet::SetLoginCredentials(const QString& user, const QString& 
 {
     FLoginUser = user;
     FLoginPassword = password;
+}
+
+void TCustomADODataSet::SetConnectionString(const QString& v)
+{
+    FConnectionString = StripCredentials(v);
 }
 
 TDataSet* TCustomADODataSet::MasterDataSet() const
@@ -256,7 +262,14 @@ void TADOQuery::RefreshParameters()
 
 QString TADOQuery::CommandSql(const TDbConnection&) const
 {
-    return ScanSqlParameters(SQLText()).sql;
+    const QString sql = ScanSqlParameters(SQLText()).sql;
+    // A data set only reads: a statement that could change data never reaches the database.
+    const sqlparser::TStatementKind kind = sqlparser::ClassifyStatement(sql);
+    if (!kind.Reading)
+        throw EDatabaseError(QStringLiteral("Zapytanie źródła danych%1 nie jest zapytaniem SELECT (\"%2\"): źródło "
+                                            "danych raportu tylko odczytuje dane, więc zapytania nie wykonano.")
+                                 .arg(Name().isEmpty() ? QString() : QLatin1Char(' ') + Name(), kind.Word.left(40)));
+    return sql;
 }
 
 QVariantList TADOQuery::CommandValues() const

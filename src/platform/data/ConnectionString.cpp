@@ -75,6 +75,44 @@ QString ReadUdl(const QString& fileName)
     throw EDatabaseError(QStringLiteral("Plik połączenia %1 nie zawiera parametrów połączenia.").arg(fileName));
 }
 
+bool IsSecretName(const QString& name)
+{
+    const QString n = name.trimmed();
+    return n.compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0
+           || n.contains(QLatin1String("Password"), Qt::CaseInsensitive);
+}
+
+QString StripSecrets(const QString& text, bool nested)
+{
+    const TConnectionItems items = TConnectionItems::Parse(text);
+    TConnectionItems kept;
+    bool changed = false;
+    for (const auto& [name, value] : items.Items()) {
+        if (IsSecretName(name)) {
+            changed = true;
+            continue;
+        }
+        QString v = value;
+        if (!nested && name.trimmed().compare(QLatin1String("Extended Properties"), Qt::CaseInsensitive) == 0) {
+            const QString inner = StripSecrets(v, true);
+            changed = changed || inner != v;
+            v = inner;
+        }
+        kept.Set(name, v);
+    }
+    if (!changed)
+        return text;
+    // Written back in the ADO form: a value that needs it in double quotes.
+    QStringList pairs;
+    for (const auto& [name, value] : kept.Items()) {
+        QString v = value;
+        if (v.contains(u';') || v.contains(u'"') || v.contains(u'\'') || v.trimmed() != v)
+            v = u'"' + v.replace(QLatin1String("\""), QLatin1String("\"\"")) + u'"';
+        pairs << name + u'=' + v;
+    }
+    return pairs.join(u';');
+}
+
 TDbTarget FirebirdTarget(const TConnectionItems& odbc, const QString& user, const QString& password)
 {
     TDbTarget t;
@@ -220,4 +258,9 @@ TDbTarget TranslateConnectionString(const QString& connectionString, const QStri
     TDbTarget t;
     t.odbc = odbc.ToPairs().join(u';');
     return t;
+}
+
+QString StripCredentials(const QString& connectionString)
+{
+    return StripSecrets(connectionString, false);
 }

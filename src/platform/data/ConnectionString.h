@@ -43,5 +43,9 @@ struct TDbTarget {
 TDbTarget TranslateConnectionString(const QString& connectionString, const QString& user = {},
                                     const QString& password = {});
 
+// The string without its passwords (Password, PWD and every item whose name holds
+// "Password", inside "Extended Properties" too); the text itself when it holds none.
+QString StripCredentials(const QString& connectionString);
+
 // Quotes an ODBC attribute value in braces when it holds characters that need it.
 QString OdbcValue(const QString& value);
