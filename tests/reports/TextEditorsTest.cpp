@@ -17,6 +17,7 @@
 #include <Qsci/qsciscintilla.h>
 #include <QAction>
 #include <QFile>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -89,11 +90,18 @@ TEST(TextEditor, MemoTakesAlignmentFontAndLines)
     ASSERT_EQ(dialogs.asked().size(), 1u);
     EXPECT_EQ(dialogs.asked()[0].kind, "font");
 
+    // Only the size changed: the dialog's stand-in for the font keeps the report's font name.
+    QFont resized(QFontInfo(editor.MText->font()).family());
+    resized.setPointSize(16);
+    resized.setItalic(true);
+    dialogs.answerText(resized.toString());
+    editor.ToolButton6->trigger();
+
     editor.MText->clear();
     editor.SpeedButton2->click();
     EXPECT_EQ(memo.Alignment(), QR::taCenter);
     EXPECT_EQ(memo.Font()->Name(), "Times New Roman");
-    EXPECT_EQ(memo.Font()->Size(), 14);
+    EXPECT_EQ(memo.Font()->Size(), 16);
     EXPECT_EQ(memo.Font()->Style(), QR::TFontStyles(QR::fsItalic));
     EXPECT_TRUE(memo.Lines().isEmpty()) << "an emptied memo has no lines";
 }

@@ -183,17 +183,18 @@ void TfrmEdytorEvents::ApplyFilter()
     }
 }
 
-// Lines wrap at the margin column: the text area ends there.
+// Lines wrap at the margin column: the text area ends just after it, so the margin line shows.
 void TfrmEdytorEvents::FitWrapColumn()
 {
-    const int charWidth = static_cast<int>(
-        Edytor->SendScintilla(QsciScintilla::SCI_TEXTWIDTH, QsciScintilla::STYLE_DEFAULT, "M"));
+    const QByteArray columns(kWrapColumn, 'M');
+    const int columnsWidth = static_cast<int>(
+        Edytor->SendScintilla(QsciScintilla::SCI_TEXTWIDTH, QsciScintilla::STYLE_DEFAULT, columns.constData()));
     int margins = 0;
     for (int m = 0; m < Edytor->margins(); ++m)
         margins += Edytor->marginWidth(m);
     const int textWidth = Edytor->viewport()->width() - margins;
     Edytor->SendScintilla(QsciScintilla::SCI_SETMARGINRIGHT, 0UL,
-                          static_cast<long>(std::max(0, textWidth - kWrapColumn * charWidth - 2)));
+                          static_cast<long>(std::max(0, textWidth - columnsWidth - 4)));
 }
 
 bool TfrmEdytorEvents::eventFilter(QObject* watched, QEvent* event)

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QStringDecoder>
 #include <QStyle>
@@ -231,9 +232,14 @@ void TfrmStrings::ApplyToMemo()
 
 void TfrmStrings::FontClick()
 {
-    QFont font = MText->font();
-    if (platform::getFont(this, QString(), font))
-        MText->setFont(font);
+    const QFont current = MText->font();
+    QFont font = current;
+    if (!platform::getFont(this, QString(), font))
+        return;
+    // The dialog names the installed font that stands in for a missing one; the report keeps its own name.
+    if (font.family() == QFontInfo(current).family())
+        font.setFamily(current.family());
+    MText->setFont(font);
 }
 
 void TfrmStrings::LoadClick()
