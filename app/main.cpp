@@ -4,6 +4,7 @@
 #include "reports/ReportOperations.h"
 #include "reports/commands/QrAppActionForm.h"
 #include "reports/editors/AlignPalette.h"
+#include "reports/inspector/RepMenager.h"
 #include "reports/script/ScriptEditor.h"
 #include "shell/Application.h"
 #include "shell/MainHooks.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
         gui::InstallGUIHooks(main);
         InstallReportOperations(main);
         InstallCommandForm(main);
+        InstallInspector(main);
         InstallAlignPalette();
         frmScriptEditor();
     };

@@ -317,10 +317,17 @@ bool TfrmMain::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
             command(key == Qt::Key_C ? "acCopy" : key == Qt::Key_V ? "acPaste" : key == Qt::Key_X ? "acCut" : "acUndo");
             return true;
         case Qt::Key_F10:
-            if (mods != Qt::NoModifier || !hooks.toggleAlignPalette)
-                break;
-            hooks.toggleAlignPalette();
-            return true;
+            if (mods == Qt::NoModifier && hooks.toggleAlignPalette) {
+                hooks.toggleAlignPalette();
+                return true;
+            }
+            break;
+        case Qt::Key_F12:
+            if (mods == Qt::NoModifier && hooks.showInspector) {
+                hooks.showInspector();
+                return true;
+            }
+            break;
         case Qt::Key_Control:
         case Qt::Key_Shift:
         case Qt::Key_Alt:

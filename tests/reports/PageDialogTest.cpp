@@ -171,15 +171,11 @@ TEST(PageDialog, PageCommandsWorkOnTheActiveReport)
     const int portraitWidth = report->width();
 
     platform::ScriptedDialogs dialogs;
-    dialogs.answerWith([](const platform::Question& q) {
-        auto* dialog = qobject_cast<TfrmRapProp*>(q.details.value("dialog").value<QObject*>());
-        if (!dialog)
-            return platform::Answer{};
-        dialog->cbPgKind->setCurrentText("A5");
-        Dialog::Type(dialog->meTop, "25");
-        dialog->btnOK->click();
-        return platform::Answer{dialog->result(), {}, {}};
-    });
+    dialogs.answerWith(Working<TfrmRapProp>([](TfrmRapProp& dialog) {
+        dialog.cbPgKind->setCurrentText("A5");
+        Dialog::Type(dialog.meTop, "25");
+        dialog.btnOK->click();
+    }));
     MainWindowFixture::Run("acPageMargins");
     ASSERT_EQ(dialogs.asked().size(), 1u);
     EXPECT_EQ(dialogs.asked()[0].kind, "frmRapProp");

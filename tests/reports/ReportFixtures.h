@@ -1,5 +1,6 @@
 // Reports built for the tests, and a property-by-property comparison of two reports.
 #pragma once
+#include "platform/Dialogs.h"
 #include "reports/QuickRepExt.h"
 #include <functional>
 #include <memory>
@@ -35,3 +36,17 @@ struct MainWindowFixture {
     static void Run(const char* name, QObject* sender = nullptr);
     std::unique_ptr<shell::TfrmMain> main;
 };
+
+// Answers a window of our own that asks through the dialog seam: work gets the window (of class
+// D) and presses its buttons; the answer is the window's modal result.
+template <class D>
+std::function<platform::Answer(const platform::Question&)> Working(std::function<void(D&)> work)
+{
+    return [work = std::move(work)](const platform::Question& q) {
+        auto* window = qobject_cast<D*>(q.details.value(QStringLiteral("dialog")).template value<QObject*>());
+        if (!window)
+            return platform::Answer{};
+        work(*window);
+        return platform::Answer{window->result(), {}, {}};
+    };
+}

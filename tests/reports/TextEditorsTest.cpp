@@ -117,6 +117,11 @@ TEST(TextEditor, FilesLoadAsTextAndAFailureKeepsTheLines)
     } cases[] = {
         {"utf8.txt", "\xEF\xBB\xBF" + polish.toUtf8() + "\r\ndruga\r\n", {polish, "druga"}},
         {"cp1250.txt", platform::toWin1250(polish) + "\n", {polish}},
+        // read as rich text, not shown as markup
+        {"tekst.rtf",
+         "{\\rtf1\\ansi\\ansicpg1250{\\fonttbl{\\f0 Arial;}}\\f0\\pard Za\\'bf\\'f3\\'b3\\'e6 "
+         "\\b g\\'eal\\'b9\\b0\\par druga\\par}",
+         {"Zażółć gęlą", "druga"}},
     };
     for (const auto& c : cases) {
         WriteFile(dir.file(c.name), c.bytes);
@@ -238,16 +243,12 @@ TEST(EventCommandEditor, ListsTheReportFieldsAndEditsTheCommand)
     for (const bool save : {true, false}) {
         QString command = "DELETE FROM T";
         platform::ScriptedDialogs dialogs;
-        dialogs.answerWith([save](const platform::Question& q) {
-            auto* shown = qobject_cast<TfrmEdytorEvents*>(q.details.value("dialog").value<QObject*>());
-            if (!shown)
-                return platform::Answer{};
-            EXPECT_EQ(shown->Text(), "DELETE FROM T");
-            EXPECT_EQ(shown->ShownFields().size(), 3);
-            shown->SetText("DELETE FROM T WHERE ID = 1");
-            (save ? shown->sbSave : shown->sbEsc)->click();
-            return platform::Answer{shown->result(), {}, {}};
-        });
+        dialogs.answerWith(Working<TfrmEdytorEvents>([save](TfrmEdytorEvents& shown) {
+            EXPECT_EQ(shown.Text(), "DELETE FROM T");
+            EXPECT_EQ(shown.ShownFields().size(), 3);
+            shown.SetText("DELETE FROM T WHERE ID = 1");
+            (save ? shown.sbSave : shown.sbEsc)->click();
+        }));
         EXPECT_EQ(EditEventCommand(command, nullptr, &report), save);
         EXPECT_EQ(command, save ? "DELETE FROM T WHERE ID = 1" : "DELETE FROM T");
         EXPECT_EQ(dialogs.asked().at(0).kind, "frmEdytorEvents");

@@ -6,21 +6,26 @@
 #include "reports/commands/CommandGroups.h"
 #include "reports/commands/QrAppActionForm.h"
 #include "reports/editors/PageDialog.h"
+#include "reports/inspector/RepMenager.h"
 #include "shell/fmain.h"
 
 namespace {
 
 void pageDialog()
 {
-    if (TQuickRepExt* report = ActiveReport())
+    if (TQuickRepExt* report = ActiveReport()) {
         ShowPageDialog(report, shell::frmMain());
+        frmRepMenager().CheckClassesPage();
+    }
     RepaintMainWindow();
 }
 
 void orientation(int index)
 {
-    if (TQuickRepExt* report = ActiveReport())
+    if (TQuickRepExt* report = ActiveReport()) {
         SetPageOrientation(report, index, shell::frmMain());
+        frmRepMenager().CheckClassesPage();
+    }
     RepaintMainWindow();
 }
 

@@ -413,6 +413,8 @@ void TfrmRapProp::WriteToReport()
 {
     if (!FQReport)
         return;
+    if (BeforeWrite)
+        BeforeWrite();
     const TQRPage& preview = *PreviewPage();
     TQRPage& page = *FQReport->Page();
     page.SetPaperSize(preview.PaperSize());
@@ -430,11 +432,12 @@ void TfrmRapProp::WriteToReport()
     FQReport->update();
 }
 
-bool ShowPageDialog(TQuickRep* report, QWidget* parent)
+bool ShowPageDialog(TQuickRep* report, QWidget* parent, const std::function<void()>& beforeWrite)
 {
     if (!report)
         return false;
     TfrmRapProp dialog(parent);
+    dialog.BeforeWrite = beforeWrite;
     {
         OverrideCursor wait;
         dialog.ConnectQReport(report);

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -43,6 +44,9 @@ public:
     // With OK: every value is checked (a message and the dialog stays open when one is wrong),
     // then written into the report.
     void done(int result) override;
+
+    // Runs just before OK writes the report (the inspector takes its undo snapshot here).
+    std::function<void()> BeforeWrite;
 
     QTabWidget* PageControl = nullptr;
     QComboBox* cbPgKind = nullptr;
@@ -86,7 +90,8 @@ private:
     bool Connecting = false;
 };
 
-// The page dialog on the report, modal; true when it was closed with OK.
-bool ShowPageDialog(TQuickRep* report, QWidget* parent);
+// The page dialog on the report, modal; true when it was closed with OK (beforeWrite runs just
+// before the report is written).
+bool ShowPageDialog(TQuickRep* report, QWidget* parent, const std::function<void()>& beforeWrite = {});
 // The report's orientation (0 portrait, 1 landscape) set through the page dialog, unseen.
 void SetPageOrientation(TQuickRep* report, int orientation, QWidget* parent);

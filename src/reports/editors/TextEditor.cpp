@@ -1,5 +1,6 @@
 #include "reports/editors/TextEditor.h"
 #include "engine/model/QRGraphics.h"
+#include "engine/text/QRRtfReader.h"
 #include "platform/Dialogs.h"
 #include "platform/OverrideCursor.h"
 #include "platform/Win1250.h"
@@ -16,6 +17,8 @@
 #include <QHBoxLayout>
 #include <QStringDecoder>
 #include <QStyle>
+#include <QTextCharFormat>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTextOption>
 #include <QToolBar>
@@ -24,20 +27,25 @@
 
 namespace {
 
-// Text of a rich-text file as plain lines.
-QString RichTextFileText(const QByteArray& bytes)
-{
-    return platform::fromWin1250(bytes);
-}
-
-// Text of a plain file: UTF-8 when it is valid UTF-8, else the Windows code page.
-QString PlainFileText(const QByteArray& bytes)
+// A file's characters: UTF-8 when it is valid UTF-8, else the Windows code page.
+QString FileText(const QByteArray& bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8.decode(bytes);
     if (!utf8.hasError())
         return text.startsWith(QChar(0xFEFF)) ? text.mid(1) : text;
     return platform::fromWin1250(bytes);
+}
+
+// The text a file shows: an RTF file's text as the rich text reads, not its markup.
+QString ShownText(const QByteArray& bytes)
+{
+    const QString text = FileText(bytes);
+    if (!IsRtfText(text))
+        return text;
+    QTextDocument document;
+    ReadRtf(text, document, QTextCharFormat(), Qt::AlignLeft);
+    return document.toPlainText();
 }
 
 QStringList SplitLines(QString text)
@@ -212,6 +220,8 @@ void TfrmStrings::SetAlignment(QR::TAlignment alignment)
 void TfrmStrings::ApplyToStringsBand()
 {
     if (FQRStringsBandExt) {
+        if (BeforeApply)
+            BeforeApply();
         StoreFont(*FQRStringsBandExt->Font());
         FQRStringsBandExt->SetItems(Lines());
         FQRStringsBandExt->update();
@@ -222,6 +232,8 @@ void TfrmStrings::ApplyToStringsBand()
 void TfrmStrings::ApplyToMemo()
 {
     if (FQRMemoExt) {
+        if (BeforeApply)
+            BeforeApply();
         StoreFont(*FQRMemoExt->Font());
         FQRMemoExt->SetAlignment(FAlignment);
         FQRMemoExt->SetLines(Lines());
@@ -267,10 +279,8 @@ void TfrmStrings::LoadFromFile(const QString& fileName)
             const QByteArray bytes = file.readAll();
             if (file.error() != QFileDevice::NoError)
                 error = file.errorString();
-            else if (bytes.startsWith("{\\rtf"))
-                text = RichTextFileText(bytes);
             else
-                text = PlainFileText(bytes);
+                text = ShownText(bytes);
         }
     }
     if (!error.isEmpty()) {
@@ -282,29 +292,22 @@ void TfrmStrings::LoadFromFile(const QString& fileName)
     MText->setPlainText(SplitLines(text).join(QLatin1Char('\n')));
 }
 
-namespace {
-
-bool RunEditor(TfrmStrings& editor)
-{
-    return platform::execDialog(editor) == shell::mrOk;
-}
-
-} // namespace
-
-bool EditStringsBand(TQRStringsBandExt* band, QWidget* parent)
+bool EditStringsBand(TQRStringsBandExt* band, QWidget* parent, const std::function<void()>& beforeApply)
 {
     if (!band)
         return false;
     TfrmStrings editor(parent);
     editor.SetQRStringsBandExt(band);
-    return RunEditor(editor);
+    editor.BeforeApply = beforeApply;
+    return platform::execDialog(editor) == shell::mrOk;
 }
 
-bool EditMemoLines(TQRMemoExt* memo, QWidget* parent)
+bool EditMemoLines(TQRMemoExt* memo, QWidget* parent, const std::function<void()>& beforeApply)
 {
     if (!memo)
         return false;
     TfrmStrings editor(parent);
     editor.SetQRMemoExt(memo);
-    return RunEditor(editor);
+    editor.BeforeApply = beforeApply;
+    return platform::execDialog(editor) == shell::mrOk;
 }

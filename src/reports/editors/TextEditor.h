@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 
 class QAction;
 class QTextEdit;
@@ -39,6 +40,9 @@ public:
     void LoadFromFile(const QString& fileName);
     void FontClick();
 
+    // Runs just before "Zatwierdź" writes the band or the memo (the inspector's undo snapshot).
+    std::function<void()> BeforeApply;
+
     QToolBar* tbMDIChild = nullptr;
     QAction* TLoad = nullptr;
     QAction* ToolButton6 = nullptr; // font
@@ -63,6 +67,7 @@ private:
     QString FOpenDir;
 };
 
-// The text editor on a strings band or a memo control, modal; true when "Zatwierdź" wrote it.
-bool EditStringsBand(TQRStringsBandExt* band, QWidget* parent);
-bool EditMemoLines(TQRMemoExt* memo, QWidget* parent);
+// The text editor on a strings band or a memo control, modal; true when "Zatwierdź" wrote it
+// (beforeApply runs just before).
+bool EditStringsBand(TQRStringsBandExt* band, QWidget* parent, const std::function<void()>& beforeApply = {});
+bool EditMemoLines(TQRMemoExt* memo, QWidget* parent, const std::function<void()>& beforeApply = {});
