@@ -1,4 +1,5 @@
 #include "GUI/Visibility.h"
+#include "GUI/FormBars.h"
 #include "GUI/GUIHost.h"
 #include "GUI/widgets/ExpanderPanel.h"
 #include "GUI/widgets/ImageListBox.h"
@@ -113,6 +114,7 @@ void DetachBoxEvents(TImageListBox* box)
     QObject::disconnect(box, &TImageListBox::enterPressed, nullptr, nullptr);
     QObject::disconnect(box, &TImageListBox::selectionChanged, nullptr, nullptr);
     box->setProperty("tolvidarHandlers", false);
+    TFormActionEvents::Detach(box);
     box->setContextMenuPolicy(Qt::NoContextMenu);
 }
 
