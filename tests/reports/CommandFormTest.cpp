@@ -155,18 +155,9 @@ TEST(CommandForm, EveryDefaultItemRunsACommandOrIsLeftForItsOwnPart)
 {
     Commands c;
     // targets not built yet: offline package, data-entry view, data-source wizard and list,
-    // page dialog and its choice menus, configuration windows
-    const QStringList absent = {"acSaveRemoteDS",
-                                "acPreviewAsFrm",
-                                "acQuery",
-                                "acDataSet",
-                                "acPageSize",
-                                "acPageMargins",
-                                "acPageOrientation",
-                                "acPageOrientationPortrait",
-                                "acPageOrientationLandscape",
-                                "acsSettingsParameters",
-                                "acsSettingsDir"};
+    // configuration windows
+    const QStringList absent = {"acSaveRemoteDS", "acPreviewAsFrm",        "acQuery",
+                                "acDataSet",      "acsSettingsParameters", "acsSettingsDir"};
     QStringList registered;
     for (const gui::TAction& a : gui::AppActionList().actions())
         registered << a.Name;
