@@ -456,6 +456,34 @@ TEST(Inspector, PageDialogAndCommandEditorOpenFromTheirRows)
     EXPECT_EQ(dialogs.remaining(), 0);
 }
 
+TEST(Inspector, ExpressionRowOpensTheBuilderForEverySelectedExpression)
+{
+    TQRControl* e1 = nullptr;
+    TQRControl* e2 = nullptr;
+    Inspector t([&](TQuickRepExt& report) {
+        e1 = report.CreateQRControl("TQRExprExt", report.Bands().front(), 400, 2);
+        e2 = report.CreateQRControl("TQRExprExt", report.Bands().front(), 500, 2);
+    });
+    Inspector::click(e1);
+    Inspector::click(e2, Qt::ShiftModifier);
+    t.selectRow("Wyrażenie");
+    EXPECT_EQ(t.insp.ActionButton()->text(), "...");
+    platform::ScriptedDialogs dialogs;
+    const int before = t.snapshots();
+    dialogs.answerResult(0); // Anuluj: nothing written, no snapshot
+    t.insp.ActionButtonClick();
+    EXPECT_EQ(t.snapshots(), before);
+    platform::Answer ok;
+    ok.result = 1;
+    ok.text = "2 * 21";
+    dialogs.answer(ok);
+    t.insp.ActionButtonClick();
+    EXPECT_EQ(dialogs.asked().back().kind, "expression");
+    EXPECT_EQ(e1->property("Expression").toString(), "2 * 21");
+    EXPECT_EQ(e2->property("Expression").toString(), "2 * 21");
+    EXPECT_EQ(t.snapshots(), before + 1);
+}
+
 TEST(Inspector, FramePanelEditsEverySelectedFrame)
 {
     Inspector t;

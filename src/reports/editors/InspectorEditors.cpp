@@ -5,6 +5,7 @@
 #include "reports/editors/EventCommandEditor.h"
 #include "reports/editors/PageDialog.h"
 #include "reports/editors/TextEditor.h"
+#include "engine/design/QRExprBuilder.h"
 #include "reports/inspector/PropertyValues.h"
 
 namespace inspector {
@@ -27,6 +28,16 @@ void EditCommand(TPropertyEditContext& c)
     WriteValue(c.object, *c.property, text);
 }
 
+// The expression builder; the expression goes to every selected control.
+void EditExpressionRow(TPropertyEditContext& c)
+{
+    if (!c.report)
+        return;
+    QString text = c.property->property.read(c.object).toString();
+    if (EditExpression(text, *c.report, c.parent))
+        c.apply(text);
+}
+
 } // namespace
 
 void AddEditorWindows(QHash<QString, TPropertyEditor>& editors)
@@ -44,6 +55,7 @@ void AddEditorWindows(QHash<QString, TPropertyEditor>& editors)
     for (const char* name : {"OnBeforeInsert", "OnAfterInsert", "OnBeforeEdit", "OnAfterEdit", "OnBeforeDelete",
                              "OnAfterDelete", "OnBeforePost", "OnAfterPost"})
         editors.insert(QString::fromLatin1(name), EditCommand);
+    editors.insert(QStringLiteral("Expression"), EditExpressionRow);
 }
 
 } // namespace inspector
