@@ -407,6 +407,24 @@ TEST_F(OfflinePackage, ColumnTypesOfTheRemoteFieldTypes)
         EXPECT_EQ(olp::LocalColumn(c.type, c.size, c.scale).Type, c.column) << c.type;
 }
 
+TEST_F(OfflinePackage, DecimalsOfAFirebirdSourceReachTheCopyExactly)
+{
+    const QString source = tmp.file("zdalna/ksiegi.fdb");
+    platform::Firebird::createDatabase(source, "SYSDBA", {});
+    ExecOnPackage(source, "CREATE TABLE KWOTY (ID INTEGER, KWOTA NUMERIC(18,4), OPIS BLOB SUB_TYPE TEXT)");
+    ExecOnPackage(source, "INSERT INTO KWOTY VALUES (1, 12345678.1235, 'pierwsza łódź')");
+    ExecOnPackage(source, "INSERT INTO KWOTY VALUES (2, -0.0001, NULL)");
+    ExecOnPackage(source, "INSERT INTO KWOTY VALUES (3, 0.1, '')");
+    QDir().mkpath(tmp.file("pakiety"));
+    auto report = MakePackageReport(connection());
+    Query(*report)->SetSQLText("SELECT ID, KWOTA, OPIS FROM KWOTY ORDER BY ID");
+    Query(*report)->SetConnectionString("DRIVER=Firebird/InterBase(r) driver;DBNAME=" + source);
+    ASSERT_EQ(report->SaveAsOLP(package()), 0) << report->OLPErrorText().toStdString();
+    EXPECT_EQ(PackageRows(package(), "select ID, cast(KWOTA as varchar(30)), cast(OPIS as varchar(30)) from KWOTY "
+                                     "order by ID"),
+              QStringList({"1|12345678.1235|pierwsza łódź", "2|-0.0001|NULL", "3|0.1000|"}));
+}
+
 // Runs this test binary's child test (below) with the mode and its values; its output.
 QString RunChild(const QStringList& environment, int killAt = 0)
 {
