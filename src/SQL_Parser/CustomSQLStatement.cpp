@@ -151,6 +151,21 @@ void TgaCustomSQLStatement::AcceptParserVisitor(TgaParserVisitorBase* visitor)
     AsSQLParserVisitor(visitor)->VisitCustomSQLStatement(this);
 }
 
+void TgaCustomSQLStatement::CheckCanEndAt(const TgaSQLTokenObj* token) const
+{
+    if (token->TokenType() == stSubStatementEnd || !IsStatementEndToken(token))
+        return;
+    for (auto it = FStatementPartStack.rbegin(); it != FStatementPartStack.rend(); ++it) {
+        if ((*it)->CanParseEnd())
+            continue;
+        QString open = (*it)->AsString();
+        if (token->TokenType() != stEnd && open.endsWith(token->TokenAsString()))
+            open.chop(token->TokenAsString().size());
+        throw EgaSQLParserException(
+            gaFormat(QStringLiteral("Unexpected end of statement inside \"%s\""), {open.trimmed()}));
+    }
+}
+
 bool TgaCustomSQLStatement::CanParseEnd() const
 {
     for (auto it = FStatementPartStack.rbegin(); it != FStatementPartStack.rend(); ++it) {

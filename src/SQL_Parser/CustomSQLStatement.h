@@ -90,6 +90,9 @@ protected:
     TgaCustomSQLStatement* FOwnerStm = nullptr;
     std::vector<TgaSQLStatementPart*> FStatementPartStack;
     int FStatusCode = 0;
+    // An end token while a started part cannot end (an open bracket, a
+    // name after a period) is a readable parse error naming that part.
+    void CheckCanEndAt(const TgaSQLTokenObj* token) const;
 
 private:
     void CreateRegistries();

@@ -254,7 +254,22 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"insert t values (1)", "TgaInsertSQLStatement", 257, ""},
         ErrorCase{"insert into t values (1) values (2)", "TgaInsertSQLStatement", 257, ""},
         ErrorCase{"update t where a = 1", "TgaUpdateSQLStatement", 257, ""},
-        ErrorCase{"merge into t", "TgaUnkownSQLStatement", 0, ""}));
+        ErrorCase{"merge into t", "TgaUnkownSQLStatement", 0, ""},
+        // A non-name before "(" where a table stands.
+        ErrorCase{"select a from 'x'(1)", "TgaSelectSQLStatement", 0,
+                  "Statement part parser \"TgaSQLTable\" does not accept token \"'x'\" in it's current state"},
+        ErrorCase{"select a from 'x'(", "TgaSelectSQLStatement", 0,
+                  "Statement part parser \"TgaSQLTable\" does not accept token \"'x'\" in it's current state"},
+        ErrorCase{"select a from #(1", "TgaSelectSQLStatement", 0,
+                  "Statement part parser \"TgaSQLTable\" does not accept token \"#\" in it's current state"},
+        ErrorCase{"update 'x'(", "TgaUpdateSQLStatement", 0,
+                  "Statement part parser \"TgaSQLTable\" does not accept token \"'x'\" in it's current state"},
+        ErrorCase{"delete from 'x'(", "TgaDeleteSQLStatement", 0,
+                  "Statement part parser \"TgaSQLTable\" does not accept token \"'x'\" in it's current state"},
+        ErrorCase{"select f(a", "TgaSelectSQLStatement", 0, "Unexpected end of statement inside \"f(a\""},
+        ErrorCase{"select a from t where x in (select b from u", "TgaSelectSQLStatement", 0,
+                  "Unexpected end of statement inside \"(select b from u\""},
+        ErrorCase{"insert into t values (1, f(2;", "TgaInsertSQLStatement", 0, "Unexpected end of statement inside \"f(2\""}));
 
 TEST(ModifyStatements, PartsAndCompletion)
 {
