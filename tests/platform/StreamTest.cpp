@@ -218,6 +218,21 @@ TEST_F(Stream, DamagedStreamsAreClearErrors)
     for (int i = 0; i < 1000; ++i)
         deep += QByteArray("\x0bTTestWidget\0\0", 14);
     ExpectReadFails(deep);
+
+    // Dates no calendar holds, as a date property and inside a variant.
+    TTestWidget dated;
+    dated.When = QDateTime(QDate(2024, 2, 29), QTime(13, 45), Qt::UTC);
+    static_cast<TTestItem*>(dated.Items()->AddItem())->Value = dated.When;
+    const QByteArray withDates = WriteComponentToBytes(dated);
+    for (const double days : {1.33248e51, -1e300, qQNaN(), qInf()}) {
+        for (const QByteArray& tag : {QByteArray("\x04When\x11"), QByteArray("\x05Value\x11")}) {
+            QByteArray badDate = withDates;
+            const qsizetype at = badDate.indexOf(tag);
+            ASSERT_GE(at, 0);
+            badDate.replace(at + tag.size(), sizeof days, reinterpret_cast<const char*>(&days), sizeof days);
+            ExpectReadFails(badDate);
+        }
+    }
 }
 
 TEST_F(Stream, ReadingNamesThatTheRootAlreadyHoldsIsRefusedAsAWhole)

@@ -10,6 +10,7 @@
 #include <QMetaEnum>
 #include <QSet>
 #include <QStringList>
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -209,9 +210,12 @@ bool IsObjectProperty(const QMetaProperty& p)
     return p.metaType().flags().testFlag(QMetaType::PointerToQObject);
 }
 
-QDateTime DateFromDays(double days)
+QDateTime DateFromDays(double days, const QString& prop)
 {
-    return QDateTime::fromMSecsSinceEpoch(qRound64((days - UnixEpochDays) * 86400000.0), Qt::UTC);
+    const double msecs = (days - UnixEpochDays) * 86400000.0;
+    if (!(std::fabs(msecs) < 9.2e18)) // also false for NaN
+        BadValue(prop, QStringLiteral("the date is out of range"));
+    return QDateTime::fromMSecsSinceEpoch(qRound64(msecs), Qt::UTC);
 }
 
 QVariant VariantOf(const Value& v, const QString& prop)
@@ -226,7 +230,7 @@ QVariant VariantOf(const Value& v, const QString& prop)
     case ValueType::False: return QVariant(false);
     case ValueType::True: return QVariant(true);
     case ValueType::Double: return QVariant(v.number);
-    case ValueType::Date: return QVariant(DateFromDays(v.number));
+    case ValueType::Date: return QVariant(DateFromDays(v.number, prop));
     case ValueType::Utf8String: return QVariant(v.text);
     case ValueType::Binary: return QVariant(v.bytes);
     default: BadValue(prop, QStringLiteral("unexpected value type"));
@@ -313,7 +317,7 @@ QVariant Convert(const QMetaProperty& p, const Value& v, const QString& prop)
     case QMetaType::QDateTime:
         if (v.type != ValueType::Date)
             BadValue(prop, QStringLiteral("a date was expected"));
-        return QVariant(DateFromDays(v.number));
+        return QVariant(DateFromDays(v.number, prop));
     case QMetaType::QVariant:
         return VariantOf(v, prop);
     default:
