@@ -19,5 +19,5 @@ void RegisterInsertCommands(gui::TActionList& list)
         {"acBtnAdd", 33},         {"acBtnEdit", 34},        {"acBtnDelete", 35},      {"acBtnSave", 36},
     };
     for (const auto& [name, code] : commands)
-        list.add(QString::fromLatin1(name), [code](QObject*) { SetPendingInsertTool(code); });
+        list.add(QString::fromLatin1(name), [code = code](QObject*) { SetPendingInsertTool(code); });
 }
