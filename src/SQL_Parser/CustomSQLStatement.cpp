@@ -121,6 +121,16 @@ QString TgaCustomSQLStatement::PartStackDump(TgaSQLStatementPart* removed) const
     return dump;
 }
 
+void TgaCustomSQLStatement::CheckPartDepth() const
+{
+    std::size_t depth = 0;
+    for (const TgaCustomSQLStatement* s = this; s; s = s->FOwnerStm)
+        depth += s->FStatementPartStack.size();
+    if (depth >= kMaxPartDepth)
+        throw EgaSQLParserException(gaFormat(QStringLiteral("Statement parts nested deeper than %d"),
+                                             {QString::number(kMaxPartDepth)}));
+}
+
 void TgaCustomSQLStatement::PartParseStarted(TgaSQLStatementPart* part)
 {
     gaCheck(FStatementPartStack.empty() || FStatementPartStack.back() != part, "Part is already on the part stack");

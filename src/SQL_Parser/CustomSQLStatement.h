@@ -62,6 +62,10 @@ public:
     void ReleaseOwnedItems();
     // Takes the part off the part stack wherever it stands.
     void DropFromPartStack(TgaSQLStatementPart* part);
+    // Raises EgaSQLParserException when one more part would nest deeper
+    // than kMaxPartDepth, counting the parts open in enclosing statements.
+    void CheckPartDepth() const;
+    static constexpr std::size_t kMaxPartDepth = 256;
 
     TgaListOfSQLTokenLists* AllFieldReferences() const { return FAllFieldReferences.get(); }
     TgaListOfSQLTokenLists* AllFields() const { return FAllFields.get(); }

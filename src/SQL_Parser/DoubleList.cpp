@@ -1,6 +1,7 @@
 #include "SQL_Parser/DoubleList.h"
 #include "SQL_Parser/Exceptions.h"
 #include "SQL_Parser/NodeOrder.h"
+#include <algorithm>
 
 namespace sqlparser {
 
@@ -173,15 +174,19 @@ void TgaSimpleDoubleList::LinkItem(TdllNode* node)
     if (!item)
         return;
     ++item->FNodeCount;
-    if (item->FNodeSlotsLost)
+    if (item->FNodeListUsed) {
+        item->FNodeList->push_back(node);
         return;
+    }
     for (auto& s : item->FNodeSlots) {
         if (!s) {
             s = node;
             return;
         }
     }
-    item->FNodeSlotsLost = true;
+    auto* all = new std::vector<TdllNode*>{item->FNodeSlots[0], item->FNodeSlots[1], node};
+    item->FNodeList = all;
+    item->FNodeListUsed = true;
 }
 
 void TgaSimpleDoubleList::UnlinkItem(TdllNode* node)
@@ -190,13 +195,23 @@ void TgaSimpleDoubleList::UnlinkItem(TdllNode* node)
     if (!item)
         return;
     --item->FNodeCount;
+    if (item->FNodeListUsed) {
+        std::vector<TdllNode*>& all = *item->FNodeList;
+        const auto it = std::find(all.begin(), all.end(), node);
+        if (it != all.end()) {
+            *it = all.back();
+            all.pop_back();
+        }
+        if (item->FNodeCount == 0) {
+            delete item->FNodeList;
+            item->FNodeListUsed = false;
+            item->FNodeSlots[0] = item->FNodeSlots[1] = nullptr;
+        }
+        return;
+    }
     for (auto& s : item->FNodeSlots) {
         if (s == node)
             s = nullptr;
-    }
-    if (item->FNodeCount == 0) {
-        item->FNodeSlotsLost = false;
-        item->FNodeSlots[0] = item->FNodeSlots[1] = nullptr;
     }
 }
 
@@ -264,19 +279,27 @@ TdllNode* TgaSimpleDoubleList::FindNode(TgaObject* item) const
 {
     if (!FHead)
         throw EgaLinkListError(QStringLiteral("Invalid link list - no head node"));
-    if (item && !item->FNodeSlotsLost) {
-        TdllNode* best = nullptr;
-        for (TdllNode* s : item->FNodeSlots) {
-            if (s && HoldsItemNode(s) && (!best || s->dllnOrder < best->dllnOrder))
-                best = s;
+    if (!item) {
+        for (TdllNode* n = FHead->dllnNext; n && n != FTail; n = n->dllnNext) {
+            if (!n->dllnData)
+                return n;
         }
-        return best;
+        return nullptr;
     }
-    for (TdllNode* n = FHead->dllnNext; n && n != FTail; n = n->dllnNext) {
-        if (n->dllnData == item)
-            return n;
+    // The first node of this list that holds the item.
+    TdllNode* best = nullptr;
+    auto consider = [&](TdllNode* s) {
+        if (s && HoldsItemNode(s) && (!best || s->dllnOrder < best->dllnOrder))
+            best = s;
+    };
+    if (item->FNodeListUsed) {
+        for (TdllNode* s : *item->FNodeList)
+            consider(s);
+    } else {
+        for (TdllNode* s : item->FNodeSlots)
+            consider(s);
     }
-    return nullptr;
+    return best;
 }
 
 bool TgaSimpleDoubleList::ContainsNode(const TdllNode* node) const

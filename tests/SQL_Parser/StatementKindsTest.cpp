@@ -271,6 +271,24 @@ INSTANTIATE_TEST_SUITE_P(
                   "Unexpected end of statement inside \"(select b from u\""},
         ErrorCase{"insert into t values (1, f(2;", "TgaInsertSQLStatement", 0, "Unexpected end of statement inside \"f(2\""}));
 
+TEST(SelectStatement, NestingHasALimit)
+{
+    const auto nested = [](int depth, const char* open) {
+        return QStringLiteral("select a from t where ") + QString::fromLatin1(open).repeated(depth) +
+               QStringLiteral("x = 1") + QStringLiteral(")").repeated(depth);
+    };
+    for (const char* open : {"(", "f(", "x in (select a from t where "}) {
+        Parsed fine;
+        const QString text = nested(20, open);
+        EXPECT_EQ(fine.Parse(text)->AsString(), text);
+        EXPECT_EQ(fine.error, "") << open;
+        Parsed deep;
+        const QString tooDeep = nested(150, open);
+        EXPECT_EQ(deep.Parse(tooDeep)->AsString(), tooDeep);
+        EXPECT_EQ(deep.error, "Statement parts nested deeper than 256") << open;
+    }
+}
+
 TEST(ModifyStatements, PartsAndCompletion)
 {
     {
