@@ -65,10 +65,14 @@ void TgaCustomSQLStatement::ReleaseOwnedItems()
 
 void TgaCustomSQLStatement::Clear()
 {
-    if (FCurrentSQL)
-        FCurrentSQL->Clear();
-    if (FOriginalSQL)
-        FOriginalSQL->Clear();
+    if (FCurrentSQL && FOriginalSQL && FCurrentSQL->IsDataOwner() && FOriginalSQL->IsDataOwner()) {
+        TgaSimpleDoubleList::ClearChainsTogether(*FCurrentSQL, *FOriginalSQL);
+    } else {
+        if (FCurrentSQL)
+            FCurrentSQL->Clear();
+        if (FOriginalSQL)
+            FOriginalSQL->Clear();
+    }
     for (auto* registry : {FAllFieldReferences.get(), FAllFields.get(), FAllTables.get()}) {
         if (registry)
             registry->Clear();

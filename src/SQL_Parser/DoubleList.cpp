@@ -251,22 +251,49 @@ void TgaSimpleDoubleList::DeleteNode(TdllNode* node)
         ItemNotify(item, iaItemRemoved);
 }
 
-void TgaSimpleDoubleList::ClearChain()
+TdllNode* TgaSimpleDoubleList::DetachChain()
 {
     if (!FHead)
-        return;
+        return nullptr;
     NodeChanged(nullptr, ckListCleared);
-    TdllNode* node = FHead->dllnNext;
+    TdllNode* first = FHead->dllnNext;
     FHead->dllnNext = FTail;
     FTail->dllnPrev = FHead;
-    while (node && node != FTail) {
-        TdllNode* next = node->dllnNext;
-        TgaObject* item = node->dllnData;
-        UnlinkItem(node);
-        delete node;
-        if (item)
-            ItemNotify(item, iaItemRemoved);
-        node = next;
+    return first != FTail ? first : nullptr;
+}
+
+TdllNode* TgaSimpleDoubleList::FreeDetachedNode(TdllNode* node)
+{
+    TdllNode* next = node->dllnNext;
+    // Load the next node's successor and item while this one is freed:
+    // a long chain is freed at the pace of memory, not of its latency.
+    if (next != FTail) {
+        __builtin_prefetch(next->dllnNext, 1);
+        __builtin_prefetch(next->dllnData, 1);
+    }
+    TgaObject* item = node->dllnData;
+    UnlinkItem(node);
+    delete node;
+    if (item)
+        ItemNotify(item, iaItemRemoved);
+    return next != FTail ? next : nullptr;
+}
+
+void TgaSimpleDoubleList::ClearChain()
+{
+    for (TdllNode* node = DetachChain(); node;)
+        node = FreeDetachedNode(node);
+}
+
+void TgaSimpleDoubleList::ClearChainsTogether(TgaSimpleDoubleList& a, TgaSimpleDoubleList& b)
+{
+    TdllNode* na = a.DetachChain();
+    TdllNode* nb = b.DetachChain();
+    while (na || nb) {
+        if (na)
+            na = a.FreeDetachedNode(na);
+        if (nb)
+            nb = b.FreeDetachedNode(nb);
     }
 }
 

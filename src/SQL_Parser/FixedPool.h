@@ -22,6 +22,10 @@ public:
             Grow();
         Slot* slot = FFree;
         FFree = slot->Next;
+        // The slot after this one is asked for soon: load its link now, so
+        // a large parse does not wait for memory on every object.
+        if (FFree)
+            __builtin_prefetch(FFree, 1);
         return slot;
     }
 
