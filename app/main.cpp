@@ -3,18 +3,20 @@
 #include "reports/ReportClasses.h"
 #include "reports/ReportOperations.h"
 #include "reports/commands/QrAppActionForm.h"
+#include "reports/script/ScriptEditor.h"
+#include "shell/Application.h"
 #include "shell/MainHooks.h"
 #include "shell/Startup.h"
-#include <QApplication>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    shell::TApplication app(argc, argv);
     RegisterReportClasses();
     shell::Hooks().mainWindowCreated = [](shell::TfrmMain* main) {
         gui::InstallGUIHooks(main);
         InstallReportOperations(main);
         InstallCommandForm(main);
+        frmScriptEditor();
     };
     return shell::RunApplication(QApplication::arguments().mid(1));
 }

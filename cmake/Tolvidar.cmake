@@ -1,9 +1,30 @@
 # Helpers shared by every area of the build.
 
-set(TOLVIDAR_SRC_ROOT ${CMAKE_SOURCE_DIR}/src)
+set(TOLVIDAR_SRC_ROOT ${PROJECT_SOURCE_DIR}/src)
 
 function(tolvidar_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+endfunction()
+
+# Compiles every header of the library alone, without the precompiled header: one generated
+# source per header that includes only it. Built by the header_check target, which a test runs.
+if(NOT TARGET header_check)
+  add_custom_target(header_check)
+endif()
+function(tolvidar_header_check library)
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${TOLVIDAR_SRC_ROOT} ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(sources)
+  foreach(header IN LISTS headers)
+    string(MAKE_C_IDENTIFIER ${header} id)
+    set(source ${CMAKE_CURRENT_BINARY_DIR}/header_check/${id}.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "#include \"${header}\"\n")
+    list(APPEND sources ${source})
+  endforeach()
+  add_library(${library}_header_check OBJECT EXCLUDE_FROM_ALL ${sources})
+  set_target_properties(${library}_header_check PROPERTIES AUTOMOC OFF AUTORCC OFF)
+  target_link_libraries(${library}_header_check PRIVATE ${library})
+  tolvidar_warnings(${library}_header_check)
+  add_dependencies(header_check ${library}_header_check)
 endfunction()
 
 # tolvidar_add_library(<name> LIBS <libs...>)
@@ -17,7 +38,8 @@ function(tolvidar_add_library name)
   target_include_directories(${name} PUBLIC ${TOLVIDAR_SRC_ROOT})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   tolvidar_warnings(${name})
-  target_precompile_headers(${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch.h)
+  target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+  tolvidar_header_check(${name})
 endfunction()
 
 # tolvidar_add_gtest(<name> SOURCES <files...> LIBS <libs...>)
@@ -27,7 +49,7 @@ function(tolvidar_add_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE tolvidar_testmain ${ARG_LIBS})
   tolvidar_warnings(${name})
-  target_precompile_headers(${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch.h <gtest/gtest.h>)
+  target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h <gtest/gtest.h>)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds the project in build/ with every core.
+# Configures and builds the project in build/ with every core; TOLVIDAR_TARGETS (for example
+# "tolvidar", the program alone) limits the build to those targets.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TOLVIDAR_BUILD_DIR:-$here/build}"
@@ -11,4 +12,8 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" > "$build/
   || { cat "$build/configure.log"; exit 1; }
 # Let moc look again: a header that gains Q_OBJECT is otherwise missed by an existing build folder.
 find "$build" -path '*_autogen/timestamp' -delete 2>/dev/null || true
-cmake --build "$build" --parallel "$(nproc)"
+targets=()
+for t in ${TOLVIDAR_TARGETS:-}; do
+  targets+=(--target "$t")
+done
+cmake --build "$build" --parallel "$(nproc)" "${targets[@]}"

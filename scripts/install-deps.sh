@@ -5,8 +5,8 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libxkbcommon-dev libgl-dev libvulkan-dev libqt6sql6-ibase libqt6sql6-odbc libqt6sql6-sqlite
+  build-essential cmake ninja-build ccache pkg-config clang-format
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libqt6opengl6-dev libxkbcommon-dev libgl-dev libvulkan-dev libqt6sql6-ibase libqt6sql6-odbc libqt6sql6-sqlite
   qt6-charts-dev libqscintilla2-qt6-dev
   firebird3.0-server-core firebird3.0-utils libfbclient2 firebird-dev
   unixodbc unixodbc-dev libsqliteodbc

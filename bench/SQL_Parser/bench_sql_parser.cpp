@@ -48,8 +48,8 @@ QStringList MakeStatements(qsizetype targetBytes)
         }
         s += QStringLiteral("\r\nfrom %1 t").arg(QString::fromUtf8(tables[pick(6)]));
         if (pick(2) == 0)
-            s += QStringLiteral(" left join %1 u on u.id = t.%2").arg(QString::fromUtf8(tables[pick(6)]),
-                                                                       QString::fromUtf8(columns[pick(8)]));
+            s += QStringLiteral(" left join %1 u on u.id = t.%2")
+                     .arg(QString::fromUtf8(tables[pick(6)]), QString::fromUtf8(columns[pick(8)]));
         s += QStringLiteral("\r\nwhere t.status = %1 and t.qty >= :min_qty -- filter\r\n")
                  .arg(QString::fromUtf8(strings[pick(5)]));
         if (pick(3) == 0)
@@ -278,8 +278,8 @@ BENCHMARK(BM_ParseInList)
 // sub-select of a sub-select, whose fields every enclosing statement lists.
 QString GrowingSelect(int items)
 {
-    QString s = QStringLiteral("select a, b from t where x in (") + NumberList(items) +
-                QStringLiteral(") or y in (select c from u where z in (select d from v where ");
+    QString s = QStringLiteral("select a, b from t where x in (") + NumberList(items)
+                + QStringLiteral(") or y in (select c from u where z in (select d from v where ");
     for (int i = 0; i < items / 4; ++i)
         s += QStringLiteral("v.c%1 = :p or ").arg(i % 10);
     s += QStringLiteral("d is null)) order by a\r\n");
@@ -315,8 +315,8 @@ public:
                 const std::size_t slash = name.find('/', prefix.size());
                 const int size = std::stoi(name.substr(prefix.size()));
                 const int step = std::stoi(name.substr(slash + 1));
-                const std::string key = std::string(prefix == "BM_ParseInList/" ? "IN list" : "growing SELECT") + " " +
-                                        kStepNames[step];
+                const std::string key = std::string(prefix == "BM_ParseInList/" ? "IN list" : "growing SELECT") + " "
+                                        + kStepNames[step];
                 const double ns = 1e9 / double(items->second);
                 auto [it, added] = gNsPerToken[key].emplace(size, ns);
                 if (!added)
@@ -366,8 +366,8 @@ bool ReportFlatness(const std::string& title, const std::map<int, double>& nsPer
     }
     if (!nsPerToken.empty()) {
         const double ratio = nsPerToken.rbegin()->second / nsPerToken.begin()->second;
-        std::printf("  %s: largest against smallest x%.2f, every tenfold step under x%.1f: %s\n", title.c_str(),
-                    ratio, kFlatStep, flat ? "flat" : "NOT FLAT");
+        std::printf("  %s: largest against smallest x%.2f, every tenfold step under x%.1f: %s\n", title.c_str(), ratio,
+                    kFlatStep, flat ? "flat" : "NOT FLAT");
     }
     return flat;
 }

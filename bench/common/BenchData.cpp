@@ -10,7 +10,8 @@ void CreateBenchTable(const QString& file, int rows)
         db.setDatabaseName(file);
         db.open();
         QSqlQuery q(db);
-        q.exec(QStringLiteral("CREATE TABLE T (ID INTEGER, NAME TEXT, CITY TEXT, CODE TEXT, NOTE TEXT, CAT INTEGER, AMOUNT DOUBLE)"));
+        q.exec(QStringLiteral(
+            "CREATE TABLE T (ID INTEGER, NAME TEXT, CITY TEXT, CODE TEXT, NOTE TEXT, CAT INTEGER, AMOUNT DOUBLE)"));
         db.transaction();
         q.prepare(QStringLiteral("INSERT INTO T VALUES (?, ?, ?, ?, ?, ?, ?)"));
         for (int i = 1; i <= rows; ++i) {

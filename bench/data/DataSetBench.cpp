@@ -29,7 +29,6 @@ std::map<std::string, double>& Rates()
     return rates;
 }
 
-
 QString OdbcString()
 {
     return QStringLiteral("Driver=%1;Database=%2").arg(QString::fromLatin1(kDriver), DatabaseFile());

@@ -56,7 +56,8 @@ void BM_DragSelection(benchmark::State& state)
         state.ResumeTiming();
     }
     // Seconds per mouse move.
-    state.counters["per_move"] = benchmark::Counter(Moves, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_move"] = benchmark::Counter(Moves, benchmark::Counter::kIsIterationInvariantRate
+                                                               | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_DragSelection)->Unit(benchmark::kMillisecond)->UseRealTime();
 

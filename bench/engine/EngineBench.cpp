@@ -3,11 +3,12 @@
 // Usage: bench_engine [rows]   (default 100000; a quarter of it runs first to show
 // whether peak memory stays flat as rows grow).
 #include "BenchData.h"
-#include "engine/QRBands.h"
-#include "engine/QRExport.h"
-#include "engine/QRGenerator.h"
-#include "engine/QRPrintables.h"
-#include "engine/QuickRep.h"
+#include "BenchReport.h"
+#include "engine/model/QRBands.h"
+#include "engine/output/QRExport.h"
+#include "engine/generation/QRGenerator.h"
+#include "engine/model/QRPrintables.h"
+#include "engine/model/QuickRep.h"
 #include "platform/data/ADODataSet.h"
 #include <QApplication>
 #include <QElapsedTimer>
@@ -32,68 +33,7 @@ long PeakMB()
     return usage.ru_maxrss / 1024;
 }
 
-
-const char* kFields[] = {"NAME", "CITY", "CODE", "NOTE"};
-constexpr int kLefts[] = {0, 200, 360, 480};
-
-template <class T>
-T* Add(TQuickRep& r, const QString& name, TComponent* parent)
-{
-    auto* c = new T;
-    r.InsertComponent(c);
-    c->SetName(name);
-    c->SetParentComponent(parent);
-    return c;
-}
-
-TQRBand* Band(TQuickRep& r, const QString& name, QR::TQRBandType type, int height)
-{
-    auto* b = Add<TQRBand>(r, name, &r);
-    b->SetBandType(type);
-    b->SetHeight(height);
-    return b;
-}
-
-// A list report (grouped by CAT with sums when `grouped`).
-std::unique_ptr<TQuickRep> BuildReport(const QString& db, bool grouped)
-{
-    auto r = std::make_unique<TQuickRep>();
-    r->SetName(QStringLiteral("Bench"));
-    auto* q = new TADOQuery;
-    r->InsertComponent(q);
-    q->SetName(QStringLiteral("q"));
-    q->SetConnectionString(QStringLiteral("Driver=SQLite3;Database=") + db);
-    q->SetSQLText(QStringLiteral("SELECT NAME, CITY, CODE, NOTE, CAT, AMOUNT FROM T ORDER BY ID"));
-    r->SetDataSet(q);
-    auto* page = Add<TQRSysData>(*r, QStringLiteral("PageNo"), Band(*r, QStringLiteral("Header"), QR::rbPageHeader, 24));
-    page->SetData(QR::qrsPageNumber);
-    page->SetText(QStringLiteral("Strona "));
-    TQRBand* detail = Band(*r, QStringLiteral("Detail"), QR::rbDetail, 22);
-    for (int i = 0; i < 4; ++i) {
-        auto* t = Add<TQRDBText>(*r, QStringLiteral("F%1").arg(i), detail);
-        t->SetDataSet(q);
-        t->SetDataField(QString::fromLatin1(kFields[i]));
-        t->SetBounds(kLefts[i], 2, 150, 17);
-    }
-    if (grouped) {
-        auto* g = Add<TQRGroup>(*r, QStringLiteral("Group"), r.get());
-        g->SetExpression(QStringLiteral("CAT"));
-        g->SetHeight(22);
-        auto* head = Add<TQRExpr>(*r, QStringLiteral("GroupHead"), g);
-        head->SetExpression(QStringLiteral("'Grupa ' + STR(CAT)"));
-        TQRBand* footer = Band(*r, QStringLiteral("GroupFooter"), QR::rbGroupFooter, 22);
-        g->SetFooterBand(footer);
-        auto* sum = Add<TQRExpr>(*r, QStringLiteral("GroupSum"), footer);
-        sum->SetExpression(QStringLiteral("SUM(AMOUNT)"));
-        sum->SetMask(QStringLiteral("#,##0.00"));
-        sum->SetResetAfterPrint(true);
-        sum->SetBounds(480, 2, 150, 17);
-        auto* total = Add<TQRExpr>(*r, QStringLiteral("Total"), Band(*r, QStringLiteral("Summary"), QR::rbSummary, 22));
-        total->SetExpression(QStringLiteral("SUM(AMOUNT)"));
-        total->SetMask(QStringLiteral("#,##0.00"));
-    }
-    return r;
-}
+using bench::kLefts;
 
 // Reads the same rows and draws the same texts on the same pages, with no engine.
 int Baseline(const QString& db, const QString& pdf, bool grouped)
@@ -116,7 +56,9 @@ int Baseline(const QString& db, const QString& pdf, bool grouped)
     const double left = 10 * kPx, top = 10 * kPx, bottom = (297 - 10) * kPx;
     int pageNo = 1;
     double y = top;
-    const auto text = [&](double x, double yy, const QString& s) { painter.drawText(QPointF(x * k, yy * k + ascent), s); };
+    const auto text = [&](double x, double yy, const QString& s) {
+        painter.drawText(QPointF(x * k, yy * k + ascent), s);
+    };
     const auto header = [&] {
         text(left, top + 2, QStringLiteral("Strona %1").arg(pageNo));
         y = top + 24;
@@ -169,7 +111,7 @@ void Run(const QString& dir, int rows, bool grouped)
     timer.start();
     int pages = 0;
     {
-        auto report = BuildReport(db, grouped);
+        auto report = bench::BuildReport<TQuickRep>(db, grouped);
         const auto prepared = PrepareReport(*report);
         const qint64 generated = timer.elapsed();
         const long peakGenerated = PeakMB();

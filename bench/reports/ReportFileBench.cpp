@@ -1,4 +1,8 @@
-// Saving and loading a report of 1,000 controls (target: under 50 ms each).
+// Saving and loading a report of 1,000 controls (target: under 50 ms each); creating and
+// loading 10,000 controls (targets: under 1 s and under 0.5 s), against creating the same
+// number of plain widgets as the floor. Run one side per process:
+//   scripts/bench.sh reports/bench_reports --benchmark_filter=BM_CreateControls
+//   scripts/bench.sh reports/bench_reports --benchmark_filter=BM_PlainWidgets
 #include "reports/QRExtPrintables.h"
 #include "reports/QuickRepExt.h"
 #include "reports/ReportClasses.h"
@@ -52,6 +56,59 @@ void BM_LoadReport(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LoadReport)->Unit(benchmark::kMillisecond);
+
+void BM_CreateControls(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    for (auto _ : state) {
+        auto report = MakeReport(n);
+        benchmark::DoNotOptimize(report->ComponentCount());
+        state.PauseTiming();
+        report.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CreateControls)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The floor: as many plain widgets on bands of 50, named and placed.
+void BM_PlainWidgets(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    for (auto _ : state) {
+        auto page = std::make_unique<QWidget>();
+        QWidget* band = nullptr;
+        for (int i = 0; i < n; ++i) {
+            if (i % 50 == 0) {
+                band = new QWidget(page.get());
+                band->setGeometry(0, 40 * (i / 50), 700, 40);
+            }
+            auto* w = new QWidget(band);
+            w->setObjectName(QStringLiteral("QRLabel%1").arg(i));
+            w->setGeometry((i % 10) * 60, (i % 5) * 8, 60, 17);
+        }
+        state.PauseTiming();
+        page.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PlainWidgets)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_LoadLargeReport(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("duzy.rap"));
+    MakeReport(n)->SaveQR(file);
+    for (auto _ : state) {
+        TQuickRepExt report;
+        report.LoadQR(file);
+        benchmark::DoNotOptimize(report.ComponentCount());
+        state.PauseTiming();
+        report.ClearQuickRep();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadLargeReport)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,12 +1,14 @@
 #include "GUI/BoxLook.h"
+#include "GUI/ButtonDispatch.h"
 #include "GUI/ButtonLayout.h"
 #include "GUI/CaptionFit.h"
 #include "GUI/ItemTexts.h"
+#include "GUI/Log.h"
 #include "GUI/LookRow.h"
-#include "GUI/MainGUI.h"
 #include "GUI/TextMeasure.h"
 #include "GUI/widgets/ImageListBox.h"
 #include "GUI/widgets/SmoothTabPager.h"
+#include "platform/Log.h"
 #include "platform/MemTable.h"
 #include "shell/Globals.h"
 #include "shell/QrSlave.h"
@@ -19,20 +21,21 @@ namespace gui {
 namespace {
 // The look-row columns a kind of box reads.
 struct KindColumns {
-    const char* font;          // prefix of the _NAME, _SIZE, _STYLE, _COLOR columns
+    const char* font; // prefix of the _NAME, _SIZE, _STYLE, _COLOR columns
     const char* captionAlign;
     const char* captionVisible;
     const char* pictureAlign;
     const char* height;
     const char* width;
-    const char* captionWidth;  // null: the button width
-    bool byCaptionAlign;       // metrics gated by the caption alignment rather than the picture's
-    const char* header;        // prefix of the bar's VISIBLE, HEIGTH, BOTTON_HEIGTH, NAVI_TYPE columns
+    const char* captionWidth; // null: the button width
+    bool byCaptionAlign;      // metrics gated by the caption alignment rather than the picture's
+    const char* header;       // prefix of the bar's VISIBLE, HEIGTH, BOTTON_HEIGTH, NAVI_TYPE columns
     const char* footer;
 };
 
 const KindColumns* columnsOf(TItemGraphicElementType kind)
 {
+    // clang-format off
     static const KindColumns app{"ITEM_APP_MENU_FONT_", "ITEM_APP_BUTTON_TEXT_ALING", "ITEM_APP_BUTTON_TEXT_VISIBLE",
                                  "IMAGE_APP_MENU_ALING", "ITEM_APP_MENU_BUTTON_HEIGTH", "ITEM_APP_MENU_BUTTON_WIDTH",
                                  nullptr, true, "APP_MENU_HEADER_", "APP_MENU_FOOTER_"};
@@ -45,6 +48,7 @@ const KindColumns* columnsOf(TItemGraphicElementType kind)
     static const KindColumns btn{"ITEM_BTN_FONT_", "ITEM_BTN_BUTTON_TEXT_ALING", "ITEM_BTN_BUTTON_TEXT_VISIBLE",
                                  "IMAGE_BTN_MENU_ALING", "ITEM_BTN_BUTTON_HEIGTH", "ITEM_BTN_BUTTON_WIDTH",
                                  "ITEM_BTN_BUTTON_TEXT_WIDTH", false, "HEADER_BTN_", "FOOTER_BTN_"};
+    // clang-format on
     switch (kind) {
     case uiApp: return &app;
     case uiExp: return &exp;
@@ -126,6 +130,7 @@ void ApplyGUISettingsToBox(TImageListBox* box, TItemGraphicElementType kind, Mem
             p.setColor(QPalette::WindowText, colour);
             box->setPalette(p);
         } catch (...) {
+            platform::LogDropped(lcGUI, "box font from the look row not applied");
             font = QFont();
         }
     }

@@ -2,7 +2,9 @@
 #pragma once
 #include "GUI/ElementKinds.h"
 
-namespace platform { class MemTable; }
+namespace platform {
+class MemTable;
+}
 
 namespace gui {
 

@@ -12,8 +12,7 @@ using platform::MemTable;
 
 namespace gui {
 
-ItemAppearance ButtonAppearance(const ButtonMetrics& metrics, int captionAlignCode, bool captionVisible,
-                                int blankWidth)
+ItemAppearance ButtonAppearance(const ButtonMetrics& metrics, int captionAlignCode, bool captionVisible, int blankWidth)
 {
     const int b = metrics.height;
     const int w = metrics.width;
@@ -64,7 +63,7 @@ ItemAppearance ButtonAppearance(const ButtonMetrics& metrics, int captionAlignCo
             a.ItemHeight = a.PictureHeight + a.PictureMargins.bottom() + a.PictureMargins.top();
             a.TextLeft = blankWidth + a.PictureWidth;
             a.ItemWidth = blankWidth + a.PictureMargins.left() + a.PictureMargins.right() + a.TextMargins.left()
-                + a.TextMargins.right() + hs + a.PictureWidth + a.TextWidth;
+                          + a.TextMargins.right() + hs + a.PictureWidth + a.TextWidth;
         }
         break;
     }

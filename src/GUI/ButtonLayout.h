@@ -3,7 +3,9 @@
 #include "GUI/ElementKinds.h"
 #include "GUI/widgets/ImageListBox.h"
 
-namespace platform { class MemTable; }
+namespace platform {
+class MemTable;
+}
 
 namespace gui {
 

@@ -92,7 +92,7 @@ QString FitCaptionText(const TextMeasurer& m, int alignCode, int width, const QS
     case 2: {
         const CaptionLines lines = SplitCaption(m, width, caption);
         return QStringLiteral("<p>") + centred(m, width, lines.first) + QStringLiteral("</p>")
-            + centred(m, width, lines.second);
+               + centred(m, width, lines.second);
     }
     case 3:
     case 4: {

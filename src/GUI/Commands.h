@@ -10,7 +10,7 @@ namespace gui {
 
 struct TAction {
     QString Name;
-    std::function<void(QObject* sender)> OnExecute;  // empty: the command does nothing
+    std::function<void(QObject* sender)> OnExecute; // empty: the command does nothing
 };
 
 class TActionList {
@@ -20,6 +20,8 @@ public:
     const std::vector<TAction>& actions() const { return m_actions; }
     // Runs the first command of exactly that name; false when there is none. Exceptions reach the caller.
     bool run(const QString& name, QObject* sender) const;
+    // The first command of that name; nullptr when there is none.
+    const TAction* find(const QString& name, Qt::CaseSensitivity cs = Qt::CaseSensitive) const;
 
 private:
     std::vector<TAction> m_actions;

@@ -1,10 +1,12 @@
 #include "GUI/ExpMenu.h"
 #include "GUI/CaptionFit.h"
 #include "GUI/GUIHost.h"
+#include "GUI/Log.h"
 #include "GUI/TextMeasure.h"
 #include "GUI/widgets/ImageListBox.h"
 #include "GUI/widgets/SmoothTabPager.h"
 #include "platform/Firebird.h"
+#include "platform/Log.h"
 #include "shell/Globals.h"
 #include "shell/QrSlave.h"
 #include <QMainWindow>
@@ -98,8 +100,7 @@ int ExpMenuAvailableHeight(const TImageListBox* menu)
 
 int RowsThatFit(const TImageListBox* menu)
 {
-    return RowsThatFit(ExpMenuAvailableHeight(menu), menu->appearance().ItemHeight,
-                       menu->appearance().VerticalSpacing);
+    return RowsThatFit(ExpMenuAvailableHeight(menu), menu->appearance().ItemHeight, menu->appearance().VerticalSpacing);
 }
 
 int ColumnsForItems(const TImageListBox* menu, int count)
@@ -167,6 +168,7 @@ void ShowExpMenu(QObject* sender, TImageListBox* menu)
     try {
         PlaceExpMenu(sender, menu, ExpMenuPosition(shell::CurrentUserKey));
     } catch (...) {
+        platform::LogDropped(lcGUI, "choice menu left where it was");
         // the menu still opens where it was
     }
     menu->setAutoFillBackground(true);

@@ -1,13 +1,16 @@
 #include "GUI/GUIActions.h"
-#include "platform/OverrideCursor.h"
 #include "GUI/Commands.h"
 #include "GUI/GUIHost.h"
 #include "GUI/GUIItems.h"
+#include "GUI/Log.h"
 #include "GUI/MainGUI.h"
+#include "GUI/PopupEvents.h"
 #include "GUI/SectionButtons.h"
 #include "GUI/SectionLayout.h"
 #include "GUI/widgets/ImageListBox.h"
 #include "GUI/widgets/SmoothTabPager.h"
+#include "platform/Log.h"
+#include "platform/OverrideCursor.h"
 #include "shell/Globals.h"
 #include "shell/Komunikaty.h"
 #include "shell/ModalResult.h"
@@ -30,6 +33,7 @@ void onPager(const std::function<void(TSmoothTabPager*)>& operation)
         if (TSmoothTabPager* pager = MainSectionPager())
             operation(pager);
     } catch (...) {
+        platform::LogDropped(lcGUI, "section operation dropped");
     }
     repaintMain();
 }
@@ -57,6 +61,7 @@ void resetGUISettings()
         DeleteUserGUIMenu(shell::CurrentUserKey);
         BuildCurrentUserGUI();
     } catch (...) {
+        platform::LogDropped(lcGUI, "resetting the GUI settings failed");
     }
 }
 
@@ -96,8 +101,11 @@ void SaveMainGUILayout()
 void BuildCurrentUserGUI()
 {
     BuildMainGUI(shell::CurrentUserKey, localActionTable());
-    if (TSmoothTabPager* pager = MainSectionPager(); pager && pager->pageCount() > 1)
-        pager->setActivePageIndex(1);  // the first section
+    if (TSmoothTabPager* pager = MainSectionPager()) {
+        TPopupActionEvents::Attach(pager);
+        if (pager->pageCount() > 1)
+            pager->setActivePageIndex(1); // the first section
+    }
 }
 
 void RegisterGUIActions(TActionList& list)
@@ -108,6 +116,7 @@ void RegisterGUIActions(TActionList& list)
         try {
             SaveMainGUILayout();
         } catch (...) {
+            platform::LogDropped(lcGUI, "saving the GUI layout failed");
         }
         repaintMain();
     });
@@ -129,7 +138,7 @@ void RegisterGUIActions(TActionList& list)
     });
     list.add(QStringLiteral("acDeleteSectionFromTabPager"), [](QObject*) {
         onPager([](TSmoothTabPager* p) {
-            delete p->activePage();  // the section's box sits on the page and goes with it
+            delete p->activePage(); // the section's box sits on the page and goes with it
             p->update();
         });
     });

@@ -3,11 +3,17 @@
 #include "GUI/GUIActions.h"
 #include "GUI/GUIHost.h"
 #include "GUI/GUIItems.h"
+#include "GUI/ButtonDispatch.h"
 #include "GUI/MainGUI.h"
+#include "GUI/PopupActions.h"
+#include "GUI/PopupEvents.h"
+#include "GUI/PopupStore.h"
 #include "GUI/SectionLayout.h"
 #include "GUI/widgets/ExpanderPanel.h"
 #include "GUI/widgets/ImageListBox.h"
 #include "GUI/widgets/SmoothTabPager.h"
+#include "defaults/PopupDefaults.h"
+#include "platform/MemTable.h"
 #include "shell/Globals.h"
 #include "shell/MainHooks.h"
 #include "shell/fmain.h"
@@ -36,6 +42,12 @@ void InstallGUIHooks(shell::TfrmMain* main)
     hooks.runCommand = [](const QString& name, QObject* sender) { AppActionList().run(name, sender); };
     hooks.closeExpMenus = [] { CloseExpMenus(); };
     hooks.saveGUIMenu = [] { SaveMainGUILayout(); };
+    InstallMainPopupActions(main);
+    TPopupActionEvents::Attach(main);
+    hooks.registerPopups = [form = QPointer<QWidget>(main)] {
+        if (form)
+            RegisterFormPopups(form, defaults::MainPopupDefaults(), Host().popupCDS);
+    };
 }
 
 } // namespace gui

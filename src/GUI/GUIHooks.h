@@ -1,7 +1,9 @@
 // Connects the main window to the configurable GUI.
 #pragma once
 
-namespace shell { class TfrmMain; }
+namespace shell {
+class TfrmMain;
+}
 
 namespace gui {
 

@@ -16,4 +16,13 @@ TSmoothTabPager* MainSectionPager()
     return Host().mainSectionPager;
 }
 
+QList<TImageListBox*> FormBoxes()
+{
+    QList<TImageListBox*> out;
+    for (const auto& c : Host().formComponents)
+        if (auto* box = qobject_cast<TImageListBox*>(c.data()))
+            out << box;
+    return out;
+}
+
 } // namespace gui

@@ -4,6 +4,10 @@
 #include <QPointer>
 #include <QWidget>
 
+namespace platform {
+class MemTable;
+}
+
 namespace gui {
 
 class TImageListBox;
@@ -11,11 +15,12 @@ class TSmoothExpanderPanel;
 class TSmoothTabPager;
 
 struct GUIHost {
-    QPointer<QWidget> form;                      // the main window
-    QPointer<TSmoothExpanderPanel> appGUIPanel;  // AppGUIPanel: holds the main section pager
-    QPointer<TImageListBox> background;          // APPTABGUImage
-    QPointer<TSmoothTabPager> mainSectionPager;  // MainSectionPager; none until the first build
-    QPointer<QWidget> userPanel;                 // QrUserPrivGUIForm: the stay-on-top user panel, when it exists
+    QPointer<QWidget> form;                     // the main window
+    QPointer<TSmoothExpanderPanel> appGUIPanel; // AppGUIPanel: holds the main section pager
+    QPointer<TImageListBox> background;         // APPTABGUImage
+    QPointer<TSmoothTabPager> mainSectionPager; // MainSectionPager; none until the first build
+    QPointer<QWidget> userPanel;                // QrUserPrivGUIForm: the stay-on-top user panel, when it exists
+    QPointer<platform::MemTable> popupCDS;      // PopupCDS: the main window's popup rows
     // Components the form owns besides Qt's children, in component order.
     QList<QPointer<QObject>> formComponents;
     // Set once a build has read the user's layout; the layout is saved only then.
@@ -26,5 +31,7 @@ struct GUIHost {
 
 GUIHost& Host();
 TSmoothTabPager* MainSectionPager();
+// The image list boxes among the form's components, in component order.
+QList<TImageListBox*> FormBoxes();
 
 } // namespace gui

@@ -1,6 +1,8 @@
 #include "GUI/GUIItems.h"
 #include "defaults/GUIItemDefaults.h"
+#include "GUI/Log.h"
 #include "platform/Firebird.h"
+#include "platform/Log.h"
 #include "platform/MemTable.h"
 #include "shell/QrSlave.h"
 #include "shell/StartMode.h"
@@ -36,6 +38,7 @@ bool CreateGUIItemFields(MemTable& items)
         items.emptyDataSet();
         return true;
     } catch (...) {
+        platform::LogDropped(lcGUI, "item table not created");
         return false;
     }
 }
@@ -64,6 +67,7 @@ void UpsertGUIItem(int tag, const QString& action, const QString& caption, const
             throw platform::FbError::fromSqlError(q.lastError());
         shell::CommitIBTransaction(db);
     } catch (...) {
+        platform::LogDropped(lcGUI, "saving a GUI item failed, rolled back");
         shell::RollbackIBTransaction(db);
     }
 }

@@ -36,7 +36,7 @@ void GetItemActionName(platform::MemTable& items, int tag, TImageListBox* box, Q
     if (!items.isActive() || !items.locate({QStringLiteral("item_tag")}, {tag}))
         return;
     name = items.asString(QStringLiteral("item_action"));
-    Q_UNUSED(box);  // the footer caption keeps its place at the left of the bar
+    Q_UNUSED(box); // the footer caption keeps its place at the left of the bar
 }
 
 int GetSelectedItemTag(const TImageListBox* box)

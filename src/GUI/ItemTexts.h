@@ -2,7 +2,9 @@
 #pragma once
 #include <QString>
 
-namespace platform { class MemTable; }
+namespace platform {
+class MemTable;
+}
 
 namespace gui {
 

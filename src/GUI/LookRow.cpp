@@ -22,8 +22,9 @@ std::pair<size_t, size_t> span(const char* first, const char* last)
 {
     const auto& d = LookRowDefaults();
     auto at = [&](const char* name) {
-        return size_t(std::find_if(d.begin(), d.end(), [&](const LookDefault& x) { return qstrcmp(x.column, name) == 0; })
-                      - d.begin());
+        return size_t(
+            std::find_if(d.begin(), d.end(), [&](const LookDefault& x) { return qstrcmp(x.column, name) == 0; })
+            - d.begin());
     };
     return {at(first), at(last)};
 }
@@ -37,8 +38,9 @@ void setDefaults(MemTable& look, const char* first, const char* last)
             look.setValue(QString::fromLatin1(d[i].column), d[i].value);
 }
 
-// Edits the current row; a row is added to an empty table.
-void editRow(MemTable& look)
+} // namespace
+
+void EditLookRow(MemTable& look)
 {
     if (look.isEmpty())
         look.append();
@@ -46,13 +48,11 @@ void editRow(MemTable& look)
         look.edit();
 }
 
-// Posts and reopens the row for editing, as the settings editor expects it.
-void postAndKeepEditing(MemTable& look)
+void PostLookRow(MemTable& look)
 {
     look.post();
     look.edit();
 }
-} // namespace
 
 const std::vector<LookDefault>& LookRowDefaults()
 {
@@ -129,19 +129,19 @@ void LoadLookRow(int userKey, MemTable& look)
 
 void SetAppMenuDefaults(int userKey, MemTable& look)
 {
-    editRow(look);
+    EditLookRow(look);
     look.setValue(QStringLiteral("KLUCZ"), look.recordCount() + 1);
     look.setValue(QStringLiteral("UZYTKOWNIK"), userKey);
     setDefaults(look, "ITEM_APP_MENU_FONT_SIZE", "IMAGE_APP_MENU_ALING");
-    postAndKeepEditing(look);
+    PostLookRow(look);
 }
 
 void SetExpMenuDefaults(MemTable& look)
 {
-    editRow(look);
+    EditLookRow(look);
     setDefaults(look, "ITEM_EXP_MENU_FONT_SIZE", "EXP_MENU_FOOTER_NAVI_TYPE");
     look.setValue(QStringLiteral("BUTTON_STATE_IS_NOT_ACCESS"), 1);
-    postAndKeepEditing(look);
+    PostLookRow(look);
 }
 
 void NewGUISettingsRow(int userKey, MemTable& look)
@@ -152,14 +152,14 @@ void NewGUISettingsRow(int userKey, MemTable& look)
 
 void FillNullGUISettings(MemTable& look)
 {
-    editRow(look);
+    EditLookRow(look);
     look.setValue(QStringLiteral("KLUCZ"), look.recordCount() + 1);
     for (const LookDefault& d : LookRowDefaults()) {
         const QString column = QString::fromLatin1(d.column);
         if (!d.value.isNull() && look.hasField(column) && look.isNull(column))
             look.setValue(column, d.value);
     }
-    postAndKeepEditing(look);
+    PostLookRow(look);
 }
 
 ItemAlign AlignFromCode(int code, ItemAlign fallback)

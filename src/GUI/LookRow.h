@@ -7,7 +7,9 @@
 #include <vector>
 
 class QFont;
-namespace platform { class MemTable; }
+namespace platform {
+class MemTable;
+}
 
 namespace gui {
 
@@ -16,6 +18,11 @@ struct LookDefault {
     const char* column;
     QVariant value;
 };
+// A look row is edited in place: EditLookRow edits the current row (adding one to an empty table),
+// PostLookRow posts it and leaves it in edit mode, as the settings editor expects it.
+void EditLookRow(platform::MemTable& look);
+void PostLookRow(platform::MemTable& look);
+
 // Every column of the look row in table order, with its default.
 const std::vector<LookDefault>& LookRowDefaults();
 

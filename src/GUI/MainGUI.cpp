@@ -1,18 +1,20 @@
 #include "GUI/MainGUI.h"
-#include "platform/OverrideCursor.h"
 #include "GUI/BoxLook.h"
-#include "GUI/Commands.h"
+#include "GUI/ButtonDispatch.h"
 #include "GUI/ElementKinds.h"
 #include "GUI/GUIHost.h"
 #include "GUI/GUIItems.h"
 #include "GUI/ItemTexts.h"
+#include "GUI/Log.h"
 #include "GUI/LookRow.h"
 #include "GUI/SectionLayout.h"
 #include "GUI/Visibility.h"
 #include "GUI/widgets/ExpanderPanel.h"
 #include "GUI/widgets/ImageListBox.h"
 #include "GUI/widgets/SmoothTabPager.h"
+#include "platform/Log.h"
 #include "platform/MemTable.h"
+#include "platform/OverrideCursor.h"
 #include "shell/QrSlave.h"
 #include <QApplication>
 #include <QSqlQuery>
@@ -22,15 +24,6 @@ using platform::MemTable;
 namespace gui {
 
 namespace {
-QList<TImageListBox*> formBoxes()
-{
-    QList<TImageListBox*> out;
-    for (const auto& c : Host().formComponents)
-        if (auto* box = qobject_cast<TImageListBox*>(c.data()))
-            out << box;
-    return out;
-}
-
 QList<TImageListBox*> pagerBoxes(const TSmoothTabPager* pager)
 {
     QList<TImageListBox*> out;
@@ -54,11 +47,13 @@ void BuildMainGUI(int userKey, MemTable& items)
         BuildGUISections(Host().appGUIPanel, userKey, items);
         ApplyGUISettingsToForm(items, look);
     } catch (...) {
+        platform::LogDropped(lcGUI, "GUI build stopped");
         // the GUI stays as far as it got
     }
     try {
         LoadBackgroundImage(userKey, Host().background);
     } catch (...) {
+        platform::LogDropped(lcGUI, "background picture not loaded");
     }
     items.enableControls();
 }
@@ -68,13 +63,14 @@ void ApplyGUISettingsToForm(MemTable& items, MemTable& look)
     HideBackgroundBox();
     HideAppGUIPanel();
     try {
-        for (TImageListBox* box : formBoxes())
+        for (TImageListBox* box : FormBoxes())
             ApplyGUISettingsToBox(box, GetItemGraphicElementType(box), items, look);
         HideBackgroundBox();
         ApplyGUISettingsToPager(MainSectionPager(), items, look);
     } catch (...) {
+        platform::LogDropped(lcGUI, "box look not applied");
     }
-    LoadButtonImages(formBoxes());
+    LoadButtonImages(FormBoxes());
     ShowAppGUIPanel();
     QApplication::processEvents();
 }
@@ -89,81 +85,11 @@ void ApplyGUISettingsToPager(TSmoothTabPager* pager, MemTable& items, MemTable& 
             ApplyGUISettingsToBox(box, kind, items, look);
         }
     } catch (...) {
+        platform::LogDropped(lcGUI, "section box look not applied");
     }
     LoadButtonImages(pagerBoxes(pager));
     pager->show();
     pager->update();
-}
-
-void ExecuteItemAction(MemTable& items, const TActionList& actions, TImageListBox* box)
-{
-    items.disableControls();
-    QString name;
-    GetItemActionName(items, GetSelectedItemTag(box), box, name);
-    items.enableControls();
-    if (name.isEmpty())
-        return;
-    for (const TAction& action : actions.actions()) {
-        if (action.Name != name)
-            continue;
-        try {
-            if (action.OnExecute)
-                action.OnExecute(box);
-            FocusOpenExpMenus();
-            return;
-        } catch (...) {
-            // a failing command is abandoned silently; the next of the same name may run
-        }
-    }
-}
-
-void AttachBoxHandlers(TImageListBox* box)
-{
-    static const char* kAttached = "tolvidarHandlers";
-    if (!box || box->property(kAttached).toBool())
-        return;
-    box->setProperty(kAttached, true);
-    QObject::connect(box, &TImageListBox::itemMouseDown, box, [box](int, Qt::MouseButton button) {
-        if (button != Qt::LeftButton)
-            return;
-        try {
-            CloseExpMenus();
-            ExecuteItemAction(localActionTable(), AppActionList(), box);
-        } catch (...) {
-        }
-    });
-    QObject::connect(box, &TImageListBox::enterPressed, box, [box] {
-        try {
-            ExecuteItemAction(localActionTable(), AppActionList(), box);
-        } catch (...) {
-        }
-    });
-}
-
-void CloseExpMenus()
-{
-    if (QCoreApplication::closingDown())
-        return;
-    QWidget* form = Host().form;
-    try {
-        for (TImageListBox* box : formBoxes()) {
-            if (box->objectName().left(6).toUpper() == QLatin1String("APPTAB"))
-                continue;
-            box->hide();
-            if (form && box->parentWidget() != form)
-                box->setParent(form);
-        }
-    } catch (...) {
-    }
-    if (form)
-        form->update();
-}
-
-void FocusOpenExpMenus()
-{
-    for (TImageListBox* box : formBoxes())
-        if (box->objectName().toUpper().contains(QLatin1String("EXPMENU")) && box->isVisible())
-            box->setFocus();
 }
 
 ButtonImages ReadButtonImages()
@@ -211,6 +137,7 @@ void LoadButtonImages(const QList<TImageListBox*>& boxes)
         for (TImageListBox* box : boxes)
             AssignButtonImages(images, box);
     } catch (...) {
+        platform::LogDropped(lcGUI, "button pictures not loaded");
     }
 }
 
@@ -239,6 +166,7 @@ void LoadAppImage(const QString& name, TImageListBox* box, bool keepLayout)
             }
         }
     } catch (...) {
+        platform::LogDropped(lcGUI, "application picture not loaded");
     }
     box->show();
     box->update();

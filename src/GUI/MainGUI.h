@@ -1,4 +1,4 @@
-// The build of the main window's GUI for a user and the dispatch of its buttons to commands.
+// The build of the main window's GUI for a user: sections, look and button pictures.
 #pragma once
 #include <QMap>
 #include <QByteArray>
@@ -6,11 +6,12 @@
 
 class QObject;
 class QWidget;
-namespace platform { class MemTable; }
+namespace platform {
+class MemTable;
+}
 
 namespace gui {
 
-class TActionList;
 class TImageListBox;
 class TSmoothTabPager;
 
@@ -19,16 +20,6 @@ void BuildMainGUI(int userKey, platform::MemTable& items);
 // Look and pictures of the form's own boxes and of the main section pager.
 void ApplyGUISettingsToForm(platform::MemTable& items, platform::MemTable& look);
 void ApplyGUISettingsToPager(TSmoothTabPager* pager, platform::MemTable& items, platform::MemTable& look);
-// Runs the command of the box's selected button: tag -> item row -> command of that exact name,
-// called with the box as sender. Nothing runs for an unknown tag or name; a failing command is
-// dropped without a message.
-void ExecuteItemAction(platform::MemTable& items, const TActionList& actions, TImageListBox* box);
-// Gives a box the main window's click and Enter handlers (once).
-void AttachBoxHandlers(TImageListBox* box);
-// Hides the open choice menus (form boxes whose name does not begin with APPTAB).
-void CloseExpMenus();
-// Gives the focus to a shown choice menu.
-void FocusOpenExpMenus();
 
 // Button pictures by tag from QRP_GUI_IMAGE.
 using ButtonImages = QMap<int, QByteArray>;

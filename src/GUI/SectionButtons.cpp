@@ -1,10 +1,12 @@
 #include "GUI/SectionButtons.h"
 #include "GUI/BoxLook.h"
 #include "GUI/GUIItems.h"
+#include "GUI/Log.h"
 #include "GUI/Sections.h"
 #include "GUI/widgets/ImageListBox.h"
 #include "GUI/widgets/SmoothTabPager.h"
 #include "platform/Firebird.h"
+#include "platform/Log.h"
 #include "shell/QrSlave.h"
 #include <QSqlError>
 #include <QSqlQuery>
@@ -76,6 +78,7 @@ bool AddButtonToSectionAt(TSmoothTabPager* pager, int index, const ImageListItem
         copyButton(box->insertItem(index), item.Tag, item.Hint, item.Caption);
         return true;
     } catch (...) {
+        platform::LogDropped(lcGUI, "button not added to the section");
         return false;
     }
 }

@@ -1,17 +1,20 @@
 #include "GUI/SectionLayout.h"
 #include "GUI/BoxLook.h"
 #include "GUI/GUIHost.h"
+#include "GUI/Log.h"
 #include "GUI/Sections.h"
 #include "GUI/widgets/ExpanderPanel.h"
 #include "GUI/widgets/ImageListBox.h"
 #include "GUI/widgets/SmoothTabPager.h"
 #include "platform/Firebird.h"
+#include "platform/Log.h"
 #include "platform/MemTable.h"
 #include "shell/IBDMLOG.h"
 #include "shell/QrSlave.h"
 #include <QApplication>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTabBar>
 #include <QVBoxLayout>
 
 using platform::FieldType;
@@ -64,6 +67,7 @@ void buildSavedSections(int userKey, const QList<LayoutRow>& rows, MemTable& but
                 if (r.section == SectionNameOfCode(code) && r.tag >= 0 && IsButtonVisible(userKey, r.tag, items))
                     buttons.appendRecord({r.tag, r.itemSectionId});
             } catch (...) {
+                platform::LogDropped(lcGUI, "saved layout row skipped");
                 // the row is skipped
             }
         }
@@ -71,6 +75,7 @@ void buildSavedSections(int userKey, const QList<LayoutRow>& rows, MemTable& but
             if (buttons.recordCount() > 0)
                 CreateSectionTab(SectionPagerOfCode(code), SectionCaptionOfCode(code), &buttons);
         } catch (...) {
+            platform::LogDropped(lcGUI, "section tab not created");
         }
     }
 }
@@ -95,6 +100,7 @@ void buildDefaultSections(int userKey, MemTable& buttons, MemTable& items)
                 UpsertDefaultLayoutRow(userKey, code, tag, itemSectionId);
             }
         } catch (...) {
+            platform::LogDropped(lcGUI, "default section left incomplete");
             if (items.controlsDisabled())
                 items.enableControls();
         }
@@ -171,6 +177,7 @@ bool CreateSectionTab(TSmoothTabPager* pager, const QString& caption, MemTable* 
         }
         return true;
     } catch (...) {
+        platform::LogDropped(lcGUI, "section tab not created");
         return false;
     }
 }
@@ -192,6 +199,7 @@ void UpsertDefaultLayoutRow(int userKey, int sectionCode, int tag, int itemSecti
         check(q, q.exec());
         shell::CommitIBTransaction(db);
     } catch (...) {
+        platform::LogDropped(lcGUI, "saving a default layout row failed, rolled back");
         shell::RollbackIBTransaction(db);
     }
 }
@@ -237,6 +245,7 @@ void BuildGUISections(QWidget* panel, int userKey, MemTable& items)
             buildDefaultSections(userKey, buttons, items);
         Host().layoutLoaded = true;
     } catch (...) {
+        platform::LogDropped(lcGUI, "ribbon build stopped");
         // the ribbon stays as far as it got; the layout is not saved over the user's rows
     }
     if (TSmoothTabPager* pager = MainSectionPager())
@@ -283,6 +292,7 @@ void SaveGUIMenu(const QList<TSmoothTabPager*>& pagers, int userKey)
         shell::SaveToTable(rows, target, userKey, db, {QStringLiteral("KLUCZ")});
         shell::CommitIBTransaction(db);
     } catch (...) {
+        platform::LogDropped(lcGUI, "saving the GUI layout failed, rolled back");
         shell::RollbackIBTransaction(db);
     }
 }
@@ -298,6 +308,7 @@ bool DeleteUserGUIMenu(int userKey)
         shell::CommitIBTransaction(db);
         return true;
     } catch (...) {
+        platform::LogDropped(lcGUI, "deleting the user's GUI layout failed, rolled back");
         shell::RollbackIBTransaction(db);
         return false;
     }

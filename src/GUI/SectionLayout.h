@@ -4,7 +4,9 @@
 #include <QString>
 
 class QWidget;
-namespace platform { class MemTable; }
+namespace platform {
+class MemTable;
+}
 
 namespace gui {
 

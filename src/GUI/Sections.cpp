@@ -6,13 +6,14 @@ namespace gui {
 namespace {
 struct Section {
     const char* name;
-    const char* caption;  // UTF-8
+    const char* caption; // UTF-8
 };
 const Section kSections[kSectionCount] = {
-    {"APPREPORT", " RAPORT "},        {"APPINSERT", " WSTAWIANIE "}, {"APPBUTTON", " PRZYCISK "},
-    {"APPEDIT", " EDYCJA "},          {"APPPAGE", " UKŁAD STRONY "}, {"APPVIEW", " WIDOK "},
-    {"APPSETTINGS", " USTAWIENIA "},  {"APPDATASET", " KONTENER DANYCH "}, {"APPHELP", " POMOC "},
-    {"APPPRIVATE", " MENU UŻYTKOWNIKA "},
+    {"APPREPORT", " RAPORT "},       {"APPINSERT", " WSTAWIANIE "},
+    {"APPBUTTON", " PRZYCISK "},     {"APPEDIT", " EDYCJA "},
+    {"APPPAGE", " UKŁAD STRONY "},   {"APPVIEW", " WIDOK "},
+    {"APPSETTINGS", " USTAWIENIA "}, {"APPDATASET", " KONTENER DANYCH "},
+    {"APPHELP", " POMOC "},          {"APPPRIVATE", " MENU UŻYTKOWNIKA "},
 };
 bool validCode(int code)
 {

@@ -18,11 +18,10 @@ struct Registration {
 // static objects are initialised.
 std::vector<Registration>& Registry()
 {
-    static std::vector<Registration> registry{
-        {QStringLiteral("SELECT"), StatementClassOf<TgaSelectSQLStatement>()},
-        {QStringLiteral("UPDATE"), StatementClassOf<TgaUpdateSQLStatement>()},
-        {QStringLiteral("DELETE"), StatementClassOf<TgaDeleteSQLStatement>()},
-        {QStringLiteral("INSERT"), StatementClassOf<TgaInsertSQLStatement>()}};
+    static std::vector<Registration> registry{{QStringLiteral("SELECT"), StatementClassOf<TgaSelectSQLStatement>()},
+                                              {QStringLiteral("UPDATE"), StatementClassOf<TgaUpdateSQLStatement>()},
+                                              {QStringLiteral("DELETE"), StatementClassOf<TgaDeleteSQLStatement>()},
+                                              {QStringLiteral("INSERT"), StatementClassOf<TgaInsertSQLStatement>()}};
     return registry;
 }
 
@@ -46,9 +45,8 @@ TgaAdvancedSQLParser::~TgaAdvancedSQLParser()
 
 void TgaAdvancedSQLParser::InitOperatorSymbols()
 {
-    static const char* const symbols[] = {"ALL", "AND", "ANY", "BETWEEN", "EXISTS", "IN", "LIKE",
-                                          "NOT", "OR",  "SOME", "+", "-", "*", "/", "=", ">", "<",
-                                          ">=", "<=", "<>"};
+    static const char* const symbols[] = {"ALL", "AND", "ANY", "BETWEEN", "EXISTS", "IN", "LIKE", "NOT", "OR", "SOME",
+                                          "+",   "-",   "*",   "/",       "=",      ">",  "<",    ">=",  "<=", "<>"};
     for (const char* s : symbols) {
         const QString symbol = QString::fromLatin1(s);
         auto at = std::lower_bound(FOperatorSymbolList.begin(), FOperatorSymbolList.end(), symbol, LessNoCase);
@@ -108,8 +106,7 @@ bool TgaAdvancedSQLParser::IsTokenOperator(const TgaSQLTokenObj* token) const
     const TSQLToken kind = token->TokenType();
     if (kind != stSymbol && kind != stEQ && kind != stOther)
         return false;
-    return std::binary_search(FOperatorSymbolList.begin(), FOperatorSymbolList.end(), token->TokenString(),
-                              LessNoCase);
+    return std::binary_search(FOperatorSymbolList.begin(), FOperatorSymbolList.end(), token->TokenString(), LessNoCase);
 }
 
 int TgaAdvancedSQLParser::AddStatementClass(const QString& word, TgaSQLSTatementClass statementClass)

@@ -22,15 +22,12 @@ constexpr bool IsLetter(int c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-constexpr CharTable kSymbolNext = MakeTable([](int c) {
-    return c == '"' || c == '$' || (c >= '0' && c <= '9') || IsLetter(c) || c == '_' || c >= 0x7F;
-});
-constexpr CharTable kSymbolNextFarEast = MakeTable([](int c) {
-    return c == '"' || c == '$' || (c >= '0' && c <= '9') || IsLetter(c) || c == '_';
-});
-constexpr CharTable kNumberNext = MakeTable([](int c) {
-    return c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 'E' || c == 'e';
-});
+constexpr CharTable kSymbolNext = MakeTable(
+    [](int c) { return c == '"' || c == '$' || (c >= '0' && c <= '9') || IsLetter(c) || c == '_' || c >= 0x7F; });
+constexpr CharTable kSymbolNextFarEast = MakeTable(
+    [](int c) { return c == '"' || c == '$' || (c >= '0' && c <= '9') || IsLetter(c) || c == '_'; });
+constexpr CharTable kNumberNext = MakeTable(
+    [](int c) { return c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 'E' || c == 'e'; });
 
 bool StartsSymbol(char16_t c)
 {
@@ -46,10 +43,10 @@ bool InTable(const CharTable& table, char16_t c)
 
 const char* SQLTokenName(TSQLToken token)
 {
-    static const char* const names[] = {"stSymbol",       "stQuotedSymbol", "stString",      "stDelimitier",
-                                        "stParameter",    "stNumber",       "stComment",     "stComma",
-                                        "stPeriod",       "stEQ",           "stLParen",      "stRParen",
-                                        "stOther",        "stPlaceHolder",  "stSubStatementEnd", "stEnd"};
+    static const char* const names[] = {"stSymbol",    "stQuotedSymbol", "stString",          "stDelimitier",
+                                        "stParameter", "stNumber",       "stComment",         "stComma",
+                                        "stPeriod",    "stEQ",           "stLParen",          "stRParen",
+                                        "stOther",     "stPlaceHolder",  "stSubStatementEnd", "stEnd"};
     return names[token];
 }
 

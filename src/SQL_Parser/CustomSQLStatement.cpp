@@ -95,21 +95,15 @@ bool TgaCustomSQLStatement::IsStatementEndToken(const TgaSQLTokenObj* token) con
 {
     switch (token->TokenType()) {
     case stOther: return token->TokenString() == QStringLiteral(";");
-    case stSubStatementEnd:
-        gaCheck(FOwnerStm != nullptr, "Sub-statement end in a top statement");
-        return true;
+    case stSubStatementEnd: gaCheck(FOwnerStm != nullptr, "Sub-statement end in a top statement"); return true;
     case stEnd: return true;
     default: return false;
     }
 }
 
-void TgaCustomSQLStatement::DoTokenAddedInError(TgaObject*, TgaSQLTokenObj*)
-{
-}
+void TgaCustomSQLStatement::DoTokenAddedInError(TgaObject*, TgaSQLTokenObj*) {}
 
-void TgaCustomSQLStatement::DoTokenAddedInState(TgaObject*, TgaSQLTokenObj*)
-{
-}
+void TgaCustomSQLStatement::DoTokenAddedInState(TgaObject*, TgaSQLTokenObj*) {}
 
 QString TgaCustomSQLStatement::PartStackDump(TgaSQLStatementPart* removed) const
 {
@@ -118,8 +112,8 @@ QString TgaCustomSQLStatement::PartStackDump(TgaSQLStatementPart* removed) const
     dump += QStringLiteral("StmStackList\n");
     for (std::size_t i = 0; i < FStatementPartStack.size(); ++i) {
         TgaSQLStatementPart* p = FStatementPartStack[i];
-        dump += QString::number(i) + QStringLiteral(" -> ") + QString::fromLatin1(p->ClassName()) +
-                QStringLiteral(": ") + p->AsString() + u'\n';
+        dump += QString::number(i) + QStringLiteral(" -> ") + QString::fromLatin1(p->ClassName()) + QStringLiteral(": ")
+                + p->AsString() + u'\n';
     }
     dump += FOriginalSQL ? FOriginalSQL->AsString() : QString();
     return dump;
@@ -131,8 +125,8 @@ void TgaCustomSQLStatement::CheckPartDepth() const
     for (const TgaCustomSQLStatement* s = this; s; s = s->FOwnerStm)
         depth += s->FStatementPartStack.size();
     if (depth >= kMaxPartDepth)
-        throw EgaSQLParserException(gaFormat(QStringLiteral("Statement parts nested deeper than %d"),
-                                             {QString::number(kMaxPartDepth)}));
+        throw EgaSQLParserException(
+            gaFormat(QStringLiteral("Statement parts nested deeper than %d"), {QString::number(kMaxPartDepth)}));
 }
 
 void TgaCustomSQLStatement::PartParseStarted(TgaSQLStatementPart* part)

@@ -30,9 +30,9 @@ struct TgaOwnedStatement {};
 class TgaCustomSQLStatement : public TgaObject {
     TGA_CLASS(TgaCustomSQLStatement)
 public:
-    explicit TgaCustomSQLStatement(TgaAdvancedSQLParser* parser);                     // Create
+    explicit TgaCustomSQLStatement(TgaAdvancedSQLParser* parser);                            // Create
     TgaCustomSQLStatement(TgaAdvancedSQLParser* parser, TgaCustomSQLStatement* placeholder); // CreateFromStatement
-    TgaCustomSQLStatement(TgaOwnedStatement, TgaCustomSQLStatement* parent);          // CreateOwned
+    TgaCustomSQLStatement(TgaOwnedStatement, TgaCustomSQLStatement* parent);                 // CreateOwned
     ~TgaCustomSQLStatement() override;
 
     virtual void StartStatementPart() {}
@@ -119,8 +119,9 @@ TgaSQLSTatementClass StatementClassOf()
     static const TgaSQLStatementClassInfo info{
         T::StaticClassName(),
         [](TgaAdvancedSQLParser* parser) -> std::unique_ptr<TgaCustomSQLStatement> { return gaNew<T>(parser); },
-        [](TgaAdvancedSQLParser* parser, TgaCustomSQLStatement* placeholder)
-            -> std::unique_ptr<TgaCustomSQLStatement> { return gaNew<T>(parser, placeholder); },
+        [](TgaAdvancedSQLParser* parser, TgaCustomSQLStatement* placeholder) -> std::unique_ptr<TgaCustomSQLStatement> {
+            return gaNew<T>(parser, placeholder);
+        },
         [](TgaCustomSQLStatement* parent) -> std::unique_ptr<TgaCustomSQLStatement> {
             return gaNew<T>(TgaOwnedStatement{}, parent);
         }};

@@ -15,9 +15,7 @@ const char* const kPositionsText = "Can't set the start or end postions";
 
 TgaListBaseObject::~TgaListBaseObject() = default;
 
-void TgaListBaseObject::NotifyListChange(TdllNode*, TgaListChangeKind, TgaNodeRelation)
-{
-}
+void TgaListBaseObject::NotifyListChange(TdllNode*, TgaListChangeKind, TgaNodeRelation) {}
 
 // ---------------------------------------------------------------- simple list
 
@@ -116,9 +114,7 @@ void TgaSimpleDoubleList::RemoveNodeNotifier(TdllNode* node, TgaListBaseObject* 
     Unregister(node->dllnNotifiers, node, requester);
 }
 
-void TgaSimpleDoubleList::ItemNotify(TgaObject*, TgaItemAction)
-{
-}
+void TgaSimpleDoubleList::ItemNotify(TgaObject*, TgaItemAction) {}
 
 void TgaSimpleDoubleList::NotifyNodeRequesters(TdllNode* target, TdllNode* changed, TgaListChangeKind kind,
                                                TgaNodeRelation relation)
@@ -379,9 +375,7 @@ bool TgaSimpleDoubleList::ChainReaches(const TdllNode* from, const TdllNode* to)
 
 // ---------------------------------------------------------------- double list
 
-TgaDoubleList::TgaDoubleList() : TgaDoubleList(true, true)
-{
-}
+TgaDoubleList::TgaDoubleList() : TgaDoubleList(true, true) {}
 
 TgaDoubleList::TgaDoubleList(bool withSentinels, bool createCursor) : TgaSimpleDoubleList(withSentinels)
 {
@@ -771,12 +765,12 @@ void TgaSharedDoubleList::InsertAfterCurrent(TgaObject* item, bool moveCursor)
 void TgaSharedDoubleList::CheckPositionedList(TgaDoubleList* positioned) const
 {
     if (FIsDataOwner)
-        throw EgaLinkListError(gaFormat(QStringLiteral("List is not a mirroring list: %s"),
-                                        {QString::fromLatin1(kPositionsText)}));
+        throw EgaLinkListError(
+            gaFormat(QStringLiteral("List is not a mirroring list: %s"), {QString::fromLatin1(kPositionsText)}));
     auto* shared = positioned->SharedList();
     if (shared && shared != FDataOwner && shared->FDataOwner != FDataOwner)
-        throw EgaLinkListError(gaFormat(QStringLiteral("Lists do not share data: %s"),
-                                        {QString::fromLatin1(kPositionsText)}));
+        throw EgaLinkListError(
+            gaFormat(QStringLiteral("Lists do not share data: %s"), {QString::fromLatin1(kPositionsText)}));
 }
 
 void TgaSharedDoubleList::ResetCursorWhenOutside()
@@ -857,8 +851,8 @@ bool TgaEnclosingEditScope::Encloses(const TdllNode* head, const TdllNode* tail)
     const TgaEnclosingEditScope* scope = tEditScope;
     if (!scope || !head || !tail || !scope->FStart || !scope->FEnd)
         return false;
-    return head->dllnChain == scope->FStart->dllnChain && head->dllnOrder <= scope->FStart->dllnOrder &&
-           scope->FEnd->dllnOrder <= tail->dllnOrder;
+    return head->dllnChain == scope->FStart->dllnChain && head->dllnOrder <= scope->FStart->dllnOrder
+           && scope->FEnd->dllnOrder <= tail->dllnOrder;
 }
 
 // ---------------------------------------------------------------- bookmark

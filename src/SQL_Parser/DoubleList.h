@@ -122,8 +122,7 @@ private:
     TdllNode* DetachChain();
     TdllNode* FreeDetachedNode(TdllNode* node);
     void InitList();
-    void NotifyNodeRequesters(TdllNode* target, TdllNode* changed, TgaListChangeKind kind,
-                              TgaNodeRelation relation);
+    void NotifyNodeRequesters(TdllNode* target, TdllNode* changed, TgaListChangeKind kind, TgaNodeRelation relation);
     static void LinkItem(TdllNode* node);
     static void UnlinkItem(TdllNode* node);
     std::unique_ptr<TdllChain> FChain; // only a list with sentinels

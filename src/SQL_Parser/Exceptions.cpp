@@ -2,9 +2,7 @@
 
 namespace sqlparser {
 
-Exception::Exception(QString message) : FMessage(std::move(message)), FUtf8(FMessage.toUtf8())
-{
-}
+Exception::Exception(QString message) : FMessage(std::move(message)), FUtf8(FMessage.toUtf8()) {}
 
 QString gaFormat(const QString& format, std::initializer_list<QString> args)
 {

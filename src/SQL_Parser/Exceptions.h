@@ -1,5 +1,6 @@
 // Exceptions of the SQL parser.
 #pragma once
+#include "platform/Abort.h"
 #include <QByteArray>
 #include <QString>
 #include <exception>
@@ -19,12 +20,6 @@ public:
 private:
     QString FMessage;
     QByteArray FUtf8;
-};
-
-// The silent abort: no message, ignored by error reporting.
-class EAbort : public Exception {
-public:
-    EAbort() : Exception(QString()) {}
 };
 
 class EgaLinkListError : public Exception {

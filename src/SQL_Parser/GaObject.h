@@ -57,9 +57,15 @@ std::unique_ptr<T> gaNew(Args&&... args)
 } // namespace sqlparser
 
 // Declares the class name used in messages.
-#define TGA_CLASS(Name)                                                   \
-public:                                                                   \
-    static constexpr const char* StaticClassName() { return #Name; }     \
-    const char* ClassName() const override { return #Name; }             \
-                                                                          \
+#define TGA_CLASS(Name)                                                                                                \
+public:                                                                                                                \
+    static constexpr const char* StaticClassName()                                                                     \
+    {                                                                                                                  \
+        return #Name;                                                                                                  \
+    }                                                                                                                  \
+    const char* ClassName() const override                                                                             \
+    {                                                                                                                  \
+        return #Name;                                                                                                  \
+    }                                                                                                                  \
+                                                                                                                       \
 private:

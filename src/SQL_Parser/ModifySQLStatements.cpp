@@ -6,7 +6,6 @@
 
 namespace sqlparser {
 
-
 // ---------------------------------------------------------------- shared state machine
 
 TgaModifySQLStatement::TgaModifySQLStatement(TgaAdvancedSQLParser* parser) : TgaCustomSQLStatement(parser)
@@ -281,12 +280,10 @@ int TgaInsertSQLStatement::NewState(const TgaSQLTokenObj* token) const
         return issColumnList;
     if (token->TokenType() == stRParen && FStatementState == issColumnList)
         return issAfterColumnList;
-    return StateOfWord(token,
-                       {{"INSERT", issInsertInto},
-                        {"INTO", issInsertTable},
-                        {"VALUES", issInsertValues},
-                        {"SELECT", issInsertSelect}},
-                       FStatementState);
+    return StateOfWord(
+        token,
+        {{"INSERT", issInsertInto}, {"INTO", issInsertTable}, {"VALUES", issInsertValues}, {"SELECT", issInsertSelect}},
+        FStatementState);
 }
 
 void TgaInsertSQLStatement::HandleToken(TgaObject* sender, TgaSQLTokenObj* token)

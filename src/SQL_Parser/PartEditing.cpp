@@ -76,8 +76,7 @@ std::unique_ptr<TgaSQLTokenObj> SingleToken(const QString& text, const char* arg
     auto tokens = TrimmedTokens(text);
     if (tokens.size() != 1)
         throw Exception(gaFormat(QStringLiteral("Wrong token count in argument for %s: expected %d actual %d"),
-                                 {QString::fromLatin1(argument), QStringLiteral("1"),
-                                  QString::number(tokens.size())}));
+                                 {QString::fromLatin1(argument), QStringLiteral("1"), QString::number(tokens.size())}));
     return std::move(tokens.front());
 }
 
@@ -138,13 +137,12 @@ void WriteAlias(TgaSQLStatementPart* part, std::unique_ptr<TgaSQLTokenListBookma
     auto tokens = TrimmedTokens(text);
     // The alias stands right after the value's last word, so it never runs
     // into the next word.
-    while (valueLast && IsBlankOrComment(static_cast<TgaSQLTokenObj*>(valueLast->dllnData)) &&
-           valueLast->dllnPrev != part->Head())
+    while (valueLast && IsBlankOrComment(static_cast<TgaSQLTokenObj*>(valueLast->dllnData))
+           && valueLast->dllnPrev != part->Head())
         valueLast = valueLast->dllnPrev;
     if (tokens.size() > 1)
         throw Exception(gaFormat(QStringLiteral("Wrong token count in argument for %s: expected %d actual %d"),
-                                 {QString::fromLatin1(argument), QStringLiteral("1"),
-                                  QString::number(tokens.size())}));
+                                 {QString::fromLatin1(argument), QStringLiteral("1"), QString::number(tokens.size())}));
     if (tokens.empty()) {
         if (!alias)
             return;

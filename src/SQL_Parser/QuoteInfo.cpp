@@ -3,9 +3,7 @@
 
 namespace sqlparser {
 
-TgaSQLQuoteInfoCollection::TgaSQLQuoteInfoCollection(TgaBasicSQLParser* owner) : FOwner(owner)
-{
-}
+TgaSQLQuoteInfoCollection::TgaSQLQuoteInfoCollection(TgaBasicSQLParser* owner) : FOwner(owner) {}
 
 TgaSQLQuoteInfoItem* TgaSQLQuoteInfoCollection::Add()
 {

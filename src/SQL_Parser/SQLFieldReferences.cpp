@@ -140,8 +140,8 @@ void TgaSQLOrderByReference::ExecuteTokenAdded(TgaObject* sender, TgaSQLTokenObj
             }
             if (IsBlankOrComment(token))
                 return;
-            throw EgaSQLParserException(
-                QStringLiteral("\"ORDERY BY ... NULLS [FIRST|LAST]\": \"NULLS\" not followed by \"FIRST\" or \"LAST\""));
+            throw EgaSQLParserException(QStringLiteral(
+                "\"ORDERY BY ... NULLS [FIRST|LAST]\": \"NULLS\" not followed by \"FIRST\" or \"LAST\""));
         }
         if (!FNullHandlingTokens && token->TokenSymbolIs("NULLS")) {
             TgaSQLStatementPart::ExecuteTokenAdded(sender, token);
@@ -224,8 +224,9 @@ void TgaSQLOrderByReference::SetNullHandling(TgaOrderByNullHandling handling)
     while (placeholderNode->dllnNext != window->Tail())
         window->DeleteNode(placeholderNode->dllnNext);
     if (handling != onhNotSpecified)
-        InsertIntoPart(window, placeholderNode,
-                       TokensOf(handling == onhNullsFirst ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST")));
+        InsertIntoPart(
+            window, placeholderNode,
+            TokensOf(handling == onhNullsFirst ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST")));
 }
 
 TgaSQLFieldReference* TgaSQLOrderByReference::OrderField() const
@@ -301,7 +302,8 @@ void TgaSQLKeywordPartList::ExecuteTokenAdded(TgaObject* sender, TgaSQLTokenObj*
     }
     if (!FParseStarted) {
         if (!token->TokenSymbolIs(keyword))
-            throw EgaSQLParserException(gaFormat(QStringLiteral("\"%s\": First symbol is not \"%s\""), {clause, keyword}));
+            throw EgaSQLParserException(
+                gaFormat(QStringLiteral("\"%s\": First symbol is not \"%s\""), {clause, keyword}));
         StartParse(token);
         FTokenList->Locate(token);
         return;

@@ -47,8 +47,7 @@ TgaSystemSQLLocale::TgaSystemSQLLocale()
         FPrimaryLanguage = LangKorean;
         FLeadLow[0] = 0x81, FLeadHigh[0] = 0xFE;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -137,9 +137,9 @@ void TgaSQLStatementPart::ExecuteTokenAdded(TgaObject* sender, TgaSQLTokenObj* t
             gaFormat(QStringLiteral("Cant \"ExecuteTokeAdded\": stament part inavlid, part parser class: \"%s\""),
                      {QString::fromLatin1(ClassName())}));
     if (FParseComplete)
-        throw EgaSQLInvalidParseState(
-            gaFormat(QStringLiteral("Cant \"ExecuteTokeAdded\": stament part parse finished, part parser class: \"%s\""),
-                     {QString::fromLatin1(ClassName())}));
+        throw EgaSQLInvalidParseState(gaFormat(
+            QStringLiteral("Cant \"ExecuteTokeAdded\": stament part parse finished, part parser class: \"%s\""),
+            {QString::fromLatin1(ClassName())}));
     CheckTokenValid(token);
     TgaSQLTokenList::ExecuteTokenAdded(sender, token);
     if (!FParseStarted)

@@ -143,9 +143,9 @@ void TgaSQLStatementPartList::StartParse(TgaSQLTokenObj* token)
 void TgaSQLStatementPartList::ExecuteTokenAdded(TgaObject* sender, TgaSQLTokenObj* token)
 {
     if (FParseComplete)
-        throw EgaSQLInvalidParseState(
-            gaFormat(QStringLiteral("Cant \"ExecuteTokeAdded\": stament part parse finished, part parser class: \"%s\""),
-                     {QString::fromLatin1(ClassName())}));
+        throw EgaSQLInvalidParseState(gaFormat(
+            QStringLiteral("Cant \"ExecuteTokeAdded\": stament part parse finished, part parser class: \"%s\""),
+            {QString::fromLatin1(ClassName())}));
     if (!FParseStarted) {
         StartParse(token);
         if (FParseStarted && FParenEnclosedList) {

@@ -34,9 +34,7 @@ TgaDoubleList* CheckedMirror(TgaCustomSQLStatement* statement, TgaDoubleList* mi
 
 // ---------------------------------------------------------------- token list
 
-TgaSQLTokenList::TgaSQLTokenList(TgaCustomSQLStatement* ownerStatement) : FOwnerStatement(ownerStatement)
-{
-}
+TgaSQLTokenList::TgaSQLTokenList(TgaCustomSQLStatement* ownerStatement) : FOwnerStatement(ownerStatement) {}
 
 TgaSQLTokenList::TgaSQLTokenList(TgaCustomSQLStatement* ownerStatement, TgaDoubleList* mirrored)
     : TgaSharedDoubleList(CheckedMirror(ownerStatement, mirrored)), FOwnerStatement(ownerStatement)
@@ -185,9 +183,7 @@ void TgaListOfSQLTokenLists::AcceptParserVisitor(TgaParserVisitorBase* visitor)
     AsSQLParserVisitor(visitor)->VisitListOfSQLTokenLists(this);
 }
 
-void TgaListOfSQLTokenLists::ExecuteTokenAdded(TgaObject*, TgaSQLTokenObj*)
-{
-}
+void TgaListOfSQLTokenLists::ExecuteTokenAdded(TgaObject*, TgaSQLTokenObj*) {}
 
 void TgaListOfSQLTokenLists::ItemNotify(TgaObject* item, TgaItemAction action)
 {

@@ -70,8 +70,8 @@ void TgaSQLSelectField::ExecuteTokenAdded(TgaObject* sender, TgaSQLTokenObj* tok
 {
     TgaSQLStatementPart::ExecuteTokenAdded(sender, token);
     TdllNode* at = CursorNode();
-    if (FLastWasDelmitier && IsWordToken(token) && !FValueExpression->ParseComplete() &&
-        FValueExpression->CanParseEnd())
+    if (FLastWasDelmitier && IsWordToken(token) && !FValueExpression->ParseComplete()
+        && FValueExpression->CanParseEnd())
         CompletePartBefore(FValueExpression.get(), at);
     FLastWasDelmitier = IsBlankOrComment(token);
     if (FValueExpression->ParseComplete()) {

@@ -3,6 +3,7 @@
 namespace defaults {
 
 namespace {
+// clang-format off
 const GUIItemDefault kItems[] = {
     {50, "acNewReport", "Nowy raport",
      "Tworzenie nowego raportu / projektu ", "", "APPREPORT", 0, 0},
@@ -159,6 +160,7 @@ const GUIItemDefault kItems[] = {
     {900, "acAppClose", "Koniec pracy programu",
      "Koniec pracy z TOLVIDAR.RAPORT", "", "APPPRIVATE", 900, 0},
 };
+// clang-format on
 } // namespace
 
 std::span<const GUIItemDefault> DefaultGUIItems()

@@ -6,12 +6,26 @@
 namespace platform {
 
 namespace {
-QString& exeDirOverride() { static QString s; return s; }
-QString& configDirOverride() { static QString s; return s; }
+QString& exeDirOverride()
+{
+    static QString s;
+    return s;
 }
+QString& configDirOverride()
+{
+    static QString s;
+    return s;
+}
+} // namespace
 
-void setExecutableDir(const QString& dir) { exeDirOverride() = dir; }
-void setConfigDir(const QString& dir) { configDirOverride() = dir; }
+void setExecutableDir(const QString& dir)
+{
+    exeDirOverride() = dir;
+}
+void setConfigDir(const QString& dir)
+{
+    configDirOverride() = dir;
+}
 
 QString executableDir()
 {

@@ -1,6 +1,7 @@
 #include "platform/Dialogs.h"
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QMessageBox>
 #include <stdexcept>
 
 namespace platform {
@@ -43,21 +44,32 @@ void setDialogHandler(DialogHandler h)
 QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
 {
     const Question q{"openFile", caption, {}, {{"dir", dir}, {"filter", filter}}};
-    return ask(q, [&] {
-               const QString f = QFileDialog::getOpenFileName(parent, caption, dir, qtFilter(filter));
-               return Answer{f.isEmpty() ? 0 : 1, f, {}};
-           })
+    return ask(q,
+               [&] {
+                   const QString f = QFileDialog::getOpenFileName(parent, caption, dir, qtFilter(filter));
+                   return Answer{f.isEmpty() ? 0 : 1, f, {}};
+               })
         .text;
 }
 
 QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
 {
     const Question q{"saveFile", caption, {}, {{"dir", dir}, {"filter", filter}}};
-    return ask(q, [&] {
-               const QString f = QFileDialog::getSaveFileName(parent, caption, dir, qtFilter(filter));
-               return Answer{f.isEmpty() ? 0 : 1, f, {}};
-           })
+    return ask(q,
+               [&] {
+                   const QString f = QFileDialog::getSaveFileName(parent, caption, dir, qtFilter(filter));
+                   return Answer{f.isEmpty() ? 0 : 1, f, {}};
+               })
         .text;
+}
+
+void showMessage(QWidget* parent, const QString& title, const QString& text)
+{
+    ask(Question{"showMessage", title, text, {}}, [&] {
+        QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+        box.exec();
+        return Answer{1, {}, {}};
+    });
 }
 
 bool getText(QWidget* parent, const QString& caption, const QString& label, QString& value)

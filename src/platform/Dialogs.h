@@ -14,16 +14,16 @@ class QWidget;
 namespace platform {
 
 struct Question {
-    QString kind;        // "message", "openFile", "saveFile", "input", or the dialog's own name ("login" ...)
+    QString kind; // "message", "openFile", "saveFile", "input", or the dialog's own name ("login" ...)
     QString title;
     QString text;
     QVariantMap details; // kind-specific: buttons, filter, start folder, default value ...
 };
 
 struct Answer {
-    int result = 0;      // modal result (message dialog) or 1 = accepted / 0 = cancelled
-    QString text;        // chosen file name or entered text
-    QVariantMap values;  // fields of a form dialog (login: "user", "password")
+    int result = 0;     // modal result (message dialog) or 1 = accepted / 0 = cancelled
+    QString text;       // chosen file name or entered text
+    QVariantMap values; // fields of a form dialog (login: "user", "password")
     bool accepted() const { return result != 0; }
 };
 
@@ -40,6 +40,8 @@ void setDialogHandler(DialogHandler handler);
 // system's form "Description|*.rap|Other|*.szb".
 QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
 QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
+// The framework's plain message box: the text with one OK button, no picture.
+void showMessage(QWidget* parent, const QString& title, const QString& text);
 // Returns false when cancelled.
 bool getText(QWidget* parent, const QString& caption, const QString& label, QString& value);
 
@@ -54,7 +56,7 @@ public:
 
     ScriptedDialogs& answer(const Answer& a);
     ScriptedDialogs& answerResult(int result);
-    ScriptedDialogs& answerText(const QString& text);     // a file name or entered text, accepted
+    ScriptedDialogs& answerText(const QString& text); // a file name or entered text, accepted
     ScriptedDialogs& cancel();
     // Answers by running the real dialog function (for dialogs the test drives itself).
     ScriptedDialogs& runReal();

@@ -44,8 +44,16 @@ QSqlDatabase Firebird::open(const QString& connectionName, const FbConnectParams
     db.setPassword(params.password.isEmpty() ? sysdbaPassword() : params.password);
     db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
     if (!db.open()) {
-        const FbError err = FbError::fromSqlError(db.lastError(),
-                                                  QStringLiteral("Nie można otworzyć bazy danych %1").arg(name));
+        FbError err = FbError::fromSqlError(db.lastError(),
+                                            QStringLiteral("Nie można otworzyć bazy danych %1").arg(name));
+        // Embedded, the engine holds the file for one process: say who and what to do.
+        if (!isServerName(name) && err.serverMessage().contains(QLatin1String("already opened"), Qt::CaseInsensitive))
+            err = FbError(QStringLiteral("Baza danych %1 jest używana przez inną kopię programu.\n"
+                                         "Bez serwera Firebird plik bazy może otwierać tylko jeden program naraz; aby "
+                                         "kilka stanowisk pracowało na wspólnej bazie, potrzebny jest serwer Firebird "
+                                         "(w pliku boot.xml baza wskazana jako serwer:/ścieżka).")
+                              .arg(name),
+                          {}, err.code());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
         throw err;
@@ -97,8 +105,8 @@ void Firebird::createDatabase(const QString& databaseName, const QString& user, 
         throw FbError(QStringLiteral("Plik bazy danych już istnieje: %1").arg(databaseName), {}, 0);
 
     const QByteArray sql = "CREATE DATABASE " + quoted(databaseName) + " USER " + quoted(user) + " PASSWORD "
-        + quoted(password.isEmpty() ? sysdbaPassword() : password) + " PAGE_SIZE " + QByteArray::number(pageSize)
-        + " DEFAULT CHARACTER SET " + charset.toLatin1();
+                           + quoted(password.isEmpty() ? sysdbaPassword() : password) + " PAGE_SIZE "
+                           + QByteArray::number(pageSize) + " DEFAULT CHARACTER SET " + charset.toLatin1();
 
     ISC_STATUS_ARRAY status{};
     isc_db_handle db = 0;

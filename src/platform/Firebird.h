@@ -29,9 +29,9 @@ private:
 // columns' own character set (WIN1250 in the users database).
 struct FbConnectParams {
     explicit FbConnectParams(QString name = {}) : databaseName(std::move(name)) {}
-    QString databaseName;             // file path or host:/path
+    QString databaseName; // file path or host:/path
     QString user = QStringLiteral("SYSDBA");
-    QString password;                 // empty: the SYSDBA password setting
+    QString password; // empty: the SYSDBA password setting
 };
 
 class Firebird {

@@ -7,14 +7,24 @@ namespace platform {
 
 namespace {
 
-struct DbCloser { void operator()(sqlite3* db) const { sqlite3_close(db); } };
-struct StmtFinalizer { void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); } };
+struct DbCloser {
+    void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+struct StmtFinalizer {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
 using Db = std::unique_ptr<sqlite3, DbCloser>;
 using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 
-[[noreturn]] void fail(const QString& message) { throw LocalSqlError(message); }
+[[noreturn]] void fail(const QString& message)
+{
+    throw LocalSqlError(message);
+}
 
-QString engineMessage(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+QString engineMessage(sqlite3* db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
 
 // What the statement may do, and which tables it reads and writes (names in lower case).
 struct Guard {
@@ -34,15 +44,15 @@ int authorize(void* ctx, int action, const char* a1, const char* a2, const char*
         return SQLITE_DENY;
     };
     switch (action) {
-    case SQLITE_READ:
-        g.read.insert(QString::fromUtf8(a1).toLower());
-        return SQLITE_OK;
-    case SQLITE_INSERT: case SQLITE_UPDATE: case SQLITE_DELETE:
+    case SQLITE_READ: g.read.insert(QString::fromUtf8(a1).toLower()); return SQLITE_OK;
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
         g.written.insert(QString::fromUtf8(a1).toLower());
         g.read.insert(QString::fromUtf8(a1).toLower());
         return SQLITE_OK;
-    case SQLITE_SELECT: case SQLITE_RECURSIVE:
-        return SQLITE_OK;
+    case SQLITE_SELECT:
+    case SQLITE_RECURSIVE: return SQLITE_OK;
     case SQLITE_FUNCTION:
         if (a2 && QByteArray(a2).compare("load_extension", Qt::CaseInsensitive) == 0)
             return deny(QStringLiteral("load_extension"));
@@ -50,7 +60,8 @@ int authorize(void* ctx, int action, const char* a1, const char* a2, const char*
     case SQLITE_ATTACH: return deny(QStringLiteral("ATTACH"));
     case SQLITE_DETACH: return deny(QStringLiteral("DETACH"));
     case SQLITE_PRAGMA: return deny(QStringLiteral("PRAGMA"));
-    case SQLITE_TRANSACTION: case SQLITE_SAVEPOINT: return deny(QStringLiteral("transakcji"));
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT: return deny(QStringLiteral("transakcji"));
     default: return deny(QStringLiteral("zmiany schematu"));
     }
 }
@@ -69,7 +80,10 @@ void run(sqlite3* db, const char* sql)
         fail(engineMessage(db));
 }
 
-QString quoted(const QString& name) { return '"' + QString(name).replace('"', QLatin1String("\"\"")) + '"'; }
+QString quoted(const QString& name)
+{
+    return '"' + QString(name).replace('"', QLatin1String("\"\"")) + '"';
+}
 
 // Column type in the engine: the affinity keyword first, then the field type, so that a result column
 // taken from a table gets the table field's type back.
@@ -103,17 +117,20 @@ void bind(sqlite3_stmt* s, int index, const QVariant& v)
         return;
     }
     switch (v.typeId()) {
-    case QMetaType::Bool:
-        sqlite3_bind_int(s, index, v.toBool() ? 1 : 0);
-        break;
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong:
-    case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
-        sqlite3_bind_int64(s, index, v.toLongLong());
-        break;
-    case QMetaType::Double: case QMetaType::Float:
-        sqlite3_bind_double(s, index, v.toDouble());
-        break;
+    case QMetaType::Bool: sqlite3_bind_int(s, index, v.toBool() ? 1 : 0); break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar: sqlite3_bind_int64(s, index, v.toLongLong()); break;
+    case QMetaType::Double:
+    case QMetaType::Float: sqlite3_bind_double(s, index, v.toDouble()); break;
     case QMetaType::QByteArray: {
         const QByteArray b = v.toByteArray();
         sqlite3_bind_blob64(s, index, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
@@ -129,17 +146,14 @@ void bind(sqlite3_stmt* s, int index, const QVariant& v)
 QVariant column(sqlite3_stmt* s, int i)
 {
     switch (sqlite3_column_type(s, i)) {
-    case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_column_int64(s, i)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(s, i));
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(s, i)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(s, i));
     case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)),
-                                          sqlite3_column_bytes(s, i)));
+        return QVariant(
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i)));
     case SQLITE_BLOB:
         return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(s, i)), sqlite3_column_bytes(s, i)));
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -186,7 +200,7 @@ private:
         QString date = split < 0 ? s : s.left(split);
         QString time = split < 0 ? QString() : s.mid(split + 1);
         if (!date.contains('-') && date.contains(m_f.timeSeparator) && split < 0)
-            std::swap(date, time);  // a bare time
+            std::swap(date, time); // a bare time
         date.replace(m_f.dateSeparator, '-');
         time.replace(m_f.timeSeparator, ':');
         return date.isEmpty() ? time : time.isEmpty() ? date : date + ' ' + time;
@@ -210,7 +224,8 @@ void fillTable(sqlite3* db, const QString& alias, const MemTable& t)
     QStringList marks;
     for (int i = 0; i < t.fieldCount(); ++i)
         marks << QStringLiteral("?");
-    const Stmt insert = prepare(db, QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(quoted(alias), marks.join(',')).toUtf8());
+    const Stmt insert = prepare(
+        db, QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(quoted(alias), marks.join(',')).toUtf8());
     for (const MemRow& row : t.data().rows) {
         for (int i = 0; i < row.size(); ++i)
             bind(insert.get(), i + 1, row[i]);
@@ -250,11 +265,15 @@ FieldDef inferredField(const QString& name, const std::vector<MemRow>& rows, int
     for (const MemRow& row : rows) {
         const QVariant& v = row[col];
         switch (v.typeId()) {
-        case QMetaType::QString: text = true; maxLen = std::max(maxLen, int(v.toString().size())); break;
+        case QMetaType::QString:
+            text = true;
+            maxLen = std::max(maxLen, int(v.toString().size()));
+            break;
         case QMetaType::QByteArray: blob = true; break;
         case QMetaType::Double: real = true; break;
         case QMetaType::LongLong:
-            wide = wide || v.toLongLong() > std::numeric_limits<int>::max() || v.toLongLong() < std::numeric_limits<int>::min();
+            wide = wide || v.toLongLong() > std::numeric_limits<int>::max()
+                   || v.toLongLong() < std::numeric_limits<int>::min();
             break;
         default: break;
         }
@@ -288,9 +307,9 @@ std::unique_ptr<MemTable> resultTable(sqlite3_stmt* s, std::vector<MemRow> rawRo
     for (int i = 0; i < n; ++i) {
         QString name = QString::fromUtf8(sqlite3_column_name(s, i));
         const QString base = name;
-        for (int k = 1; std::any_of(data.fields.cbegin(), data.fields.cend(), [&](const FieldDef& d) {
-                 return d.name.compare(name, Qt::CaseInsensitive) == 0;
-             }); ++k)
+        for (int k = 1; std::any_of(data.fields.cbegin(), data.fields.cend(),
+                                    [&](const FieldDef& d) { return d.name.compare(name, Qt::CaseInsensitive) == 0; });
+             ++k)
             name = base + '_' + QString::number(k);
         FieldDef def;
         def.name = name;
@@ -351,7 +370,7 @@ std::unique_ptr<MemTable> LocalSql::exec(const QString& sql, const QVariantMap& 
         if (!t.table || !t.table->isActive())
             fail(QStringLiteral("Tabela %1 nie jest otwarta").arg(t.alias));
         try {
-            t.table->post();  // a pending edit is part of the data
+            t.table->post(); // a pending edit is part of the data
         } catch (const MemTableError& e) {
             fail(e.message());
         }

@@ -46,7 +46,10 @@ public:
     std::unique_ptr<MemTable> exec(const QString& sql, const QVariantMap& params = {});
 
 private:
-    struct Table { QString alias; MemTable* table; };
+    struct Table {
+        QString alias;
+        MemTable* table;
+    };
     LocalSqlFormats m_formats;
     QVector<Table> m_tables;
 };

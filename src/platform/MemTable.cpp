@@ -1,9 +1,10 @@
 #include "platform/MemTable.h"
+#include "platform/AtomicFile.h"
 #include "platform/MemTableXml.h"
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <algorithm>
@@ -12,7 +13,10 @@ namespace platform {
 
 namespace {
 
-bool isNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
+bool isNullValue(const QVariant& v)
+{
+    return !v.isValid() || v.isNull();
+}
 
 // Order of two stored values of one field: null first, texts ignoring case before case.
 int compareValues(const QVariant& a, const QVariant& b)
@@ -26,8 +30,7 @@ int compareValues(const QVariant& a, const QVariant& b)
         const int c = sa.compare(sb, Qt::CaseInsensitive);
         return c ? c : sa.compare(sb, Qt::CaseSensitive);
     }
-    case QMetaType::QByteArray:
-        return a.toByteArray().compare(b.toByteArray());
+    case QMetaType::QByteArray: return a.toByteArray().compare(b.toByteArray());
     default: {
         const QPartialOrdering o = QVariant::compare(a, b);
         if (o == QPartialOrdering::Less)
@@ -476,7 +479,10 @@ QVariant MemTable::value(int index) const
     return m_row >= 0 ? m_data.rows[m_row][index] : QVariant();
 }
 
-QVariant MemTable::value(const QString& field) const { return value(requireField(field)); }
+QVariant MemTable::value(const QString& field) const
+{
+    return value(requireField(field));
+}
 
 void MemTable::setValue(int index, const QVariant& v)
 {
@@ -486,11 +492,20 @@ void MemTable::setValue(int index, const QVariant& v)
     m_buffer[index] = toFieldValue(d, v);
 }
 
-void MemTable::setValue(const QString& field, const QVariant& v) { setValue(requireField(field), v); }
+void MemTable::setValue(const QString& field, const QVariant& v)
+{
+    setValue(requireField(field), v);
+}
 
-bool MemTable::isNull(const QString& field) const { return isNullValue(value(field)); }
+bool MemTable::isNull(const QString& field) const
+{
+    return isNullValue(value(field));
+}
 
-QString MemTable::asString(const QString& field) const { return valueToText(value(field)); }
+QString MemTable::asString(const QString& field) const
+{
+    return valueToText(value(field));
+}
 
 int MemTable::asInteger(const QString& field) const
 {
@@ -517,7 +532,11 @@ bool MemTable::locate(const QStringList& fields, const QVariantList& values, int
     if (fields.size() != values.size())
         throw MemTableError(QStringLiteral("Liczba pól i wartości szukania w tabeli %1 nie jest równa").arg(name()));
     checkBrowseMode();
-    struct Key { int field; QVariant value; QString text; };
+    struct Key {
+        int field;
+        QVariant value;
+        QString text;
+    };
     QVector<Key> keys;
     for (int i = 0; i < fields.size(); ++i) {
         const int f = requireField(fields[i]);
@@ -526,7 +545,7 @@ bool MemTable::locate(const QStringList& fields, const QVariantList& values, int
         try {
             key.value = toFieldValue(d, values[i]);
         } catch (const MemTableError&) {
-            return false;  // a value the field cannot hold matches no row
+            return false; // a value the field cannot hold matches no row
         }
         key.text = valueToText(key.value);
         keys.append(key);
@@ -589,7 +608,10 @@ void MemTable::setFiltered(bool on)
 
 // ---- attached controls ----
 
-void MemTable::disableControls() { ++m_disableCount; }
+void MemTable::disableControls()
+{
+    ++m_disableCount;
+}
 
 void MemTable::enableControls()
 {
@@ -625,11 +647,11 @@ void MemTable::loadFromXml(const QByteArray& xml, const QString& sourceName)
 
 void MemTable::saveToFile(const QString& path) const
 {
-    const QByteArray xml = saveToXml();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size() || !file.commit())
-        throw MemTableError(QStringLiteral("Nie można zapisać pliku %1: %2")
-                                .arg(QDir::toNativeSeparators(path), file.errorString()));
+    try {
+        writeFileAtomically(path, saveToXml());
+    } catch (const FileWriteError& e) {
+        throw MemTableError(e.message());
+    }
 }
 
 void MemTable::loadFromFile(const QString& path)

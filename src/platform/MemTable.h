@@ -28,10 +28,10 @@ public:
     void addField(const QString& name, FieldType type, int size = 0);
     const QVector<FieldDef>& fieldDefs() const { return m_data.fields; }
     int fieldCount() const { return m_data.fields.size(); }
-    int fieldIndex(const QString& name) const;  // -1 when missing; ignoring case
+    int fieldIndex(const QString& name) const; // -1 when missing; ignoring case
     bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
     void setStructureFrom(const QSqlRecord& rec);
-    void createDataSet();  // active and empty with the current fields
+    void createDataSet(); // active and empty with the current fields
     void close();
     bool isActive() const { return m_state != State::Inactive; }
     void emptyDataSet();
@@ -40,7 +40,7 @@ public:
     // leaves the cursor on the first row.
     const MemTableData& data() const { return m_data; }
     void setData(MemTableData data);
-    void copyFrom(const MemTable& other);  // structure and all rows (filter and order of `other` not applied)
+    void copyFrom(const MemTable& other); // structure and all rows (filter and order of `other` not applied)
 
     // Cursor; recNo is 0-based among the visible rows, -1 when there is none.
     int recordCount() const;
@@ -61,7 +61,7 @@ public:
     void post();
     void cancel();
     void deleteRecord();
-    void appendRecord(const QVariantList& values);  // one row, values in field order, posted
+    void appendRecord(const QVariantList& values); // one row, values in field order, posted
     State state() const { return m_state; }
 
     QVariant value(const QString& field) const;
@@ -118,9 +118,9 @@ private:
 
     MemTableData m_data;
     State m_state = State::Inactive;
-    MemRow m_buffer;           // the record being edited or inserted
-    int m_insertAt = -1;       // storage position of the record being inserted, -1 to append
-    int m_savedRow = -1;       // current row before an insert, restored by cancel
+    MemRow m_buffer;     // the record being edited or inserted
+    int m_insertAt = -1; // storage position of the record being inserted, -1 to append
+    int m_savedRow = -1; // current row before an insert, restored by cancel
     QString m_indexNames;
     QVector<int> m_indexFields;
     std::function<bool(const MemTable&)> m_filter;
@@ -130,11 +130,11 @@ private:
     // Visible rows (storage indices, filtered and ordered), rebuilt lazily; the cursor follows its row.
     mutable QVector<int> m_view;
     mutable bool m_viewDirty = true;
-    mutable int m_row = -1;    // storage index of the current row
-    mutable int m_pos = -1;    // its position in m_view
+    mutable int m_row = -1; // storage index of the current row
+    mutable int m_pos = -1; // its position in m_view
     mutable bool m_bof = true;
     mutable bool m_eof = true;
-    mutable int m_evalRow = -1;  // row handed to the filter predicate
+    mutable int m_evalRow = -1; // row handed to the filter predicate
 };
 
 } // namespace platform

@@ -7,17 +7,26 @@ namespace platform {
 
 namespace {
 
-struct TypeName { FieldType type; const char* name; };
+struct TypeName {
+    FieldType type;
+    const char* name;
+};
 constexpr TypeName typeNames[] = {
-    {FieldType::String, "String"},     {FieldType::WideString, "WideString"}, {FieldType::SmallInt, "SmallInt"},
-    {FieldType::Integer, "Integer"},   {FieldType::LargeInt, "LargeInt"},     {FieldType::Boolean, "Boolean"},
-    {FieldType::Float, "Float"},       {FieldType::Currency, "Currency"},     {FieldType::FMTBcd, "FMTBcd"},
-    {FieldType::Date, "Date"},         {FieldType::Time, "Time"},             {FieldType::DateTime, "DateTime"},
-    {FieldType::Memo, "Memo"},         {FieldType::WideMemo, "WideMemo"},     {FieldType::Blob, "Blob"},
-    {FieldType::Graphic, "Graphic"},   {FieldType::Unknown, "Unknown"},
+    {FieldType::String, "String"},     {FieldType::WideString, "WideString"},
+    {FieldType::SmallInt, "SmallInt"}, {FieldType::Integer, "Integer"},
+    {FieldType::LargeInt, "LargeInt"}, {FieldType::Boolean, "Boolean"},
+    {FieldType::Float, "Float"},       {FieldType::Currency, "Currency"},
+    {FieldType::FMTBcd, "FMTBcd"},     {FieldType::Date, "Date"},
+    {FieldType::Time, "Time"},         {FieldType::DateTime, "DateTime"},
+    {FieldType::Memo, "Memo"},         {FieldType::WideMemo, "WideMemo"},
+    {FieldType::Blob, "Blob"},         {FieldType::Graphic, "Graphic"},
+    {FieldType::Unknown, "Unknown"},
 };
 
-bool isNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
+bool isNullValue(const QVariant& v)
+{
+    return !v.isValid() || v.isNull();
+}
 
 [[noreturn]] void conversionError(const FieldDef& def, const QVariant& v)
 {
@@ -29,9 +38,7 @@ QVariant toInteger(const FieldDef& def, const QVariant& v)
 {
     qlonglong n = 0;
     switch (v.typeId()) {
-    case QMetaType::Bool:
-        n = v.toBool() ? 1 : 0;
-        break;
+    case QMetaType::Bool: n = v.toBool() ? 1 : 0; break;
     case QMetaType::Double:
     case QMetaType::Float: {
         const double d = v.toDouble();
@@ -66,8 +73,7 @@ QVariant toInteger(const FieldDef& def, const QVariant& v)
 QVariant toFloat(const FieldDef& def, const QVariant& v)
 {
     switch (v.typeId()) {
-    case QMetaType::Bool:
-        return QVariant(v.toBool() ? 1.0 : 0.0);
+    case QMetaType::Bool: return QVariant(v.toBool() ? 1.0 : 0.0);
     case QMetaType::QString:
     case QMetaType::QByteArray: {
         const QString s = valueToText(v).trimmed();
@@ -94,8 +100,7 @@ QVariant toFloat(const FieldDef& def, const QVariant& v)
 QVariant toBoolean(const FieldDef& def, const QVariant& v)
 {
     switch (v.typeId()) {
-    case QMetaType::Bool:
-        return v;
+    case QMetaType::Bool: return v;
     case QMetaType::QString:
     case QMetaType::QByteArray: {
         const QString s = valueToText(v).trimmed().toLower();
@@ -142,9 +147,7 @@ QVariant toTemporal(const FieldDef& def, const QVariant& v)
         date = v.toDate();
         dateTime = date.startOfDay();
         break;
-    case QMetaType::QTime:
-        time = v.toTime();
-        break;
+    case QMetaType::QTime: time = v.toTime(); break;
     case QMetaType::QDateTime:
         dateTime = v.toDateTime();
         date = dateTime.date();
@@ -205,30 +208,27 @@ FieldType fieldTypeFromName(const QString& name)
 FieldType fieldTypeFromMetaType(QMetaType t)
 {
     switch (t.id()) {
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char:
-    case QMetaType::SChar: case QMetaType::UChar:
-        return FieldType::SmallInt;
-    case QMetaType::Int:
-        return FieldType::Integer;
-    case QMetaType::UInt: case QMetaType::Long: case QMetaType::ULong:
-    case QMetaType::LongLong: case QMetaType::ULongLong:
-        return FieldType::LargeInt;
-    case QMetaType::Bool:
-        return FieldType::Boolean;
-    case QMetaType::Float: case QMetaType::Double:
-        return FieldType::Float;
-    case QMetaType::QString: case QMetaType::QChar:
-        return FieldType::String;
-    case QMetaType::QByteArray:
-        return FieldType::Blob;
-    case QMetaType::QDate:
-        return FieldType::Date;
-    case QMetaType::QTime:
-        return FieldType::Time;
-    case QMetaType::QDateTime:
-        return FieldType::DateTime;
-    default:
-        return FieldType::Unknown;
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar: return FieldType::SmallInt;
+    case QMetaType::Int: return FieldType::Integer;
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: return FieldType::LargeInt;
+    case QMetaType::Bool: return FieldType::Boolean;
+    case QMetaType::Float:
+    case QMetaType::Double: return FieldType::Float;
+    case QMetaType::QString:
+    case QMetaType::QChar: return FieldType::String;
+    case QMetaType::QByteArray: return FieldType::Blob;
+    case QMetaType::QDate: return FieldType::Date;
+    case QMetaType::QTime: return FieldType::Time;
+    case QMetaType::QDateTime: return FieldType::DateTime;
+    default: return FieldType::Unknown;
     }
 }
 
@@ -252,20 +252,23 @@ QVariant toFieldValue(const FieldDef& def, const QVariant& v)
     if (isNullValue(v))
         return {};
     switch (def.type) {
-    case FieldType::String: case FieldType::WideString: case FieldType::Memo: case FieldType::WideMemo:
-        return QVariant(valueToText(v));
-    case FieldType::SmallInt: case FieldType::Integer: case FieldType::LargeInt:
-        return toInteger(def, v);
-    case FieldType::Boolean:
-        return toBoolean(def, v);
-    case FieldType::Float: case FieldType::Currency: case FieldType::FMTBcd:
-        return toFloat(def, v);
-    case FieldType::Date: case FieldType::Time: case FieldType::DateTime:
-        return toTemporal(def, v);
-    case FieldType::Blob: case FieldType::Graphic:
-        return v.typeId() == QMetaType::QByteArray ? v : QVariant(valueToText(v).toUtf8());
-    case FieldType::Unknown:
-        break;
+    case FieldType::String:
+    case FieldType::WideString:
+    case FieldType::Memo:
+    case FieldType::WideMemo: return QVariant(valueToText(v));
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt: return toInteger(def, v);
+    case FieldType::Boolean: return toBoolean(def, v);
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::FMTBcd: return toFloat(def, v);
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime: return toTemporal(def, v);
+    case FieldType::Blob:
+    case FieldType::Graphic: return v.typeId() == QMetaType::QByteArray ? v : QVariant(valueToText(v).toUtf8());
+    case FieldType::Unknown: break;
     }
     return v;
 }
@@ -276,12 +279,9 @@ QString valueToText(const QVariant& v)
         return {};
     switch (v.typeId()) {
     case QMetaType::Double:
-    case QMetaType::Float:
-        return QString::number(v.toDouble(), 'g', 15);
-    case QMetaType::Bool:
-        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::Float: return QString::number(v.toDouble(), 'g', 15);
+    case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     case QMetaType::QTime: {
         const QTime t = v.toTime();
         return t.toString(t.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
@@ -291,10 +291,8 @@ QString valueToText(const QVariant& v)
         return dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
                                             : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     }
-    case QMetaType::QByteArray:
-        return QString::fromUtf8(v.toByteArray());
-    default:
-        return v.toString();
+    case QMetaType::QByteArray: return QString::fromUtf8(v.toByteArray());
+    default: return v.toString();
     }
 }
 

@@ -9,15 +9,32 @@
 
 namespace platform {
 
-enum class FieldType { Unknown, String, WideString, SmallInt, Integer, LargeInt, Boolean, Float, Currency, FMTBcd,
-                       Date, Time, DateTime, Memo, WideMemo, Blob, Graphic };
+enum class FieldType {
+    Unknown,
+    String,
+    WideString,
+    SmallInt,
+    Integer,
+    LargeInt,
+    Boolean,
+    Float,
+    Currency,
+    FMTBcd,
+    Date,
+    Time,
+    DateTime,
+    Memo,
+    WideMemo,
+    Blob,
+    Graphic
+};
 enum class FieldKind { Data, Calculated, Lookup };
 
 struct FieldDef {
     QString name;
     FieldType type = FieldType::String;
-    int size = 0;                      // characters of a string field, decimals of a BCD field
-    FieldKind kind = FieldKind::Data;  // calculated and lookup fields hold values like data fields but are never saved
+    int size = 0;                     // characters of a string field, decimals of a BCD field
+    FieldKind kind = FieldKind::Data; // calculated and lookup fields hold values like data fields but are never saved
     bool required = false;
 };
 
@@ -30,11 +47,11 @@ public:
 };
 
 QString fieldTypeName(FieldType t);
-FieldType fieldTypeFromName(const QString& name);  // Unknown for a name that is none of fieldTypeName's
+FieldType fieldTypeFromName(const QString& name); // Unknown for a name that is none of fieldTypeName's
 FieldType fieldTypeFromMetaType(QMetaType t);
-bool isStringType(FieldType t);   // String, WideString, Memo, WideMemo
-bool isIntegerType(FieldType t);  // SmallInt, Integer, LargeInt
-bool isFloatType(FieldType t);    // Float, Currency, FMTBcd
+bool isStringType(FieldType t);  // String, WideString, Memo, WideMemo
+bool isIntegerType(FieldType t); // SmallInt, Integer, LargeInt
+bool isFloatType(FieldType t);   // Float, Currency, FMTBcd
 
 // One record: one value per field, an invalid QVariant for null.
 using MemRow = QVector<QVariant>;

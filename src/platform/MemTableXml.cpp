@@ -1,5 +1,6 @@
 #include "platform/MemTableXml.h"
 #include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -8,7 +9,10 @@ namespace platform {
 
 namespace {
 
-bool isNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
+bool isNullValue(const QVariant& v)
+{
+    return !v.isValid() || v.isNull();
+}
 
 bool isXmlName(const QString& name)
 {
@@ -18,7 +22,10 @@ bool isXmlName(const QString& name)
 
 // ---- writing ----
 
-struct TypeAttrs { QString fieldType; QString subType; };
+struct TypeAttrs {
+    QString fieldType;
+    QString subType;
+};
 
 TypeAttrs packetType(FieldType t)
 {
@@ -38,7 +45,8 @@ TypeAttrs packetType(FieldType t)
     case FieldType::WideMemo: return {"bin.hex", "WideText"};
     case FieldType::Blob: return {"bin.hex", "Binary"};
     case FieldType::Graphic: return {"bin.hex", "Graphics"};
-    case FieldType::String: case FieldType::Unknown: break;
+    case FieldType::String:
+    case FieldType::Unknown: break;
     }
     return {"string", {}};
 }
@@ -46,20 +54,16 @@ TypeAttrs packetType(FieldType t)
 QString packetValue(FieldType t, const QVariant& v)
 {
     switch (t) {
-    case FieldType::Boolean:
-        return v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    case FieldType::Float: case FieldType::Currency: case FieldType::FMTBcd:
-        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
-    case FieldType::Date:
-        return v.toDate().toString(QStringLiteral("yyyyMMdd"));
-    case FieldType::Time:
-        return v.toTime().toString(QStringLiteral("HH:mm:sszzz"));
-    case FieldType::DateTime:
-        return v.toDateTime().toString(QStringLiteral("yyyyMMddTHH:mm:sszzz"));
-    case FieldType::Blob: case FieldType::Graphic:
-        return QString::fromLatin1(v.toByteArray().toBase64());
-    default:
-        return valueToText(v);
+    case FieldType::Boolean: return v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::FMTBcd: return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case FieldType::Date: return v.toDate().toString(QStringLiteral("yyyyMMdd"));
+    case FieldType::Time: return v.toTime().toString(QStringLiteral("HH:mm:sszzz"));
+    case FieldType::DateTime: return v.toDateTime().toString(QStringLiteral("yyyyMMddTHH:mm:sszzz"));
+    case FieldType::Blob:
+    case FieldType::Graphic: return QString::fromLatin1(v.toByteArray().toBase64());
+    default: return valueToText(v);
     }
 }
 
@@ -123,7 +127,7 @@ FieldDef readFieldDef(const QXmlStreamAttributes& attrs, const QString& source)
         def.size = width;
     } else if (type == "string.uni") {
         def.type = FieldType::WideString;
-        def.size = width / 2;  // the packet gives the width of wide strings in bytes
+        def.size = width / 2; // the packet gives the width of wide strings in bytes
     } else if (type == "bin.hex") {
         if (subType == "text")
             def.type = FieldType::Memo;
@@ -175,15 +179,16 @@ QVariant readValue(const FieldDef& def, const QString& text)
         const QTime t = sep < 0 ? QTime(0, 0) : readTime(s.mid(sep + 1));
         return d.isValid() && t.isValid() ? QVariant(QDateTime(d, t)) : QVariant();
     }
-    case FieldType::Blob: case FieldType::Graphic: {
+    case FieldType::Blob:
+    case FieldType::Graphic: {
         const auto decoded = QByteArray::fromBase64Encoding(s.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         return decoded ? QVariant(*decoded) : QVariant();
     }
-    case FieldType::String: case FieldType::WideString: case FieldType::Memo: case FieldType::WideMemo:
-        return QVariant(text);
-    default:
-        try {
-            return toFieldValue(def, QVariant(s));
+    case FieldType::String:
+    case FieldType::WideString:
+    case FieldType::Memo:
+    case FieldType::WideMemo: return QVariant(text);
+    default: try { return toFieldValue(def, QVariant(s));
         } catch (const MemTableError&) {
             return {};
         }
@@ -253,34 +258,41 @@ MemTableData readDataPacket(const QByteArray& xml, const QString& sourceName)
     MemTableData data;
     QXmlStreamReader r(xml);
     bool seenFields = false;
+    // Elements open from the root; a packet nests four deep, so anything far deeper is refused
+    // before it costs time or memory.
+    constexpr int kMaxDepth = 32;
     QStringList path;
+    QString where;
+    QHash<QString, int> fieldIndex; // upper-cased name -> field
+    const auto findField = [&](QStringView name) { return fieldIndex.value(name.toString().toUpper(), -1); };
     while (!r.atEnd()) {
         r.readNext();
         if (r.isStartElement()) {
             const QString el = r.name().toString().toUpper();
             if (path.isEmpty() && el != "DATAPACKET")
                 packetError(source, QStringLiteral("brak elementu DATAPACKET"));
+            if (path.size() >= kMaxDepth)
+                packetError(source, QStringLiteral("elementy zagnieżdżone głębiej niż %1 poziomy (wiersz %2)")
+                                        .arg(kMaxDepth)
+                                        .arg(r.lineNumber()));
             path.append(el);
-            const QString where = path.join('/');
+            where = path.join('/');
             if (where == "DATAPACKET/METADATA/FIELDS") {
                 seenFields = true;
             } else if (where == "DATAPACKET/METADATA/FIELDS/FIELD") {
                 const FieldDef def = readFieldDef(r.attributes(), source);
-                for (const FieldDef& other : std::as_const(data.fields))
-                    if (other.name.compare(def.name, Qt::CaseInsensitive) == 0)
-                        packetError(source, QStringLiteral("pole %1 występuje dwa razy").arg(def.name));
+                if (findField(def.name) >= 0)
+                    packetError(source, QStringLiteral("pole %1 występuje dwa razy").arg(def.name));
+                fieldIndex.insert(def.name.toUpper(), int(data.fields.size()));
                 data.fields.append(def);
             } else if (where == "DATAPACKET/ROWDATA/ROW") {
                 MemRow row(data.fields.size());
                 for (const QXmlStreamAttribute& a : r.attributes()) {
-                    int f = -1;
-                    for (int i = 0; i < data.fields.size() && f < 0; ++i)
-                        if (data.fields[i].name.compare(a.name(), Qt::CaseInsensitive) == 0)
-                            f = i;
+                    const int f = findField(a.name());
                     if (f < 0)
-                        continue;  // RowState and other bookkeeping attributes
+                        continue; // RowState and other bookkeeping attributes
                     if (a.value().trimmed().isEmpty() && !isStringType(data.fields[f].type))
-                        continue;  // an empty number or date is a null
+                        continue; // an empty number or date is a null
                     row[f] = readValue(data.fields[f], a.value().toString());
                     if (!row[f].isValid())
                         packetError(source, QStringLiteral("błędna wartość \"%1\" pola %2 (wiersz %3)")

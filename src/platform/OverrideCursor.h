@@ -1,5 +1,6 @@
 // The hourglass (or another) cursor for the life of the object.
 #pragma once
+#include <QCursor>
 #include <QGuiApplication>
 
 class OverrideCursor {

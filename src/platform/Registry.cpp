@@ -1,10 +1,15 @@
 #include "platform/Registry.h"
 #include "platform/AppPaths.h"
+#include "platform/AtomicFile.h"
+#include "platform/Dialogs.h"
+#include "platform/Log.h"
+#include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+#include <QMessageBox>
 
 namespace platform {
 
@@ -26,28 +31,83 @@ QString keyId(RegistryRoot root, const QString& key)
 {
     QString k = key;
     k.replace('/', '\\');
-    while (k.startsWith('\\')) k.remove(0, 1);
-    while (k.endsWith('\\')) k.chop(1);
+    while (k.startsWith('\\'))
+        k.remove(0, 1);
+    while (k.endsWith('\\'))
+        k.chop(1);
     return rootName(root) + '\\' + k.toLower();
 }
 
-// Store layout: { "<root>\\<key lower>": { "name": "<key as first written>", "values": { "<name lower>": {"name":..,"value":..} } } }
+// Store layout: { "<root>\\<key lower>": { "name": "<key as first written>", "values": { "<name lower>":
+// {"name":..,"value":..} } } }
+// Tells the user once per run that the store was damaged and where it was kept.
+void reportDamaged(const QString& path, const QString& why, bool kept)
+{
+    static bool told = false;
+    if (told)
+        return;
+    told = true;
+    const QString shown = QDir::toNativeSeparators(path);
+    const QString text =
+        kept ? QStringLiteral("Plik ustawień %1 jest uszkodzony (%2).\nZachowano go jako %3, a program używa ustawień "
+                              "domyślnych.")
+                   .arg(shown, why, shown + QStringLiteral(".bad"))
+             : QStringLiteral("Plik ustawień %1 jest uszkodzony (%2) i nie można go odłożyć; program używa ustawień "
+                              "domyślnych.")
+                   .arg(shown, why);
+    qCWarning(lcPlatform).noquote() << text;
+    ask(Question{QStringLiteral("message"),
+                 QStringLiteral("TOLVIDAR"),
+                 text,
+                 {{QStringLiteral("kind"), QStringLiteral("W")}, {QStringLiteral("buttons"), 1}}},
+        [&] {
+            if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+                QMessageBox::warning(nullptr, QStringLiteral("TOLVIDAR"), text);
+            return Answer{1, {}, {}};
+        });
+}
+
+// A store that cannot be read is moved aside to "<store>.bad", so that the next write does
+// not replace it, and reads as empty.
 QJsonObject load()
 {
-    QFile f(Registry::storePath());
-    if (!f.open(QIODevice::ReadOnly))
+    const QString path = Registry::storePath();
+    QFile f(path);
+    if (!f.exists())
         return {};
-    return QJsonDocument::fromJson(f.readAll()).object();
+    QString why;
+    QJsonObject store;
+    if (!f.open(QIODevice::ReadOnly)) {
+        why = f.errorString();
+    } else {
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &error);
+        f.close();
+        if (error.error != QJsonParseError::NoError)
+            why = QStringLiteral("%1, znak %2").arg(error.errorString()).arg(error.offset);
+        else if (!doc.isObject())
+            why = QStringLiteral("brak obiektu JSON");
+        else
+            store = doc.object();
+    }
+    if (why.isEmpty())
+        return store;
+    const QString bad = path + QStringLiteral(".bad");
+    QFile::remove(bad);
+    reportDamaged(path, why, QFile::rename(path, bad));
+    return {};
 }
 
 bool save(const QJsonObject& obj)
 {
-    QSaveFile f(Registry::storePath());
-    if (!f.open(QIODevice::WriteOnly))
+    try {
+        writeFileAtomically(Registry::storePath(), QJsonDocument(obj).toJson(),
+                            QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return true;
+    } catch (const FileWriteError& e) {
+        qCWarning(lcPlatform).noquote() << e.message();
         return false;
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    f.write(QJsonDocument(obj).toJson());
-    return f.commit();
+    }
 }
 
 } // namespace

@@ -7,7 +7,7 @@ namespace {
 const QString kKey = QStringLiteral("Software\\PelWarth\\Tolvidar");
 const QString kName = QStringLiteral("FirebirdPassword");
 const QString kDefault = QStringLiteral("plumtrove");
-}
+} // namespace
 
 QString sysdbaPassword()
 {

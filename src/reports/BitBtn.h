@@ -1,7 +1,7 @@
 // A push button with a picture, as the data-entry buttons of a report use it.
 #pragma once
-#include "engine/QRControl.h"
-#include "engine/QRGraphics.h"
+#include "engine/model/QRControl.h"
+#include "engine/model/QRGraphics.h"
 
 class TBitBtn : public TQRControl {
     Q_OBJECT

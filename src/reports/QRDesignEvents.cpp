@@ -60,7 +60,6 @@ void TQRDesignEvents::DispatchMouseMessage(QWidget* control, QEvent* event) cons
         handler(control, button, ShiftStateFromKeys(me->buttons(), me->modifiers()), pos.x(), pos.y());
         return;
     }
-    default:
-        return;
+    default: return;
     }
 }

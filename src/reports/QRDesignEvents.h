@@ -3,6 +3,7 @@
 // handles the event; they are assigned at run time and never stored.
 #pragma once
 #include <QFlags>
+#include <Qt>
 #include <functional>
 
 class QEvent;

@@ -1,7 +1,7 @@
 // The report's band classes with the designer's handlers.
 #pragma once
-#include "engine/QRBands.h"
-#include "engine/QRPControls.h"
+#include "engine/model/QRBands.h"
+#include "engine/model/QRPControls.h"
 #include "reports/QRDesignEvents.h"
 
 class TQRSubDetailExt : public TQRExt<TQRSubDetail> {

@@ -5,11 +5,17 @@
 #include "reports/BitBtn.h"
 #include "reports/QRDesignEvents.h"
 
-#define TOLVIDAR_STRING_PROPERTY(Name)                                         \
-public:                                                                        \
-    QString Name() const { return F##Name; }                                  \
-    void Set##Name(const QString& v) { F##Name = v; }                         \
-private:                                                                       \
+#define TOLVIDAR_STRING_PROPERTY(Name)                                                                                 \
+public:                                                                                                                \
+    QString Name() const                                                                                               \
+    {                                                                                                                  \
+        return F##Name;                                                                                                \
+    }                                                                                                                  \
+    void Set##Name(const QString& v)                                                                                   \
+    {                                                                                                                  \
+        F##Name = v;                                                                                                   \
+    }                                                                                                                  \
+private:                                                                                                               \
     QString F##Name;
 
 class TQRPLookupButton : public TQRExt<TBitBtn> {

@@ -1,9 +1,9 @@
 // The report's printable classes with the designer's handlers.
 #pragma once
-#include "engine/QRChart.h"
-#include "engine/QRGraphicControls.h"
-#include "engine/QRPControls.h"
-#include "engine/QRPrintables.h"
+#include "engine/model/QRChart.h"
+#include "engine/model/QRGraphicControls.h"
+#include "engine/model/QRPControls.h"
+#include "engine/model/QRPrintables.h"
 #include "reports/QRDesignEvents.h"
 
 class TQRLabelExt : public TQRExt<TQRLabel> {

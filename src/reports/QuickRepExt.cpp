@@ -1,13 +1,20 @@
 #include "reports/QuickRepExt.h"
-#include "engine/QRBands.h"
-#include "engine/QRChart.h"
-#include "engine/QRPrintables.h"
+#include "engine/model/QRBands.h"
+#include "engine/model/QRChart.h"
+#include "engine/model/QRPrintables.h"
 #include "platform/data/ADODataSet.h"
+#include "platform/Log.h"
 #include "platform/stream/ClassRegistry.h"
 #include "platform/stream/StreamError.h"
+#include "reports/Log.h"
 #include "reports/ReportClasses.h"
+#include "reports/script/ReportScript.h"
 #include "shell/ReportHolder.h"
 #include <QEvent>
+
+TQuickRepExt::TQuickRepExt(QWidget* parent) : TQRExt(parent) {}
+
+TQuickRepExt::~TQuickRepExt() = default;
 
 bool TQuickRepExt::event(QEvent* e)
 {
@@ -60,11 +67,11 @@ TQRControl* TQuickRepExt::CreateQRControl(const QString& QRObjectName, QWidget* 
         chart->SetAlign(QR::alClient);
         chart->SetAllowZoom(false);
         // Named, so that its series can name it in a report file.
-        chart->SetName(QStringLiteral("DBChart") +
-                       QString::number(GetFreeClassNumber(QStringLiteral("TDBChart"), QStringLiteral("DBChart"))));
+        chart->SetName(QStringLiteral("DBChart")
+                       + QString::number(GetFreeClassNumber(QStringLiteral("TDBChart"), QStringLiteral("DBChart"))));
     }
-    control->SetName(QString::fromLatin1(kind->namePrefix) +
-                     QString::number(GetFreeClassNumber(QRObjectName, QString::fromLatin1(kind->namePrefix))));
+    control->SetName(QString::fromLatin1(kind->namePrefix)
+                     + QString::number(GetFreeClassNumber(QRObjectName, QString::fromLatin1(kind->namePrefix))));
     // A new captioned control shows its name until the user gives it a caption.
     const QVariant caption = control->property("Caption");
     if (caption.isValid() && caption.toString().isEmpty())
@@ -74,11 +81,17 @@ TQRControl* TQuickRepExt::CreateQRControl(const QString& QRObjectName, QWidget* 
 
 int TQuickRepExt::GetFreeClassNumber(const QString& className, const QString& prefix) const
 {
-    const QStringList names = GetClassComponentName(className);
-    int n = 0;
-    while (names.contains(prefix + QString::number(n)))
-        ++n;
-    return n;
+    // Names only become free when a component leaves or is renamed; until then the search
+    // goes on where it stopped, so creating many controls stays linear.
+    auto& [generation, n] = FTakenBelow[className + QLatin1Char('/') + prefix];
+    if (generation != NameGeneration())
+        n = 0;
+    generation = NameGeneration();
+    for (;; ++n) {
+        const TComponent* holder = FindComponent(prefix + QString::number(n));
+        if (!holder || holder->ClassName() != className)
+            return n;
+    }
 }
 
 QStringList TQuickRepExt::GetClassComponentName(const QString& AClassName, const TComponent* StartComponent) const
@@ -118,6 +131,7 @@ void TQuickRepExt::ClearQuickRep()
         while (ComponentCount() > 0)
             delete Component(0);
     } catch (...) {
+        platform::LogDropped(lcReports, "clearing the report stopped");
         // Stops at the first component that cannot be freed.
     }
 }

@@ -1,13 +1,17 @@
 // The report object of the program: the report model with the designer's handlers,
 // the control factory, queries over its components and its file operations.
 #pragma once
-#include "engine/QuickRep.h"
+#include "engine/model/QuickRep.h"
 #include "reports/QRDesignEvents.h"
+#include <QHash>
 #include <QList>
 #include <QStringList>
+#include <memory>
+#include <utility>
 
 class TQRCustomBand;
 class TQRControl;
+class TReportScript;
 
 // A list of texts each with an object, as the pickers of the designer fill them.
 struct TNamedObject {
@@ -19,7 +23,8 @@ using TNamedObjectList = QList<TNamedObject>;
 class TQuickRepExt : public TQRExt<TQuickRep> {
     Q_OBJECT
 public:
-    using TQRExt::TQRExt;
+    explicit TQuickRepExt(QWidget* parent = nullptr);
+    ~TQuickRepExt() override;
 
     const TNotifyEvent& OnDblClick() const { return FOnDblClick; }
     void SetOnDblClick(TNotifyEvent handler) { FOnDblClick = std::move(handler); }
@@ -54,11 +59,27 @@ public:
     // Reads a report file into this report, which must hold no components.
     void LoadQR(const QString& FileName);
 
+    // The report's script (see script/ReportScript.cpp). ExecuteScript is the report's
+    // before-print handler: bindScript, then one run for the report. bindScript makes
+    // ExecuteScript and ExecuteScript_band the before-print handlers of the report and of every
+    // band it owns and runs the script once per band at once. ExecuteScriptGeneric is one run
+    // with Sender as the caller; PrintReport is never changed. A script error is reported and
+    // ends the run with EScriptAborted.
+    void bindScript(QObject* Sender, bool& PrintReport);
+    void ExecuteScript(QObject* Sender, bool& PrintReport);
+    void ExecuteScript_band(QObject* Sender, bool& PrintReport);
+    void ExecuteScriptGeneric(QObject* Sender, bool& PrintReport);
+    TReportScript& Script();
+
 protected:
     bool event(QEvent* e) override;
 
 private:
+    // The smallest n for which no owned component of the class is named prefix + n.
     int GetFreeClassNumber(const QString& className, const QString& prefix) const;
 
     TNotifyEvent FOnDblClick;
+    std::unique_ptr<TReportScript> FScript;
+    // Per class and prefix: below this number every name was taken at that name generation.
+    mutable QHash<QString, std::pair<unsigned, int>> FTakenBelow;
 };

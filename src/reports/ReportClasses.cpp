@@ -1,4 +1,5 @@
 #include "reports/ReportClasses.h"
+#include "engine/design/QRDesignPainter.h"
 #include "platform/data/ADODataSet.h"
 #include "platform/stream/ClassRegistry.h"
 #include "reports/QRExtBands.h"
@@ -8,9 +9,25 @@
 
 namespace {
 
-template <class T> void Add(const char* name)
+template <class T>
+void Add(const char* name)
 {
     RegisterClass<T>(QString::fromLatin1(name));
+}
+
+// A row of the kinds table: the factory's name prefix (none: the factory does not make it),
+// the Polish name, and the factory's size when the class's own does not serve.
+template <class T>
+TQRControlKind Kind(const char* namePrefix, const char* polishName, int height = 0, int width = 0,
+                    bool autoSizeOff = false)
+{
+    TQRControlKind kind = QRControlKindOf<T>();
+    kind.namePrefix = namePrefix;
+    kind.polishName = polishName;
+    kind.height = height;
+    kind.width = width;
+    kind.autoSizeOff = autoSizeOff;
+    return kind;
 }
 
 } // namespace
@@ -19,43 +36,12 @@ template <class T> void Add(const char* name)
 
 void RegisterReportClasses()
 {
-    TOLVIDAR_REGISTER(TQuickRepExt);
-    TOLVIDAR_REGISTER(TQRSubDetailExt);
-    TOLVIDAR_REGISTER(TQRLoopBandExt);
-    TOLVIDAR_REGISTER(TQRStringsBandExt);
-    TOLVIDAR_REGISTER(TQRBandExt);
-    TOLVIDAR_REGISTER(TQRChildBandExt);
-    TOLVIDAR_REGISTER(TQRGroupExt);
-    TOLVIDAR_REGISTER(TQRLabelExt);
-    TOLVIDAR_REGISTER(TQRDBTextExt);
-    TOLVIDAR_REGISTER(TQRExprExt);
-    TOLVIDAR_REGISTER(TQRSysDataExt);
-    TOLVIDAR_REGISTER(TQRMemoExt);
-    TOLVIDAR_REGISTER(TQRExprMemoExt);
-    TOLVIDAR_REGISTER(TQRRichTextExt);
-    TOLVIDAR_REGISTER(TQRDBRichTextExt);
-    TOLVIDAR_REGISTER(TQRShapeExt);
-    TOLVIDAR_REGISTER(TQRImageExt);
-    TOLVIDAR_REGISTER(TQRDBImageExt);
-    TOLVIDAR_REGISTER(TQRChartExt);
-    TOLVIDAR_REGISTER(TQRHTMLLabelExt);
-    TOLVIDAR_REGISTER(TQRPGridExt);
-    TOLVIDAR_REGISTER(TQRPCustomerExt);
-    TOLVIDAR_REGISTER(TQRPDeliverExt);
-    TOLVIDAR_REGISTER(TQRPEmployeeExt);
-    TOLVIDAR_REGISTER(TQRPStockItemExt);
-    TOLVIDAR_REGISTER(TQRPServiceItemExt);
-    TOLVIDAR_REGISTER(TQRPSkppItemExt);
-    TOLVIDAR_REGISTER(TQRPStockExt);
-    TOLVIDAR_REGISTER(TQRPProjectExt);
-    TOLVIDAR_REGISTER(TQRPAlgorithmExt);
-    TOLVIDAR_REGISTER(TQRPMrpPlanExt);
-    TOLVIDAR_REGISTER(TQRPAccountItemExt);
-    TOLVIDAR_REGISTER(TQRPMachineExt);
-    TOLVIDAR_REGISTER(TQRPButtonAddExt);
-    TOLVIDAR_REGISTER(TQRPButtonEditExt);
-    TOLVIDAR_REGISTER(TQRPButtonDeleteExt);
-    TOLVIDAR_REGISTER(TQRPButtonSaveExt);
+    for (const TQRControlKind& kind : ReportControlKinds()) {
+        TClassRegistry::Instance().Register(QString::fromLatin1(kind.className), kind.metaObject, kind.create);
+        TQRControlKinds::Instance().Register(kind);
+    }
+    RegisterDesignPainters();
+    // Report classes that are no control kind of their own.
     TOLVIDAR_REGISTER(TQRPBandExt);
     TOLVIDAR_REGISTER(TQRPCheckBoxExt);
     TOLVIDAR_REGISTER(TQRPMemoExt);
@@ -84,46 +70,60 @@ void RegisterReportClasses()
 
 #undef TOLVIDAR_REGISTER
 
-const std::vector<TQRControlKind>& FactoryControlKinds()
+const std::vector<TQRControlKind>& ReportControlKinds()
 {
     static const std::vector<TQRControlKind> kinds = {
-        {"TQRSubDetailExt", "Pasek_z_detalami_"},
-        {"TQRLoopBandExt", "Pasek_loop_"},
-        {"TQRStringsBandExt", "Pasek_lancuchami_"},
-        {"TQRBandExt", "Pasek_"},
-        {"TQRChildBandExt", "Pasek_dziedziczony_"},
-        {"TQRGroupExt", "Pasek_grupowy_"},
-        {"TQRLabelExt", "Tekst_"},
-        {"TQRDBTextExt", "Tekst_z_bazy_"},
-        {"TQRExprExt", "Wyrazenie_"},
-        {"TQRSysDataExt", "Dane_systemowe_"},
-        {"TQRMemoExt", "Tekst_wieloliniowy_", 50, 120, true},
-        {"TQRExprMemoExt", "Tekst_wieloliniowy_z_wyrazeniem_", 50, 120, true},
-        {"TQRRichTextExt", "Tekst_wieloliniowy_formatowalny_", 50, 120, true},
-        {"TQRDBRichTextExt", "Tekst_wieloliniowy_formatowalny_z_bazy_", 50, 120},
-        {"TQRShapeExt", "Figura_geometryczna_", 50, 120},
-        {"TQRImageExt", "Obraz_", 50, 50},
-        {"TQRDBImageExt", "Obraz_z_bazy_", 50, 50},
-        {"TQRChartExt", "Wykres_"},
-        {"TQRHTMLLabelExt", "Link_htpp_"},
-        {"TQRPGridExt", "Siatka_"},
-        {"TQRPCustomerExt", "Przycisk_klient_", 42, 120},
-        {"TQRPDeliverExt", "Przycisk_dostawca_", 42, 120},
-        {"TQRPEmployeeExt", "Przycisk_pracownik_", 42, 120},
-        {"TQRPStockItemExt", "Przycisk_towar_", 42, 120},
-        {"TQRPServiceItemExt", "Przycisk_usluga_", 42, 120},
-        {"TQRPSkppItemExt", "Przycisk_skpp_", 42, 120},
-        {"TQRPStockExt", "Przycisk_magazyn_", 42, 120},
-        {"TQRPProjectExt", "Przycisk_projekt_", 42, 120},
-        {"TQRPAlgorithmExt", "Przycisk_algorytm_", 42, 120},
-        {"TQRPMrpPlanExt", "Przycisk_plan_", 42, 120},
-        {"TQRPAccountItemExt", "Przycisk_konto_", 42, 120},
-        {"TQRPMachineExt", "Przycisk_maszyna_", 42, 120},
-        {"TQRPButtonAddExt", "Przycisk_dodaj_", 42, 120},
-        {"TQRPButtonEditExt", "Przycisk_edycja_", 42, 120},
-        {"TQRPButtonDeleteExt", "Przycisk_usun_", 42, 120},
-        {"TQRPButtonSaveExt", "Przycisk_zapisz_", 42, 120},
+        Kind<TQRSubDetailExt>("Pasek_z_detalami_", "Pasek z detalami"),
+        Kind<TQRLoopBandExt>("Pasek_loop_", "Pasek loop"),
+        Kind<TQRStringsBandExt>("Pasek_lancuchami_", "Pasek z łańcuchami"),
+        Kind<TQRBandExt>("Pasek_", "Pasek"),
+        Kind<TQRChildBandExt>("Pasek_dziedziczony_", "Pasek dziedziczony"),
+        Kind<TQRGroupExt>("Pasek_grupowy_", "Grupa"),
+        Kind<TQRLabelExt>("Tekst_", "Tekst"),
+        Kind<TQRDBTextExt>("Tekst_z_bazy_", "Tekst z bazy"),
+        Kind<TQRExprExt>("Wyrazenie_", "Pole obliczeniowe"),
+        Kind<TQRSysDataExt>("Dane_systemowe_", "Dane systemowe"),
+        Kind<TQRMemoExt>("Tekst_wieloliniowy_", "Tekst wieloliniwy", 50, 120, true),
+        Kind<TQRExprMemoExt>("Tekst_wieloliniowy_z_wyrazeniem_", "Tekst wieloliniwy z obliczeniami", 50, 120, true),
+        Kind<TQRRichTextExt>("Tekst_wieloliniowy_formatowalny_", "Tekst wieloliniwy - formatowalny", 50, 120, true),
+        Kind<TQRDBRichTextExt>("Tekst_wieloliniowy_formatowalny_z_bazy_", "Tekst wieloliniwy - formatowalny z bazy", 50,
+                               120),
+        Kind<TQRShapeExt>("Figura_geometryczna_", "Figura geometryczna", 50, 120),
+        Kind<TQRImageExt>("Obraz_", "Obrazek", 50, 50),
+        Kind<TQRDBImageExt>("Obraz_z_bazy_", "Obrazek z bazy", 50, 50),
+        Kind<TQRChartExt>("Wykres_", "Wykres"),
+        Kind<TQuickRepExt>(nullptr, "Raport"),
+        Kind<TQRHTMLLabelExt>("Link_htpp_", "Link Http"),
+        Kind<TQRPGridExt>("Siatka_", "Siatka"),
+        Kind<TQRPCustomerExt>("Przycisk_klient_", "Przycisk Klient", 42, 120),
+        Kind<TQRPDeliverExt>("Przycisk_dostawca_", "Przycisk Dostawca", 42, 120),
+        Kind<TQRPEmployeeExt>("Przycisk_pracownik_", "Przycisk Pracownik", 42, 120),
+        Kind<TQRPStockItemExt>("Przycisk_towar_", "Przycisk towar", 42, 120),
+        Kind<TQRPServiceItemExt>("Przycisk_usluga_", "Przycisk usluga", 42, 120),
+        Kind<TQRPSkppItemExt>("Przycisk_skpp_", "Przycisk skpp", 42, 120),
+        Kind<TQRPStockExt>("Przycisk_magazyn_", "Przycisk magazyn", 42, 120),
+        Kind<TQRPProjectExt>("Przycisk_projekt_", "Przycisk projekt", 42, 120),
+        Kind<TQRPAlgorithmExt>("Przycisk_algorytm_", "Przycisk algorytm", 42, 120),
+        Kind<TQRPMrpPlanExt>("Przycisk_plan_", "Przycisk plan", 42, 120),
+        Kind<TQRPAccountItemExt>("Przycisk_konto_", "Przycisk konto", 42, 120),
+        Kind<TQRPMachineExt>("Przycisk_maszyna_", "Przycisk maszyna", 42, 120),
+        Kind<TQRPButtonAddExt>("Przycisk_dodaj_", "Przycisk dodaj", 42, 120),
+        Kind<TQRPButtonEditExt>("Przycisk_edycja_", "Przycisk edycja", 42, 120),
+        Kind<TQRPButtonDeleteExt>("Przycisk_usun_", "Przycisk usuń", 42, 120),
+        Kind<TQRPButtonSaveExt>("Przycisk_zapisz_", "Przycisk zapisz", 42, 120),
     };
+    return kinds;
+}
+
+const std::vector<TQRControlKind>& FactoryControlKinds()
+{
+    static const std::vector<TQRControlKind> kinds = [] {
+        std::vector<TQRControlKind> made;
+        for (const TQRControlKind& kind : ReportControlKinds())
+            if (kind.namePrefix)
+                made.push_back(kind);
+        return made;
+    }();
     return kinds;
 }
 

@@ -1,4 +1,5 @@
 // Report files: the report object with everything it owns, as a component stream.
+#include "platform/AtomicFile.h"
 #include "platform/OverrideCursor.h"
 #include "platform/data/ADODataSet.h"
 #include "platform/stream/ComponentReader.h"
@@ -11,16 +12,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
+#include <optional>
 
 namespace {
 
-// Tells the user that the report file cannot be created.
-void ReportFileCreateFailed(const QString& fileName)
+// Tells the user that the report file cannot be created, and the system's reason.
+void ReportFileCreateFailed(const QString& fileName, const QString& reason)
 {
     shell::ShowMessageDialog(QStringLiteral("TOLVIDAR"),
                              QStringLiteral("Nie udało się utworzyć pliku : ") + fileName
-                                 + QStringLiteral("\r\nMusisz mieć prawo tworzenia plików we wskazanej lokalizacji."),
+                                 + QStringLiteral("\r\nMusisz mieć prawo tworzenia plików we wskazanej lokalizacji.")
+                                 + QStringLiteral("\r\n(") + reason + QLatin1Char(')'),
                              QStringLiteral("I"), 1);
 }
 
@@ -58,14 +60,20 @@ bool TQuickRepExt::SaveQR(const QString& FileName)
 {
     const MetaSqlAppended meta(*this, ReportHolder().sMetaSQL);
     // Written beside the old file and renamed over it only when complete.
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        ReportFileCreateFailed(FileName);
+    std::optional<platform::AtomicFile> file;
+    try {
+        file.emplace(FileName);
+    } catch (const platform::FileWriteError& e) {
+        ReportFileCreateFailed(FileName, e.reason());
         return false;
     }
-    WriteComponent(file, *this);
-    if (!file.commit())
-        throw EReportFileError(QStringLiteral("Stream write error: %1").arg(file.errorString()));
+    const QByteArray bytes = WriteComponentToBytes(*this);
+    try {
+        file->write(bytes);
+        file->commit();
+    } catch (const platform::FileWriteError& e) {
+        throw EReportFileError(e.message());
+    }
     return true;
 }
 

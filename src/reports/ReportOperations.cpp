@@ -1,18 +1,20 @@
 #include "reports/ReportOperations.h"
-#include "engine/QRBands.h"
+#include "engine/model/QRBands.h"
 #include "platform/Dialogs.h"
+#include "platform/Log.h"
 #include "platform/OverrideCursor.h"
 #include "platform/stream/ComponentReader.h"
 #include "platform/stream/ComponentWriter.h"
-#include "reports/QuickRepExt.h"
 #include "reports/designer/RaportDesigner.h"
+#include "reports/Log.h"
+#include "reports/QuickRepExt.h"
+#include "shell/fmain.h"
 #include "shell/FormProgress.h"
 #include "shell/Globals.h"
 #include "shell/Komunikaty.h"
 #include "shell/Login.h"
 #include "shell/MainHooks.h"
 #include "shell/QrSlave.h"
-#include "shell/fmain.h"
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
@@ -41,7 +43,7 @@ void repaintMain()
 void renameForPaste(TQuickRepExt* report, TComponent* component)
 {
     const QString name = ComponentBaseName(component->Name())
-        + QString::number(report->GetClassCount(component->ClassName()));
+                         + QString::number(report->GetClassCount(component->ClassName()));
     component->SetName(name);
     if (auto* w = qobject_cast<QWidget*>(component->Object()))
         w->setToolTip(name);
@@ -145,10 +147,12 @@ void acSaveExecute()
         refuse(QStringLiteral(" Nie masz praw do zapisu plików (*.rap) szablonów raportów !  "));
         return;
     }
-    const QString fileName = platform::getSaveFileName(shell::frmMain(), QString(), QString(),
-                                                       QStringLiteral("PELWARTH - raport|*.rap"));
+    QString fileName = platform::getSaveFileName(shell::frmMain(), QString(), QString(),
+                                                 QStringLiteral("PELWARTH - raport|*.rap"));
     if (fileName.isEmpty())
         return;
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QStringLiteral(".rap");
     const QString ext = QFileInfo(fileName).suffix().toLower();
     if (ext == QLatin1String("szb") && !shell::UserMayCreateTemplate(shell::CurrentUserKey)) {
         refuse(QStringLiteral(" Nie masz praw do zapisu plików (*.szb) szablonów wydruków !  "));
@@ -222,6 +226,7 @@ void TReportClipboard::Copy(QWidget* control, bool isNew)
     try {
         FStream += WriteComponentToBytes(*component);
     } catch (...) {
+        platform::LogDropped(lcReports, "copy to the report-control clipboard failed");
         FStream.clear();
     }
 }
@@ -229,10 +234,11 @@ void TReportClipboard::Copy(QWidget* control, bool isNew)
 QWidget* TReportClipboard::Paste(TQuickRepExt* report, QWidget* parent, TGrabMenagerList& selection)
 {
     if (!isBand(parent)) {
-        shell::ShowMessageDialog(QString(),
-                                 QStringLiteral(" Nie możesz wykonać operacji wklej na zaznaczonym  obecnie komponencie. "
-                                                "Zaznacz prawidłowo położenie dla wklejanego obiektu !"),
-                                 QStringLiteral("L"), 1);
+        shell::ShowMessageDialog(
+            QString(),
+            QStringLiteral(" Nie możesz wykonać operacji wklej na zaznaczonym  obecnie komponencie. "
+                           "Zaznacz prawidłowo położenie dla wklejanego obiektu !"),
+            QStringLiteral("L"), 1);
         repaintMain();
         return nullptr;
     }

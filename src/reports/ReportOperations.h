@@ -10,7 +10,9 @@ class TQuickRepExt;
 class TfrmRaportDesigner;
 class TGrabMenagerList;
 
-namespace shell { class TfrmMain; }
+namespace shell {
+class TfrmMain;
+}
 
 // The name without its trailing digits ("Tekst_12" gives "Tekst_"); "Obiekt" when nothing is left.
 QString ComponentBaseName(const QString& name);

@@ -1,10 +1,13 @@
 #include "shell/ADODBLogic.h"
-#include "platform/Firebird.h"
-#include "platform/Registry.h"
-#include "platform/Settings.h"
+#include "platform/data/ConnectionString.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/SchemaLookup.h"
+#include "platform/Firebird.h"
+#include "platform/Log.h"
+#include "platform/Registry.h"
+#include "platform/Settings.h"
 #include "shell/Komunikaty.h"
+#include "shell/Log.h"
 #include "shell/Login.h"
 #include "shell/ModalResult.h"
 #include "shell/QrSlave.h"
@@ -307,6 +310,7 @@ void TSettings::ValidateAlias(const QString& aliasName, bool& isCorrect, QString
             errorMsg = QStringLiteral("Istnieje już alias o nazwie %1").arg(aliasName);
         }
     } catch (...) {
+        platform::LogDropped(lcShell, "alias taken as invalid");
         isCorrect = false;
     }
 }
@@ -435,7 +439,7 @@ void TSettings::LoginBeforeOpen(TDataSet* dataSet)
         return;
     QString user, password;
     if (!g_adoLogic->Login(user, password))
-        throw ::EAbort();
+        throw EAbort();
     ado->SetLoginCredentials(user, password);
 }
 
@@ -456,7 +460,7 @@ bool TSettings::IsCorrectQuery(const QString& sql)
         query.RefreshParameters();
         query.Open();
         return true;
-    } catch (const ::EAbort&) {
+    } catch (const EAbort&) {
         return false;
     } catch (const std::exception& e) {
         TADOLogic::ShowErrorMessage(e);
@@ -497,7 +501,7 @@ void SessionCredentialsBeforeOpen(TDataSet* dataSet)
     if (!ado)
         return;
     if (LoginSession.IsLoged && !LoginSession.ConnectionString.isEmpty()
-        && ado->ConnectionString().compare(LoginSession.ConnectionString, Qt::CaseInsensitive) == 0)
+        && ado->ConnectionString().compare(StripCredentials(LoginSession.ConnectionString), Qt::CaseInsensitive) == 0)
         ado->SetLoginCredentials(LoginSession.UserID, LoginSession.Password);
     else
         ado->ClearLoginCredentials();

@@ -16,7 +16,7 @@ struct TLoginSession {
     QString Alias;
     QString UserID;
     QString Password;
-    QString ConnectionString;  // as stored, without the credentials
+    QString ConnectionString; // as stored, without the credentials
     bool IsLoged = false;
 };
 extern TLoginSession LoginSession;
@@ -30,11 +30,11 @@ class TADOLogic;
 
 // What the alias editor window is opened with, and what it hands back.
 struct TAliasEditorRequest {
-    QString Caption;           // "Tworzenie nowego aliasu" or "Edycja aliasu"
-    QString AliasName;         // shown in the alias edit; read back after mrOk
-    bool AliasEnabled = true;  // false while editing an existing alias
-    QString BuildCaption;      // "Utwórz" or "Edytuj"
-    QString ConnectionString;  // shown; read back after mrOk
+    QString Caption;          // "Tworzenie nowego aliasu" or "Edycja aliasu"
+    QString AliasName;        // shown in the alias edit; read back after mrOk
+    bool AliasEnabled = true; // false while editing an existing alias
+    QString BuildCaption;     // "Utwórz" or "Edytuj"
+    QString ConnectionString; // shown; read back after mrOk
     TValidateEvent OnValidate;
     TADOLogic* FADOLogic = nullptr;
 };

@@ -1,13 +1,15 @@
 #include "shell/BootXmlDialog.h"
 #include "platform/AppPaths.h"
+#include "platform/AtomicFile.h"
 #include "platform/Dialogs.h"
+#include "platform/Log.h"
 #include "platform/MemTable.h"
 #include "platform/Registry.h"
 #include "shell/Banner.h"
+#include "shell/Log.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -21,14 +23,15 @@ namespace shell {
 namespace {
 
 bool g_dialogCancelled = false;
+QString g_lastChecked;
 
 const QString kUsersFile = QStringLiteral("USERS.GDB");
 
 // The path fields of boot.xml after the users folders, each with the folder it defaults to.
 struct FurtherPath {
     const char* column;
-    const char* fromUnc;     // default below UNC_PATH_TO_USERS
-    const char* fromApp;     // default below APP_FOLDER
+    const char* fromUnc; // default below UNC_PATH_TO_USERS
+    const char* fromApp; // default below APP_FOLDER
 };
 constexpr FurtherPath kFurther[] = {
     {"PATH_TO_FINANSE", "FINANSE", nullptr},
@@ -75,8 +78,8 @@ QString FindUsersDatabase()
         return GetUsersDatabasePath();
     }
     const QString chosen = platform::getOpenFileName(
-        nullptr, QStringLiteral("WSKAŻ LOKALIZACJĘ PLIKU KONFIGURACYJNEGO PAKIETU VOSTRANE"),
-        platform::executableDir(), QStringLiteral("boot.xml (boot.xml)"));
+        nullptr, QStringLiteral("WSKAŻ LOKALIZACJĘ PLIKU KONFIGURACYJNEGO PAKIETU VOSTRANE"), platform::executableDir(),
+        QStringLiteral("boot.xml (boot.xml)"));
     if (chosen.isEmpty()) {
         g_dialogCancelled = true;
         return {};
@@ -84,10 +87,9 @@ QString FindUsersDatabase()
     if (QFileInfo(chosen).canonicalFilePath() != QFileInfo(bootName).canonicalFilePath()) {
         QFile src(chosen);
         if (!src.open(QIODevice::ReadOnly))
-            throw std::runtime_error(QStringLiteral("Nie można odczytać pliku %1").arg(chosen).toStdString());
-        QSaveFile dst(bootName);
-        if (!dst.open(QIODevice::WriteOnly) || dst.write(src.readAll()) < 0 || !dst.commit())
-            throw std::runtime_error(QStringLiteral("Nie można zapisać pliku %1").arg(bootName).toStdString());
+            throw std::runtime_error(
+                QStringLiteral("Nie można odczytać pliku %1: %2").arg(chosen, src.errorString()).toStdString());
+        platform::writeFileAtomically(bootName, src.readAll());
     }
     return GetUsersDatabasePath();
 }
@@ -107,8 +109,8 @@ QString ReadUsersPathFromBoot()
         return UsersFileExists(name) ? name : QString();
     }
     const QString path = t.asInteger(QStringLiteral("SERVER_LINUX_ON")) == 1
-        ? t.asString(QStringLiteral("PATH_TO_USERS_LINUX"))
-        : QString();
+                             ? t.asString(QStringLiteral("PATH_TO_USERS_LINUX"))
+                             : QString();
     const QString name = path + QStringLiteral("/") + kUsersFile;
     return UsersFileExists(name) ? name : QString();
 }
@@ -170,6 +172,7 @@ bool CreateBootDataSet(MemTable& t)
         t.createDataSet();
         return true;
     } catch (const std::exception&) {
+        platform::LogDropped(lcShell, "boot table not created");
         return false;
     }
 }
@@ -210,6 +213,7 @@ QString ReadBootField(const QString& column)
         FillBootDefaults(t);
         return t.hasField(column) ? t.asString(column) : QString();
     } catch (const std::exception&) {
+        platform::LogDropped(lcShell, "boot file not read");
         return {};
     }
 }
@@ -232,6 +236,7 @@ bool WriteBootField(const QString& column, const QString& value)
         t.saveToFile(BootFileName());
         return true;
     } catch (const std::exception&) {
+        platform::LogDropped(lcShell, "boot file not written");
         return false;
     }
 }
@@ -285,10 +290,18 @@ QString MapToUncPath(const QString& serverPath)
 bool UsersFileExists(const QString& serverPath)
 {
     try {
-        return FileExistsEx(MapToUncPath(serverPath));
+        g_lastChecked.clear();
+        g_lastChecked = MapToUncPath(serverPath);
+        return FileExistsEx(g_lastChecked);
     } catch (...) {
+        platform::LogDropped(lcShell, "users database file taken as missing");
         return false;
     }
+}
+
+QString LastCheckedUsersPath()
+{
+    return g_lastChecked;
 }
 
 bool FileExistsEx(const QString& fileName)

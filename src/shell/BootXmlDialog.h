@@ -2,7 +2,9 @@
 #pragma once
 #include <QString>
 
-namespace platform { class MemTable; }
+namespace platform {
+class MemTable;
+}
 
 namespace shell {
 
@@ -30,6 +32,9 @@ int FindLastRootMarker(const QString& path);
 // then the part after the last "TOLVIDAR". Written with forward slashes ("\\srv\dane" gives "//srv/dane/...").
 QString MapToUncPath(const QString& serverPath);
 bool UsersFileExists(const QString& serverPath);
+// The network path the last UsersFileExists checked (empty when none could be made), for
+// messages that say where the users database was looked for.
+QString LastCheckedUsersPath();
 bool FileExistsEx(const QString& fileName);
 QString StripBannerTexts(const QString& text);
 

@@ -80,7 +80,8 @@ QString TFormProgress::LoadMetaSQL(TADOQuery* query, QIODevice* stream)
         const TParameter* p = query->Parameters()->Items(i);
         const QString n = QLatin1Char('\'') + p->Name() + QLatin1Char('\'');
         const QString v = QLatin1Char('\'') + p->Value().toString() + QLatin1Char('\'');
-        s += QStringLiteral("item Name = %1 Caption = %2 ListItems = <  item   end> Width = 50 Value = %3 Text = %4 end ")
+        s += QStringLiteral(
+                 "item Name = %1 Caption = %2 ListItems = <  item   end> Width = 50 Value = %3 Text = %4 end ")
                  .arg(n, n, v, v);
     }
     s += QStringLiteral(">end>");
@@ -116,18 +117,18 @@ TOpenSQL_form::TOpenSQL_form(QWidget* parent) : QWidget(parent, Qt::SplashScreen
 
 void TOpenSQL_form::showEvent(QShowEvent* event)
 {
-    QApplication::setOverrideCursor(Qt::BusyCursor);
+    if (!m_busy)
+        m_busy.emplace(Qt::BusyCursor);
     QWidget::showEvent(event);
 }
 
 void TOpenSQL_form::hideEvent(QHideEvent* event)
 {
-    QApplication::restoreOverrideCursor();
+    m_busy.reset();
     QWidget::hideEvent(event);
 }
 
-TfrmOpenDataSource::TfrmOpenDataSource(QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
+TfrmOpenDataSource::TfrmOpenDataSource(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmOpenDataSource"));
     auto* row = new QHBoxLayout(this);
@@ -161,33 +162,36 @@ void TfrmOpenDataSource::Timer1Timer()
 
 void TfrmOpenDataSource::showEvent(QShowEvent* event)
 {
-    QApplication::setOverrideCursor(Qt::BusyCursor);
+    if (!m_busy)
+        m_busy.emplace(Qt::BusyCursor);
     QWidget::showEvent(event);
 }
 
 void TfrmOpenDataSource::hideEvent(QHideEvent* event)
 {
-    QApplication::restoreOverrideCursor();
+    m_busy.reset();
     QWidget::hideEvent(event);
 }
 
 int ExecuteProgram(const QString& programFile, int showState)
 {
     Q_UNUSED(showState); // the window manager decides how the new program's window shows
-    QApplication::setOverrideCursor(Qt::BusyCursor);
     int code = 0;
-    const QFileInfo info(programFile);
-    if (programFile.isEmpty() || !info.exists())
-        code = ENOENT;
-    else if (info.isDir() || !info.isExecutable())
-        code = EACCES;
-    else if (!QProcess::startDetached(info.absoluteFilePath(), {}))
-        code = ENOEXEC;
-    QApplication::restoreOverrideCursor();
+    {
+        const OverrideCursor busy(Qt::BusyCursor);
+        const QFileInfo info(programFile);
+        if (programFile.isEmpty() || !info.exists())
+            code = ENOENT;
+        else if (info.isDir() || !info.isExecutable())
+            code = EACCES;
+        else if (!QProcess::startDetached(info.absoluteFilePath(), {}))
+            code = ENOEXEC;
+    }
     if (code != 0)
         ShowMessageDialog(QString(),
                           QStringLiteral("Uruchomienie pliku odpowiedzialnego za wywołany proces nie powiodło się (")
-                              + programFile + QStringLiteral("). Zlokalizuj plik i skopiuj go do odpowiedniego katalogu !"),
+                              + programFile
+                              + QStringLiteral("). Zlokalizuj plik i skopiuj go do odpowiedniego katalogu !"),
                           QStringLiteral("I"), 1);
     return code;
 }

@@ -2,9 +2,11 @@
 // (connection-string override, meta-SQL, offline-package flag and path); the wait windows
 // shown while queries and data sources open; starting external programs.
 #pragma once
+#include "platform/OverrideCursor.h"
 #include "shell/ReportHolder.h"
 #include <QDialog>
 #include <QWidget>
+#include <optional>
 
 class QIODevice;
 class QLabel;
@@ -36,7 +38,7 @@ public:
 // The holder window of the run (created at start); nullptr before.
 TFormProgress* FormProgress();
 
-// Wait window while an SQL query opens.
+// Wait window while an SQL query opens; the busy cursor is on while it is shown.
 class TOpenSQL_form : public QWidget {
     Q_OBJECT
 public:
@@ -45,9 +47,14 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+
+private:
+    // Also restored when the window is freed while shown.
+    std::optional<OverrideCursor> m_busy;
 };
 
-// Wait window while data sources connect; its progress bar moves every 10 seconds.
+// Wait window while data sources connect; its progress bar moves every 10 seconds. The busy
+// cursor is on while it is shown.
 class TfrmOpenDataSource : public QWidget {
     Q_OBJECT
 public:
@@ -62,6 +69,7 @@ protected:
 private:
     QProgressBar* m_progress;
     QTimer* m_timer;
+    std::optional<OverrideCursor> m_busy;
 };
 
 // Starts a program file (no arguments); 0 on success, else the system error code after the

@@ -1,5 +1,7 @@
 #include "shell/IBDMLOG.h"
 #include "platform/Firebird.h"
+#include "platform/Log.h"
+#include "shell/Log.h"
 
 namespace shell {
 
@@ -14,6 +16,7 @@ QString lookColumns()
 {
     const QString v10 = QStringLiteral("VARCHAR(10)") + W;
     const QString v100 = QStringLiteral("VARCHAR(100)") + W;
+    // clang-format off
     const std::pair<const char*, QString> cols[] = {
         {"ITEM_APP_MENU_FONT_SIZE", "INTEGER"}, {"ITEM_APP_MENU_FONT_COLOR", v10}, {"ITEM_APP_MENU_FONT_STYLE", v10},
         {"ITEM_APP_MENU_FONT_NAME", v100}, {"ITEM_APP_MENU_BUTTON_TEXT_WIDTH", "INTEGER"},
@@ -41,6 +44,7 @@ QString lookColumns()
         {"HIDE_APP_MENU_ON_START", "SMALLINT"}, {"APP_BACKGROUND_IMAGE", "BLOB SUB_TYPE 0 SEGMENT SIZE 4096"},
         {"HIDE_EXP_IMAGE_ON_START", "SMALLINT"},
     };
+    // clang-format on
     QStringList out;
     for (const auto& [name, type] : cols)
         out << QString::fromLatin1(name) + QLatin1Char(' ') + type;
@@ -50,6 +54,7 @@ QString lookColumns()
 // Form-bar look columns; kind is "FRM" or "BTN".
 QString formLookColumns(const QString& k)
 {
+    // clang-format off
     const QStringList cols = {
         "ITEM_%1_FONT_SIZE INTEGER", "ITEM_%1_FONT_COLOR INTEGER", "ITEM_%1_FONT_STYLE VARCHAR(10)",
         "ITEM_%1_FONT_NAME VARCHAR(100)", "ITEM_%1_BUTTON_TEXT_WIDTH INTEGER", "ITEM_%1_BUTTON_TEXT_VISIBLE SMALLINT",
@@ -59,6 +64,7 @@ QString formLookColumns(const QString& k)
         "HEADER_%1_HEIGTH INTEGER", "HEADER_%1_NAVI_TYPE SMALLINT", "HEADER_%1_BOTTON_HEIGTH INTEGER",
         "FOOTER_%1_VISIBLE SMALLINT", "BUTTON_%1_TEXT_POSITION SMALLINT", "BUTTON_%1_STATE_IS_NOT_ACCESS SMALLINT",
     };
+    // clang-format on
     QStringList out;
     for (const QString& c : cols)
         out << c.arg(k);
@@ -68,20 +74,21 @@ QString formLookColumns(const QString& k)
 QString create18(const QString& name, const QString& columns)
 {
     return QStringLiteral("CREATE TABLE ") + name + QStringLiteral(" ( ") + columns
-        + QStringLiteral(",PRIMARY KEY (KLUCZ));");
+           + QStringLiteral(",PRIMARY KEY (KLUCZ));");
 }
 
 QString create914(const QString& name, const QString& columns)
 {
     return QStringLiteral("CREATE TABLE ") + name + QStringLiteral(" (") + columns
-        + QStringLiteral(",PRIMARY KEY (KLUCZ));");
+           + QStringLiteral(",PRIMARY KEY (KLUCZ));");
 }
 
 OwnTable own(const QString& name, const QString& index, const QString& indexColumn, const QString& ddl, int progress,
              const QString& genBase = {})
 {
     const QString base = genBase.isEmpty() ? name : genBase;
-    return OwnTable{name, base + QStringLiteral("_GEN"), base + QStringLiteral("_TRIG"), index, indexColumn, ddl, progress};
+    return OwnTable{name,    base + QStringLiteral("_GEN"), base + QStringLiteral("_TRIG"), index, indexColumn, ddl,
+                    progress};
 }
 
 std::vector<OwnTable> buildTables()
@@ -93,41 +100,42 @@ std::vector<OwnTable> buildTables()
                     create18("QRP_GUI_MENU", "KLUCZ INTEGER,UZYTKOWNIK INTEGER,ITEM_SECTION_CAPTION " + v100w
                                                  + ",ITEM_TAG INTEGER,ITEM_SECTION_ID INTEGER,SECTION_ID INTEGER"),
                     7));
-    t.push_back(own("QRP_GUI_IMAGE", "I_QRP_GUI_IMAGE_UZYTKOWNIK", "UZYTKOWNIK",
-                    create18("QRP_GUI_IMAGE",
-                             "KLUCZ INTEGER,UZYTKOWNIK INTEGER,SECTION_ID INTEGER,ITEM_TAG INTEGER,ITEM_CAPTION " + v100w
-                                 + ",ITEM_HINT VARCHAR(500)" + W + ",ITEM_ACTION " + v100w + ",ITEM_HOT_KEY " + v100w
-                                 + ",ITEM_IMAGE " + blob + ",ITEM_SECTION " + v100w
-                                 + ",ITEM_SECTION_ID INTEGER,ITEM_VISIBLE SMALLINT"),
-                    14));
-    t.push_back(own("QRP_GUI_MENU_SCHEMAT", "I_QRP_GUI_MENU_SCHEMAT", "SCHEMAT",
-                    create18("QRP_GUI_MENU_SCHEMAT", "KLUCZ INTEGER,SCHEMAT VARCHAR(100),ITEM_SECTION_CAPTION " + v100w
-                                                         + ",ITEM_TAG INTEGER,ITEM_SECTION_ID INTEGER,SECTION_ID INTEGER"),
-                    21));
-    t.push_back(own("QRP_GUI_HOT_KEY", "I_QRP_GUI_HOT_KEY_UZYTKOWNIK", "UZYTKOWNIK",
-                    create18("QRP_GUI_HOT_KEY",
-                             "KLUCZ INTEGER,UZYTKOWNIK INTEGER,ITEM_TAG INTEGER,ITEM_HOT_KEY VARCHAR(10)" + W),
-                    28));
+    t.push_back(own(
+        "QRP_GUI_IMAGE", "I_QRP_GUI_IMAGE_UZYTKOWNIK", "UZYTKOWNIK",
+        create18("QRP_GUI_IMAGE", "KLUCZ INTEGER,UZYTKOWNIK INTEGER,SECTION_ID INTEGER,ITEM_TAG INTEGER,ITEM_CAPTION "
+                                      + v100w + ",ITEM_HINT VARCHAR(500)" + W + ",ITEM_ACTION " + v100w
+                                      + ",ITEM_HOT_KEY " + v100w + ",ITEM_IMAGE " + blob + ",ITEM_SECTION " + v100w
+                                      + ",ITEM_SECTION_ID INTEGER,ITEM_VISIBLE SMALLINT"),
+        14));
+    t.push_back(
+        own("QRP_GUI_MENU_SCHEMAT", "I_QRP_GUI_MENU_SCHEMAT", "SCHEMAT",
+            create18("QRP_GUI_MENU_SCHEMAT", "KLUCZ INTEGER,SCHEMAT VARCHAR(100),ITEM_SECTION_CAPTION " + v100w
+                                                 + ",ITEM_TAG INTEGER,ITEM_SECTION_ID INTEGER,SECTION_ID INTEGER"),
+            21));
+    t.push_back(own(
+        "QRP_GUI_HOT_KEY", "I_QRP_GUI_HOT_KEY_UZYTKOWNIK", "UZYTKOWNIK",
+        create18("QRP_GUI_HOT_KEY", "KLUCZ INTEGER,UZYTKOWNIK INTEGER,ITEM_TAG INTEGER,ITEM_HOT_KEY VARCHAR(10)" + W),
+        28));
     t.push_back(own("QRP_GUI_UZYTKOWNIK", "I_QRP_GUI_UZYTKOWNIK", "UZYTKOWNIK",
                     create18("QRP_GUI_UZYTKOWNIK", "KLUCZ INTEGER,UZYTKOWNIK INTEGER," + lookColumns()), 35));
-    t.push_back(own("QRP_GUI_SCHEMAT", "I_QRP_GUI_SCHEMAT", "SCHEMAT",
-                    create18("QRP_GUI_SCHEMAT",
-                             "KLUCZ INTEGER,UZYTKOWNIK INTEGER,SCHEMAT " + v100w + "," + lookColumns()),
-                    42));
+    t.push_back(own(
+        "QRP_GUI_SCHEMAT", "I_QRP_GUI_SCHEMAT", "SCHEMAT",
+        create18("QRP_GUI_SCHEMAT", "KLUCZ INTEGER,UZYTKOWNIK INTEGER,SCHEMAT " + v100w + "," + lookColumns()), 42));
     t.push_back(own("QRP_ODBC_ALIASES", {}, {},
                     create18("QRP_ODBC_ALIASES", "KLUCZ INTEGER,NAME " + v100w + ",CONNSTR VARCHAR(1024)" + W
                                                      + ",USERID " + v100w + ",PASSWORD " + v100w),
                     49));
-    t.push_back(own("QRP_POPUP_GUI", "I_QRP_POPUP_GUI", "UZYTKOWNIK",
-                    create18("QRP_POPUP_GUI",
-                             "KLUCZ INTEGER,UZYTKOWNIK INTEGER,POPUP_TOP_SPACE_HEIGHT INTEGER,POPUP_BOTTOM_SPACE_HEIGHT "
-                             "INTEGER,POPUP_HORIZONTAL_SPACE INTEGER,POPUP_VERTICAL_SPACE INTEGER,POPUP_BACKGROUND_COLOR "
-                             "INTEGER,POPUP_BUTTON_FONT_NAME VARCHAR(100),POPUP_BUTTON_FONT_SIZE INTEGER,"
-                             "POPUP_BUTTON_FONT_COLOR INTEGER,POPUP_BUTTON_FONT_STYLE INTEGER,POPUP_BUTTON_TEXT_ALIGN "
-                             "INTEGER,POPUP_BUTTON_TEXT_VISIBLE INTEGER,POPUP_BUTTON_WIDTH INTEGER,POPUP_BUTTON_HEIGHT "
-                             "INTEGER,POPUP_COLUMNS INTEGER,POPUP_SHOW_ONLY_ONE INTEGER,POPUP_SHOW_TRANSPARENT INTEGER,"
-                             "POPUP_DRAW_BORDER INTEGER,POPUP_BORDER_COLOR INTEGER,POPUP_BORDER_SIZE INTEGER"),
-                    56));
+    t.push_back(
+        own("QRP_POPUP_GUI", "I_QRP_POPUP_GUI", "UZYTKOWNIK",
+            create18("QRP_POPUP_GUI",
+                     "KLUCZ INTEGER,UZYTKOWNIK INTEGER,POPUP_TOP_SPACE_HEIGHT INTEGER,POPUP_BOTTOM_SPACE_HEIGHT "
+                     "INTEGER,POPUP_HORIZONTAL_SPACE INTEGER,POPUP_VERTICAL_SPACE INTEGER,POPUP_BACKGROUND_COLOR "
+                     "INTEGER,POPUP_BUTTON_FONT_NAME VARCHAR(100),POPUP_BUTTON_FONT_SIZE INTEGER,"
+                     "POPUP_BUTTON_FONT_COLOR INTEGER,POPUP_BUTTON_FONT_STYLE INTEGER,POPUP_BUTTON_TEXT_ALIGN "
+                     "INTEGER,POPUP_BUTTON_TEXT_VISIBLE INTEGER,POPUP_BUTTON_WIDTH INTEGER,POPUP_BUTTON_HEIGHT "
+                     "INTEGER,POPUP_COLUMNS INTEGER,POPUP_SHOW_ONLY_ONE INTEGER,POPUP_SHOW_TRANSPARENT INTEGER,"
+                     "POPUP_DRAW_BORDER INTEGER,POPUP_BORDER_COLOR INTEGER,POPUP_BORDER_SIZE INTEGER"),
+            56));
     const QString popupCols = QStringLiteral(
         "PARENT_FORM VARCHAR(100),CONTROL VARCHAR(100),ACTION_NAME VARCHAR(100),ITEM_CAPTION VARCHAR(200),ITEM_HINT "
         "VARCHAR(255),ITEM_ORDER INTEGER,ITEM_TAG INTEGER,ITEM_USER SMALLINT,HAS_CHILDREN SMALLINT,IS_CHILDREN SMALLINT");
@@ -151,14 +159,14 @@ std::vector<OwnTable> buildTables()
                               "ITEM_TYPE SMALLINT,ITEM_TAG INTEGER,ITEM_CAPTION VARCHAR(100),ITEM_ACTION VARCHAR(100),"
                               "ITEM_VISIBLE SMALLINT,ITEM_HOT_KEY VARCHAR(100),ITEM_ID INTEGER,ITEM_HINT VARCHAR(500)"),
                     85, QStringLiteral("QRP_FORM_MAIN_ACTION_USER")));
-    t.push_back(own("QRP_FORM_GUI_UZYTKOWNIK", "I_QRP_FORM_GUI_UZYTKOWNIK", "UZYTKOWNIK",
-                    create914("QRP_FORM_GUI_UZYTKOWNIK",
-                              "KLUCZ INTEGER NOT NULL,UZYTKOWNIK INTEGER," + formLookColumns("FRM")),
-                    92));
-    t.push_back(own("QRP_FORM_BTN_UZYTKOWNIK", "I_QRP_FORM_BTN_UZYTKOWNIK", "UZYTKOWNIK",
-                    create914("QRP_FORM_BTN_UZYTKOWNIK",
-                              "KLUCZ INTEGER NOT NULL,UZYTKOWNIK INTEGER," + formLookColumns("BTN")),
-                    99));
+    t.push_back(
+        own("QRP_FORM_GUI_UZYTKOWNIK", "I_QRP_FORM_GUI_UZYTKOWNIK", "UZYTKOWNIK",
+            create914("QRP_FORM_GUI_UZYTKOWNIK", "KLUCZ INTEGER NOT NULL,UZYTKOWNIK INTEGER," + formLookColumns("FRM")),
+            92));
+    t.push_back(
+        own("QRP_FORM_BTN_UZYTKOWNIK", "I_QRP_FORM_BTN_UZYTKOWNIK", "UZYTKOWNIK",
+            create914("QRP_FORM_BTN_UZYTKOWNIK", "KLUCZ INTEGER NOT NULL,UZYTKOWNIK INTEGER," + formLookColumns("BTN")),
+            99));
     return t;
 }
 
@@ -166,14 +174,14 @@ std::vector<OwnTable> buildTables()
 
 QString OwnTable::createTrigger() const
 {
-    return QStringLiteral("CREATE TRIGGER %1 FOR %2 ACTIVE BEFORE INSERT POSITION 0 AS BEGIN NEW.KLUCZ = GEN_ID(%3, 1); END ")
+    return QStringLiteral(
+               "CREATE TRIGGER %1 FOR %2 ACTIVE BEFORE INSERT POSITION 0 AS BEGIN NEW.KLUCZ = GEN_ID(%3, 1); END ")
         .arg(trigger, name, generator);
 }
 
 QString OwnTable::createIndex() const
 {
-    return index.isEmpty() ? QString()
-                           : QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(index, name, indexColumn);
+    return index.isEmpty() ? QString() : QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(index, name, indexColumn);
 }
 
 const std::vector<OwnTable>& OwnTables()
@@ -266,6 +274,7 @@ void TIBDLOG::CreateOwnTable(const OwnTable& t)
         ExecIBQuery(t.createIndex(), db);
         CommitIBTransaction(db);
     } catch (...) {
+        platform::LogDropped(lcShell, "creating a users-database table failed, rolled back");
         RollbackIBTransaction(db);
     }
 }

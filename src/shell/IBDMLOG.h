@@ -14,10 +14,10 @@ struct OwnTable {
     QString name;
     QString generator;
     QString trigger;
-    QString index;        // empty: no index
+    QString index; // empty: no index
     QString indexColumn;
-    QString createTable;  // CREATE TABLE text
-    int progress;         // splash progress shown before it is created
+    QString createTable; // CREATE TABLE text
+    int progress;        // splash progress shown before it is created
     QString createTrigger() const;
     QString createIndex() const;
 };

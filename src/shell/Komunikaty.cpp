@@ -45,7 +45,8 @@ TKomunikat_form::TKomunikat_form(QWidget* parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
 
     const std::array<QStyle::StandardPixmap, 4> icons = {QStyle::SP_MessageBoxCritical, QStyle::SP_MessageBoxQuestion,
-                                                         QStyle::SP_MessageBoxWarning, QStyle::SP_MessageBoxInformation};
+                                                         QStyle::SP_MessageBoxWarning,
+                                                         QStyle::SP_MessageBoxInformation};
     for (int i = 0; i < 4; ++i) {
         auto* img = new QLabel(this);
         img->setObjectName(QStringLiteral("Image%1").arg(i + 1));
@@ -133,8 +134,7 @@ void TKomunikat_form::prepare(const QString& text, const QString& kind, int butt
         SpeedButton1->show();
         SpeedButton2->show();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -205,8 +205,7 @@ void TKomunikat_form::keyPressEvent(QKeyEvent* event)
             SpeedButton2Click();
         event->accept();
         return;
-    default:
-        QDialog::keyPressEvent(event);
+    default: QDialog::keyPressEvent(event);
     }
 }
 
@@ -224,15 +223,16 @@ void TKomunikat_form::showEvent(QShowEvent* event)
 
 int ShowMessageDialog(const QString& title, const QString& text, const QString& kind, int buttons)
 {
-    const platform::Question q{QStringLiteral("message"), title, text,
-                               {{QStringLiteral("kind"), kind}, {QStringLiteral("buttons"), buttons}}};
-    return platform::ask(q, [&] {
-               TKomunikat_form* form = TKomunikat_form::instance();
-               form->prepare(text, kind, buttons);
-               QApplication::beep();
-               const int r = form->exec();
-               return platform::Answer{r, {}, {}};
-           })
+    const platform::Question q{
+        QStringLiteral("message"), title, text, {{QStringLiteral("kind"), kind}, {QStringLiteral("buttons"), buttons}}};
+    return platform::ask(q,
+                         [&] {
+                             TKomunikat_form* form = TKomunikat_form::instance();
+                             form->prepare(text, kind, buttons);
+                             QApplication::beep();
+                             const int r = form->exec();
+                             return platform::Answer{r, {}, {}};
+                         })
         .result;
 }
 

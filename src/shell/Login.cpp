@@ -83,8 +83,8 @@ QString GetUserPassword(const QString& login)
 {
     if (login.isEmpty())
         return {};
-    QSqlQuery q = byLogin(QStringLiteral("select KLUCZ, PASS, HASLO from UZYTKOWNICY where IDENTYFIKATOR = :IDENTYFIKATOR"),
-                          login);
+    QSqlQuery q = byLogin(
+        QStringLiteral("select KLUCZ, PASS, HASLO from UZYTKOWNICY where IDENTYFIKATOR = :IDENTYFIKATOR"), login);
     if (!q.next())
         return {};
     return q.value(1).isNull() ? textOf(q.value(2)) : textOf(q.value(1));
@@ -130,31 +130,41 @@ bool LoginUser(QString& userName, QString& password)
     QString user = userName;
     QString pass = password;
     for (;;) {
-        const platform::Question q{QStringLiteral("login"), QStringLiteral("TOLVIDAR.BI - LOGOWANIE"), {},
-                                   {{QStringLiteral("user"), user}}};
+        const platform::Question q{
+            QStringLiteral("login"), QStringLiteral("TOLVIDAR.BI - LOGOWANIE"), {}, {{QStringLiteral("user"), user}}};
         const platform::Answer a = platform::ask(q, [&] {
             TfrmLogin dlg;
             dlg.User->setText(user);
             dlg.Pass->setText(pass);
             const int r = dlg.exec();
-            return platform::Answer{r == mrOk ? 1 : 0, {},
-                                    {{QStringLiteral("user"), dlg.User->text()},
-                                     {QStringLiteral("password"), dlg.Pass->text()}}};
+            return platform::Answer{
+                r == mrOk ? 1 : 0,
+                {},
+                {{QStringLiteral("user"), dlg.User->text()}, {QStringLiteral("password"), dlg.Pass->text()}}};
         });
         if (!a.accepted())
             return false;
         user = a.values.value(QStringLiteral("user")).toString();
         pass = a.values.value(QStringLiteral("password")).toString();
-        switch (checkInteractive(user, pass)) {
+        Check check = Check::Wrong;
+        try {
+            check = checkInteractive(user, pass);
+        } catch (...) {
+            // A server error is shown and the dialog comes back as it was.
+            ReportException();
+            continue;
+        }
+        switch (check) {
         case Check::NoUsers:
             ShowMessageDialog(QString(), QStringLiteral("Brak listy uzytkownikow ! Proszę zdefiniować użytkowników "),
                               QStringLiteral("I"), 1);
             return false;
         case Check::Wrong:
-            ShowMessageDialog(QStringLiteral("Błąd"),
-                              QStringLiteral("Podane hasło lub login jest błędne ! \r\nSpróbuj jeszcze raz [mają znaczenie "
-                                             "duże i małe litery]"),
-                              QStringLiteral("I"), 1);
+            ShowMessageDialog(
+                QStringLiteral("Błąd"),
+                QStringLiteral("Podane hasło lub login jest błędne ! \r\nSpróbuj jeszcze raz [mają znaczenie "
+                               "duże i małe litery]"),
+                QStringLiteral("I"), 1);
             user.clear();
             pass.clear();
             continue;
@@ -216,15 +226,9 @@ TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent)
     User->installEventFilter(this);
     Pass->installEventFilter(this);
 
-    // Near the lower left of the main window, kept on the screen.
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int screenHeight = screen ? screen->geometry().height() : 768;
-    const QWidget* main = QApplication::activeWindow();
-    const int mainHeight = main ? main->height() : screenHeight;
-    int top = mainHeight - TaskbarHeight() - height() - 130;
-    if (top > screenHeight - 345 || top < 0)
-        top = screenHeight - 345;
-    move(150, std::max(0, top));
+    // Centred on the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
 }
 
 void TfrmLogin::keyPressEvent(QKeyEvent* event)
@@ -232,14 +236,9 @@ void TfrmLogin::keyPressEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_F12:
-        sbEnter->click();
-        return;
-    case Qt::Key_Escape:
-        sbExit->click();
-        return;
-    default:
-        QDialog::keyPressEvent(event);
+    case Qt::Key_F12: sbEnter->click(); return;
+    case Qt::Key_Escape: sbExit->click(); return;
+    default: QDialog::keyPressEvent(event);
     }
 }
 

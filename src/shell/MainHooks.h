@@ -6,7 +6,9 @@
 
 class QObject;
 
-namespace shell { class TfrmMain; }
+namespace shell {
+class TfrmMain;
+}
 
 namespace shell {
 

@@ -1,6 +1,9 @@
 // Database and dataset routines shared by every part that touches the users database,
-// plus small literal, text and picture helpers.
+// plus small literal, text and picture helpers. Statements and local SQL are in
+// QrSlaveStatements.cpp, the rest in QrSlaveTransactions, QrSlaveLiterals, QrSlaveScreen
+// and QrSlaveDigest.
 #pragma once
+#include "platform/Abort.h"
 #include "platform/MemTable.h"
 #include <QDate>
 #include <QSqlDatabase>
@@ -14,19 +17,15 @@ class QImage;
 class QPaintDevice;
 class QSqlQuery;
 
-namespace platform { class LocalSql; }
+namespace platform {
+class LocalSql;
+}
 
 namespace shell {
 
 // Name of the users-database connection; an absent database argument means this one.
 inline const QString kUsersConnection = QStringLiteral("IBDBTolvidarA");
 QSqlDatabase UsersDatabase();
-
-// The silent abort: stops an operation without any message.
-class EAbort : public std::runtime_error {
-public:
-    EAbort() : std::runtime_error("Operation aborted") {}
-};
 
 // A users-database table as the data module knows it: the table's name and the key column
 // (the index field names) under which per-user rows are saved.
@@ -106,7 +105,8 @@ void ReportException();
 // Loads a PNG, JPEG, bitmap or GIF file into picture; false (picture unchanged) when none reads it.
 bool LoadPictureFile(const QString& fileName, QImage* picture);
 
-// MD5 of the text's WIN1250 bytes as 32 upper-case hexadecimal characters.
+// MD5 of the text as 32 upper-case hexadecimal characters: the text is taken in WIN1250, then
+// as 7-bit ASCII with "?" for every other character (the digest the program family stores).
 QString MD5Hex(const QString& text);
 
 } // namespace shell

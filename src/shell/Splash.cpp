@@ -4,6 +4,7 @@
 #include "shell/IBDMLOG.h"
 #include "shell/StartMode.h"
 #include <QApplication>
+#include <QDir>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QProgressBar>
@@ -83,8 +84,13 @@ bool ShowSplash()
     }
     if (name.isEmpty()) {
         g_splash->close();
+        const QString checked = LastCheckedUsersPath();
         throw std::runtime_error(
-            QStringLiteral("Nie znaleziono bazy danych użytkowników wskazanej w pliku %1").arg(BootFileName()).toStdString());
+            QStringLiteral("Nie znaleziono bazy danych użytkowników wskazanej w pliku %1%2")
+                .arg(QDir::toNativeSeparators(BootFileName()),
+                     checked.isEmpty() ? QStringLiteral(" (plik nie wskazuje folderu bazy)")
+                                       : QStringLiteral(" (sprawdzono: %1)").arg(QDir::toNativeSeparators(checked)))
+                .toStdString());
     }
     module->Open(name, StartMode);
     g_splash->close();

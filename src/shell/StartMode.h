@@ -20,6 +20,9 @@ void ParseCommandLine(const QStringList& parameters);
 void ResetStartValues();
 
 // Modes that create and upgrade the own tables.
-inline bool IsSchemaMode(int mode) { return mode == 2 || mode == 5; }
+inline bool IsSchemaMode(int mode)
+{
+    return mode == 2 || mode == 5;
+}
 
 } // namespace shell

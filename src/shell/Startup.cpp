@@ -1,13 +1,16 @@
 #include "shell/Startup.h"
 #include "platform/Dialogs.h"
+#include "shell/Application.h"
 #include "shell/Banner.h"
 #include "shell/FormProgress.h"
+#include "shell/Log.h"
 #include "shell/MainHooks.h"
 #include "shell/Splash.h"
 #include "shell/StartMode.h"
 #include "shell/fmain.h"
 #include <QApplication>
 #include <QMessageBox>
+#include <memory>
 
 namespace shell {
 
@@ -24,6 +27,9 @@ void showFatal(const QString& text)
 
 int RunApplication(const QStringList& parameters)
 {
+    InstallEndSignals();
+    if (!InstallQtTranslations())
+        qCWarning(lcShell) << "Qt's Polish translation is not installed";
     try {
         ParseCommandLine(parameters);
     } catch (const std::exception& e) {
@@ -33,18 +39,32 @@ int RunApplication(const QStringList& parameters)
     QApplication::setApplicationDisplayName(QString());
     QCoreApplication::setApplicationName(QStringLiteral("tolvidar"));
     try {
-        if (!ShowSplash())
+        if (!ShowSplash() || EndRequested())
             return 0; // the boot-file dialog was cancelled
+    } catch (const std::exception& e) {
+        if (EndRequested())
+            return 0; // a signal interrupted the start
+        showFatal(QString::fromUtf8(e.what()));
+        return 1;
+    }
+    // The Firebird client has put its own signal handlers in place.
+    InstallEndSignals();
+    std::unique_ptr<TfrmMain> main;
+    std::unique_ptr<TFormProgress> formProgress;
+    try {
+        main = std::make_unique<TfrmMain>(parameters);
+        if (Hooks().mainWindowCreated)
+            Hooks().mainWindowCreated(main.get());
+        formProgress = std::make_unique<TFormProgress>(main.get());
     } catch (const std::exception& e) {
         showFatal(QString::fromUtf8(e.what()));
         return 1;
     }
-    TfrmMain main(parameters);
-    if (Hooks().mainWindowCreated)
-        Hooks().mainWindowCreated(&main);
-    TFormProgress formProgress(&main);
-    main.show();
-    return QApplication::exec();
+    main->show();
+    const int code = EndRequested() ? 0 : QApplication::exec();
+    if (EndRequested())
+        main->CloseWithoutQuestions();
+    return code;
 }
 
 } // namespace shell

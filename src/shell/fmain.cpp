@@ -1,7 +1,10 @@
 #include "shell/fmain.h"
+#include "platform/Log.h"
+#include "platform/OverrideCursor.h"
 #include "shell/AppImage.h"
 #include "shell/Banner.h"
 #include "shell/Globals.h"
+#include "shell/Log.h"
 #include "shell/Login.h"
 #include "shell/MainHooks.h"
 #include "shell/QrSlave.h"
@@ -10,6 +13,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -25,12 +29,23 @@ namespace {
 QPointer<TfrmMain> g_main;
 QPointer<QWidget> g_lastActive;
 
+// True when the widget uses the key itself (an edit box: letters, Del, Ctrl+C ...), as it tells
+// the shortcut machinery.
+bool takesKeyItself(QWidget* widget, const QKeyEvent& key)
+{
+    QKeyEvent probe(QEvent::ShortcutOverride, key.key(), key.modifiers(), key.text(), key.isAutoRepeat(), key.count());
+    probe.ignore();
+    QCoreApplication::sendEvent(widget, &probe);
+    return probe.isAccepted();
+}
+
 template <typename F>
 void swallow(F&& f)
 {
     try {
         f();
     } catch (...) {
+        platform::LogDropped(lcShell, "report file not opened");
     }
 }
 } // namespace
@@ -146,11 +161,22 @@ bool TfrmMain::FormActivate()
     m_activated = true;
     repaint();
     auto& hooks = Hooks();
-    if (hooks.loadGUIItems)
-        hooks.loadGUIItems();
+    // Each step's error is shown; the login that follows still guards the program.
+    try {
+        if (hooks.loadGUIItems)
+            hooks.loadGUIItems();
+    } catch (...) {
+        ReportException();
+    }
     QString user;
     QString password;
-    if (!LoginUser(user, password)) {
+    bool loggedIn = false;
+    try {
+        loggedIn = LoginUser(user, password);
+    } catch (...) {
+        ReportException();
+    }
+    if (!loggedIn) {
         m_closing = true;
         hide();
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
@@ -168,8 +194,13 @@ bool TfrmMain::FormActivate()
         ReportException();
         return true;
     }
-    if (!CommandLineReportFile.isEmpty() && hooks.openReportFile)
-        hooks.openReportFile(CommandLineReportFile);
+    if (!CommandLineReportFile.isEmpty() && hooks.openReportFile) {
+        try {
+            hooks.openReportFile(CommandLineReportFile);
+        } catch (...) {
+            ReportException();
+        }
+    }
     return true;
 }
 
@@ -193,18 +224,34 @@ void TfrmMain::closeEvent(QCloseEvent* event)
             return;
         }
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    FormClose();
+    event->accept();
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void TfrmMain::FormClose()
+{
+    const OverrideCursor wait;
     try {
         if (Hooks().saveGUIMenu)
             Hooks().saveGUIMenu();
         CommitIBTransaction();
     } catch (...) {
+        platform::LogDropped(lcShell, "saving the GUI layout at close failed, rolled back");
         RollbackIBTransaction();
     }
-    QApplication::restoreOverrideCursor();
     m_closing = true;
-    event->accept();
-    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void TfrmMain::CloseWithoutQuestions()
+{
+    if (m_closing)
+        return;
+    // As when the session ends: the designers' reports are not saved.
+    for (QMdiSubWindow* w : m_mdi->subWindowList())
+        delete w;
+    FormClose();
+    hide();
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* event)
@@ -244,7 +291,8 @@ void TfrmMain::DropFiles(const QStringList& files)
 bool TfrmMain::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
     auto& hooks = Hooks();
-    const Qt::KeyboardModifiers mods = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const Qt::KeyboardModifiers mods = modifiers
+                                       & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     auto command = [&](const char* name) {
         if (hooks.runCommand)
             hooks.runCommand(QString::fromLatin1(name), this);
@@ -254,7 +302,7 @@ bool TfrmMain::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
         case Qt::Key_Escape:
             if (hooks.closeExpMenus)
                 hooks.closeExpMenus();
-            return true;
+            return false;
         case Qt::Key_Delete:
             if (mods == Qt::ShiftModifier)
                 return false; // the shortcut of "Otwórz raport"
@@ -264,14 +312,14 @@ bool TfrmMain::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
         case Qt::Key_V:
         case Qt::Key_X:
         case Qt::Key_Z:
-            if (mods == Qt::ControlModifier)
-                command(key == Qt::Key_C ? "acCopy" : key == Qt::Key_V ? "acPaste" : key == Qt::Key_X ? "acCut" : "acUndo");
+            if (mods != Qt::ControlModifier)
+                return false;
+            command(key == Qt::Key_C ? "acCopy" : key == Qt::Key_V ? "acPaste" : key == Qt::Key_X ? "acCut" : "acUndo");
             return true;
         case Qt::Key_Control:
         case Qt::Key_Shift:
         case Qt::Key_Alt:
-        case Qt::Key_Meta:
-            return false;
+        case Qt::Key_Meta: return false;
         default:
             if (hooks.hotKeyText && hooks.executeHotKey) {
                 const QString text = hooks.hotKeyText(key, modifiers);
@@ -281,6 +329,7 @@ bool TfrmMain::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
             return false;
         }
     } catch (...) {
+        platform::LogDropped(lcShell, "hot key dropped");
         return true;
     }
 }
@@ -299,10 +348,10 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
     // A key event travels up the parents; the preview sees it once, at the first receiver.
     auto* ke = static_cast<QKeyEvent*>(event);
     const bool propagated = ke == m_lastKey && m_lastKeyWidget && w != m_lastKeyWidget
-        && w->isAncestorOf(m_lastKeyWidget);
+                            && w->isAncestorOf(m_lastKeyWidget);
     m_lastKey = ke;
     m_lastKeyWidget = w;
-    if (propagated)
+    if (propagated || takesKeyItself(w, *ke))
         return false;
     return FormKeyDown(ke->key(), ke->modifiers());
 }

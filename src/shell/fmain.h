@@ -36,6 +36,10 @@ public:
     // Key preview of the main window; true when the key was taken.
     bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
 
+    // Ends the session like a close but asks nothing: the designer windows close without their
+    // save question, the layout is written and the users database committed.
+    void CloseWithoutQuestions();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -46,6 +50,8 @@ protected:
 
 private:
     void FormCreate(const QStringList& parameters);
+    // Writes the user's layout and commits the users database; the window may close from then on.
+    void FormClose();
     void ShowBackground();
 
     QMdiArea* m_mdi = nullptr;

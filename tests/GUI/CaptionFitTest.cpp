@@ -16,7 +16,7 @@ QString nb(int n)
 
 TEST(CaptionFit, CaptionsOfEveryKind)
 {
-    const FixedMeasurer m;  // 6 pixels a character
+    const FixedMeasurer m; // 6 pixels a character
     struct Case {
         int code;
         int width;
@@ -54,7 +54,7 @@ TEST(CaptionFit, CaptionsOfEveryKind)
 TEST(CaptionFit, CharsThatFitAndSplits)
 {
     const FixedMeasurer m;
-    EXPECT_EQ(CharsThatFit(m, 40, "Konfiguracja"), 7);  // 42 pixels reach 40
+    EXPECT_EQ(CharsThatFit(m, 40, "Konfiguracja"), 7); // 42 pixels reach 40
     EXPECT_EQ(CharsThatFit(m, 42, "Konfiguracja"), 7);
     EXPECT_EQ(CharsThatFit(m, 500, "Konfiguracja"), 12);
     EXPECT_EQ(CharsThatFit(m, 40, ""), 0);
@@ -72,13 +72,12 @@ TEST(CaptionFit, CaptionAreaHeightByAlignmentAndFontSize)
         int expected;
     };
     const Case cases[] = {
-        {8, 13, 0, 13}, {8, 13, 3, 13}, {8, 13, 4, 13},
-        {8, 13, 1, 36},   // 35.75
-        {11, 13, 2, 35},  // 35.1
-        {6, 10, 5, 30},   // 29.5: halves go to the even neighbour
-        {7, 30, 6, 86},   // 85.5
-        {12, 10, 1, 26},  // 26.5
-        {13, 13, 1, 0},   // no factor for the size
+        {8, 13, 0, 13},  {8, 13, 3, 13}, {8, 13, 4, 13}, {8, 13, 1, 36}, // 35.75
+        {11, 13, 2, 35},                                                 // 35.1
+        {6, 10, 5, 30},                                                  // 29.5: halves go to the even neighbour
+        {7, 30, 6, 86},                                                  // 85.5
+        {12, 10, 1, 26},                                                 // 26.5
+        {13, 13, 1, 0},                                                  // no factor for the size
         {8, 13, 7, 0},
     };
     for (const Case& c : cases)
@@ -100,7 +99,7 @@ TEST(ButtonGeometry, SpacingIsFivePercentRoundedHalfToEven)
 
 TEST(ButtonGeometry, ItemLayoutByCaptionAlignment)
 {
-    const ButtonMetrics metrics{50, 80, 80, 36};  // height, width, caption width, caption height
+    const ButtonMetrics metrics{50, 80, 80, 36}; // height, width, caption width, caption height
     struct Case {
         int code;
         bool captions;
@@ -108,12 +107,9 @@ TEST(ButtonGeometry, ItemLayoutByCaptionAlignment)
         ItemAlign picture;
     };
     const Case cases[] = {
-        {2, true, 80, 84, -6, 50, 84, ItemAlign::Top},
-        {0, false, 80, 53, 0, 0, 80, ItemAlign::Top},
-        {1, true, 80, 84, 0, 0, 84, ItemAlign::Bottom},
-        {1, false, 80, 53, 0, 0, 80, ItemAlign::Bottom},
-        {3, true, 153, 56, 54, 0, 80, ItemAlign::Left},
-        {4, true, 153, 56, 54, 0, 80, ItemAlign::Right},
+        {2, true, 80, 84, -6, 50, 84, ItemAlign::Top},  {0, false, 80, 53, 0, 0, 80, ItemAlign::Top},
+        {1, true, 80, 84, 0, 0, 84, ItemAlign::Bottom}, {1, false, 80, 53, 0, 0, 80, ItemAlign::Bottom},
+        {3, true, 153, 56, 54, 0, 80, ItemAlign::Left}, {4, true, 153, 56, 54, 0, 80, ItemAlign::Right},
         {7, true, 84, 52, 0, 0, 80, ItemAlign::None},
     };
     for (const Case& c : cases) {
@@ -136,7 +132,7 @@ TEST(ButtonGeometry, ItemLayoutByCaptionAlignment)
 TEST(ExpMenuColumns, RowsAndColumnsForTheItems)
 {
     EXPECT_EQ(ColumnsForItems(6, 20), 4);
-    EXPECT_EQ(ColumnsForItems(6, 200), 1);  // more than 15 columns needed
+    EXPECT_EQ(ColumnsForItems(6, 200), 1); // more than 15 columns needed
     EXPECT_EQ(ColumnsForItems(6, 90), 15);
     EXPECT_EQ(ColumnsForItems(0, 5), 1);
     EXPECT_EQ(ColumnsForItems(3, 0), 1);
@@ -145,10 +141,10 @@ TEST(ExpMenuColumns, RowsAndColumnsForTheItems)
     EXPECT_EQ(RowsThatFit(100, 0, 0), 0);
     EXPECT_EQ(RowsThatFit(-20, 80, 4), 0);
     EXPECT_EQ(SideColumns(6, 20), 3);
-    EXPECT_EQ(SideColumns(8, 20), 2);  // 2.5
-    EXPECT_EQ(SideColumns(6, 21), 4);  // 3.5
+    EXPECT_EQ(SideColumns(8, 20), 2); // 2.5
+    EXPECT_EQ(SideColumns(6, 21), 4); // 3.5
     EXPECT_EQ(SideColumns(6, 1), 1);
-    EXPECT_EQ(SideColumns(0, 20), 1);  // not even one row fits: one column
+    EXPECT_EQ(SideColumns(0, 20), 1); // not even one row fits: one column
     EXPECT_EQ(SpreadColumns(1000, 95, 5), 9);
     EXPECT_EQ(SpreadColumns(50, 95, 5), 1);
     EXPECT_EQ(SpreadColumns(800, 0, 0), 1);

@@ -1,3 +1,4 @@
+#include "GUI/ButtonDispatch.h"
 #include "GUI/Commands.h"
 #include "GUI/ItemTexts.h"
 #include "GUI/MainGUI.h"
@@ -37,20 +38,24 @@ TEST(Dispatch, TagToItemToCommandByExactName)
     QObject* sender = nullptr;
     TActionList actions;
     for (const char* name : {"acDelete", "acCopy", "acPaste", "acSubDetail"})
-        actions.add(name, [&, name](QObject* s) { ran << name; sender = s; });
-    actions.add("acFails", [](QObject*) { throw std::runtime_error("boom"); });
+        actions.add(name, [&, name](QObject* s) {
+            ran << name;
+            sender = s;
+        });
     TImageListBox box;
-    for (int tag : {85, 71, 72, 4242, 90})
+    for (int tag : {85, 71, 72, 4242})
         box.addItem().Tag = tag;
-    platform::ScriptedDialogs dialogs;  // any message would fail loudly
-    struct Case { int selected; const char* expected; };
+    platform::ScriptedDialogs dialogs; // any message would fail loudly
+    struct Case {
+        int selected;
+        const char* expected;
+    };
     const Case cases[] = {
-        {0, "acDelete"},  // found, handler called with the box
-        {1, ""},          // "accopy" differs in case from acCopy
-        {2, ""},          // "acPaste " has a trailing blank
-        {3, ""},          // no item row for the tag
-        {4, ""},          // the handler throws: dropped
-        {-1, "acSubDetail"},  // no selection reads as tag 0
+        {0, "acDelete"},     // found, handler called with the box
+        {1, ""},             // "accopy" differs in case from acCopy
+        {2, ""},             // "acPaste " has a trailing blank
+        {3, ""},             // no item row for the tag
+        {-1, "acSubDetail"}, // no selection reads as tag 0
     };
     for (const Case& c : cases) {
         ran.clear();
@@ -65,20 +70,27 @@ TEST(Dispatch, TagToItemToCommandByExactName)
     EXPECT_TRUE(dialogs.asked().empty());
 }
 
-TEST(Dispatch, AFailingCommandLetsTheNextOfTheSameNameRun)
+TEST(Dispatch, AFailingCommandIsReportedAndTheNextOfTheSameNameRuns)
 {
     platform::MemTable items;
     itemTable(items);
     TActionList actions;
     int runs = 0;
-    actions.add("acFails", [](QObject*) { throw std::runtime_error("boom"); });
+    actions.add("acFails",
+                [](QObject*) { throw std::runtime_error("Nie można zapisać pliku /r/a.rap: brak miejsca"); });
     actions.add("acFails", [&](QObject*) { ++runs; });
-    actions.add("acFails", [&](QObject*) { runs += 10; });  // stops after the first that returned
+    actions.add("acFails", [&](QObject*) { runs += 10; }); // stops after the first that returned
     TImageListBox box;
     box.addItem().Tag = 90;
     box.setSelectedIndex(0);
-    ExecuteItemAction(items, actions, &box);
+    platform::ScriptedDialogs dialogs;
+    dialogs.answerResult(1);
+    EXPECT_NO_THROW(ExecuteItemAction(items, actions, &box));
     EXPECT_EQ(runs, 1);
+    // The failure is reported, not dropped: a failed save must not look like a save.
+    ASSERT_EQ(dialogs.asked().size(), 1u);
+    EXPECT_EQ(dialogs.asked()[0].kind, "message");
+    EXPECT_EQ(dialogs.asked()[0].text, "Nie można zapisać pliku /r/a.rap: brak miejsca");
 }
 
 TEST(Dispatch, RegistryRunsByExactName)
@@ -92,7 +104,7 @@ TEST(Dispatch, RegistryRunsByExactName)
     EXPECT_EQ(got, &sender);
     EXPECT_FALSE(actions.run("acx", &sender));
     EXPECT_TRUE(actions.run("acEmpty", &sender));
-    EXPECT_TRUE(AppActionList().actions().empty());  // no command is registered by the GUI itself
+    EXPECT_TRUE(AppActionList().actions().empty()); // no command is registered by the GUI itself
 }
 
 TEST(Dispatch, ItemTextsCarryTheHotKey)

@@ -86,7 +86,7 @@ TEST(GUIActions, ButtonsOfTheActiveSectionAndTheLayoutSave)
 {
     Ribbon r;
     TSmoothTabPager* pager = MainSectionPager();
-    pager->setActivePageIndex(1);  // RAPORT: 50,51,59,58,52,53,54,901,959
+    pager->setActivePageIndex(1); // RAPORT: 50,51,59,58,52,53,54,901,959
     Ribbon::box()->setSelectedIndex(0);
     r.run("acBottonMoveToRight");
     r.run("acButtonImageRefresh");
@@ -129,7 +129,7 @@ TEST(GUIActions, ResetAsksFirstAndRebuildsTheDefaultLayout)
 
 TEST(GUIActions, UserPanelIsShownAndHiddenOnlyWhenItExists)
 {
-    ShowUserPanel(true);  // no panel: nothing to show
+    ShowUserPanel(true); // no panel: nothing to show
     QWidget panel;
     Host().userPanel = &panel;
     ShowUserPanel(false);

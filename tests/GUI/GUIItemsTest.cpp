@@ -53,11 +53,12 @@ TEST(GUIItems, SeedingTwiceGives77RowsAndKeepsPictures)
     EXPECT_EQ(items.recordCount(), 78);
     EXPECT_EQ(count("select count(*) from QRP_GUI_IMAGE where ITEM_TAG <> 5000"), 77);
     QSqlQuery q(shell::UsersDatabase());
-    ASSERT_TRUE(q.exec("select ITEM_IMAGE, ITEM_CAPTION, ITEM_VISIBLE, ITEM_HOT_KEY from QRP_GUI_IMAGE where ITEM_TAG = 85"));
+    ASSERT_TRUE(
+        q.exec("select ITEM_IMAGE, ITEM_CAPTION, ITEM_VISIBLE, ITEM_HOT_KEY from QRP_GUI_IMAGE where ITEM_TAG = 85"));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toByteArray(), QByteArray("picture"));
-    EXPECT_EQ(q.value(1).toString(), QString("Usuń komponent"));  // texts restored
-    EXPECT_EQ(q.value(2).toInt(), 0);                             // visibility untouched
+    EXPECT_EQ(q.value(1).toString(), QString("Usuń komponent")); // texts restored
+    EXPECT_EQ(q.value(2).toInt(), 0);                            // visibility untouched
     EXPECT_EQ(q.value(3).toString(), QString("DEL"));
     ASSERT_TRUE(items.locate({"ITEM_TAG"}, {12}));
     EXPECT_EQ(items.asString("ITEM_ACTION"), "acRichText");

@@ -22,7 +22,7 @@ GuiDb::GuiDb()
     shell::ResetStartValues();
     shell::StartMode = 2;
     gui::LoadGUIItems(items);
-    gui::MarkAllItemsVisible(items);  // as every build does
+    gui::MarkAllItemsVisible(items); // as every build does
     shell::ResetStartValues();
     panel = std::make_unique<QWidget>();
     new QVBoxLayout(panel.get());

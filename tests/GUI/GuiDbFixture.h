@@ -8,7 +8,9 @@
 
 class QWidget;
 
-namespace gui { class TSmoothTabPager; }
+namespace gui {
+class TSmoothTabPager;
+}
 
 namespace testsupport {
 

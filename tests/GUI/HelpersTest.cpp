@@ -15,7 +15,7 @@ using testsupport::GuiDb;
 TEST(Helpers, ElementKindsFromNames)
 {
     const std::pair<const char*, TItemGraphicElementType> cases[] = {
-        {"APPTAB__RAPORT_", uiApp}, {"TabAction", uiApp}, {"ExpMenuPageSize", uiExp}, {"APPTABGUImage", uiGUImage},
+        {"APPTAB__RAPORT_", uiApp}, {"TabAction", uiApp},   {"ExpMenuPageSize", uiExp}, {"APPTABGUImage", uiGUImage},
         {"FormGUI", uiFormGUI},     {"FormBTN", uiFormBtn}, {"xAppMenuExpMenu", uiExp}, {"cokolwiek", uiApp},
     };
     for (const auto& [name, kind] : cases) {
@@ -43,7 +43,11 @@ TEST(Helpers, BackgroundPictureOnlyWhenAskedForAndStored)
     parent.resize(300, 200);
     auto* box = new TImageListBox(&parent);
     parent.show();
-    struct Case { QVariant flag; bool picture; bool shown; };
+    struct Case {
+        QVariant flag;
+        bool picture;
+        bool shown;
+    };
     const Case cases[] = {{1, true, true}, {1, false, false}, {0, true, false}, {QVariant(), true, false}};
     for (const Case& c : cases) {
         GuiDb::Exec("delete from QRP_GUI_UZYTKOWNIK");
@@ -64,7 +68,7 @@ TEST(Helpers, BackgroundPictureOnlyWhenAskedForAndStored)
     }
     GuiDb::Exec("delete from QRP_GUI_UZYTKOWNIK");
     box->show();
-    LoadBackgroundImage(5, box);  // no look row
+    LoadBackgroundImage(5, box); // no look row
     EXPECT_FALSE(box->isVisible());
 }
 
@@ -84,7 +88,7 @@ TEST(Helpers, AppPictureByNameIsBoundAndRespectsTheNoPictureModes)
     shell::StartMode = 6;
     TImageListBox other;
     LoadAppImage("O'Brien", &other, false);
-    ASSERT_EQ(other.count(), 1);  // laid out, no picture
+    ASSERT_EQ(other.count(), 1); // laid out, no picture
     EXPECT_TRUE(other.item(0).Picture.isNull());
     shell::StartMode = 0;
     TImageListBox kept;

@@ -72,7 +72,7 @@ TEST(LookRow, StoredValuesStayAndOnlyNullsGetDefaults)
     EXPECT_EQ(look.asInteger("EXP_MENU_POSITION"), 3);
     EXPECT_EQ(look.asInteger("ITEM_APP_MENU_BUTTON_HEIGTH"), 50);
     EXPECT_EQ(ExpMenuPosition(5), 3);
-    EXPECT_EQ(ExpMenuPosition(7), 0);  // no row
+    EXPECT_EQ(ExpMenuPosition(7), 0); // no row
     // size 0 and an empty name: Century Gothic at 8
     QFont font;
     QColor colour;
@@ -97,7 +97,7 @@ TEST(LookRow, FontSettingsAndFallbacks)
         {"Tahoma", 10, "1", "255", "Tahoma", 10, true, false, Qt::red},
         {"Veranda", 12, "2", "16711680", "Veranda", 12, false, true, Qt::blue},
         {"Arial", 9, "3", "65280", "Arial", 9, true, true, Qt::green},
-        {"Arial", 9, "4", "0", "Arial", 9, false, false, Qt::black},  // unknown style: as created
+        {"Arial", 9, "4", "0", "Arial", 9, false, false, Qt::black}, // unknown style: as created
         {"Arial", "abc", "1", "255", QString(), 8, false, false, Qt::black},
         {"Arial", 11, "1", "zielony", QString(), 8, false, false, Qt::black},
     };
@@ -155,7 +155,7 @@ TEST(BoxLook, SectionBoxTakesTheUsersLook)
     TImageListBox box;
     box.setObjectName("APPTAB__RAPORT_");
     box.addItem().Tag = 1;
-    box.addItem().Tag = 987654;  // no item row
+    box.addItem().Tag = 987654; // no item row
     ApplyGUISettingsToBox(&box, uiApp, g.items, look);
     EXPECT_TRUE(box.item(0).Visible);
     EXPECT_FALSE(box.item(1).Visible);
@@ -164,12 +164,12 @@ TEST(BoxLook, SectionBoxTakesTheUsersLook)
     EXPECT_TRUE(box.font().bold());
     const ItemAppearance& a = box.appearance();
     EXPECT_EQ(a.HorizontalSpacing, 5);
-    EXPECT_EQ(a.VerticalSpacing, 2);  // 2.5
-    EXPECT_EQ(a.ItemWidth, 100);      // picture 95 + spacing
+    EXPECT_EQ(a.VerticalSpacing, 2); // 2.5
+    EXPECT_EQ(a.ItemWidth, 100);     // picture 95 + spacing
     EXPECT_EQ(a.PictureAlign, ItemAlign::Top);
     EXPECT_TRUE(box.headerVisible());
     EXPECT_EQ(box.headerLook().Height, 30);
-    EXPECT_EQ(box.headerLook().Shape, NavigatorShape::Rectangle);  // type 7 keeps the shape
+    EXPECT_EQ(box.headerLook().Shape, NavigatorShape::Rectangle); // type 7 keeps the shape
     EXPECT_TRUE(box.footerVisible());
     EXPECT_EQ(box.footerLook().Shape, NavigatorShape::Rounded);
     EXPECT_EQ(box.height(), a.ItemHeight + 2 * 2 + 30 + 25);
@@ -199,10 +199,10 @@ TEST(BoxLook, ChoiceMenuCaptionsBelowPictureOnlyWithAlignmentOneToFour)
     look.post();
     auto menu = menuWith({1, 2});
     ApplyGUISettingsToBox(menu.get(), uiExp, g.items, look);
-    EXPECT_EQ(menu->item(0).Caption, "");  // pictures only
+    EXPECT_EQ(menu->item(0).Caption, ""); // pictures only
     EXPECT_FALSE(menu->item(0).Hint.isEmpty());
-    EXPECT_EQ(menu->appearance().ItemWidth, 95);  // 91 + 4
-    EXPECT_EQ(menu->appearance().TextWidth, 95 + 5);  // caption width follows the button for picture code 1
+    EXPECT_EQ(menu->appearance().ItemWidth, 95);     // 91 + 4
+    EXPECT_EQ(menu->appearance().TextWidth, 95 + 5); // caption width follows the button for picture code 1
 }
 
 TEST(ExpMenu, OpensWhereTheUserWantsIt)
@@ -220,7 +220,7 @@ TEST(ExpMenu, OpensWhereTheUserWantsIt)
     Host().sectionPagerHeight = 0;
     MemTable look;
     LoadLookRow(5, look);
-    look.setValue("ITEM_EXP_BUTTON_TEXT_VISIBLE", 0);  // no captions: sizes independent of the font
+    look.setValue("ITEM_EXP_BUTTON_TEXT_VISIBLE", 0); // no captions: sizes independent of the font
     look.post();
     QList<int> tags;
     for (int i = 0; i < 20; ++i)
@@ -242,7 +242,7 @@ TEST(ExpMenu, OpensWhereTheUserWantsIt)
     EXPECT_EQ(big->columns(), 1);
 
     PlaceExpMenu(nullptr, menu.get(), 1);
-    EXPECT_EQ(menu->columns(), 3);  // 20 / 6
+    EXPECT_EQ(menu->columns(), 3); // 20 / 6
     EXPECT_EQ(menu->geometry(), QRect(central->geometry().left(), central->geometry().top(), (95 + 5) * 3 + 20,
                                       central->geometry().height()));
 
@@ -253,7 +253,7 @@ TEST(ExpMenu, OpensWhereTheUserWantsIt)
     EXPECT_EQ(menu->y(), central->geometry().top());
     EXPECT_EQ(menu->columns(), 1000 / (95 + 10));
     EXPECT_EQ(menu->height(), 3 * 81 + 8);
-    ShowExpMenu(nullptr, nullptr);  // nothing to open
+    ShowExpMenu(nullptr, nullptr); // nothing to open
     menu.reset();
     big.reset();
 }

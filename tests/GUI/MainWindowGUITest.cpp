@@ -1,6 +1,9 @@
 #include "GUI/Commands.h"
+#include "GUI/GUIActions.h"
 #include "GUI/GUIHooks.h"
 #include "GUI/GUIHost.h"
+#include "GUI/MainGUI.h"
+#include "GUI/PopupWindows.h"
 #include "GUI/widgets/ImageListBox.h"
 #include "GUI/widgets/SmoothTabPager.h"
 #include "GuiDbFixture.h"
@@ -9,6 +12,7 @@
 #include "shell/QrSlave.h"
 #include "shell/StartMode.h"
 #include "shell/fmain.h"
+#include <QMdiArea>
 #include <QSqlDatabase>
 #include <QTabBar>
 #include <QTest>
@@ -25,15 +29,24 @@ struct CleanHooks {
         shell::ResetStartValues();
     }
 };
+// The main window of the demo user, silently logged in, with the GUI hooks; not shown yet.
+struct DemoMain {
+    GuiDb g;
+    CleanHooks clean;
+    std::unique_ptr<shell::TfrmMain> main;
+    DemoMain()
+    {
+        shell::ParseCommandLine({"-sl", "DEMO", "demo"});
+        main = std::make_unique<shell::TfrmMain>(QStringList{"-sl", "DEMO", "demo"});
+        InstallGUIHooks(main.get());
+    }
+};
 } // namespace
 
 TEST(MainWindowGUI, ADemoUserSeesTheSectionTabsWithTheirButtons)
 {
-    GuiDb g;
-    CleanHooks clean;
-    shell::ParseCommandLine({"-sl", "DEMO", "demo"});
-    shell::TfrmMain main({"-sl", "DEMO", "demo"});
-    InstallGUIHooks(&main);
+    DemoMain demo;
+    shell::TfrmMain& main = *demo.main;
     main.show();
     ASSERT_TRUE(main.FormActivate());
     TSmoothTabPager* pager = MainSectionPager();
@@ -67,6 +80,38 @@ TEST(MainWindowGUI, ADemoUserSeesTheSectionTabsWithTheirButtons)
     EXPECT_EQ(GuiDb::Scalar("select count(*) from QRP_GUI_MENU where UZYTKOWNIK = 5 and SECTION_ID = 1").toInt(), 9);
 }
 
+TEST(MainWindowGUI, EveryButtonOfASectionCanBeReachedInANarrowWindow)
+{
+    DemoMain demo;
+    shell::TfrmMain& main = *demo.main;
+    main.setWindowState(Qt::WindowNoState);
+    main.resize(900, 700);
+    main.show();
+    ASSERT_TRUE(main.FormActivate());
+    auto* box = MainSectionPager()->findChild<TImageListBox*>("APPTAB__WSTAWIANIE_");
+    ASSERT_NE(box, nullptr);
+    MainSectionPager()->setActivePageIndex(2);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    ASSERT_TRUE(box->isVisible());
+    int grid = -1;
+    for (int i = 0; i < box->count(); ++i)
+        if (box->item(i).Tag == 20) // "Siatka"
+            grid = i;
+    ASSERT_GE(grid, 0);
+    ASSERT_GT(box->itemRect(grid).right(), box->width()) << "the section is wider than the window";
+    auto* right = box->findChild<QWidget*>("ScrollRight");
+    ASSERT_NE(right, nullptr);
+    EXPECT_TRUE(right->isVisible());
+    for (int i = 0; i < box->count() && box->itemRect(grid).right() >= right->x(); ++i)
+        QTest::mouseClick(right, Qt::LeftButton);
+    EXPECT_LT(box->itemRect(grid).right(), right->x());
+    QObject* sender = nullptr;
+    AppActionList().add("acGrid", [&](QObject* s) { sender = s; });
+    QTest::mouseClick(box, Qt::LeftButton, {}, box->itemRect(grid).center());
+    AppActionList().clear();
+    EXPECT_EQ(sender, box);
+}
+
 TEST(MainWindowGUI, AFailedBuildDoesNotSaveAnEmptyLayoutAtClose)
 {
     GuiDb g;
@@ -91,4 +136,48 @@ TEST(MainWindowGUI, AFailedBuildDoesNotSaveAnEmptyLayoutAtClose)
     shell::Hooks().saveGUIMenu();
     EXPECT_EQ(GuiDb::Scalar("select count(*) from QRP_GUI_MENU where UZYTKOWNIK = 5").toInt(), 1);
     shell::CurrentUserKey = -1;
+}
+
+TEST(MainWindowGUI, RightClicksOpenThePopupsOfTheRibbonAndOfTheWindow)
+{
+    GuiDb g;
+    CleanHooks clean;
+    shell::ParseCommandLine({"-sl", "DEMO", "demo"});
+    shell::TfrmMain main({"-sl", "DEMO", "demo"});
+    InstallGUIHooks(&main);
+    RegisterGUIActions(GUIActionList());
+    main.show();
+    ASSERT_TRUE(main.FormActivate());
+    ASSERT_TRUE(Host().popupCDS); // registered at the first activation
+    auto* box = MainSectionPager()->activePage()->findChild<TImageListBox*>("APPTAB__RAPORT_");
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->item(1).Tag, 51);
+
+    // the ribbon's popup; "Przyciski" opens the buttons' popup, whose "Usuń przycisk z sekcji"
+    // deletes the button that was right-clicked
+    QTest::mousePress(box, Qt::RightButton, {}, box->itemRect(1).center());
+    TPopupWindow* popup = MainPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->parentWidget(), &main);
+    EXPECT_EQ(popup->GetParentControlName(), "APPTAB__RAPORT_");
+    QTest::mouseClick(popup->list(), Qt::LeftButton, {}, popup->list()->itemRect(0).center());
+    ASSERT_NE(ExtendedPopup(), nullptr);
+    QTest::mouseClick(ExtendedPopup()->list(), Qt::LeftButton, {}, ExtendedPopup()->list()->itemRect(2).center());
+    EXPECT_EQ(ExtendedPopup(), nullptr);
+    EXPECT_EQ(box->count(), 8);
+    EXPECT_EQ(FindItemIndexByTag(51, box), -1);
+
+    // Shift with an arrow moves the selected button
+    box->setFocus();
+    box->setSelectedIndex(0);
+    QTest::keyClick(box, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(box->item(1).Tag, 50);
+
+    // the main window's own popup
+    QTest::mousePress(main.MdiArea()->viewport(), Qt::RightButton, {}, QPoint(300, 300));
+    ASSERT_NE(MainPopup(), nullptr);
+    EXPECT_EQ(MainPopup()->GetParentControlName(), "FRMMAIN");
+    FreeMainPopup();
+    GUIActionList().clear();
+    EXPECT_TRUE(main.close());
 }

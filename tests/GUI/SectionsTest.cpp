@@ -19,8 +19,12 @@ TEST(Sections, Vocabulary)
     EXPECT_EQ(SectionPageName(" UKŁAD STRONY "), "TAB__UKŁAD_STRONY_");
     EXPECT_EQ(SectionBoxName(" RAPORT "), "APPTAB__RAPORT_");
     const std::pair<const char*, int> names[] = {
-        {"TAB__UKŁAD_STRONY_", 5}, {"APPTAB__UKŁAD_STRONY_", 5}, {"apptab__widok_", 6},
-        {"TAB__MENU_UŻYTKOWNIKA_", 10}, {"TAB_", 0}, {"cokolwiek", 0},
+        {"TAB__UKŁAD_STRONY_", 5},
+        {"APPTAB__UKŁAD_STRONY_", 5},
+        {"apptab__widok_", 6},
+        {"TAB__MENU_UŻYTKOWNIKA_", 10},
+        {"TAB_", 0},
+        {"cokolwiek", 0},
     };
     for (const auto& [name, code] : names)
         EXPECT_EQ(SectionCodeOfName(QString::fromUtf8(name)), code) << name;
@@ -34,7 +38,7 @@ TEST(Sections, UserWithoutRowsGetsTheDefaultLayoutWritten)
     BuildGUISections(g.panel.get(), 5, g.items);
     const QStringList ribbon = GuiDb::Ribbon(MainSectionPager());
     ASSERT_EQ(ribbon.size(), 9);
-    EXPECT_EQ(ribbon[0], ":");  // the captionless first page, without a box
+    EXPECT_EQ(ribbon[0], ":"); // the captionless first page, without a box
     EXPECT_EQ(ribbon[1], " RAPORT :50,51,59,58,52,53,54,901,959");
     EXPECT_TRUE(ribbon[2].startsWith(" WSTAWIANIE :57,0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,19,20"));
     QStringList captions;
@@ -114,8 +118,8 @@ TEST(Sections, InvisibleButtonsFollowTheUsersLookRow)
     g.items.edit();
     g.items.setValue("ITEM_VISIBLE", 0);
     g.items.post();
-    EXPECT_FALSE(IsButtonVisible(5, 85, g.items));       // no look row
-    EXPECT_FALSE(IsButtonVisible(5, 12345, g.items));    // no item
+    EXPECT_FALSE(IsButtonVisible(5, 85, g.items));    // no look row
+    EXPECT_FALSE(IsButtonVisible(5, 12345, g.items)); // no item
     GuiDb::Exec("insert into QRP_GUI_UZYTKOWNIK (UZYTKOWNIK, BUTTON_STATE_IS_NOT_ACCESS) values (5, 1)");
     EXPECT_TRUE(IsButtonVisible(5, 85, g.items));
     EXPECT_FALSE(IsButtonVisible(6, 85, g.items));
@@ -129,14 +133,14 @@ TEST(Sections, ButtonOperationsOnTheActiveSection)
     ImageListItem copy;
     copy.Tag = 900;
     copy.Caption = "Koniec";
-    EXPECT_FALSE(AppendButtonToSection(pager, copy));  // the first page has no box
+    EXPECT_FALSE(AppendButtonToSection(pager, copy)); // the first page has no box
     EXPECT_FALSE(MoveSectionButtonLeft(pager));
     EXPECT_FALSE(ClearActiveSection(pager));
-    pager->setActivePageIndex(1);  // RAPORT: 50,51,59,58,52,53,54,901,959
+    pager->setActivePageIndex(1); // RAPORT: 50,51,59,58,52,53,54,901,959
     TImageListBox* box = ActiveSectionListBox(pager);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->objectName(), "APPTAB__RAPORT_");
-    EXPECT_FALSE(DeleteSelectedSectionButton(pager));  // nothing selected
+    EXPECT_FALSE(DeleteSelectedSectionButton(pager)); // nothing selected
     box->setSelectedIndex(0);
     EXPECT_FALSE(MoveSectionButtonLeft(pager));
     box->setSelectedIndex(box->count() - 1);
@@ -144,7 +148,7 @@ TEST(Sections, ButtonOperationsOnTheActiveSection)
     EXPECT_TRUE(MoveSectionButtonLeft(pager));
     EXPECT_EQ(box->selectedIndex(), box->count() - 2);
     EXPECT_TRUE(AppendButtonToSection(pager, copy));
-    EXPECT_FALSE(AppendButtonToSection(pager, copy));  // tag already there
+    EXPECT_FALSE(AppendButtonToSection(pager, copy)); // tag already there
     copy.Tag = 85;
     EXPECT_TRUE(AddButtonToSectionAt(pager, 0, copy));
     EXPECT_EQ(GuiDb::Ribbon(pager).value(1), " RAPORT :85,50,51,59,58,52,53,54,959,901,900");

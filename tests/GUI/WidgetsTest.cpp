@@ -3,6 +3,7 @@
 #include "GUI/widgets/SmoothTabPager.h"
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ TEST(ImageListBox, InsertDeleteKeepTheSelectionOnItsItem)
     EXPECT_EQ(box.selectedIndex(), 1);
     box.deleteItem(1);
     EXPECT_EQ(box.selectedIndex(), -1);
-    box.insertItem(99).Tag = 7;  // clamped: appended
+    box.insertItem(99).Tag = 7; // clamped: appended
     EXPECT_EQ(tags(box), QList<int>({1, 3, 7}));
     box.setSelectedIndex(5);
     EXPECT_EQ(box.selectedIndex(), -1);
@@ -52,9 +53,9 @@ TEST(ImageListBox, ClickSelectsAndReportsTheItem)
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).toInt(), 1);
     EXPECT_EQ(box.selectedIndex(), 1);
-    QTest::mouseClick(&box, Qt::LeftButton, {}, box.itemRect(2).center());  // disabled
+    QTest::mouseClick(&box, Qt::LeftButton, {}, box.itemRect(2).center()); // disabled
     EXPECT_EQ(spy.count(), 1);
-    QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(395, 95));  // no item
+    QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(395, 95)); // no item
     EXPECT_EQ(spy.count(), 1);
     QSignalSpy enter(&box, &TImageListBox::enterPressed);
     QTest::keyClick(&box, Qt::Key_Return);
@@ -93,7 +94,7 @@ TEST(ImageListBox, UpdatesAreHeldBackUntilTheLastEnd)
     EXPECT_TRUE(box.updating());
     box.endUpdate();
     EXPECT_FALSE(box.updating());
-    box.endUpdate();  // unbalanced end is harmless
+    box.endUpdate(); // unbalanced end is harmless
     EXPECT_FALSE(box.updating());
 }
 
@@ -114,7 +115,7 @@ TEST(SmoothTabPager, OwnerListIsApartFromParentsAndDeletesItsComponents)
         pager.addComponent(p2);
         pager.addPage(p2);
         EXPECT_EQ(pager.components(), QList<QObject*>({p1.data(), box.data(), p2}));
-        box->setParent(p2);  // a new parent, the same owner and place
+        box->setParent(p2); // a new parent, the same owner and place
         EXPECT_EQ(pager.components(), QList<QObject*>({p1.data(), box.data(), p2}));
         EXPECT_EQ(pager.pageCount(), 2);
         EXPECT_EQ(pager.tabBar()->tabText(1), " B ");

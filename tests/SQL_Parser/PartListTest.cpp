@@ -9,8 +9,11 @@ using namespace sqlparser::testing;
 namespace {
 
 struct ListFixture {
-    ListFixture() : list(QStringLiteral("LIST"), StatementClassOf<ListStatement>()),
-                    plist(QStringLiteral("PLIST"), StatementClassOf<ListStatement>()) {}
+    ListFixture()
+        : list(QStringLiteral("LIST"), StatementClassOf<ListStatement>()),
+          plist(QStringLiteral("PLIST"), StatementClassOf<ListStatement>())
+    {
+    }
     ListStatement* Parse(const QString& text)
     {
         parser.SetText(text);
@@ -59,15 +62,13 @@ TEST_P(CommaLists, PartsListTextAndRoundTrip)
 
 INSTANTIATE_TEST_SUITE_P(
     WithAndWithoutParentheses, CommaLists,
-    ::testing::Values(ListCase{"list a, b ,c", "a, b ,c", {"a", "b ", "c"}},
-                      ListCase{"list a", "a", {"a"}},
+    ::testing::Values(ListCase{"list a, b ,c", "a, b ,c", {"a", "b ", "c"}}, ListCase{"list a", "a", {"a"}},
                       ListCase{"list f(a, b), c", "f(a, b), c", {"f(a, b)", "c"}},
                       ListCase{"list ,a,,b /* x */", ",a,,b /* x */", {"a", "b /* x */"}},
                       ListCase{"list a,\r\n  b\r\n", "a,\r\n  b\r\n", {"a", "b\r\n"}},
                       ListCase{"plist (1, 2)", "(1, 2)", {"1", "2"}},
                       ListCase{"plist  /* c */ (1 , g(2, 3) ) tail", "(1 , g(2, 3) )", {"1 ", "g(2, 3) "}},
-                      ListCase{"plist ()", "()", {}},
-                      ListCase{"plist (a,)", "(a,)", {"a"}}));
+                      ListCase{"plist ()", "()", {}}, ListCase{"plist (a,)", "(a,)", {"a"}}));
 
 TEST(PartList, ParenthesisedListMustOpenWithParenthesis)
 {
@@ -138,8 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{"EmptyPart", "list a, b, c", 1, "", "list a, , c", "a, , c", {"a", "", "c"}},
         RewriteCase{"ListFromText", "list a, b\r\n", -1, "x,y", "list x,y ", "x,y ", {"x", "y "}},
         RewriteCase{"EmptyList", "list a, b\r\n", -1, "", "list ", "", {}},
-        RewriteCase{"ParenList", "plist (1, 2) tail", -1, "(3,4,5)", "plist (3,4,5)  tail", "(3,4,5) ",
-                    {"3", "4", "5"}}),
+        RewriteCase{
+            "ParenList", "plist (1, 2) tail", -1, "(3,4,5)", "plist (3,4,5)  tail", "(3,4,5) ", {"3", "4", "5"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PartList, EmptyListKeepsPlaceholderAtItsPlace)
@@ -166,22 +167,25 @@ TEST(PartList, FinishedAndInvalidPartsRejectTokens)
         FAIL();
     } catch (const EgaSQLInvalidParseState& e) {
         EXPECT_EQ(e.Message(),
-                  QStringLiteral("Cant \"ExecuteTokeAdded\": stament part parse finished, part parser class: \"NestingPart\""));
+                  QStringLiteral(
+                      "Cant \"ExecuteTokeAdded\": stament part parse finished, part parser class: \"NestingPart\""));
     }
     first->SetIsInvalid(true);
     try {
         first->ExecuteTokenAdded(nullptr, token);
         FAIL();
     } catch (const EgaSQLInvalidParseState& e) {
-        EXPECT_EQ(e.Message(),
-                  QStringLiteral("Cant \"ExecuteTokeAdded\": stament part inavlid, part parser class: \"NestingPart\""));
+        EXPECT_EQ(
+            e.Message(),
+            QStringLiteral("Cant \"ExecuteTokeAdded\": stament part inavlid, part parser class: \"NestingPart\""));
     }
     try {
         stm->List->ExecuteTokenAdded(nullptr, token);
         FAIL();
     } catch (const EgaSQLInvalidParseState& e) {
         EXPECT_EQ(e.Message(),
-                  QStringLiteral("Cant \"ExecuteTokeAdded\": stament part parse finished, part parser class: \"TestPartList\""));
+                  QStringLiteral(
+                      "Cant \"ExecuteTokeAdded\": stament part parse finished, part parser class: \"TestPartList\""));
     }
 }
 
@@ -204,7 +208,8 @@ TEST(PartList, PartCreationAndTokenChecks)
         FAIL();
     } catch (const EgaSQLInvalidTokenEncountered& e) {
         EXPECT_EQ(e.Message(),
-                  QStringLiteral("Statement part parser \"NumberPart\" does not accept token \"merge\" in it's current state"));
+                  QStringLiteral(
+                      "Statement part parser \"NumberPart\" does not accept token \"merge\" in it's current state"));
         EXPECT_EQ(e.StatementPart(), part.get());
         EXPECT_EQ(e.Token(), stm->CurrentToken());
     }
@@ -222,8 +227,8 @@ TEST(PartList, PartCreationAndTokenChecks)
         part->ExecuteTokenAdded(nullptr, stringToken);
         FAIL();
     } catch (const EgaSQLParserException& e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("Token beeing added is not part")) ||
-                    e.Message().contains(QStringLiteral("does not accept")));
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("Token beeing added is not part"))
+                    || e.Message().contains(QStringLiteral("does not accept")));
     }
     p.NextToken();
     p.NextToken();

@@ -75,8 +75,8 @@ std::string TablesOf(TgaListOfSQLTokenLists* list)
     for (TgaSQLTable* t : Items<TgaSQLTable>(list)) {
         std::string s = S(t->TablePrefix() + t->TableName());
         if (auto* proc = dynamic_cast<TgaSQLStoredProcReference*>(t->DataReference()))
-            s = "proc " + S(proc->StoredProcedureName()) + "/" +
-                std::to_string(proc->StoredProcedureParameters()->Count());
+            s = "proc " + S(proc->StoredProcedureName()) + "/"
+                + std::to_string(proc->StoredProcedureParameters()->Count());
         if (dynamic_cast<TgaSQLSelectReference*>(t->DataReference()))
             s = "derived";
         if (!t->TableAlias().isEmpty())
@@ -90,7 +90,8 @@ std::string FieldsOf(TgaSelectSQLStatement* stm)
 {
     std::vector<std::string> out;
     for (TgaSQLSelectField* f : Items<TgaSQLSelectField>(stm->StatementFields())) {
-        std::string s = f->FieldRef() ? S(f->FieldPrefix() + f->FieldName()) : "expr:" + S(f->ValueExpression()->AsString().trimmed());
+        std::string s = f->FieldRef() ? S(f->FieldPrefix() + f->FieldName())
+                                      : "expr:" + S(f->ValueExpression()->AsString().trimmed());
         if (!f->FieldAlias().isEmpty())
             s += "=" + S(f->FieldAlias());
         out.push_back(s);
@@ -103,9 +104,9 @@ std::string JoinsOf(TgaSelectSQLStatement* stm)
     static const char* const kinds[] = {"?", "inner", "left", "right", "full"};
     std::vector<std::string> out;
     for (TgaJoinClause* j : Items<TgaJoinClause>(stm->JoinCaluses()))
-        out.push_back(std::string(kinds[j->JoinType()]) + " " + S(j->JoinTable()->TableName()) +
-                      (j->JoinTable()->TableAlias().isEmpty() ? "" : "=" + S(j->JoinTable()->TableAlias())) + " on " +
-                      S(j->JoinOnPredicate()->AsString().trimmed()));
+        out.push_back(std::string(kinds[j->JoinType()]) + " " + S(j->JoinTable()->TableName())
+                      + (j->JoinTable()->TableAlias().isEmpty() ? "" : "=" + S(j->JoinTable()->TableAlias())) + " on "
+                      + S(j->JoinOnPredicate()->AsString().trimmed()));
     return Join(out);
 }
 
@@ -167,24 +168,22 @@ TEST_P(SelectStatements, PartsPropertiesAndRoundTrip)
 INSTANTIATE_TEST_SUITE_P(
     Clauses, SelectStatements,
     ::testing::Values(
-        SelectCase{"select distinct a, b x from t1 left join t2 on t1.id = t2.id where a > 0 order by b", "a|b=x",
-                   "t1", "left t2 on t1.id = t2.id", "a > 0", "", "", "b", "t1|t2"},
-        SelectCase{"SELECT s.a AS x, t.* FROM s.orders AS o, u\r\n", "s.a=x|t.*", "s.orders=o|u", "", "", "", "",
-                   "", "s.orders=o|u"},
-        SelectCase{"select a+1 as s, count(a, b), \"Net Value\" nv from t 'q'", "expr:a+1=s|expr:count(a, b)|\"Net Value\"=nv",
-                   "t=q", "", "", "", "", "", "t=q"},
+        SelectCase{"select distinct a, b x from t1 left join t2 on t1.id = t2.id where a > 0 order by b", "a|b=x", "t1",
+                   "left t2 on t1.id = t2.id", "a > 0", "", "", "b", "t1|t2"},
+        SelectCase{"SELECT s.a AS x, t.* FROM s.orders AS o, u\r\n", "s.a=x|t.*", "s.orders=o|u", "", "", "", "", "",
+                   "s.orders=o|u"},
+        SelectCase{"select a+1 as s, count(a, b), \"Net Value\" nv from t 'q'",
+                   "expr:a+1=s|expr:count(a, b)|\"Net Value\"=nv", "t=q", "", "", "", "", "", "t=q"},
         SelectCase{"select * from t", "*", "t", "", "", "", "", "", "t"},
         SelectCase{"select a, sum(b) from t group by a, 2 having count(*) > 1 order by 1 desc, a nulls first, "
                    "f(c) asc nulls last",
                    "a|expr:sum(b)", "t", "", "", "a, 2", "count(*) > 1", "1 desc|a nulls first|f(c) nulls last", "t"},
-        SelectCase{"select a from t1 join t2 on x = y inner join t3 z on z.k = w right outer join t4 on 1=1",
-                   "a", "t1", "inner t2 on x = y|inner t3=z on z.k = w|right t4 on 1=1", "", "", "", "",
-                   "t1|t2|t3=z|t4"},
+        SelectCase{"select a from t1 join t2 on x = y inner join t3 z on z.k = w right outer join t4 on 1=1", "a", "t1",
+                   "inner t2 on x = y|inner t3=z on z.k = w|right t4 on 1=1", "", "", "", "", "t1|t2|t3=z|t4"},
         SelectCase{"/* c */ select a from (select b from u where c in (select d from v)) x, p(1, :q) pp "
                    "where exists (select 1 from w) and a = (select max(e) from y) -- end\r\n",
-                   "a", "derived=x|proc p/2=pp", "",
-                   "exists (select 1 from w) and a = (select max(e) from y) -- end", "", "", "",
-                   "derived=x|u|v|proc p/2=pp|w|y"},
+                   "a", "derived=x|proc p/2=pp", "", "exists (select 1 from w) and a = (select max(e) from y) -- end",
+                   "", "", "", "derived=x|u|v|proc p/2=pp|w|y"},
         SelectCase{"select a from t union select b from u order by 1", "a", "t", "", "", "", "", "", "t|u"},
         SelectCase{"select a from t ;\r\n", "a", "t", "", "", "", "", "", "t"}));
 
@@ -247,7 +246,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "A sub-select must start with \"(\""},
         ErrorCase{"select a from t where x ) and y", "TgaSelectSQLStatement", 0,
                   "Cant \"ExecuteTokeAdded\": stament part inavlid, part parser class: \"TgaSQLWhereExpression\""},
-        ErrorCase{"select a from t1 join t2 x y", "TgaSelectSQLStatement", 0, "JOIN ON predicate must start with \"ON\" keyword"},
+        ErrorCase{"select a from t1 join t2 x y", "TgaSelectSQLStatement", 0,
+                  "JOIN ON predicate must start with \"ON\" keyword"},
         ErrorCase{"delete t", "TgaDeleteSQLStatement", 257, ""},
         ErrorCase{"delete 5 from t", "TgaDeleteSQLStatement", 258, ""},
         ErrorCase{"delete from t x", "TgaDeleteSQLStatement", 0, "Alias not allowed for table reference"},
@@ -269,13 +269,14 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"select f(a", "TgaSelectSQLStatement", 0, "Unexpected end of statement inside \"f(a\""},
         ErrorCase{"select a from t where x in (select b from u", "TgaSelectSQLStatement", 0,
                   "Unexpected end of statement inside \"(select b from u\""},
-        ErrorCase{"insert into t values (1, f(2;", "TgaInsertSQLStatement", 0, "Unexpected end of statement inside \"f(2\""}));
+        ErrorCase{"insert into t values (1, f(2;", "TgaInsertSQLStatement", 0,
+                  "Unexpected end of statement inside \"f(2\""}));
 
 TEST(SelectStatement, NestingHasALimit)
 {
     const auto nested = [](int depth, const char* open) {
-        return QStringLiteral("select a from t where ") + QString::fromLatin1(open).repeated(depth) +
-               QStringLiteral("x = 1") + QStringLiteral(")").repeated(depth);
+        return QStringLiteral("select a from t where ") + QString::fromLatin1(open).repeated(depth)
+               + QStringLiteral("x = 1") + QStringLiteral(")").repeated(depth);
     };
     for (const char* open : {"(", "f(", "x in (select a from t where "}) {
         Parsed fine;
@@ -293,7 +294,8 @@ TEST(ModifyStatements, PartsAndCompletion)
 {
     {
         Parsed p;
-        auto* stm = static_cast<TgaInsertSQLStatement*>(p.Parse(QStringLiteral("insert into s.t (a, b) values (1, 'x')")));
+        auto* stm = static_cast<TgaInsertSQLStatement*>(
+            p.Parse(QStringLiteral("insert into s.t (a, b) values (1, 'x')")));
         EXPECT_EQ(stm->StatementType(), sstInsert);
         EXPECT_EQ(stm->StatementState(), issStatementComplete);
         EXPECT_EQ(S(stm->StatementTable()->TablePrefix() + stm->StatementTable()->TableName()), "s.t");
@@ -329,8 +331,8 @@ TEST(ModifyStatements, PartsAndCompletion)
     }
     {
         Parsed p;
-        const QString text =
-            QStringLiteral("update t set a = 1, b = (select x from u where y = 2), c = f(d, e) where b = 2");
+        const QString text = QStringLiteral(
+            "update t set a = 1, b = (select x from u where y = 2), c = f(d, e) where b = 2");
         auto* stm = static_cast<TgaUpdateSQLStatement*>(p.Parse(text));
         EXPECT_EQ(stm->StatementType(), sstUpdate);
         EXPECT_EQ(S(stm->StatementTable()->TableName()), "t");
@@ -407,7 +409,8 @@ TEST_P(Edits, TextAfterEdit)
 INSTANTIATE_TEST_SUITE_P(
     Writes, Edits,
     ::testing::Values(
-        EditCase{"select a from t order by a", [](auto* s) { Sel(s)->WhereClause()->SetAsString(QStringLiteral("x = 1")); },
+        EditCase{"select a from t order by a",
+                 [](auto* s) { Sel(s)->WhereClause()->SetAsString(QStringLiteral("x = 1")); },
                  "select a from t where x = 1 order by a", false},
         EditCase{"select a from t", [](auto* s) { Sel(s)->WhereClause()->SetAsString(QStringLiteral("x = 1")); },
                  "select a from t where x = 1 ", false},
@@ -416,7 +419,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "select a from t WHERE c > 3 group by a", false},
         EditCase{"select a from t where b = 2", [](auto* s) { Sel(s)->WhereClause()->SetAsString(QString()); },
                  "select a from t ", false},
-        EditCase{"select a from t -- note", [](auto* s) { Sel(s)->OrderByClause()->SetAsString(QStringLiteral("a desc")); },
+        EditCase{"select a from t -- note",
+                 [](auto* s) { Sel(s)->OrderByClause()->SetAsString(QStringLiteral("a desc")); },
                  "select a from t -- note\r\norder by a desc ", false},
         EditCase{"select a from t order by b",
                  [](auto* s) { Sel(s)->OrderByClause()->SetAsString(QStringLiteral("order by c, d")); },
@@ -467,11 +471,20 @@ INSTANTIATE_TEST_SUITE_P(
                      Table(s, 0)->SetTablePrefix(QString());
                  },
                  "select a from t join u uu on t.i = u.i", false},
-        EditCase{"delete from t", [](auto* s) { static_cast<TgaDeleteSQLStatement*>(s)->WhereClause()->SetAsString(QStringLiteral("id = 5")); },
+        EditCase{"delete from t",
+                 [](auto* s) {
+                     static_cast<TgaDeleteSQLStatement*>(s)->WhereClause()->SetAsString(QStringLiteral("id = 5"));
+                 },
                  "delete from t\r\nwhere id = 5 ", true},
-        EditCase{"delete from t", [](auto* s) { static_cast<TgaDeleteSQLStatement*>(s)->WhereClause()->SetAsString(QStringLiteral("id = 5")); },
+        EditCase{"delete from t",
+                 [](auto* s) {
+                     static_cast<TgaDeleteSQLStatement*>(s)->WhereClause()->SetAsString(QStringLiteral("id = 5"));
+                 },
                  "delete from t where id = 5 ", false},
-        EditCase{"update t set a = 1", [](auto* s) { static_cast<TgaUpdateSQLStatement*>(s)->StatementTable()->SetTableName(QStringLiteral("\"T 2\"")); },
+        EditCase{"update t set a = 1",
+                 [](auto* s) {
+                     static_cast<TgaUpdateSQLStatement*>(s)->StatementTable()->SetTableName(QStringLiteral("\"T 2\""));
+                 },
                  "update \"T 2\" set a = 1", false}));
 
 TEST(Edits, ErrorsOfEdits)
@@ -535,7 +548,8 @@ TEST(Visitor, EntryPointsOfTheStatementClasses)
 TEST(Expressions, SubPartsOfAWhereClause)
 {
     Parsed p;
-    auto* stm = Sel(p.Parse(QStringLiteral("select x from t where a.x = :p and f(b) > 3 or not exists (select 1 from u)")));
+    auto* stm = Sel(
+        p.Parse(QStringLiteral("select x from t where a.x = :p and f(b) > 3 or not exists (select 1 from u)")));
     std::vector<std::string> kinds;
     static const char* const names[] = {"?", "multi", "field", "const", "func", "op", "subselect", "unrec"};
     for (TgaSQLExpressionPart* part : stm->WhereClause()->SubParts())

@@ -44,13 +44,10 @@ TEST_P(StatementSelection, ClassByFirstWordAndRoundTrip)
 
 INSTANTIATE_TEST_SUITE_P(
     FirstWord, StatementSelection,
-    ::testing::Values(SelectionCase{"list a, b", "ListStatement"},
-                      SelectionCase{"LIST a", "ListStatement"},
+    ::testing::Values(SelectionCase{"list a, b", "ListStatement"}, SelectionCase{"LIST a", "ListStatement"},
                       SelectionCase{" \r\n/* c */ -- d\r\nList x", "ListStatement"},
-                      SelectionCase{"merge into t", "TgaUnkownSQLStatement"},
-                      SelectionCase{"(list)", "ListStatement"},
-                      SelectionCase{"  ", "TgaNoSQLStatement"},
-                      SelectionCase{"", "TgaNoSQLStatement"},
+                      SelectionCase{"merge into t", "TgaUnkownSQLStatement"}, SelectionCase{"(list)", "ListStatement"},
+                      SelectionCase{"  ", "TgaNoSQLStatement"}, SelectionCase{"", "TgaNoSQLStatement"},
                       SelectionCase{"-- only a comment", "TgaNoSQLStatement"},
                       SelectionCase{"nest (a 'b' :c) tail -- x\r\n", "NestStatement"},
                       SelectionCase{"merge \"T\" 'x''y' :\"p q\" 1e5 /* u", "TgaUnkownSQLStatement"}));

@@ -74,9 +74,9 @@ struct EditCase {
     const char* name;
     bool strictStart;
     bool strictEnd;
-    char op;    // 'i' insert X after `at` through the owner, 'w' add X through the window, 'd' delete `at`
-    char at;    // a node name, '^' for the owner's head
-    char mark;  // the node a bookmark of the window stands on
+    char op;   // 'i' insert X after `at` through the owner, 'w' add X through the window, 'd' delete `at`
+    char at;   // a node name, '^' for the owner's head
+    char mark; // the node a bookmark of the window stands on
     const char* window;
     const char* markAfter;
 };
@@ -110,19 +110,18 @@ TEST_P(WindowEdits, WindowItemsAndBookmark)
 
 INSTANTIATE_TEST_SUITE_P(
     StrictAndOpenBoundaries, WindowEdits,
-    ::testing::Values(
-        EditCase{"OpenStartTakesNodeAfterBoundary", false, false, 'i', 'A', 'B', "XBCD", "B"},
-        EditCase{"StrictStartKeepsNodeOut", true, false, 'i', 'A', 'B', "BCD", "B"},
-        EditCase{"OpenEndTakesNodeBeforeBoundary", false, false, 'i', 'D', 'D', "BCDX", "D"},
-        EditCase{"StrictEndKeepsNodeOut", false, true, 'i', 'D', 'D', "BCD", "D"},
-        EditCase{"InsideAlwaysJoins", true, true, 'i', 'B', 'C', "BXCD", "C"},
-        EditCase{"BeyondBoundaryStaysOut", false, false, 'i', 'E', 'B', "BCD", "B"},
-        EditCase{"AddThroughStrictEndWindowJoins", true, true, 'w', ' ', 'D', "BCDX", "D"},
-        EditCase{"DeleteStartBoundaryWidensOutward", true, true, 'd', 'A', 'B', "BCD", "B"},
-        EditCase{"DeleteEndBoundaryWidensOutward", true, true, 'd', 'E', 'D', "BCD", "D"},
-        EditCase{"DeleteUnderBookmarkMovesOn", false, false, 'd', 'C', 'C', "BD", "D"},
-        EditCase{"DeleteLastUnderBookmarkMovesBack", false, false, 'd', 'D', 'D', "BC", "C"},
-        EditCase{"DeleteFirstUnderBookmark", true, false, 'd', 'B', 'B', "CD", "C"}),
+    ::testing::Values(EditCase{"OpenStartTakesNodeAfterBoundary", false, false, 'i', 'A', 'B', "XBCD", "B"},
+                      EditCase{"StrictStartKeepsNodeOut", true, false, 'i', 'A', 'B', "BCD", "B"},
+                      EditCase{"OpenEndTakesNodeBeforeBoundary", false, false, 'i', 'D', 'D', "BCDX", "D"},
+                      EditCase{"StrictEndKeepsNodeOut", false, true, 'i', 'D', 'D', "BCD", "D"},
+                      EditCase{"InsideAlwaysJoins", true, true, 'i', 'B', 'C', "BXCD", "C"},
+                      EditCase{"BeyondBoundaryStaysOut", false, false, 'i', 'E', 'B', "BCD", "B"},
+                      EditCase{"AddThroughStrictEndWindowJoins", true, true, 'w', ' ', 'D', "BCDX", "D"},
+                      EditCase{"DeleteStartBoundaryWidensOutward", true, true, 'd', 'A', 'B', "BCD", "B"},
+                      EditCase{"DeleteEndBoundaryWidensOutward", true, true, 'd', 'E', 'D', "BCD", "D"},
+                      EditCase{"DeleteUnderBookmarkMovesOn", false, false, 'd', 'C', 'C', "BD", "D"},
+                      EditCase{"DeleteLastUnderBookmarkMovesBack", false, false, 'd', 'D', 'D', "BC", "C"},
+                      EditCase{"DeleteFirstUnderBookmark", true, false, 'd', 'B', 'B', "CD", "C"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TokenChain, MirrorAtBofCoversChainAndFollowsAdds)
@@ -208,10 +207,8 @@ TEST(TokenChain, ListErrors)
         }
         return QString();
     };
-    EXPECT_EQ(message([&] { list.CurrentItem(); }),
-              "Either Bof or Eof is true - no current item for the operation");
-    EXPECT_EQ(message([&] { list.DeleteCurrent(); }),
-              "Either Bof or Eof is true - no current item for the operation");
+    EXPECT_EQ(message([&] { list.CurrentItem(); }), "Either Bof or Eof is true - no current item for the operation");
+    EXPECT_EQ(message([&] { list.DeleteCurrent(); }), "Either Bof or Eof is true - no current item for the operation");
     EXPECT_EQ(message([&] { list.FirstItem(); }), "There is no items in the list");
     EXPECT_EQ(message([&] { list.SetLastItem(nullptr); }), "There is no items in the list");
     EXPECT_EQ(message([&] { list.SetStartPos(&list, true); }),
@@ -220,8 +217,7 @@ TEST(TokenChain, ListErrors)
     TgaSharedDoubleList mirror(&list);
     EXPECT_EQ(message([&] { mirror.SetEndPos(&other, true); }),
               "Lists do not share data: Can't set the start or end postions");
-    EXPECT_EQ(message([&] { mirror.AddDataUser(&list, npFirstPass); }),
-              "Can't add master list to the data users list");
+    EXPECT_EQ(message([&] { mirror.AddDataUser(&list, npFirstPass); }), "Can't add master list to the data users list");
     EXPECT_EQ(message([&] { list.DeleteNode(list.Head()); }), "Can't delete Head or Tail node");
     other.Add(&a);
     EXPECT_EQ(message([&] { mirror.Cursor()->SetCursor(other.Head()->dllnNext); }),

@@ -72,21 +72,21 @@ void Exec(const QString& file, const QStringList& statements)
 void CreateSalesDatabase(const QString& file)
 {
     Exec(file, {
-        "CREATE TABLE ORDERS (REGION VARCHAR(10), YEAR INTEGER, TITLE VARCHAR(40), AMOUNT DOUBLE, "
-        "PRICE NUMERIC(12,2), SOLD TIMESTAMP, NOTE TEXT)",
-        "INSERT INTO ORDERS VALUES ('NORTH', 2023, 'Północ 23', 10.5, 1.25, '2023-05-01 10:00:00', 'a')",
-        "INSERT INTO ORDERS VALUES ('NORTH', 2024, 'Północ 24', 20.0, 2.50, '2024-05-01 10:00:00', NULL)",
-        "INSERT INTO ORDERS VALUES ('SOUTH', 2024, 'Południe 24', 30.25, 3.75, '2024-06-01 12:30:00', 'c')",
-        "CREATE TABLE LINES (REGION VARCHAR(10), YEAR INTEGER, ITEM VARCHAR(20), QTY INTEGER)",
-        "INSERT INTO LINES VALUES ('NORTH', 2023, 'n23-b', 2)",
-        "INSERT INTO LINES VALUES ('NORTH', 2023, 'n23-a', 1)",
-        "INSERT INTO LINES VALUES ('NORTH', 2024, 'n24-a', 3)",
-        "INSERT INTO LINES VALUES ('SOUTH', 2023, 'wrong-year', 9)",
-        "INSERT INTO LINES VALUES ('SOUTH', 2024, 's24-a', 4)",
-        "INSERT INTO LINES VALUES ('SOUTH', 2024, 's24-b', 5)",
-        "CREATE INDEX IDX_LINES_KEY ON LINES (REGION, YEAR)",
-        "CREATE INDEX IDX_LINES_ITEM ON LINES (ITEM)",
-    });
+                   "CREATE TABLE ORDERS (REGION VARCHAR(10), YEAR INTEGER, TITLE VARCHAR(40), AMOUNT DOUBLE, "
+                   "PRICE NUMERIC(12,2), SOLD TIMESTAMP, NOTE TEXT)",
+                   "INSERT INTO ORDERS VALUES ('NORTH', 2023, 'Północ 23', 10.5, 1.25, '2023-05-01 10:00:00', 'a')",
+                   "INSERT INTO ORDERS VALUES ('NORTH', 2024, 'Północ 24', 20.0, 2.50, '2024-05-01 10:00:00', NULL)",
+                   "INSERT INTO ORDERS VALUES ('SOUTH', 2024, 'Południe 24', 30.25, 3.75, '2024-06-01 12:30:00', 'c')",
+                   "CREATE TABLE LINES (REGION VARCHAR(10), YEAR INTEGER, ITEM VARCHAR(20), QTY INTEGER)",
+                   "INSERT INTO LINES VALUES ('NORTH', 2023, 'n23-b', 2)",
+                   "INSERT INTO LINES VALUES ('NORTH', 2023, 'n23-a', 1)",
+                   "INSERT INTO LINES VALUES ('NORTH', 2024, 'n24-a', 3)",
+                   "INSERT INTO LINES VALUES ('SOUTH', 2023, 'wrong-year', 9)",
+                   "INSERT INTO LINES VALUES ('SOUTH', 2024, 's24-a', 4)",
+                   "INSERT INTO LINES VALUES ('SOUTH', 2024, 's24-b', 5)",
+                   "CREATE INDEX IDX_LINES_KEY ON LINES (REGION, YEAR)",
+                   "CREATE INDEX IDX_LINES_ITEM ON LINES (ITEM)",
+               });
 }
 
 QString OdbcString(const QString& file)

@@ -1,5 +1,10 @@
 #include "TestSupport.h"
 #include <QDir>
+#include <csignal>
+#include <exception>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -8,6 +13,45 @@ TempDir::TempDir() : m_dir(QDir::tempPath() + "/tolvidar-test-XXXXXX") {}
 QString fixturePath(const QString& area, const QString& name)
 {
     return QDir(QStringLiteral(TOLVIDAR_SOURCE_DIR)).filePath("tests/" + area + "/fixtures/" + name);
+}
+
+QString RunWithFileSizeLimit(qint64 bytes, const std::function<QString()>& body)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return QStringLiteral("no pipe");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails with EFBIG instead
+        const rlimit limit{rlim_t(bytes), rlim_t(bytes)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        QByteArray out;
+        try {
+            out = body().toUtf8();
+        } catch (const std::exception& e) {
+            out = QByteArray("uncaught: ") + e.what();
+        }
+        qint64 done = 0;
+        while (done < out.size()) {
+            const ssize_t n = ::write(fds[1], out.constData() + done, size_t(out.size() - done));
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    QByteArray in;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        in.append(buffer, n);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return QStringLiteral("crashed");
+    return QString::fromUtf8(in);
 }
 
 } // namespace testsupport

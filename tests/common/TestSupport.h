@@ -2,6 +2,14 @@
 #pragma once
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
+#include <ostream>
+
+// Failed comparisons of texts print the texts.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace testsupport {
 
@@ -17,5 +25,10 @@ private:
 
 // Folder of the repository's test fixtures for an area (tests/<area>/fixtures).
 QString fixturePath(const QString& area, const QString& name);
+
+// Runs body in a forked child whose files may not grow past `bytes` (writes beyond fail as on
+// a full disk) and returns the text body returned; "crashed" when the child did not end
+// normally.
+QString RunWithFileSizeLimit(qint64 bytes, const std::function<QString()>& body);
 
 } // namespace testsupport

@@ -1,8 +1,9 @@
 // What the report designer shows of a report: page, margins, bands and controls.
-#include "engine/QRBands.h"
-#include "engine/QRGraphicControls.h"
-#include "engine/QRPrintables.h"
-#include "engine/QuickRep.h"
+#include "engine/design/QRDesignPainter.h"
+#include "engine/model/QRBands.h"
+#include "engine/model/QRGraphicControls.h"
+#include "engine/model/QRPrintables.h"
+#include "engine/model/QuickRep.h"
 #include "platform/stream/ClassRegistry.h"
 #include "platform/stream/ComponentReader.h"
 #include "platform/stream/ComponentWriter.h"
@@ -13,6 +14,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The designer's side puts its painters into the control-kind table.
+const bool kPainters = (RegisterDesignPainters(), true);
 
 QImage Render(QWidget& widget)
 {
@@ -43,10 +47,22 @@ QRect BoxOf(const QImage& image, const QRect& area, const std::function<bool(QCo
     return box;
 }
 
-bool IsWhite(QColor c) { return c == QColor(Qt::white); }
-bool IsDark(QColor c) { return c.red() < 100 && c.green() < 100 && c.blue() < 100; }
-bool NotWhite(QColor c) { return !IsWhite(c); }
-bool IsBlue(QColor c) { return c == QColor(0, 0, 255); }
+bool IsWhite(QColor c)
+{
+    return c == QColor(Qt::white);
+}
+bool IsDark(QColor c)
+{
+    return c.red() < 100 && c.green() < 100 && c.blue() < 100;
+}
+bool NotWhite(QColor c)
+{
+    return !IsWhite(c);
+}
+bool IsBlue(QColor c)
+{
+    return c == QColor(0, 0, 255);
+}
 
 template <class T>
 T* Add(TQuickRep& report, QWidget* parent, QRect bounds)
@@ -109,11 +125,36 @@ TEST(DesignView, TextControlsShowTheirDesignTextAndEmptyOnesOnlyAnOutline)
         std::function<TQRCustomLabel*(bool filled)> make;
     };
     const Case cases[] = {
-        {"label", [](bool f) { auto* c = new TQRLabel; c->SetCaption(f ? "Ala" : ""); return c; }},
-        {"dbtext", [](bool f) { auto* c = new TQRDBText; c->SetDataField(f ? "NAZWA" : ""); return c; }},
-        {"expr", [](bool f) { auto* c = new TQRExpr; c->SetExpression(f ? "SUM(X)" : ""); return c; }},
-        {"memo", [](bool f) { auto* c = new TQRMemo; c->SetLines(f ? QStringList{"a", "bb"} : QStringList{}); return c; }},
-        {"exprmemo", [](bool f) { auto* c = new TQRExprMemo; c->SetLines(f ? QStringList{"{X}"} : QStringList{}); return c; }},
+        {"label",
+         [](bool f) {
+             auto* c = new TQRLabel;
+             c->SetCaption(f ? "Ala" : "");
+             return c;
+         }},
+        {"dbtext",
+         [](bool f) {
+             auto* c = new TQRDBText;
+             c->SetDataField(f ? "NAZWA" : "");
+             return c;
+         }},
+        {"expr",
+         [](bool f) {
+             auto* c = new TQRExpr;
+             c->SetExpression(f ? "SUM(X)" : "");
+             return c;
+         }},
+        {"memo",
+         [](bool f) {
+             auto* c = new TQRMemo;
+             c->SetLines(f ? QStringList{"a", "bb"} : QStringList{});
+             return c;
+         }},
+        {"exprmemo",
+         [](bool f) {
+             auto* c = new TQRExprMemo;
+             c->SetLines(f ? QStringList{"{X}"} : QStringList{});
+             return c;
+         }},
     };
     for (const Case& c : cases) {
         for (bool filled : {true, false}) {
@@ -141,14 +182,12 @@ TEST(DesignView, ShapesFollowTheirShapeType)
 {
     struct Case {
         QR::TQRShapeType type;
-        QPoint penAt;    // a pixel the pen draws
-        QPoint clearAt;  // a pixel neither pen nor brush reaches
+        QPoint penAt;   // a pixel the pen draws
+        QPoint clearAt; // a pixel neither pen nor brush reaches
     };
     const Case cases[] = {
-        {QR::qrsCircle, {30, 0}, {1, 1}},
-        {QR::qrsHorLine, {30, 30}, {30, 5}},
-        {QR::qrsVertLine, {30, 30}, {5, 30}},
-        {QR::qrsTopAndBottom, {30, 0}, {30, 30}},
+        {QR::qrsCircle, {30, 0}, {1, 1}},         {QR::qrsHorLine, {30, 30}, {30, 5}},
+        {QR::qrsVertLine, {30, 30}, {5, 30}},     {QR::qrsTopAndBottom, {30, 0}, {30, 30}},
         {QR::qrsRightAndLeft, {0, 30}, {30, 30}},
     };
     for (const Case& c : cases) {

@@ -1,7 +1,7 @@
 #include "ReportFixture.h"
-#include "engine/QRError.h"
-#include "engine/QRExport.h"
-#include "engine/QRGenerator.h"
+#include "engine/model/QRError.h"
+#include "engine/output/QRExport.h"
+#include "engine/generation/QRGenerator.h"
 #include "platform/Dialogs.h"
 #include <QFile>
 #include <QLocale>
@@ -96,6 +96,32 @@ TEST_F(Export, UnwritableFileIsReported)
     const auto prepared = PrepareReport(b.Report());
     EXPECT_THROW(ExportToPdf(*prepared, dir.file(QStringLiteral("missing/folder/x.pdf"))), EQRError);
     EXPECT_THROW(ExportToCsv(*prepared, dir.file(QStringLiteral("missing/folder/x.csv"))), EQRError);
+
+    // A full disk: every export fails with the reason and leaves the former file as it was.
+    const QByteArray former(10, 'f');
+    using ExportFn = void (*)(const TQRPreparedReport&, const QString&);
+    const std::pair<const char*, ExportFn> exports[] = {
+        {"x.pdf", [](const TQRPreparedReport& r, const QString& f) { ExportToPdf(r, f); }},
+        {"x.csv", [](const TQRPreparedReport& r, const QString& f) { ExportToCsv(r, f); }},
+        {"x.html", [](const TQRPreparedReport& r, const QString& f) { ExportToHtml(r, f); }},
+    };
+    for (const auto& [name, fn] : exports) {
+        const QString file = dir.file(QString::fromLatin1(name));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(former);
+        out.close();
+        const QString result = testsupport::RunWithFileSizeLimit(former.size(), [&] {
+            try {
+                fn(*prepared, file);
+                return QStringLiteral("written");
+            } catch (const EQRError& e) {
+                return e.Message();
+            }
+        });
+        EXPECT_EQ(result, "Nie można zapisać pliku " + file + ": " + QString::fromLocal8Bit(strerror(EFBIG)));
+        EXPECT_EQ(FileText(file).toLatin1(), former) << name;
+    }
 }
 
 TEST(Print, DialogThroughTheSeamPrintsTheChosenPages)

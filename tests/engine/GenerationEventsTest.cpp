@@ -1,7 +1,7 @@
 #include "ReportFixture.h"
-#include "engine/QRError.h"
-#include "engine/QRGenerator.h"
-#include "engine/QRPageDump.h"
+#include "engine/model/QRError.h"
+#include "engine/generation/QRGenerator.h"
+#include "engine/output/QRPageDump.h"
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -80,18 +80,17 @@ TEST_F(GenerationEvents, ChildLoopAndStringsBandsAndForcedPages)
 
     auto prepared = PrepareReport(b.Report());
     ASSERT_TRUE(prepared);
-    EXPECT_EQ(DumpPreparedReport(*prepared, false),
-              QString::fromUtf8("page 1/2\n"
-                                "  band Title rbTitle\n    text \"Tytuł\"\n"
-                                "  band Detail rbDetail\n    text \"jeden\"\n"
-                                "  band Child rbChild\n    text \"dziecko\"\n"
-                                "  band Loop rbDetail\n    text \"pętla\"\n"
-                                "  band Loop rbDetail\n    text \"pętla\"\n"
-                                "  band Strings rbDetail\n"
-                                "  band Strings rbDetail\n"
-                                "  band Strings rbDetail\n"
-                                "page 2/2\n"
-                                "  band Summary rbSummary\n    text \"s. 2\"\n"));
+    EXPECT_EQ(DumpPreparedReport(*prepared, false), QString::fromUtf8("page 1/2\n"
+                                                                      "  band Title rbTitle\n    text \"Tytuł\"\n"
+                                                                      "  band Detail rbDetail\n    text \"jeden\"\n"
+                                                                      "  band Child rbChild\n    text \"dziecko\"\n"
+                                                                      "  band Loop rbDetail\n    text \"pętla\"\n"
+                                                                      "  band Loop rbDetail\n    text \"pętla\"\n"
+                                                                      "  band Strings rbDetail\n"
+                                                                      "  band Strings rbDetail\n"
+                                                                      "  band Strings rbDetail\n"
+                                                                      "page 2/2\n"
+                                                                      "  band Summary rbSummary\n    text \"s. 2\"\n"));
 }
 
 struct BadCase {
@@ -122,7 +121,8 @@ TEST_F(GenerationEvents, BadInputNamesTheControlAndTheCause)
             PrepareReport(b.Report());
             ADD_FAILURE() << c.what;
         } catch (const EQRError& e) {
-            EXPECT_TRUE(e.Message().startsWith(QString::fromUtf8(c.message))) << c.what << ": " << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().startsWith(QString::fromUtf8(c.message)))
+                << c.what << ": " << e.Message().toStdString();
         }
     }
 }

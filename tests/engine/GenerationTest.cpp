@@ -1,6 +1,7 @@
 #include "ReportFixture.h"
-#include "engine/QRGenerator.h"
-#include "engine/QRPageDump.h"
+#include "engine/generation/QRGenerator.h"
+#include "engine/model/QRError.h"
+#include "engine/output/QRPageDump.h"
 #include "platform/data/DataSource.h"
 #include <QLocale>
 #include <QRegularExpression>
@@ -87,8 +88,7 @@ TEST_F(Generation, ListReportBreaksPagesAndNumbersThem)
     ASSERT_TRUE(prepared);
     // Page 1: 46 details between the title/column header and the footer; page 2: 48; page 3: the rest.
     EXPECT_EQ(BandsByPage(*prepared),
-              QStringList({"PageHeader, Title, Columns, Detail x46, Footer",
-                           "PageHeader, Columns, Detail x48, Footer",
+              QStringList({"PageHeader, Title, Columns, Detail x46, Footer", "PageHeader, Columns, Detail x48, Footer",
                            "PageHeader, Columns, Detail x6, Summary, Footer"}));
     const QString page2 = DumpPreparedPage(*prepared, 1);
     EXPECT_TRUE(page2.startsWith(QStringLiteral("page 2/3\n"
@@ -112,7 +112,8 @@ TEST_F(Generation, ListReportBreaksPagesAndNumbersThem)
 TEST_F(Generation, GroupsPrintSumsPerGroupAndAGrandTotal)
 {
     ReportBuilder b;
-    TADOQuery* q = b.Query("qItems", db, "SELECT NAME, CATEGORY, AMOUNT FROM ITEMS WHERE ID IN (1, 2, 3, 4, 5, 6) ORDER BY ID");
+    TADOQuery* q = b.Query("qItems", db,
+                           "SELECT NAME, CATEGORY, AMOUNT FROM ITEMS WHERE ID IN (1, 2, 3, 4, 5, 6) ORDER BY ID");
     b.Report().SetDataSet(q);
     auto* group = b.Add<TQRGroup>("Group", &b.Report());
     group->SetExpression("qItems.CATEGORY");
@@ -131,21 +132,22 @@ TEST_F(Generation, GroupsPrintSumsPerGroupAndAGrandTotal)
 
     const auto prepared = PrepareReport(b.Report());
     ASSERT_TRUE(prepared);
-    EXPECT_EQ(DumpPreparedReport(*prepared, false),
-              QStringLiteral("page 1/1\n"
-                             "  band Group rbGroupHeader\n    text \"Kategoria A\"\n"
-                             "  band Detail rbDetail\n    text \"Pozycja 1\"\n"
-                             "  band Detail rbDetail\n    text \"Pozycja 2\"\n"
-                             "  band Detail rbDetail\n    text \"Pozycja 3\"\n"
-                             "  band GroupFooter rbGroupFooter\n    text \"9,00\"\n    text \"3\"\n    text \"Razem A\"\n"
-                             "  band Group rbGroupHeader\n    text \"Kategoria B\"\n"
-                             "  band Detail rbDetail\n    text \"Pozycja 4\"\n"
-                             "  band Detail rbDetail\n    text \"Pozycja 5\"\n"
-                             "  band GroupFooter rbGroupFooter\n    text \"13,50\"\n    text \"5\"\n    text \"Razem B\"\n"
-                             "  band Group rbGroupHeader\n    text \"Kategoria C\"\n"
-                             "  band Detail rbDetail\n    text \"Pozycja 6\"\n"
-                             "  band GroupFooter rbGroupFooter\n    text \"9,00\"\n    text \"6\"\n    text \"Razem C\"\n"
-                             "  band Summary rbSummary\n    text \"31,50\"\n"));
+    EXPECT_EQ(
+        DumpPreparedReport(*prepared, false),
+        QStringLiteral("page 1/1\n"
+                       "  band Group rbGroupHeader\n    text \"Kategoria A\"\n"
+                       "  band Detail rbDetail\n    text \"Pozycja 1\"\n"
+                       "  band Detail rbDetail\n    text \"Pozycja 2\"\n"
+                       "  band Detail rbDetail\n    text \"Pozycja 3\"\n"
+                       "  band GroupFooter rbGroupFooter\n    text \"9,00\"\n    text \"3\"\n    text \"Razem A\"\n"
+                       "  band Group rbGroupHeader\n    text \"Kategoria B\"\n"
+                       "  band Detail rbDetail\n    text \"Pozycja 4\"\n"
+                       "  band Detail rbDetail\n    text \"Pozycja 5\"\n"
+                       "  band GroupFooter rbGroupFooter\n    text \"13,50\"\n    text \"5\"\n    text \"Razem B\"\n"
+                       "  band Group rbGroupHeader\n    text \"Kategoria C\"\n"
+                       "  band Detail rbDetail\n    text \"Pozycja 6\"\n"
+                       "  band GroupFooter rbGroupFooter\n    text \"9,00\"\n    text \"6\"\n    text \"Razem C\"\n"
+                       "  band Summary rbSummary\n    text \"31,50\"\n"));
 }
 
 TEST_F(Generation, MasterDetailPrintsTheLinesOfEachOrder)
@@ -207,14 +209,70 @@ TEST_F(Generation, ColumnsFillDownThenAcross)
     const auto prepared = PrepareReport(b.Report());
     ASSERT_TRUE(prepared);
     // 1046.9 pixels of page: a header and ten details per column, two columns per page.
-    EXPECT_EQ(BandsByPage(*prepared),
-              QStringList({"Head, Detail x10, Head, Detail x10", "Head, Detail x10, Head, Detail x10",
-                           "Head, Detail x5, Summary"}));
+    EXPECT_EQ(BandsByPage(*prepared), QStringList({"Head, Detail x10, Head, Detail x10",
+                                                   "Head, Detail x10, Head, Detail x10", "Head, Detail x5, Summary"}));
     const QString page1 = DumpPreparedPage(*prepared, 0);
-    EXPECT_TRUE(page1.contains(QStringLiteral("  band Detail rbDetail 37.8,57.8 340.2x100.0\n    text 37.8,59.8 \"1\"\n")));
+    EXPECT_TRUE(
+        page1.contains(QStringLiteral("  band Detail rbDetail 37.8,57.8 340.2x100.0\n    text 37.8,59.8 \"1\"\n")));
     EXPECT_TRUE(page1.contains(QStringLiteral("  band Head rbColumnHeader 415.7,37.8 340.2x20.0\n")));
-    EXPECT_TRUE(page1.contains(QStringLiteral("  band Detail rbDetail 415.7,57.8 340.2x100.0\n    text 415.7,59.8 \"11\"\n")));
-    EXPECT_TRUE(DumpPreparedPage(*prepared, 2).contains(QStringLiteral("  band Summary rbSummary 37.8,557.8 718.1x20.0\n")));
+    EXPECT_TRUE(
+        page1.contains(QStringLiteral("  band Detail rbDetail 415.7,57.8 340.2x100.0\n    text 415.7,59.8 \"11\"\n")));
+    EXPECT_TRUE(
+        DumpPreparedPage(*prepared, 2).contains(QStringLiteral("  band Summary rbSummary 37.8,557.8 718.1x20.0\n")));
 }
 
 } // namespace
+
+namespace {
+
+// A loop band printed ten million times: a minute of work unless stopped.
+std::unique_ptr<ReportBuilder> LongReport()
+{
+    auto b = std::make_unique<ReportBuilder>();
+    auto* loop = b->Add<TQRLoopBand>("Loop", &b->Report());
+    loop->SetPrintCount(10000000);
+    loop->SetHeight(20);
+    b->Label(loop, "LoopText", "pętla", 0);
+    return b;
+}
+
+} // namespace
+
+TEST(GenerationControl, GenerationStopsBetweenBandsWhenCancelled)
+{
+    auto b = LongReport();
+    TQRGenerator generator(b->Report());
+    int asked = 0;
+    generator.SetCancelCheck([&] { return ++asked == 500; });
+    EXPECT_THROW(generator.Generate(), EQRCancelled);
+    EXPECT_EQ(asked, 500);
+    EXPECT_GT(generator.PagesDone(), 0);
+
+    // Cancel() from the check (a window's button) or before the start stops it as well.
+    TQRGenerator other(b->Report());
+    other.SetCancelCheck([&] {
+        other.Cancel();
+        return false;
+    });
+    EXPECT_THROW(other.Generate(), EQRCancelled);
+}
+
+TEST(GenerationControl, AFullTemporaryFolderStopsGenerationWithAMessage)
+{
+    auto b = LongReport();
+    b->Report().Page()->SetPaperSize(QR::A4);
+    testsupport::TempDir temp;
+    qputenv("TMPDIR", temp.path().toLocal8Bit()); // the page file goes here
+    const QString result = testsupport::RunWithFileSizeLimit(64 * 1024, [&] {
+        try {
+            PrepareReport(b->Report());
+            return QStringLiteral("generated");
+        } catch (const EQRError& e) {
+            return e.Message();
+        }
+    });
+    qunsetenv("TMPDIR");
+    EXPECT_TRUE(result.startsWith("Nie można zapisać strony ")) << result.toStdString();
+    EXPECT_TRUE(result.contains(QString::fromLocal8Bit(strerror(EFBIG)))) << result.toStdString();
+    EXPECT_TRUE(result.contains("Generowanie raportu zostało przerwane")) << result.toStdString();
+}

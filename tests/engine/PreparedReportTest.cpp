@@ -1,6 +1,6 @@
-#include "engine/QRGraphics.h"
-#include "engine/QRPageDump.h"
-#include "engine/QRPageRenderer.h"
+#include "engine/model/QRGraphics.h"
+#include "engine/output/QRPageDump.h"
+#include "engine/output/QRPageRenderer.h"
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -45,11 +45,10 @@ TEST(PreparedReport, PagesComeBackFromThePageFileWithThePageCount)
         report.AddPage(SamplePage(report, i));
     ASSERT_EQ(report.PageCount(), 3);
     EXPECT_EQ(report.FontCount(), 1);
-    EXPECT_EQ(DumpPreparedPage(report, 1),
-              QStringLiteral("page 2/3\n"
-                             "  band DetailBand1 rbDetail 37.8,100.0 700.0x20.0\n"
-                             "    text 40.0,102.0 right \"Strona 2 z 3\"\n"
-                             "    line 37.8,120.0 -> 737.8,120.0\n"));
+    EXPECT_EQ(DumpPreparedPage(report, 1), QStringLiteral("page 2/3\n"
+                                                          "  band DetailBand1 rbDetail 37.8,100.0 700.0x20.0\n"
+                                                          "    text 40.0,102.0 right \"Strona 2 z 3\"\n"
+                                                          "    line 37.8,120.0 -> 737.8,120.0\n"));
     EXPECT_EQ(DumpPreparedReport(report, false).count(QStringLiteral("band DetailBand1 rbDetail\n")), 3);
     EXPECT_TRUE(report.Page(7).items.empty());
 }

@@ -1,7 +1,7 @@
 #include "ReportFixture.h"
-#include "engine/QRError.h"
-#include "engine/QRPreparedReport.h"
-#include "engine/QRPreview.h"
+#include "engine/model/QRError.h"
+#include "engine/output/QRPreparedReport.h"
+#include "engine/output/QRPreview.h"
 #include "platform/Dialogs.h"
 #include <QApplication>
 #include <QFile>

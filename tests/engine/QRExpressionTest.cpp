@@ -1,5 +1,7 @@
-#include "engine/QRExpression.h"
+#include "engine/generation/QRExpression.h"
+#include <QDate>
 #include <QHash>
+#include <QLocale>
 #include <gtest/gtest.h>
 
 namespace {
@@ -47,7 +49,9 @@ TEST(QRExpression, AggregatesAccumulateOverUpdatesAndReset)
 {
     TestRecord record;
     TQRExpression sum(QStringLiteral("SUM(Kwota * Ilosc)"), record);
-    TQRExpression stats(QStringLiteral("STR(COUNT) + '/' + STR(MIN(Kwota)) + '/' + STR(MAX(Kwota)) + '/' + STR(AVERAGE(Kwota))"), record);
+    TQRExpression stats(
+        QStringLiteral("STR(COUNT) + '/' + STR(MIN(Kwota)) + '/' + STR(MAX(Kwota)) + '/' + STR(AVERAGE(Kwota))"),
+        record);
     EXPECT_TRUE(sum.HasAggregates());
     for (double k : {1.0, 5.0, 3.0}) {
         record.values["kwota"] = k;
@@ -88,6 +92,31 @@ TEST(QRExpression, BadTextThrowsTheCause)
             EXPECT_EQ(e.Message(), QString::fromUtf8(c.cause)) << c.text;
         }
     }
+}
+
+TEST(QRExpression, DeepNestingIsRefusedByTheParserAndModerateNestingEvaluates)
+{
+    const int n = 30000; // a 60 KB property of a report file
+    const QString deep[] = {
+        QString(n, '(') + "1" + QString(n, ')'),
+        QString("NOT ").repeated(n) + "TRUE",
+        QString("- ").repeated(n) + "1",
+        "1" + QString("+1").repeated(n),
+        "IF(" + QString("IF(TRUE, ").repeated(n) + "1" + QString(", 0)").repeated(n) + ", 0, 0)",
+    };
+    for (const QString& text : deep) {
+        TestRecord record;
+        try {
+            TQRExpression expr(text, record);
+            ADD_FAILURE() << "no error for " << text.left(20).toStdString();
+        } catch (const EQRError& e) {
+            EXPECT_TRUE(e.Message().startsWith("wyrażenie jest zagnieżdżone zbyt głęboko (ponad 400 poziomów)"))
+                << e.Message().toStdString();
+        }
+    }
+    TestRecord record;
+    TQRExpression fine(QString(100, '(') + "Kwota" + QString("+1").repeated(100) + QString(100, ')'), record);
+    EXPECT_EQ(fine.Value().toDouble(), 112.5);
 }
 
 TEST(QRExpression, ValuesTurnIntoText)

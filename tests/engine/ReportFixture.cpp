@@ -51,8 +51,8 @@ TQRLabel* ReportBuilder::Label(TQRCustomBand* band, const QString& name, const Q
     return label;
 }
 
-TQRDBText* ReportBuilder::DBText(TQRCustomBand* band, const QString& name, TDataSet* ds, const QString& field,
-                                 int left, int top)
+TQRDBText* ReportBuilder::DBText(TQRCustomBand* band, const QString& name, TDataSet* ds, const QString& field, int left,
+                                 int top)
 {
     auto* text = Add<TQRDBText>(name, band);
     text->SetDataSet(ds);

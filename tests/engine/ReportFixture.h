@@ -1,9 +1,9 @@
 // Reports built in code over a small SQLite database reached through ODBC.
 #pragma once
 #include "TestSupport.h"
-#include "engine/QRBands.h"
-#include "engine/QRPrintables.h"
-#include "engine/QuickRep.h"
+#include "engine/model/QRBands.h"
+#include "engine/model/QRPrintables.h"
+#include "engine/model/QuickRep.h"
 #include "platform/data/ADODataSet.h"
 #include <QStringList>
 #include <memory>
@@ -32,9 +32,11 @@ public:
     }
     TQRBand* Band(const QString& name, QR::TQRBandType type, int height);
     TQRLabel* Label(TQRCustomBand* band, const QString& name, const QString& caption, int left, int top = 2);
-    TQRDBText* DBText(TQRCustomBand* band, const QString& name, TDataSet* ds, const QString& field, int left, int top = 2);
+    TQRDBText* DBText(TQRCustomBand* band, const QString& name, TDataSet* ds, const QString& field, int left,
+                      int top = 2);
     TQRExpr* Expr(TQRCustomBand* band, const QString& name, const QString& expression, int left, int top = 2);
-    TQRSysData* SysData(TQRCustomBand* band, const QString& name, QR::TQRSysDataType data, const QString& text, int left);
+    TQRSysData* SysData(TQRCustomBand* band, const QString& name, QR::TQRSysDataType data, const QString& text,
+                        int left);
     TADOQuery* Query(const QString& name, const QString& db, const QString& sql);
 
 private:

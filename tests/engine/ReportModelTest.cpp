@@ -1,12 +1,13 @@
-#include "engine/QRBands.h"
-#include "engine/QRChart.h"
-#include "engine/QRGraphicControls.h"
-#include "engine/QRPrintables.h"
-#include "engine/QuickRep.h"
+#include "engine/model/QRBands.h"
+#include "engine/model/QRChart.h"
+#include "engine/model/QRGraphicControls.h"
+#include "engine/model/QRPrintables.h"
+#include "engine/model/QuickRep.h"
 #include "platform/stream/ClassRegistry.h"
 #include "platform/stream/ComponentReader.h"
 #include "platform/stream/ComponentWriter.h"
 #include "platform/stream/PublishedProperties.h"
+#include <climits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -22,9 +23,9 @@ QStringList PropertyNames(const QMetaObject* mo)
 TEST(ReportModel, PublishedPropertiesFollowTheOrderTheInspectorShows)
 {
     EXPECT_EQ(PropertyNames(&TQRLabel::staticMetaObject),
-              QStringList({"Name", "Tag", "Left", "Top", "Width", "Height", "Cursor", "Hint", "ShowHint",
-                           "Enabled", "Frame", "Alignment", "AlignToBand", "AutoSize", "AutoStretch", "Caption",
-                           "Color", "Font", "Transparent", "WordWrap"}));
+              QStringList({"Name",     "Tag",         "Left",    "Top",   "Width",   "Height",      "Cursor",
+                           "Hint",     "ShowHint",    "Enabled", "Frame", "Visible", "Alignment",   "AlignToBand",
+                           "AutoSize", "AutoStretch", "Caption", "Color", "Font",    "Transparent", "WordWrap"}));
     const QStringList shape = PropertyNames(&TQRShape::staticMetaObject);
     EXPECT_FALSE(shape.contains("Caption"));
     EXPECT_FALSE(shape.contains("Color"));
@@ -39,7 +40,7 @@ struct PaperCase {
 
 TEST(ReportModel, PaperSizeSetsThePageSizeInMillimetres)
 {
-    const PaperCase cases[] = {{QR::A4, 210, 297}, {QR::A3, 297, 420}, {QR::Letter, 215.9, 279.4},
+    const PaperCase cases[] = {{QR::A4, 210, 297},        {QR::A3, 297, 420}, {QR::Letter, 215.9, 279.4},
                                {QR::Legal, 215.9, 355.6}, {QR::A5, 148, 210}, {QR::A2, 420, 594}};
     for (const PaperCase& c : cases) {
         TQRPage page;
@@ -65,6 +66,31 @@ TEST(ReportModel, ControlPositionsArePlainSignedPixels)
     EXPECT_EQ(label.Left(), -40);
     EXPECT_EQ(label.Top(), 70000);
     EXPECT_EQ(label.Width(), 120);
+}
+
+TEST(ReportModel, HugeOrBrokenNumbersAreClampedAsTheWidgetLayerClampsThem)
+{
+    TQRLabel label;
+    label.SetBounds(INT_MAX, INT_MIN, INT_MAX, -5);
+    EXPECT_EQ(label.Bounds(), QRect(QWIDGETSIZE_MAX, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX, 0));
+
+    TQuickRep report;
+    auto* band = new TQRBand;
+    report.InsertComponent(band);
+    band->SetParentComponent(&report);
+    band->SetHeight(INT_MAX);
+    for (const double mm : {1e300, -1e300, qQNaN()}) {
+        report.Page()->SetPaperSize(QR::Custom);
+        report.Page()->SetWidth(mm);
+        report.Page()->SetLength(mm);
+        report.Page()->SetTopMargin(mm);
+        report.Page()->SetLeftMargin(mm);
+        report.ArrangeBands();
+        const int expected = mm > 0 ? QWIDGETSIZE_MAX : 0;
+        EXPECT_EQ(report.Width(), expected) << mm;
+        EXPECT_EQ(report.Height(), expected) << mm;
+        EXPECT_GE(band->Width(), 1) << mm;
+    }
 }
 
 TEST(ReportModel, AReportModelTravelsThroughTheComponentStream)

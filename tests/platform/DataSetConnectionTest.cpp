@@ -93,7 +93,7 @@ TEST_F(DataSetConnectionTest, BadInputGivesTheDriverMessageAndLeavesNothingOpen)
     const Case cases[] = {
         {"Driver=NoSuchDriver;Database=" + db, "SELECT 1", "NoSuchDriver"},
         {"Provider=MSDASQL.1;Data Source=NoSuchDsn", "SELECT 1", "Data source name not found"},
-        {OdbcString(db), "SELEC * FROM ORDERS", "syntax error"},
+        {OdbcString(db), "SELECT * FROM WHERE", "syntax error"},
         {OdbcString(db), "SELECT * FROM NO_TABLE", "no such table"},
     };
     for (const auto& c : cases) {
@@ -127,4 +127,53 @@ TEST_F(DataSetConnectionTest, DataSetsOfOneDatabaseShareAConnection)
     EXPECT_EQ(OpenDataConnections().size(), 1);
     b.Close();
     EXPECT_TRUE(OpenDataConnections().isEmpty());
+}
+
+TEST_F(DataSetConnectionTest, AQueryThatWouldChangeDataNeverReachesTheDatabase)
+{
+    const QString db = tmp.file("w.db");
+    CreateSalesDatabase(db);
+    const QString countSql = "SELECT COUNT(*) FROM ORDERS";
+    TADOQuery count;
+    count.SetConnectionString(OdbcString(db));
+    count.SetSQLText(countSql);
+    count.Open();
+    const int orders = count.Fields(0)->AsInteger();
+    count.Close();
+    ASSERT_GT(orders, 0);
+    for (const char* sql : {"delete from ORDERS", "SELECT 1; DELETE FROM ORDERS",
+                            "WITH x AS (SELECT 1) DELETE FROM ORDERS", "SELECT * INTO KOPIA FROM ORDERS"}) {
+        TADOQuery q;
+        q.SetName("qZamowienia");
+        q.SetConnectionString(OdbcString(db));
+        q.SetSQLText(sql);
+        try {
+            q.Open();
+            ADD_FAILURE() << "opened: " << sql;
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.Message().startsWith("Zapytanie źródła danych qZamowienia nie jest zapytaniem SELECT"))
+                << e.Message().toStdString();
+        }
+        EXPECT_FALSE(q.Active());
+    }
+    count.Open();
+    EXPECT_EQ(count.Fields(0)->AsInteger(), orders);
+}
+
+TEST(ConnectionStringTest, DataSetsKeepNoPasswords)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"Provider=MSDASQL.1;Persist Security Info=False;User ID=jan;Password=tajne;Data Source=KADRY",
+         "Provider=MSDASQL.1;Persist Security Info=False;User ID=jan;Data Source=KADRY"},
+        {"Provider=MSDASQL.1;Extended Properties=\"DSN=KADRY;UID=a;PWD=b\"",
+         "Provider=MSDASQL.1;Extended Properties=\"DSN=KADRY;UID=a\""},
+        {"Driver=SQLite3;Database=/tmp/x.db", "Driver=SQLite3;Database=/tmp/x.db"},
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=x;Data Source=a.mdb",
+         "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb"},
+    };
+    for (const auto& [stored, kept] : cases) {
+        TADOTable t;
+        t.SetConnectionString(stored);
+        EXPECT_EQ(t.ConnectionString().toStdString(), kept.toStdString());
+    }
 }

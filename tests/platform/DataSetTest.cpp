@@ -1,5 +1,6 @@
 #include "DataSetFixture.h"
 #include "platform/data/ADODataSet.h"
+#include "platform/data/DataSetFilter.h"
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -217,4 +218,40 @@ TEST_F(DataSetTest, FilterSkipsRowsAndCountsOnlyThoseItKeeps)
     EXPECT_EQ(q->RecordCount(), 3);
     EXPECT_EQ(q->FieldByName("ITEM")->AsString(), "n23-a");
     EXPECT_THROW(q->SetFilter("YEAR =="), EDatabaseError);
+}
+
+TEST(DataSetFilter, DeepFiltersAreRefusedAndLikeRunsInLinearTime)
+{
+    const QStringList fields{"ITEM", "QTY"};
+    const int n = 30000;
+    for (const QString& text :
+         {QString(n, '(') + "QTY = 1" + QString(n, ')'), "QTY = 1" + QString(" AND QTY = 1").repeated(n)}) {
+        try {
+            TDataSetFilter filter(text, fields);
+            ADD_FAILURE() << "accepted " << text.left(20).toStdString();
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.Message().startsWith("Błędny filtr: zagnieżdżenie głębsze niż 400 poziomów"))
+                << e.Message().left(80).toStdString();
+        }
+    }
+    struct Case {
+        QString pattern;
+        QString item;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"n2*", "N23-a", true},
+        {"%-b", "s24-b", true},
+        {"%-b", "s24-bb", false},
+        {"a*b*c", "aXbYc", true},
+        {"a*b*c", "aXcYb", false},
+        {"*", "", true},
+        {"a%%b", "ab", true},
+        // Many wildcards against a long text that almost matches: quadratic at worst, never exponential.
+        {QString("*a").repeated(500) + "b", QString(20000, 'a'), false},
+    };
+    for (const Case& c : cases) {
+        const TDataSetFilter filter("ITEM LIKE '" + c.pattern + "'", fields);
+        EXPECT_EQ(filter.Matches({c.item, 1}), c.matches) << c.pattern.left(20).toStdString();
+    }
 }

@@ -2,6 +2,8 @@
 #include "platform/AppPaths.h"
 #include "TestSupport.h"
 #include <QFile>
+#include <QProcess>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
@@ -24,7 +26,8 @@ TEST_F(FirebirdTest, CreatesEmbeddedDatabaseAndKeepsPolishTextInWin1250Columns)
     {
         QSqlDatabase db = Firebird::open("fbtest1", FbConnectParams{path});
         QSqlQuery q(db);
-        ASSERT_TRUE(q.exec("CREATE TABLE T (ID INTEGER, NAZWA VARCHAR(20) CHARACTER SET WIN1250)")) << q.lastError().text().toStdString();
+        ASSERT_TRUE(q.exec("CREATE TABLE T (ID INTEGER, NAZWA VARCHAR(20) CHARACTER SET WIN1250)"))
+            << q.lastError().text().toStdString();
         ASSERT_TRUE(q.prepare("INSERT INTO T (ID, NAZWA) VALUES (:ID, :NAZWA)"));
         q.bindValue(":ID", 1);
         q.bindValue(":NAZWA", QString::fromUtf8("Zażółć gęślą"));
@@ -71,6 +74,31 @@ TEST_F(FirebirdTest, OpenErrorsNameTheFile)
         EXPECT_TRUE(e.message().contains(junk));
     }
     EXPECT_FALSE(QSqlDatabase::contains("fbtest3"));
+}
+
+TEST_F(FirebirdTest, ASecondProgramOnAnEmbeddedDatabaseIsToldWhyItCannotOpenIt)
+{
+    const QString path = tmp.file("USERS.GDB");
+    Firebird::createDatabase(path, "SYSDBA", {});
+    // Another process holds the file, as a second copy of the program would.
+    QProcess other;
+    other.start("isql-fb", {"-q", "-user", "SYSDBA", path});
+    ASSERT_TRUE(other.waitForStarted());
+    other.write("select 'attached' from rdb$database;\n");
+    while (!other.readAllStandardOutput().contains("attached") && other.waitForReadyRead(5000)) {
+    }
+    try {
+        Firebird::open("fbtest4", FbConnectParams{path});
+        ADD_FAILURE() << "opened a file another process holds";
+    } catch (const FbError& e) {
+        EXPECT_TRUE(e.message().startsWith("Baza danych " + path + " jest używana przez inną kopię programu"))
+            << e.what();
+        EXPECT_TRUE(e.message().contains("serwer Firebird"));
+    }
+    other.write("quit;\n");
+    other.closeWriteChannel();
+    other.waitForFinished();
+    EXPECT_FALSE(QSqlDatabase::contains("fbtest4"));
 }
 
 TEST(FirebirdNames, ServerNamesAreToldFromLocalPaths)

@@ -97,7 +97,7 @@ TEST(LocalSql, SelectReturnsTypedRows)
     auto sum = sql.exec("select sum(price) as total, max(item_caption) as top, item_visible, item_visible "
                         "from popup group by item_visible order by item_visible");
     EXPECT_EQ(sum->fieldDefs()[0].type, FieldType::Float);
-    EXPECT_EQ(sum->fieldDefs()[3].name, "ITEM_VISIBLE_1");  // a plain column keeps the table field name
+    EXPECT_EQ(sum->fieldDefs()[3].name, "ITEM_VISIBLE_1"); // a plain column keeps the table field name
     EXPECT_DOUBLE_EQ(sum->asFloat("total"), 1.5);
     EXPECT_EQ(sum->asString("top"), "Zapisz");
     EXPECT_EQ(sql.exec("select * from popup where item_tag > 9")->recordCount(), 0);

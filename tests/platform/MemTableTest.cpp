@@ -73,14 +73,14 @@ TEST(MemTable, EditPostCancelInsertDelete)
     EXPECT_EQ(t->asString("ITEM_CAPTION"), "b");
 
     t->edit();
-    t->setValue("ITEM_VISIBLE", "1");  // text converted to the field's type
+    t->setValue("ITEM_VISIBLE", "1"); // text converted to the field's type
     t->post();
     EXPECT_EQ(t->value("ITEM_VISIBLE"), QVariant(1));
 
     t->first();
-    t->insert();  // before the current row
+    t->insert(); // before the current row
     t->setValue("ITEM_TAG", 0);
-    t->next();    // moving posts
+    t->next(); // moving posts
     EXPECT_EQ(tags(*t), (QList<int>{0, 1, 2}));
 
     t->append();
@@ -90,22 +90,22 @@ TEST(MemTable, EditPostCancelInsertDelete)
 
     t->moveTo(1);
     t->deleteRecord();
-    EXPECT_EQ(t->asInteger("ITEM_TAG"), 2);  // the next row becomes current
+    EXPECT_EQ(t->asInteger("ITEM_TAG"), 2); // the next row becomes current
     t->deleteRecord();
-    EXPECT_EQ(t->asInteger("ITEM_TAG"), 0);  // the last row removed: the one before it
+    EXPECT_EQ(t->asInteger("ITEM_TAG"), 0); // the last row removed: the one before it
     EXPECT_EQ(tags(*t), (QList<int>{0}));
 }
 
 TEST(MemTable, MisuseThrows)
 {
     auto t = itemTable({{1, "a", 1}});
-    EXPECT_THROW(t->setValue("ITEM_TAG", 5), MemTableError);        // browse state
+    EXPECT_THROW(t->setValue("ITEM_TAG", 5), MemTableError); // browse state
     EXPECT_THROW(t->value("NO_SUCH_FIELD"), MemTableError);
     t->edit();
-    EXPECT_THROW(t->setValue("ITEM_VISIBLE", 70000), MemTableError);  // out of small-integer range
+    EXPECT_THROW(t->setValue("ITEM_VISIBLE", 70000), MemTableError); // out of small-integer range
     EXPECT_THROW(t->setValue("ITEM_TAG", "abc"), MemTableError);
     t->cancel();
-    EXPECT_THROW(t->addField("item_tag", FieldType::String), MemTableError);  // duplicate ignoring case
+    EXPECT_THROW(t->addField("item_tag", FieldType::String), MemTableError); // duplicate ignoring case
 
     MemTable req("req");
     req.addField({"KEY", FieldType::Integer, 0, platform::FieldKind::Data, true});
@@ -138,7 +138,12 @@ TEST(MemTable, EditOnEmptyTableAppends)
 TEST(MemTable, LocateByOneOrMoreFields)
 {
     auto t = itemTable({{1, "Zażółć", 1}, {2, "Gęślą", 0}, {3, "gęś", 1}, {4, "Gęślą", 1}});
-    struct Case { QStringList fields; QVariantList values; int options; int tag; };
+    struct Case {
+        QStringList fields;
+        QVariantList values;
+        int options;
+        int tag;
+    };
     const Case cases[] = {
         {{"ITEM_TAG"}, {3}, 0, 3},
         {{"item_tag"}, {"3"}, 0, 3},
@@ -154,7 +159,8 @@ TEST(MemTable, LocateByOneOrMoreFields)
     for (const Case& c : cases) {
         t->moveTo(1);
         const bool found = t->locate(c.fields, c.values, c.options);
-        EXPECT_EQ(found, c.tag != 0) << c.fields.join(';').toStdString() << " " << c.values.value(0).toString().toStdString();
+        EXPECT_EQ(found, c.tag != 0) << c.fields.join(';').toStdString() << " "
+                                     << c.values.value(0).toString().toStdString();
         EXPECT_EQ(t->asInteger("ITEM_TAG"), found ? c.tag : 2) << "cursor stays when not found";
     }
 }
@@ -163,7 +169,8 @@ TEST(MemTable, IndexOrderIsStableAndFollowsEdits)
 {
     auto t = itemTable({{3, "b", 1}, {1, "B", 0}, {2, "a", 1}, {4, QVariant(), 0}, {5, "a", 0}});
     t->setIndexFieldNames("ITEM_CAPTION");
-    EXPECT_EQ(tags(*t), (QList<int>{4, 2, 5, 1, 3}));  // null first; ignoring case, then capitals first; ties keep insertion order
+    EXPECT_EQ(tags(*t),
+              (QList<int>{4, 2, 5, 1, 3})); // null first; ignoring case, then capitals first; ties keep insertion order
     t->setIndexFieldNames("item_visible;ITEM_TAG");
     EXPECT_EQ(tags(*t), (QList<int>{1, 4, 5, 2, 3}));
     t->locate({"ITEM_TAG"}, {1});
@@ -221,7 +228,7 @@ TEST(MemTable, DisabledControlsSendOneChangeAtTheEnd)
     EXPECT_EQ(current.count(), 0);
     t->next();
     EXPECT_EQ(current.count(), 1);
-    t->enableControls();  // unbalanced: nothing happens
+    t->enableControls(); // unbalanced: nothing happens
     EXPECT_EQ(data.count(), 1);
 }
 

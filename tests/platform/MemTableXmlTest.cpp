@@ -49,14 +49,14 @@ std::unique_ptr<MemTable> everyTypeTable()
     for (int i = 0; i < everyType.size(); ++i)
         t.addField("F_" + platform::fieldTypeName(everyType[i].first), everyType[i].first,
                    everyType[i].first == FieldType::String || everyType[i].first == FieldType::WideString ? 40
-                   : everyType[i].first == FieldType::FMTBcd                                           ? 4
-                                                                                                        : 0);
+                   : everyType[i].first == FieldType::FMTBcd                                              ? 4
+                                                                                                          : 0);
     t.createDataSet();
     QVariantList values;
     for (const auto& e : everyType)
         values << e.second;
     t.appendRecord(values);
-    t.appendRecord({});  // every field null
+    t.appendRecord({}); // every field null
     return table;
 }
 
@@ -117,17 +117,16 @@ TEST(MemTableXml, WritesTheDataPacketForm)
     t.createDataSet();
     t.appendRecord({1, QVariant(), 12.5, QDateTime(QDate(2022, 7, 6), QTime(14, 5)), QDate(2022, 7, 6), 7});
     const QString xml = QString::fromUtf8(t.saveToXml());
-    EXPECT_EQ(xml,
-              "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
-              "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
-              "<FIELD attrname=\"SERVER_WINDOWS_ON\" fieldtype=\"i2\"/>"
-              "<FIELD attrname=\"APP_FOLDER\" fieldtype=\"string\" WIDTH=\"500\"/>"
-              "<FIELD attrname=\"KWOTA\" fieldtype=\"r8\" SUBTYPE=\"Money\"/>"
-              "<FIELD attrname=\"DT\" fieldtype=\"dateTime\"/>"
-              "<FIELD attrname=\"D\" fieldtype=\"date\"/>"
-              "</FIELDS><PARAMS/></METADATA><ROWDATA>"
-              "<ROW SERVER_WINDOWS_ON=\"1\" KWOTA=\"12.5\" DT=\"20220706T14:05:00000\" D=\"20220706\"/>"
-              "</ROWDATA></DATAPACKET>\n");
+    EXPECT_EQ(xml, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                   "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+                   "<FIELD attrname=\"SERVER_WINDOWS_ON\" fieldtype=\"i2\"/>"
+                   "<FIELD attrname=\"APP_FOLDER\" fieldtype=\"string\" WIDTH=\"500\"/>"
+                   "<FIELD attrname=\"KWOTA\" fieldtype=\"r8\" SUBTYPE=\"Money\"/>"
+                   "<FIELD attrname=\"DT\" fieldtype=\"dateTime\"/>"
+                   "<FIELD attrname=\"D\" fieldtype=\"date\"/>"
+                   "</FIELDS><PARAMS/></METADATA><ROWDATA>"
+                   "<ROW SERVER_WINDOWS_ON=\"1\" KWOTA=\"12.5\" DT=\"20220706T14:05:00000\" D=\"20220706\"/>"
+                   "</ROWDATA></DATAPACKET>\n");
 }
 
 TEST(MemTableXml, ReadsAHandWrittenBootFile)
@@ -149,7 +148,11 @@ TEST(MemTableXml, ReadsAHandWrittenBootFile)
 
 TEST(MemTableXml, ReadsDateAndTimeFormsTolerantly)
 {
-    struct Case { const char* type; const char* text; QVariant expected; };
+    struct Case {
+        const char* type;
+        const char* text;
+        QVariant expected;
+    };
     const Case cases[] = {
         {"date", "20220706", QDate(2022, 7, 6)},
         {"date", "2022-07-06", QDate(2022, 7, 6)},
@@ -165,9 +168,9 @@ TEST(MemTableXml, ReadsDateAndTimeFormsTolerantly)
     };
     for (const Case& c : cases) {
         const QByteArray xml = QByteArray("<?xml version=\"1.0\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
-                                          "<FIELD attrname=\"V\" fieldtype=\"") + c.type +
-                               "\"/></FIELDS><PARAMS/></METADATA><ROWDATA><ROW V=\"" + c.text +
-                               "\"/></ROWDATA></DATAPACKET>";
+                                          "<FIELD attrname=\"V\" fieldtype=\"")
+                               + c.type + "\"/></FIELDS><PARAMS/></METADATA><ROWDATA><ROW V=\"" + c.text
+                               + "\"/></ROWDATA></DATAPACKET>";
         MemTable t;
         t.loadFromXml(xml);
         EXPECT_EQ(t.value("V"), c.expected) << c.type << " " << c.text;
@@ -186,17 +189,22 @@ TEST(MemTableXml, BadFilesNameTheFileAndLeaveTheTable)
     writeFile(tmp.file("badvalue.xml"), QByteArray(good).replace("SERVER_LINUX_ON=\"1\"", "SERVER_LINUX_ON=\"x\""));
     writeFile(tmp.file("badtype.xml"), QByteArray(good).replace("fieldtype=\"i2\"", "fieldtype=\"nested\""));
     writeFile(tmp.file("empty.xml"), "");
+    // Nested 200,000 deep: refused at once, where the element path used to be rebuilt at every level.
+    writeFile(tmp.file("deep.xml"), "<DATAPACKET>" + QByteArray("<a>").repeated(200000)
+                                        + QByteArray("</a>").repeated(200000) + "</DATAPACKET>");
 
     MemTable boot("boot");
     boot.loadFromXml(good);
     boot.setIndexFieldNames("SERVER_TYPE");
-    for (const char* name : {"truncated.xml", "text.xml", "other.xml", "nofields.xml", "badvalue.xml",
-                             "badtype.xml", "empty.xml", "missing.xml"}) {
+    for (const char* name : {"truncated.xml", "text.xml", "other.xml", "nofields.xml", "badvalue.xml", "badtype.xml",
+                             "empty.xml", "missing.xml", "deep.xml"}) {
         try {
             boot.loadFromFile(tmp.file(name));
             ADD_FAILURE() << name << " was read";
         } catch (const MemTableError& e) {
             EXPECT_TRUE(e.message().contains(tmp.file(name))) << e.what();
+            if (QByteArray(name) == "deep.xml")
+                EXPECT_TRUE(e.message().contains("zagnieżdżone głębiej niż 32")) << e.what();
         }
         EXPECT_EQ(boot.fieldCount(), 15) << name;
         EXPECT_EQ(boot.recordCount(), 1) << name;
@@ -217,7 +225,7 @@ TEST(MemTableXml, FailedSaveKeepsTheOldFile)
     const QByteArray before = readAll(path);
 
     MemTable bad("bad");
-    bad.addField("COUNT(*)", FieldType::Integer);  // no XML attribute can carry this name
+    bad.addField("COUNT(*)", FieldType::Integer); // no XML attribute can carry this name
     bad.createDataSet();
     bad.appendRecord({3});
     EXPECT_THROW(bad.saveToFile(path), MemTableError);

@@ -42,8 +42,10 @@ TEST_F(SchemaLookupTest, FirebirdDatabaseListsSystemTablesAndIndexes)
     {
         QSqlDatabase fb = platform::Firebird::open("schema-setup", platform::FbConnectParams(fdb));
         QSqlQuery q(fb);
-        ASSERT_TRUE(q.exec("CREATE TABLE ORDERS (REGION VARCHAR(10), YR INTEGER, ITEM VARCHAR(20))")) << q.lastError().text().toStdString();
-        ASSERT_TRUE(q.exec("CREATE UNIQUE INDEX IDX_ORDERS_KEY ON ORDERS (YR, REGION)")) << q.lastError().text().toStdString();
+        ASSERT_TRUE(q.exec("CREATE TABLE ORDERS (REGION VARCHAR(10), YR INTEGER, ITEM VARCHAR(20))"))
+            << q.lastError().text().toStdString();
+        ASSERT_TRUE(q.exec("CREATE UNIQUE INDEX IDX_ORDERS_KEY ON ORDERS (YR, REGION)"))
+            << q.lastError().text().toStdString();
         fb.commit();
     }
     platform::Firebird::close("schema-setup");
@@ -51,7 +53,8 @@ TEST_F(SchemaLookupTest, FirebirdDatabaseListsSystemTablesAndIndexes)
     TADOConnection connection;
     connection.SetConnectionString(
         "Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\"DRIVER=Firebird/InterBase(r) driver;"
-        "UID=SYSDBA;DBNAME=" + fdb + "\"");
+        "UID=SYSDBA;DBNAME="
+        + fdb + "\"");
     connection.Open();
     EXPECT_EQ(GetTableNames(*connection.DbConnection(), false), QStringList({"ORDERS"}));
     const QStringList all = GetTableNames(*connection.DbConnection(), true);
@@ -67,8 +70,8 @@ TEST_F(SchemaLookupTest, FirebirdDatabaseListsSystemTablesAndIndexes)
 TEST_F(SchemaLookupTest, IndexesAndTheirFieldsInKeyOrder)
 {
     TADOConnection connection;
-    connection.SetConnectionString("Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\"DRIVER=SQLite3;Database="
-                                   + db + "\"");
+    connection.SetConnectionString(
+        "Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\"DRIVER=SQLite3;Database=" + db + "\"");
     connection.Open();
     const QList<TIndexDef> defs = GetIndexDefs(*connection.DbConnection(), "LINES");
     QStringList seen;

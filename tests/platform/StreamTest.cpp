@@ -135,7 +135,8 @@ TEST_F(Stream, SeveralComponentsReadOneAfterAnotherFromADevice)
     const auto second = ReadComponent(buffer);
     EXPECT_TRUE(buffer.atEnd());
     EXPECT_EQ(first->Name(), QStringLiteral("Child"));
-    EXPECT_EQ(qobject_cast<TTestWidget*>(first->Object())->Node, root->FindComponent(QStringLiteral("Node1"))->Object());
+    EXPECT_EQ(qobject_cast<TTestWidget*>(first->Object())->Node,
+              root->FindComponent(QStringLiteral("Node1"))->Object());
     EXPECT_EQ(second->ClassName(), QStringLiteral("TTestNode"));
     // A reference to a component that is nowhere stays empty.
     EXPECT_EQ(qobject_cast<TTestNode*>(second->Object())->Link, second->Object());
@@ -154,9 +155,11 @@ void ExpectReadFails(const QByteArray& bytes, bool classNotFound = false)
         ADD_FAILURE() << "read succeeded";
     } catch (const EClassNotFound& e) {
         EXPECT_TRUE(classNotFound) << e.what();
+        EXPECT_TRUE(e.Message().contains("offset ")) << e.what();
     } catch (const EReadError& e) {
         EXPECT_FALSE(classNotFound) << e.what();
-        EXPECT_FALSE(e.Message().isEmpty());
+        // Every error says where reading stopped.
+        EXPECT_TRUE(e.Message().contains("offset ")) << e.what();
     }
     EXPECT_EQ(root.ComponentCount(), 0);
     EXPECT_EQ(root.Name(), QStringLiteral("Before"));
@@ -192,7 +195,10 @@ TEST_F(Stream, DamagedStreamsAreClearErrors)
     const QByteArray good = WriteComponentToBytes(*root);
 
     QByteArray unknownClass = good;
-    unknownClass.replace("\x0bTTestWidget\x05" "Child", "\x0bTNoSuchWidg\x05" "Child");
+    unknownClass.replace("\x0bTTestWidget\x05"
+                         "Child",
+                         "\x0bTNoSuchWidg\x05"
+                         "Child");
     ExpectReadFails(unknownClass, true);
 
     TTestNode otherClass;
@@ -233,6 +239,25 @@ TEST_F(Stream, DamagedStreamsAreClearErrors)
             ExpectReadFails(badDate);
         }
     }
+
+    // Numbers that are no numbers (a page size or margin of a damaged report file).
+    TTestWidget measured;
+    measured.Ratio = 2.25;
+    const QByteArray withRatio = WriteComponentToBytes(measured);
+    const QByteArray tag("\x05Ratio\x15");
+    const qsizetype at = withRatio.indexOf(tag);
+    ASSERT_GE(at, 0);
+    for (const double ratio : {qQNaN(), qInf(), -qInf()}) {
+        QByteArray badRatio = withRatio;
+        badRatio.replace(at + tag.size(), sizeof ratio, reinterpret_cast<const char*>(&ratio), sizeof ratio);
+        ExpectReadFails(badRatio);
+        TTestWidget root;
+        try {
+            ReadRootComponent(badRatio, root);
+        } catch (const EReadError& e) {
+            EXPECT_TRUE(e.Message().endsWith(QStringLiteral("(offset %1)").arg(at))) << e.what();
+        }
+    }
 }
 
 TEST_F(Stream, ReadingNamesThatTheRootAlreadyHoldsIsRefusedAsAWhole)
@@ -263,6 +288,19 @@ TEST(Component, NamesAreIdentifiersUniqueInTheOwnerIgnoringCase)
     owner.InsertComponent(c);
     owner.InsertComponent(d);
     EXPECT_EQ(owner.ComponentCount(), 4);
+    // Names are found through an index that follows renames, removals and frees.
+    const unsigned generation = owner.NameGeneration();
+    b->SetName(QStringLiteral("Nowa"));
+    EXPECT_EQ(owner.FindComponent(QStringLiteral("_x1")), nullptr);
+    EXPECT_EQ(owner.FindComponent(QStringLiteral("NOWA")), b);
+    owner.RemoveComponent(b);
+    EXPECT_EQ(owner.FindComponent(QStringLiteral("Nowa")), nullptr);
+    delete b;
+    delete a;
+    EXPECT_EQ(owner.FindComponent(QStringLiteral("Tekst_0")), nullptr);
+    EXPECT_EQ(owner.NameGeneration(), generation + 3);
+    c->SetName(QStringLiteral("Tekst_0"));
+    EXPECT_EQ(owner.FindComponent(QStringLiteral("tekst_0")), c);
 }
 
 TEST(Component, OwnerFreesItsComponentsWhateverTheirParent)

@@ -71,8 +71,16 @@ class TTestWidget : public QWidget, public TComponent {
     Q_PROPERTY(TTestNode* Node MEMBER Node)
     Q_PROPERTY(int Computed READ Computed STORED false)
 public:
-    TTestWidget() { StyleObject.setParent(this); ItemsObject.setParent(this); }
-    ~TTestWidget() override { StyleObject.setParent(nullptr); ItemsObject.setParent(nullptr); }
+    TTestWidget()
+    {
+        StyleObject.setParent(this);
+        ItemsObject.setParent(this);
+    }
+    ~TTestWidget() override
+    {
+        StyleObject.setParent(nullptr);
+        ItemsObject.setParent(nullptr);
+    }
     QObject* Object() override { return this; }
     TTestStyle* Style() { return &StyleObject; }
     TTestItems* Items() { return &ItemsObject; }

@@ -3,13 +3,16 @@
 #include "GUI/Commands.h"
 #include "GUI/GUIHost.h"
 #include "defaults/GUIItemDefaults.h"
-#include "engine/QRBands.h"
-#include "engine/QRPreview.h"
+#include "engine/model/QRBands.h"
+#include "engine/output/QRPreview.h"
 #include "platform/Dialogs.h"
 #include "reports/QuickRepExt.h"
 #include "reports/ReportClasses.h"
 #include "reports/ReportOperations.h"
 #include "reports/designer/RaportDesigner.h"
+#include "reports/QRExtPrintables.h"
+#include "reports/script/ReportScript.h"
+#include "reports/script/ScriptEditor.h"
 #include "shell/Globals.h"
 #include "shell/MainHooks.h"
 #include "shell/ModalResult.h"
@@ -21,6 +24,8 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -47,7 +52,20 @@ struct Commands {
         shell::PendingInsertTool = -1;
         ReportClipboard().Clear();
     }
-    static void run(const char* name) { ASSERT_TRUE(gui::AppActionList().run(QString::fromLatin1(name), nullptr)) << name; }
+    // The main window is shown, and activated, only after a login.
+    void showAfterLogin(const QString& user, const QString& password)
+    {
+        platform::ScriptedDialogs script;
+        script.answer(platform::Answer{1, {}, {{"user", user}, {"password", password}}});
+        ASSERT_TRUE(main->FormActivate());
+        main->show();
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    }
+    static void run(const char* name)
+    {
+        ASSERT_TRUE(gui::AppActionList().run(QString::fromLatin1(name), nullptr)) << name;
+    }
     QStringList captions() const
     {
         QStringList out;
@@ -65,6 +83,20 @@ struct Commands {
     }
 };
 
+// The command form on a main window shown after the login of JAN.
+struct ShownCommands {
+    testsupport::TempDir tmp;
+    testsupport::UsersDb db{tmp};
+    std::unique_ptr<Commands> c;
+    ShownCommands()
+    {
+        db.addUser({1, "JAN", "x", {}, 1, 1, 1});
+        db.open();
+        c = std::make_unique<Commands>();
+        c->showAfterLogin("JAN", "x");
+    }
+};
+
 } // namespace
 
 TEST(CommandForm, ProposedSaveNames)
@@ -76,10 +108,10 @@ TEST(CommandForm, ProposedSaveNames)
     } cases[] = {
         {"/r/a.szb", "rap", "/r/a.rap"},
         {"/r/a.rap", "frm", "/r/a.frm"},
-        {"/r/zestawienie.report", "szb", "/r/zestawienie.szb"},  // an extension of any length
+        {"/r/zestawienie.report", "szb", "/r/zestawienie.szb"}, // an extension of any length
         {"/r/a", "rap", "/r/a.rap"},
         {"/r.d/a.b.txt", "rap", "/r.d/a.b.rap"},
-        {"TOLVIDAR.BI ver.14.90 - [/r/b.frm]", "rap", "/r/b.rap"},  // the title after a preview
+        {"TOLVIDAR.BI ver.14.90 - [/r/b.frm]", "rap", "/r/b.rap"}, // the title after a preview
         {"TOLVIDAR.BI - [/r/b.frm] (2)", "szb", "/r/b.szb"},
         {"", "rap", "Projekt.rap"},
         {"Raport1", "frm", "Raport1.frm"},
@@ -94,11 +126,10 @@ TEST(CommandForm, PageFitZoomKeepsTheWholePageInTheWindow)
         QSizeF window, page;
         int zoom;
     } cases[] = {
-        {{280, 150}, {210, 297}, 50},   // the height decides
-        {{100, 400}, {210, 297}, 47},   // the width decides
-        {{210, 297}, {210, 297}, 100},
-        {{594, 420}, {297, 210}, 200},  // landscape
-        {{10, 10}, {0, 297}, 100},      // no page size: left at 100 %
+        {{280, 150}, {210, 297}, 50},                                 // the height decides
+        {{100, 400}, {210, 297}, 47},                                 // the width decides
+        {{210, 297}, {210, 297}, 100}, {{594, 420}, {297, 210}, 200}, // landscape
+        {{10, 10}, {0, 297}, 100},                                    // no page size: left at 100 %
     };
     for (const auto& c : cases) {
         const int zoom = PageFitZoom(c.window, c.page);
@@ -113,11 +144,19 @@ TEST(CommandForm, PageFitZoomKeepsTheWholePageInTheWindow)
 TEST(CommandForm, EveryDefaultItemRunsACommandOrIsLeftForItsOwnPart)
 {
     Commands c;
-    // targets not built yet: offline package, data-entry view, data-source wizard and list, script
-    // editor, page dialog and its choice menus, configuration windows
-    const QStringList absent = {"acSaveRemoteDS", "acPreviewAsFrm", "acQuery", "acDataSet", "acEditScr",
-                                "acPageSize", "acPageMargins", "acPageOrientation", "acPageOrientationPortrait",
-                                "acPageOrientationLandscape", "acsSettingsParameters", "acsSettingsDir"};
+    // targets not built yet: offline package, data-entry view, data-source wizard and list,
+    // page dialog and its choice menus, configuration windows
+    const QStringList absent = {"acSaveRemoteDS",
+                                "acPreviewAsFrm",
+                                "acQuery",
+                                "acDataSet",
+                                "acPageSize",
+                                "acPageMargins",
+                                "acPageOrientation",
+                                "acPageOrientationPortrait",
+                                "acPageOrientationLandscape",
+                                "acsSettingsParameters",
+                                "acsSettingsDir"};
     QStringList registered;
     for (const gui::TAction& a : gui::AppActionList().actions())
         registered << a.Name;
@@ -125,18 +164,18 @@ TEST(CommandForm, EveryDefaultItemRunsACommandOrIsLeftForItsOwnPart)
         const QString name = QString::fromLatin1(item.ITEM_ACTION);
         EXPECT_NE(registered.contains(name), absent.contains(name)) << item.ITEM_ACTION;
     }
-    EXPECT_TRUE(registered.contains("acDbChart"));  // the chart has no item but a command
+    EXPECT_TRUE(registered.contains("acDbChart")); // the chart has no item but a command
     EXPECT_EQ(registered.removeDuplicates(), 0);
 }
 
 TEST(CommandForm, CommandsWithoutADesignerDoNothing)
 {
     Commands c;
-    platform::ScriptedDialogs script;  // no answer: any question would fail
-    for (const char* name : {"acSaveAsRap", "acSaveAsSzb", "acSaveAsFrm", "acPreview", "acPreviewAsRap", "acCut",
-                             "acCopy", "acPaste", "acDelete", "acUndo", "acRepeat", "acTopAlign", "acHSpaceAlign",
-                             "acView100", "acViewPageAlign", "acCascadeWindows", "acTitleWindows",
-                             "acArrangeWindows", "acPageColumns"})
+    platform::ScriptedDialogs script; // no answer: any question would fail
+    for (const char* name :
+         {"acSaveAsRap", "acSaveAsSzb", "acSaveAsFrm", "acPreview", "acPreviewAsRap", "acCut", "acCopy", "acPaste",
+          "acDelete", "acUndo", "acRepeat", "acTopAlign", "acHSpaceAlign", "acView100", "acViewPageAlign",
+          "acCascadeWindows", "acTitleWindows", "acArrangeWindows", "acPageColumns"})
         Commands::run(name);
     EXPECT_TRUE(script.asked().empty());
     EXPECT_TRUE(ReportDesigners().isEmpty());
@@ -188,7 +227,7 @@ TEST(CommandForm, OpenReadsEveryReportKindAndReportsAFileThatFailsToLoad)
     platform::ScriptedDialogs script;
     script.answerText(tmp.file("zly.rap")).answerResult(shell::mrOk);
     Commands::run("acOpenReport");
-    ASSERT_EQ(script.asked().size(), 2u);  // the file, then the error
+    ASSERT_EQ(script.asked().size(), 2u); // the file, then the error
     EXPECT_EQ(script.asked()[1].kind, "message");
     EXPECT_FALSE(script.asked()[1].text.isEmpty());
     EXPECT_EQ(c.captions(), opened);
@@ -233,7 +272,7 @@ TEST(CommandForm, EachSaveAsksItsRightAndOpensNoDialogWithoutIt)
         const QString title = r->ReportTitle();
         const QString target = tmp.file("zapis." + letters);
         platform::ScriptedDialogs script;
-        script.answerText(tmp.file("zapis"));  // typed without an extension
+        script.answerText(tmp.file("zapis")); // typed without an extension
         Commands::run(s.command);
         ASSERT_EQ(script.asked().size(), 1u) << s.command;
         EXPECT_EQ(script.asked()[0].kind, "saveFile");
@@ -247,6 +286,31 @@ TEST(CommandForm, EachSaveAsksItsRightAndOpensNoDialogWithoutIt)
     EXPECT_EQ(ProposedSaveName(source, "rap"), tmp.file("zrodlo.rap"));
 }
 
+TEST(CommandForm, ANewReportProposesItsCaptionBeforeAndAfterAPreview)
+{
+    testsupport::TempDir tmp;
+    testsupport::UsersDb db(tmp);
+    db.addUser({1, "MA", "x", {}, 1, 1, 1});
+    db.open();
+    Commands c;
+    shell::CurrentUserKey = 1;
+    Commands::run("acNewReport");
+    for (const bool previewed : {false, true}) {
+        if (previewed) {
+            QTimer::singleShot(0, [] {
+                if (QWidget* preview = QApplication::activeModalWidget())
+                    preview->close();
+            });
+            Commands::run("acPreview");
+        }
+        platform::ScriptedDialogs script;
+        script.cancel();
+        Commands::run("acSaveAsRap");
+        ASSERT_EQ(script.asked().size(), 1u);
+        EXPECT_EQ(script.asked()[0].details.value("dir").toString(), "Raport1.rap") << "previewed " << previewed;
+    }
+}
+
 TEST(CommandForm, InsertCommandArmedTwiceKeepsTheSecond)
 {
     Commands c;
@@ -254,8 +318,8 @@ TEST(CommandForm, InsertCommandArmedTwiceKeepsTheSecond)
     EXPECT_EQ(shell::PendingInsertTool, 6);
     Commands::run("acShape");
     EXPECT_EQ(shell::PendingInsertTool, 14);
-    const std::pair<const char*, int> edges[] = {{"acSubDetail", 0}, {"acDbChart", 17}, {"acLinkHttp", 19},
-                                                 {"acBtnCustomer", 21}, {"acBtnSave", 36}};
+    const std::pair<const char*, int> edges[] = {
+        {"acSubDetail", 0}, {"acDbChart", 17}, {"acLinkHttp", 19}, {"acBtnCustomer", 21}, {"acBtnSave", 36}};
     for (const auto& [name, code] : edges) {
         Commands::run(name);
         EXPECT_EQ(shell::PendingInsertTool, code) << name;
@@ -269,28 +333,26 @@ TEST(CommandForm, UndoAndRepeatOverTheRing)
     TfrmRaportDesigner* d = ActiveReportDesigner();
     ASSERT_TRUE(d);
     TQuickRepExt* r = d->QuickRepExt();
-    d->SetNumberVersion(0);
-    Commands::run("acUndo");  // index 0: the report is selected, nothing else changes
+    Commands::run("acUndo"); // nothing to undo: the report is selected, nothing else changes
     EXPECT_EQ(d->GML().GetControl(0), r);
     EXPECT_EQ(d->NumberVersion(), 0);
 
     const auto bands = [&] { return Commands::controls(r, "TQRBandExt").size(); };
-    d->SaveUndoSnapshot();                             // 1: no band
-    r->CreateQRControl("TQRBandExt", nullptr, 0, 0);
-    d->SaveUndoSnapshot();                             // 2: one band
-    r->CreateQRControl("TQRBandExt", nullptr, 0, 40);
-    d->SaveUndoSnapshot();                             // 3: two bands
-    r->CreateQRControl("TQRBandExt", nullptr, 0, 80);  // not in the ring
+    for (int i = 0; i < 3; ++i) {
+        d->SaveUndoSnapshot();
+        r->CreateQRControl("TQRBandExt", nullptr, 0, 40 * i);
+    }
     ASSERT_EQ(d->NumberVersion(), 3);
     Commands::run("acUndo");
     EXPECT_EQ(bands(), 2);
     EXPECT_EQ(d->NumberVersion(), 2);
-    Commands::run("acRepeat");
+    Commands::run("acUndo");
     EXPECT_EQ(bands(), 1);
-    EXPECT_EQ(d->NumberVersion(), 2);
     Commands::run("acRepeat");
-    EXPECT_EQ(bands(), 1);
-    EXPECT_EQ(d->NumberVersion(), 2);
+    EXPECT_EQ(bands(), 2);
+    Commands::run("acRepeat");
+    EXPECT_EQ(bands(), 3);
+    EXPECT_EQ(d->NumberVersion(), 3);
     EXPECT_EQ(d->GML().GetControl(0), r);
 }
 
@@ -308,7 +370,7 @@ TEST(CommandForm, CopyPasteCutAndDeleteThroughTheCommands)
     QWidget* label = Commands::controls(r, "TQRLabelExt").value(0);
     ASSERT_TRUE(band && label);
 
-    Commands::run("acDelete");  // the report is selected: nothing goes
+    Commands::run("acDelete"); // the report is selected: nothing goes
     EXPECT_EQ(r->ComponentCount(), 4);
     const auto labelCount = [r] { return Commands::controls(r, "TQRLabelExt").size(); };
 
@@ -327,8 +389,17 @@ TEST(CommandForm, CopyPasteCutAndDeleteThroughTheCommands)
     EXPECT_EQ(labelCount(), 2);
     EXPECT_EQ(d->GML().GetControl(0), band);
     EXPECT_EQ(d->NumberVersion(), before + 2);
-    Commands::run("acPaste");  // the band is selected: the cut label comes back on it
+    Commands::run("acUndo"); // one press brings the cut label back, one more takes the paste away
     EXPECT_EQ(labelCount(), 3);
+    Commands::run("acUndo");
+    EXPECT_EQ(labelCount(), 2);
+    Commands::run("acRepeat");
+    Commands::run("acRepeat");
+    EXPECT_EQ(labelCount(), 2);
+    d->GML().GrabControl(Commands::controls(r, "TQRBandExt").value(0));
+    Commands::run("acPaste"); // the band is selected: the cut label comes back on it
+    EXPECT_EQ(labelCount(), 3);
+    band = Commands::controls(r, "TQRBandExt").value(0);
 
     d->GML().GrabControl(Commands::controls(r, "TQRLabelExt").value(0));
     Commands::run("acDelete");
@@ -401,22 +472,11 @@ TEST(CommandForm, ZoomCommandsSetTheZoomAndTheStatusText)
 
 TEST(CommandForm, WindowCommandsArrangeTheDesigners)
 {
-    testsupport::TempDir tmp;
-    testsupport::UsersDb db(tmp);
-    db.addUser({1, "JAN", "x", {}, 1, 1, 1});
-    db.open();
-    Commands c;
-    {
-        // the windows are arranged on screen only: the main window is shown after the login
-        platform::ScriptedDialogs script;
-        script.answer(platform::Answer{1, {}, {{"user", "JAN"}, {"password", "x"}}});
-        ASSERT_TRUE(c.main->FormActivate());
-        c.main->show();
-    }
+    ShownCommands shown; // the windows are arranged on screen only
     Commands::run("acNewReport");
     Commands::run("acNewReport");
-    QMdiArea* area = c.main->MdiArea();
-    c.main->resize(1000, 800);
+    QMdiArea* area = shown.c->main->MdiArea();
+    shown.c->main->resize(1000, 800);
     for (QMdiSubWindow* w : area->subWindowList())
         w->showNormal();
     Commands::run("acTitleWindows");
@@ -432,6 +492,55 @@ TEST(CommandForm, WindowCommandsArrangeTheDesigners)
     EXPECT_FALSE(windows[0]->geometry().intersects(windows[1]->geometry()));
     for (QMdiSubWindow* w : windows)
         EXPECT_EQ(w->geometry().bottom(), area->viewport()->height() - 1);
+}
+
+TEST(CommandForm, APreviewThatCannotBeBuiltShowsTheEnginesMessage)
+{
+    const struct {
+        const char* className;
+        const char* expression;
+        const char* cause;
+    } cases[] = {
+        {"TQRDBTextExt", "", "nie wskazano zbioru danych"},
+        {"TQRExprExt", "Brak + 1", "nie znaleziono pola \"Brak\""},
+    };
+    for (const auto& k : cases) {
+        Commands c;
+        Commands::run("acNewReport");
+        TQuickRepExt* r = ActiveReportDesigner()->QuickRepExt();
+        QWidget* band = r->CreateQRControl("TQRBandExt", nullptr, 0, 0);
+        QWidget* control = r->CreateQRControl(k.className, band, 10, 5);
+        control->setProperty("Expression", QString::fromUtf8(k.expression));
+        platform::ScriptedDialogs script;
+        script.answerResult(shell::mrOk);
+        Commands::run("acPreview");
+        ASSERT_EQ(script.asked().size(), 1u) << k.className;
+        EXPECT_TRUE(script.asked()[0].text.contains(AsComponent(control)->Name()))
+            << script.asked()[0].text.toStdString();
+        EXPECT_TRUE(script.asked()[0].text.contains(QString::fromUtf8(k.cause)))
+            << script.asked()[0].text.toStdString();
+    }
+}
+
+TEST(CommandForm, TheDesignerThatAskedForThePreviewIsActiveAfterwards)
+{
+    ShownCommands shown;
+    for (int i = 0; i < 3; ++i)
+        Commands::run("acNewReport");
+    QMdiArea* area = shown.c->main->MdiArea();
+    const QList<QMdiSubWindow*> windows = area->subWindowList();
+    area->setActiveSubWindow(windows[0]);
+    ASSERT_EQ(ActiveReportDesigner(), ReportDesigners()[0]);
+    // While the preview is up the focus is left in another designer, as a click or the window
+    // manager may leave it.
+    QTimer::singleShot(0, [&] {
+        ReportDesigners()[2]->setFocus();
+        if (QWidget* preview = QApplication::activeModalWidget())
+            preview->close();
+    });
+    Commands::run("acPreview");
+    QTest::qWait(50);
+    EXPECT_EQ(ActiveReportDesigner(), ReportDesigners()[0]);
 }
 
 TEST(CommandForm, PreviewWithoutTheUserPanelShowsItAgainAfterwards)
@@ -455,4 +564,102 @@ TEST(CommandForm, PreviewWithoutTheUserPanelShowsItAgainAfterwards)
     EXPECT_TRUE(panelHidden);
     EXPECT_TRUE(panel.isVisible());
     gui::Host().userPanel = nullptr;
+}
+
+namespace {
+
+QStringList PlainMessages(const platform::ScriptedDialogs& dialogs)
+{
+    QStringList out;
+    for (const platform::Question& q : dialogs.asked())
+        if (q.kind == "showMessage")
+            out << q.text;
+    return out;
+}
+
+} // namespace
+
+TEST(CommandForm, ScriptCommandAndEditorWorkOnTheActiveDesigner)
+{
+    Commands c;
+    {
+        platform::ScriptedDialogs dialogs;
+        dialogs.answerResult(1).answerResult(1).answerResult(1);
+        Commands::run("acEditScr");
+        frmScriptEditor()->btnSaveClick();
+        frmScriptEditor()->btnCompileClick();
+        EXPECT_EQ(PlainMessages(dialogs), QStringList({"Brak projektu", "Brak projektu", "Brak projektu"}));
+        EXPECT_TRUE(frmScriptEditor()->LogText().isEmpty());
+    }
+    Commands::run("acNewReport");
+    Commands::run("acNewReport");
+    QMdiArea* area = c.main->MdiArea();
+    area->setActiveSubWindow(area->subWindowList().first());
+    TQuickRepExt* first = ReportDesigners().first()->QuickRepExt();
+    TQuickRepExt* second = ReportDesigners().last()->QuickRepExt();
+    Commands::run("acEditScr");
+    EXPECT_EQ(FindScriptMemo(*second), nullptr);
+    TQRMemoExt* memo = FindScriptMemo(*first);
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->Owner(), first);
+    EXPECT_EQ(memo->parentWidget(), first);
+    EXPECT_EQ(memo->Bounds(), QRect(0, 0, 1, 1));
+    EXPECT_EQ(memo->Lines(), QStringList({"begin", "", "end."}));
+    EXPECT_FALSE(memo->Visible());
+    ReportDesigners().first()->ShowReportControls();
+    EXPECT_FALSE(memo->isVisible());
+    EXPECT_TRUE(frmScriptEditor()->isVisible());
+    EXPECT_EQ(frmScriptEditor()->Text(), "begin\n\nend.");
+    frmScriptEditor()->showMinimized();
+    Commands::run("acEditScr");
+    EXPECT_FALSE(frmScriptEditor()->isMinimized());
+
+    // the editor saves into the active designer's report too
+    area->setActiveSubWindow(area->subWindowList().last());
+    frmScriptEditor()->SetText("begin\r\n  Hide('x');\r\nend.");
+    frmScriptEditor()->btnSaveClick();
+    ASSERT_NE(FindScriptMemo(*second), nullptr);
+    EXPECT_EQ(FindScriptMemo(*second)->Lines(), QStringList({"begin", "  Hide('x');", "end."}));
+    EXPECT_EQ(memo->Lines(), QStringList({"begin", "", "end."}));
+}
+
+TEST(CommandForm, ScriptEditorRunLogsWhatHappened)
+{
+    Commands c;
+    Commands::run("acNewReport");
+    TfrmRaportDesigner* designer = ActiveReportDesigner();
+    TQuickRepExt* report = designer->QuickRepExt();
+    QWidget* band = report->CreateQRControl("TQRBandExt", nullptr, 0, 40);
+    auto* label = qobject_cast<TQRPrintable*>(report->CreateQRControl("TQRLabelExt", band, 10, 5));
+    const QString bandName = AsComponent(band)->Name();
+    Commands::run("acEditScr");
+    TfrmScriptEditor* editor = frmScriptEditor();
+    const QRegularExpression logLine("^\\d{1,2}:\\d{2}(:\\d{2})?.* ");
+
+    editor->SetText("begin\n  Hide('Tekst_0')\n  Show('Tekst_0');\nend.");
+    editor->btnCompileClick();
+    EXPECT_TRUE(editor->LogText().contains(logLine));
+    EXPECT_TRUE(editor->LogText().endsWith(" Błąd kompilacji skryptu w wierszu 3, kolumnie 3: Oczekiwano ';', a jest "
+                                           "'Show'"))
+        << editor->LogText().toStdString();
+    EXPECT_EQ(FindScriptMemo(*report)->Lines().size(), 4);
+
+    // one run per band, then one for the report; the run leaves the design as it was
+    editor->SetText("begin\n  ShowMessage(GetCaller());\n  Hide('Tekst_0');\nend.");
+    platform::ScriptedDialogs dialogs;
+    dialogs.answerResult(1).answerResult(1);
+    editor->btnCompileClick();
+    EXPECT_EQ(PlainMessages(dialogs), QStringList({bandName, "PROJEKT"}));
+    EXPECT_TRUE(editor->LogText().contains(logLine));
+    EXPECT_TRUE(editor->LogText().endsWith(" compilation finished.")) << editor->LogText().toStdString();
+    EXPECT_EQ(editor->LogText().count('\n'), 0);
+    EXPECT_TRUE(label->Enabled());
+
+    // the designer's activation bound the report's preview to the script
+    editor->SetText("begin Hide('Tekst_0') end.");
+    editor->btnSaveClick();
+    const QString shown = ShownPreview([] { Commands::run("acPreview"); });
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_FALSE(shown.contains("Tekst_0")) << shown.toStdString();
+    EXPECT_TRUE(label->Enabled());
 }

@@ -160,11 +160,11 @@ TEST(DesignerSelection, AlignmentModes)
     const Case cases[] = {
         {caHLeft, {QPoint(10, 20), QPoint(10, 50), QPoint(10, 80)}},
         {caHRight, {QPoint(10, 20), QPoint(40, 50), QPoint(50, 80)}},
-        {caHCenter, {QPoint(10, 20), QPoint(25, 50), QPoint(30, 80)}},
+        {caHCenter, {QPoint(10, 20), QPoint(25, 50), QPoint(30, 80)}}, // centres on the anchor's centre
         {caHMax, {QPoint(170, 20), QPoint(185, 50), QPoint(190, 80)}},
         {caHSpace, {QPoint(10, 20), QPoint(40, 50), QPoint(70, 80)}},
         {caVTop, {QPoint(10, 20), QPoint(100, 20), QPoint(40, 20)}},
-        {caVCenter, {QPoint(10, 20), QPoint(100, 23), QPoint(40, 14)}},
+        {caVCenter, {QPoint(10, 20), QPoint(100, 23), QPoint(40, 14)}}, // likewise
         {caVMax, {QPoint(10, 142), QPoint(100, 145), QPoint(40, 135)}},
         {caVSpace, {QPoint(10, 20), QPoint(100, 40), QPoint(40, 60)}},
         {caVBottom, {QPoint(10, 20), QPoint(100, 27), QPoint(40, 7)}},
@@ -177,8 +177,10 @@ TEST(DesignerSelection, AlignmentModes)
         gml.Add(page.Add(QRect(40, 80, 20, 30)));
         gml.SetAlign(c.align);
         for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(gml.GetControl(i)->pos(), c.expected[static_cast<size_t>(i)]) << "mode " << c.align << " item " << i;
-            EXPECT_EQ(gml.Menager(i)->GrabControl(gpNW)->geometry(), ExpectedHandle(gpNW, gml.GetControl(i)->geometry()))
+            EXPECT_EQ(gml.GetControl(i)->pos(), c.expected[static_cast<size_t>(i)])
+                << "mode " << c.align << " item " << i;
+            EXPECT_EQ(gml.Menager(i)->GrabControl(gpNW)->geometry(),
+                      ExpectedHandle(gpNW, gml.GetControl(i)->geometry()))
                 << "handles follow";
         }
     }
@@ -301,6 +303,34 @@ TEST(DesignerUndoRing, ASnapshotDropsTheNewerOnes)
         EXPECT_TRUE(ring.Stream(k).isEmpty()) << k;
     ring.SetNumberVersion(-4);
     EXPECT_EQ(ring.NumberVersion(), 0);
+}
+
+TEST(DesignerUndoRing, UndoKeepsTheScreenForRepeatAndRepeatStepsForward)
+{
+    TUndoRing ring;
+    ring.SaveSnapshot([] { return QByteArray("a"); }); // before the edit that gave b
+    ring.SaveSnapshot([] { return QByteArray("b"); }); // before the edit that gave c
+    EXPECT_EQ(ring.StepForward(), 0) << "nothing undone";
+    EXPECT_EQ(ring.StepBack([] { return QByteArray("c"); }), 2);
+    EXPECT_EQ(ring.Stream(3), "c");
+    EXPECT_EQ(ring.StepBack([] { return QByteArray("b"); }), 1);
+    EXPECT_EQ(ring.Stream(2), "b") << "kept already";
+    EXPECT_EQ(ring.StepBack([] { return QByteArray(); }), 0);
+    EXPECT_EQ(ring.StepForward(), 2);
+    EXPECT_EQ(ring.StepForward(), 3);
+    EXPECT_EQ(ring.StepForward(), 0);
+    EXPECT_EQ(ring.NumberVersion(), 2);
+
+    // A full ring drops its oldest snapshot to keep the screen.
+    TUndoRing full;
+    for (int i = 1; i <= 15; ++i)
+        full.SaveSnapshot([i] { return QByteArray::number(i); });
+    EXPECT_EQ(full.StepBack([] { return QByteArray("now"); }), 14);
+    EXPECT_EQ(full.Stream(1), "2");
+    EXPECT_EQ(full.Stream(14), "15");
+    EXPECT_EQ(full.Stream(15), "now");
+    EXPECT_TRUE(full.Stream(16).isEmpty());
+    EXPECT_EQ(full.StepForward(), 15);
 }
 
 TEST(DesignerUndoRing, AFailingSnapshotStartsTheRingOver)

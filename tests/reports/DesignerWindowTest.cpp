@@ -1,5 +1,5 @@
 // The designer window driven with the mouse and the keys, its undo and its close question.
-#include "engine/QRPreview.h"
+#include "engine/output/QRPreview.h"
 #include "platform/Dialogs.h"
 #include "platform/stream/ComponentWriter.h"
 #include "reports/QRExtPrintables.h"
@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -90,7 +91,7 @@ TEST(DesignerWindow, CreationSelectsTheReportAndTakesTheFirstSnapshot)
     Designer t;
     EXPECT_EQ(t.report()->parentWidget()->mapTo(t.window->ScrollArea()->widget(), t.report()->pos()), QPoint(8, 8));
     EXPECT_EQ(t.selection(), QList<QWidget*>({t.report()}));
-    EXPECT_EQ(t.window->NumberVersion(), 1);
+    EXPECT_EQ(t.window->NumberVersion(), 0) << "nothing to undo yet";
     EXPECT_EQ(t.window->UndoRing().Stream(1), WriteComponentToBytes(*t.report()));
     EXPECT_EQ(t.window->windowTitle(), "PROJEKT");
     EXPECT_EQ(DesignerInspector().SelectedObject(), t.report());
@@ -104,7 +105,7 @@ TEST(DesignerWindow, ClickSelectsOneControlWithBlackHandlesAndNoSnapshot)
     EXPECT_EQ(t.style(), gcsBlack);
     EXPECT_TRUE(t.gml().Menager(0)->GrabControl(gpSE)->isVisible());
     EXPECT_EQ(t.a->geometry().topLeft(), QPoint(10, 5));
-    EXPECT_EQ(t.window->NumberVersion(), 1);
+    EXPECT_EQ(t.window->NumberVersion(), 0);
     EXPECT_EQ(t.window->RDState(), rdsNormal);
     EXPECT_EQ(DesignerInspector().SelectedObject(), t.a);
     // A click on the band behind selects the band, not the label.
@@ -149,8 +150,7 @@ TEST(DesignerWindow, DraggingThreeControlsMovesThemTogetherWithOutlines)
     ASSERT_TRUE(layer);
     const QList<QRect> expected = {t.a->geometry().translated(20, 10), t.b->geometry().translated(20, 10),
                                    t.c->geometry().translated(20, 10)};
-    EXPECT_EQ(QSet<QRect>(layer->Rects().begin(), layer->Rects().end()),
-              QSet<QRect>(expected.begin(), expected.end()));
+    EXPECT_EQ(QSet<QRect>(layer->Rects().begin(), layer->Rects().end()), QSet<QRect>(expected.begin(), expected.end()));
     QTest::mouseRelease(t.b, Qt::LeftButton, {}, QPoint(25, 15));
     EXPECT_TRUE(layer->Rects().isEmpty());
     EXPECT_EQ(t.a->pos(), QPoint(30, 15));
@@ -158,11 +158,11 @@ TEST(DesignerWindow, DraggingThreeControlsMovesThemTogetherWithOutlines)
     EXPECT_EQ(t.c->pos(), QPoint(220, 20));
     EXPECT_EQ(t.gml().Count(), 3);
     EXPECT_EQ(t.style(), gcsGray);
-    EXPECT_EQ(t.window->NumberVersion(), 2);
+    EXPECT_EQ(t.window->NumberVersion(), 1);
     // A click without a drag on one of them selects it alone.
     Click(t.c);
     EXPECT_EQ(t.selection(), QList<QWidget*>({t.c}));
-    EXPECT_EQ(t.window->NumberVersion(), 2);
+    EXPECT_EQ(t.window->NumberVersion(), 1);
     // Dragging left of the control gives negative coordinates.
     Drag(t.c, {5, 5}, {{-20, 0}});
     EXPECT_EQ(t.c->pos(), QPoint(195, 15));
@@ -188,9 +188,9 @@ TEST(DesignerWindow, InsertByClickAndByDrag)
         if (c.size.isEmpty())
             EXPECT_TRUE(!layer || layer->Rects().isEmpty()) << "no rubber band within 10 pixels";
         else
-            EXPECT_EQ(layer->Rects(), QList<QRect>({QRect(from + QPoint(std::min(0, c.drag.x()), std::min(0, c.drag.y())),
-                                                          c.size)
-                                                        .translated(t.band1->pos())}));
+            EXPECT_EQ(layer->Rects(),
+                      QList<QRect>({QRect(from + QPoint(std::min(0, c.drag.x()), std::min(0, c.drag.y())), c.size)
+                                        .translated(t.band1->pos())}));
         QTest::mouseRelease(t.band1, Qt::LeftButton, {}, from + c.drag);
         ASSERT_EQ(t.report()->ComponentCount(), before + 1);
         auto* shape = qobject_cast<QWidget*>(t.report()->Component(before)->Object());
@@ -200,7 +200,7 @@ TEST(DesignerWindow, InsertByClickAndByDrag)
         EXPECT_EQ(shape->size(), c.size.isEmpty() ? QSize(120, 50) : c.size);
         EXPECT_EQ(t.selection(), QList<QWidget*>({shape}));
         EXPECT_EQ(shell::PendingInsertTool, -1) << "the tool is used up";
-        EXPECT_EQ(t.window->NumberVersion(), 2);
+        EXPECT_EQ(t.window->NumberVersion(), 1);
         // The new control can be picked with the mouse at once.
         Click(t.a);
         Click(shape);
@@ -264,33 +264,40 @@ TEST(DesignerWindow, TheSubDetailBandOfInsertCodeZeroCanBeInserted)
     EXPECT_EQ(shell::PendingInsertTool, -1);
 }
 
-TEST(DesignerWindow, UndoBringsBackTheStateBeforeTheLastChange)
+TEST(DesignerWindow, UndoAndRepeatWalkTheEditsBothWays)
 {
     Designer t;
+    const auto posOfA = [&] { return qobject_cast<QWidget*>(t.report()->FindComponent("Tekst_0")->Object())->pos(); };
     Drag(t.a, {5, 5}, {{25, 5}}); // a: (10,5) -> (30,5)
     Drag(t.a, {5, 5}, {{5, 25}}); // a: (30,5) -> (30,25)
-    ASSERT_EQ(t.a->pos(), QPoint(30, 25));
-    EXPECT_EQ(t.window->NumberVersion(), 3);
-    t.window->UndoEdit();
-    auto* a = qobject_cast<QWidget*>(t.report()->FindComponent("Tekst_0")->Object());
-    EXPECT_EQ(a->pos(), QPoint(30, 5));
+    ASSERT_EQ(posOfA(), QPoint(30, 25));
     EXPECT_EQ(t.window->NumberVersion(), 2);
+    t.window->UndoEdit();
+    EXPECT_EQ(posOfA(), QPoint(30, 5));
+    EXPECT_EQ(t.window->NumberVersion(), 1);
     for (TQRControl* control : t.report()->findChildren<TQRControl*>())
         EXPECT_TRUE(control->isVisible()) << control->Name().toStdString(); // restored controls are on screen
     EXPECT_EQ(t.selection(), QList<QWidget*>({t.report()}));
-    t.window->RepeatEdit(); // reloads the current snapshot
-    a = qobject_cast<QWidget*>(t.report()->FindComponent("Tekst_0")->Object());
-    EXPECT_EQ(a->pos(), QPoint(10, 5));
-    EXPECT_EQ(t.window->NumberVersion(), 2);
-    // Restored controls are hooked again.
-    Click(a);
-    EXPECT_EQ(t.selection(), QList<QWidget*>({a}));
-    t.window->SetNumberVersion(0);
-    const QByteArray before = WriteComponentToBytes(*t.report());
     t.window->UndoEdit();
-    t.window->RepeatEdit();
-    EXPECT_EQ(WriteComponentToBytes(*t.report()), before) << "nothing is restored at index 0";
+    EXPECT_EQ(posOfA(), QPoint(10, 5));
+    t.window->UndoEdit(); // nothing left to undo
+    EXPECT_EQ(posOfA(), QPoint(10, 5));
     EXPECT_EQ(t.window->NumberVersion(), 0);
+    t.window->RepeatEdit();
+    EXPECT_EQ(posOfA(), QPoint(30, 5));
+    t.window->RepeatEdit();
+    EXPECT_EQ(posOfA(), QPoint(30, 25));
+    t.window->RepeatEdit(); // nothing left to repeat
+    EXPECT_EQ(posOfA(), QPoint(30, 25));
+    EXPECT_EQ(t.window->NumberVersion(), 2);
+    // A new edit after an undo drops what could have been repeated; restored controls are hooked again.
+    t.window->UndoEdit();
+    QWidget* a = qobject_cast<QWidget*>(t.report()->FindComponent("Tekst_0")->Object());
+    Drag(a, {5, 5}, {{5, 45}}); // a: (30,5) -> (30,45)
+    t.window->RepeatEdit();
+    EXPECT_EQ(posOfA(), QPoint(30, 45));
+    t.window->UndoEdit();
+    EXPECT_EQ(posOfA(), QPoint(30, 5));
 }
 
 TEST(DesignerWindow, DeleteKeyRemovesTheSelectionAndUndoBringsItBack)
@@ -311,6 +318,29 @@ TEST(DesignerWindow, DeleteKeyRemovesTheSelectionAndUndoBringsItBack)
     EXPECT_EQ(t.selection(), QList<QWidget*>({t.report()}));
 }
 
+TEST(DesignerWindow, AHandleDraggedThroughTheWindowSystemResizesItsControlAtEveryZoom)
+{
+    // Events through the window: the press grabs the mouse for the handle, as a real mouse does.
+    for (const int zoom : {100, 50, 200}) {
+        Designer t;
+        t.report()->SetZoom(zoom);
+        Click(t.a);
+        const QRect before = t.a->Bounds();
+        QWindow* window = t.window->windowHandle();
+        TGrabControl* se = t.gml().Menager(0)->GrabControl(gpSE);
+        const QPoint start = se->mapTo(t.window, QPoint(se->width() / 2, se->height() / 2)); // on the corner
+        QTest::mousePress(window, Qt::LeftButton, {}, start);
+        QTest::mouseMove(window, start + QPoint(20, 10));
+        QTest::mouseMove(window, start + QPoint(40, 20));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, start + QPoint(40, 20));
+        const double scale = zoom / 100.0;
+        EXPECT_EQ(t.a->Bounds(), QRect(before.topLeft(), before.size() + QSize(qRound(40 / scale), qRound(20 / scale))))
+            << "zoom " << zoom;
+        EXPECT_EQ(t.selection(), QList<QWidget*>({t.a})) << "zoom " << zoom;
+        EXPECT_EQ(t.style(), gcsBlack) << "zoom " << zoom;
+    }
+}
+
 TEST(DesignerWindow, HandleResizeOfASelectedControlCanBeUndone)
 {
     Designer t;
@@ -321,7 +351,7 @@ TEST(DesignerWindow, HandleResizeOfASelectedControlCanBeUndone)
     QTest::mouseMove(handle, target);
     QTest::mouseRelease(handle, Qt::LeftButton, {}, target);
     EXPECT_EQ(t.a->geometry(), QRect(10, 5, 100, 40));
-    EXPECT_EQ(t.window->NumberVersion(), 2);
+    EXPECT_EQ(t.window->NumberVersion(), 1);
     t.window->UndoEdit();
     EXPECT_EQ(qobject_cast<QWidget*>(t.report()->FindComponent("Tekst_0")->Object())->size(), QSize(64, 17));
 }
@@ -373,9 +403,9 @@ namespace {
 struct CloseCase {
     const char* name;
     QList<platform::Answer> answers;
-    bool fileExists;     // before the close
+    bool fileExists; // before the close
     bool stillOpen;
-    bool written;        // the file holds the report afterwards
+    bool written;         // the file holds the report afterwards
     QString caption = {}; // default: the file's path
 };
 
@@ -427,7 +457,8 @@ TEST(DesignerWindow, CloseQuestion)
         EXPECT_EQ(!closed, c.stillOpen) << c.name;
         EXPECT_EQ(!t.window.isNull(), c.stillOpen) << c.name;
         ASSERT_GE(script.asked().size(), 1u);
-        EXPECT_EQ(script.asked()[0].text, "Zapisać Raport w obecnej postaci do " + (c.caption.isEmpty() ? file : c.caption) + "?");
+        EXPECT_EQ(script.asked()[0].text,
+                  "Zapisać Raport w obecnej postaci do " + (c.caption.isEmpty() ? file : c.caption) + "?");
         QString target = file;
         if (QString(c.name).contains("without extension"))
             target = tmp.file("raport.rap");
@@ -499,7 +530,7 @@ TEST(DesignerWindow, PreviewShowsTheReportWithoutADataSet)
     });
     EXPECT_TRUE(t.window->ShowReport());
     EXPECT_TRUE(shown);
-    EXPECT_EQ(t.report()->ReportTitle(), main.windowTitle());
+    EXPECT_EQ(t.report()->ReportTitle(), main.windowTitle() + " - [PROJEKT]"); // the window's caption in brackets
     EXPECT_EQ(t.report()->ComponentCount(), 6);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/Settings.h"
 #include "shell/ADODBLogic.h"
 #include "shell/ReportHolder.h"
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -61,8 +62,8 @@ TEST_F(ReportFile, AFullReportIsSavedAndLoadedBackEqual)
 TEST_F(ReportFile, MetaSqlTravelsInsideTheQueries)
 {
     struct Case {
-        const char* meta;       // held while saving
-        bool onlyFirstQuery;    // the file's first query alone carries a meta part
+        const char* meta;    // held while saving
+        bool onlyFirstQuery; // the file's first query alone carries a meta part
         const char* metaAfterLoad;
     };
     const Case cases[] = {
@@ -89,7 +90,8 @@ TEST_F(ReportFile, MetaSqlTravelsInsideTheQueries)
         ReportHolder().sMetaSQL = QStringLiteral("left over");
         TQuickRepExt back;
         back.LoadQR(file);
-        EXPECT_EQ(static_cast<TADOQuery*>(back.FindComponent("Q1")->Object())->SQL(), QStringList({"select *", "from A"}));
+        EXPECT_EQ(static_cast<TADOQuery*>(back.FindComponent("Q1")->Object())->SQL(),
+                  QStringList({"select *", "from A"}));
         EXPECT_EQ(static_cast<TADOQuery*>(back.FindComponent("Q2")->Object())->SQL(), QStringList({"select * from B"}));
         EXPECT_EQ(ReportHolder().sMetaSQL, QString::fromUtf8(c.metaAfterLoad)) << c.meta;
     }
@@ -173,7 +175,8 @@ TEST_F(ReportFile, AFailedSaveLeavesTheFormerFileAndTheSqlAsTheyWere)
         const platform::Question& shown = dialogs.asked()[0];
         EXPECT_EQ(shown.title, QStringLiteral("TOLVIDAR"));
         EXPECT_EQ(shown.text, QStringLiteral("Nie udało się utworzyć pliku : ") + file
-                                  + QStringLiteral("\r\nMusisz mieć prawo tworzenia plików we wskazanej lokalizacji."));
+                                  + QStringLiteral("\r\nMusisz mieć prawo tworzenia plików we wskazanej lokalizacji.")
+                                  + QStringLiteral("\r\n(") + QString::fromLocal8Bit(strerror(ENOENT)) + ")");
         EXPECT_EQ(shown.details.value(QStringLiteral("kind")).toString(), QStringLiteral("I"));
         EXPECT_EQ(shown.details.value(QStringLiteral("buttons")).toInt(), 1);
     }
@@ -189,6 +192,21 @@ TEST_F(ReportFile, AFailedSaveLeavesTheFormerFileAndTheSqlAsTheyWere)
     EXPECT_THROW(report.SaveQR(good), EStreamError);
     EXPECT_EQ(ReadAll(good), before);
     EXPECT_EQ(q->SQL(), QStringList({"select 1"}));
+    q->Parameters()->Clear();
+
+    // A full disk: the write fails, the former file stays byte for byte and the error says why.
+    const auto full = MakeFullReport();
+    const QString result = testsupport::RunWithFileSizeLimit(before.size(), [&] {
+        try {
+            full->SaveQR(good);
+            return QStringLiteral("saved");
+        } catch (const EReportFileError& e) {
+            return e.Message();
+        }
+    });
+    EXPECT_EQ(result, "Nie można zapisać pliku " + good + ": " + QString::fromLocal8Bit(strerror(EFBIG)));
+    EXPECT_EQ(ReadAll(good), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"raport.rap"});
 }
 
 TEST_F(ReportFile, DataSetsStoredActiveAreNotOpenedByReading)
@@ -202,7 +220,9 @@ TEST_F(ReportFile, DataSetsStoredActiveAreNotOpenedByReading)
     // The same file with the query stored as active.
     const qsizetype at = bytes.indexOf("\x03SQL");
     ASSERT_GT(at, 0);
-    bytes.insert(at, QByteArray("\x06" "Active\x09", 8));
+    bytes.insert(at, QByteArray("\x06"
+                                "Active\x09",
+                                8));
     WriteAll(file, bytes);
     TQuickRepExt back;
     back.LoadQR(file);
@@ -222,7 +242,10 @@ TEST_F(ReportFile, ALoggedInOpenLeavesNoPasswordInTheFile)
     datatest::CreateSalesDatabase(db);
     shell::LoginSession = {};
     const QString connStr = "Provider=MSDASQL.1;Persist Security Info=False;User ID=SYSDBA;"
-                            "Extended Properties=\"Driver=SQLite3;Database=" + db + "\"";
+                            "Extended Properties=\"Driver=SQLite3;Database="
+                            + db + "\"";
+    // An alias's string that carries its password: the data set keeps it without.
+    const QString withPassword = connStr + ";Password=sekret-aliasu-9";
     {
         // The alias layer connects: SYSDBA without a password gets the setting's, and the session keeps it.
         shell::TADOLogic logic;
@@ -235,7 +258,8 @@ TEST_F(ReportFile, ALoggedInOpenLeavesNoPasswordInTheFile)
     TQuickRepExt report;
     report.SetName(QStringLiteral("PROJEKT"));
     TADOQuery* q = AddQuery(report, QStringLiteral("Q1"), {"SELECT * FROM ORDERS"});
-    q->SetConnectionString(connStr);
+    q->SetConnectionString(withPassword);
+    EXPECT_EQ(q->ConnectionString(), connStr);
     q->BeforeOpen = shell::SessionCredentialsBeforeOpen;
     q->Open();
     ASSERT_TRUE(q->Active());
@@ -246,6 +270,7 @@ TEST_F(ReportFile, ALoggedInOpenLeavesNoPasswordInTheFile)
     EXPECT_TRUE(bytes.contains("User ID=SYSDBA"));
     const QString secret = QStringLiteral("sekret-sysdba-7");
     EXPECT_FALSE(bytes.contains(secret.toUtf8()));
+    EXPECT_FALSE(bytes.contains("sekret-aliasu-9"));
     EXPECT_FALSE(bytes.contains(QByteArray(reinterpret_cast<const char*>(secret.utf16()), secret.size() * 2)));
 
     // Read back, the data set gets the credentials again at open; another string gets none.

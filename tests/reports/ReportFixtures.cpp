@@ -1,6 +1,6 @@
 #include "ReportFixtures.h"
-#include "engine/QRBands.h"
-#include "engine/QRChart.h"
+#include "engine/model/QRBands.h"
+#include "engine/model/QRChart.h"
 #include "platform/data/ADODataSet.h"
 #include "platform/stream/ClassRegistry.h"
 #include "platform/stream/Collection.h"
@@ -9,11 +9,16 @@
 #include "reports/QRExtButtons.h"
 #include "reports/QRExtPrintables.h"
 #include "reports/ReportClasses.h"
+#include "engine/output/QRPageDump.h"
+#include "engine/output/QRPreview.h"
+#include <QApplication>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
 
-template <class T> T* Add(TQuickRepExt& report, const QString& name, QWidget* parent)
+template <class T>
+T* Add(TQuickRepExt& report, const QString& name, QWidget* parent)
 {
     auto* c = new T;
     report.InsertComponent(c);
@@ -23,7 +28,8 @@ template <class T> T* Add(TQuickRepExt& report, const QString& name, QWidget* pa
     return c;
 }
 
-template <class T> T* AddData(TQuickRepExt& report, const QString& name)
+template <class T>
+T* AddData(TQuickRepExt& report, const QString& name)
 {
     auto* c = new T;
     report.InsertComponent(c);
@@ -144,6 +150,7 @@ std::unique_ptr<TQuickRepExt> MakeFullReport()
 
     auto* script = Add<TQRMemoExt>(*report, QStringLiteral("QR_SCRIPT"), report.get());
     script->SetBounds(0, 0, 1, 1);
+    script->SetVisible(false);
     script->SetLines({QStringLiteral("begin"), QStringLiteral("  Hide('Tekst_0');"), QStringLiteral("end.")});
     return report;
 }
@@ -158,8 +165,8 @@ std::unique_ptr<TQuickRepExt> MakeLargeReport(int count)
     for (int i = 0; i < count; ++i) {
         if (i % 50 == 0)
             band = report->CreateQRControl(QStringLiteral("TQRBandExt"), nullptr, 0, 40 * (i / 50 + 1));
-        auto* label = static_cast<TQRLabelExt*>(report->CreateQRControl(QStringLiteral("TQRLabelExt"), band,
-                                                                          (i % 10) * 60, (i % 5) * 8));
+        auto* label = static_cast<TQRLabelExt*>(
+            report->CreateQRControl(QStringLiteral("TQRLabelExt"), band, (i % 10) * 60, (i % 5) * 8));
         label->SetCaption(QStringLiteral("Pole %1").arg(i));
     }
     return report;
@@ -228,4 +235,17 @@ QString WriteTwoBandReport(const QString& path)
     r.CreateQRControl("TQRBandExt", nullptr, 0, 120);
     EXPECT_TRUE(r.SaveQR(path));
     return path;
+}
+
+QString ShownPreview(const std::function<void()>& open)
+{
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (auto* preview = qobject_cast<TQRPreviewWindow*>(QApplication::activeModalWidget())) {
+            shown = DumpPreparedReport(preview->Report(), false);
+            preview->close();
+        }
+    });
+    open();
+    return shown;
 }

@@ -1,5 +1,5 @@
 #include "ReportFixtures.h"
-#include "engine/QRChart.h"
+#include "engine/model/QRChart.h"
 #include "platform/data/ADODataSet.h"
 #include "platform/stream/ComponentReader.h"
 #include "platform/stream/ComponentWriter.h"
@@ -9,6 +9,7 @@
 #include "reports/QRExtPrintables.h"
 #include "reports/ReportClasses.h"
 #include "shell/ReportHolder.h"
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <gtest/gtest.h>
@@ -127,8 +128,7 @@ TEST_F(ReportObject, QueriesOverTheComponents)
     q2->SetName(QStringLiteral("Q2"));
     q2->SetConnectionString(QStringLiteral("second"));
 
-    EXPECT_EQ(report->GetClassComponentName(QStringLiteral("TQRLabelExt")),
-              QStringList({"Tekst_0", "Tekst_1"}));
+    EXPECT_EQ(report->GetClassComponentName(QStringLiteral("TQRLabelExt")), QStringList({"Tekst_0", "Tekst_1"}));
     EXPECT_TRUE(report->GetClassComponentName(QStringLiteral("TQRLabelExt"), band).isEmpty());
     TNamedObjectList bands;
     report->GetQRBandsList(bands);
@@ -234,7 +234,8 @@ TEST_F(ReportObject, EveryClassTravelsThroughAStreamWithItsProperties)
     TQuickRepExt back;
     ReadRootComponent(WriteComponentToBytes(*full), back);
     ExpectSameReport(*full, back);
-    auto* algorithm = qobject_cast<TQRPAlgorithmExt*>(back.FindComponent(QStringLiteral("Przycisk_algorytm_0"))->Object());
+    auto* algorithm = qobject_cast<TQRPAlgorithmExt*>(
+        back.FindComponent(QStringLiteral("Przycisk_algorytm_0"))->Object());
     ASSERT_NE(algorithm, nullptr);
     EXPECT_EQ(algorithm->_OnLinkToDataSet(), QStringLiteral("tblItems"));
 }

@@ -3,7 +3,7 @@
 #include "reports/ReportClasses.h"
 #include "reports/designer/RaportDesigner.h"
 #include "reports/designer/ReportClassNames.h"
-#include "engine/QRBands.h"
+#include "engine/model/QRBands.h"
 #include "platform/Dialogs.h"
 #include "shell/Globals.h"
 #include "shell/MainHooks.h"
@@ -94,8 +94,31 @@ TEST(ReportOperations, BrokenFileIsReportedAndOpensNothing)
     script.answerResult(shell::mrOk);
     EXPECT_EQ(OpenReportFile(tmp.file("zly.rap")), nullptr);
     ASSERT_EQ(script.asked().size(), 1u);
-    EXPECT_TRUE(script.asked()[0].text.startsWith(QString::fromUtf8(" Wystąpił błąd przy tworzeniu raportu !  Treść błędu =  ")));
+    EXPECT_TRUE(script.asked()[0].text.startsWith(
+        QString::fromUtf8(" Wystąpił błąd przy tworzeniu raportu !  Treść błędu =  ")));
     EXPECT_TRUE(ReportDesigners().isEmpty());
+}
+
+TEST(ReportOperations, EveryWayOfOpeningAReportRestoresTheCursor)
+{
+    testsupport::TempDir tmp;
+    const QString rap = WriteTwoBandReport(tmp.file("a.rap"));
+    QFile broken(tmp.file("zly.rap"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("TPF0 broken");
+    broken.close();
+    MainWithReports m;
+    m.main->DropFiles({rap}); // as a file named on the command line
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "drop";
+    platform::ScriptedDialogs script;
+    script.answerResult(shell::mrOk);
+    EXPECT_EQ(OpenReportFile(broken.fileName()), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "broken file";
+    acNewExecute();
+    script.answerText(rap);
+    acLoadExecute(); // Shift+Del into the blank report
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "Shift+Del";
+    EXPECT_EQ(script.remaining(), 0);
 }
 
 TEST(ReportOperations, CommandLineReportOpensAfterLoginUnlessASwitchCameFirst)
@@ -112,7 +135,8 @@ TEST(ReportOperations, CommandLineReportOpensAfterLoginUnlessASwitchCameFirst)
         platform::ScriptedDialogs script;
         script.answer(platform::Answer{1, {}, {{"user", "JAN"}, {"password", "tajne"}}});
         ASSERT_TRUE(m.main->FormActivate());
-        EXPECT_EQ(m.captions(), params.size() == 1 ? QStringList({rap}) : QStringList()) << params.join(' ').toStdString();
+        EXPECT_EQ(m.captions(), params.size() == 1 ? QStringList({rap}) : QStringList())
+            << params.join(' ').toStdString();
     }
     shell::ResetStartValues();
 }
@@ -184,12 +208,13 @@ TEST(ReportOperations, CtrlSAsksTheSaveRightBeforeWriting)
         script.answerResult(shell::mrOk);
         QTest::keyClick(m.main.get(), Qt::Key_S, Qt::ControlModifier);
         ASSERT_EQ(script.asked().size(), 1u); // the refusal, no save dialog
-        EXPECT_EQ(script.asked()[0].text, QString::fromUtf8(" Nie masz praw do zapisu plików (*.rap) szablonów raportów !  "));
+        EXPECT_EQ(script.asked()[0].text,
+                  QString::fromUtf8(" Nie masz praw do zapisu plików (*.rap) szablonów raportów !  "));
     }
     {
         shell::CurrentUserKey = 2;
         platform::ScriptedDialogs script;
-        script.answerText(tmp.file("nowy.rap"));
+        script.answerText(tmp.file("nowy")); // typed without an extension
         acSaveExecute();
         EXPECT_TRUE(QFile::exists(tmp.file("nowy.rap")));
         EXPECT_EQ(ActiveReportDesigner()->windowTitle(), tmp.file("nowy.rap"));

@@ -83,7 +83,7 @@ protected:
     QString SalesAdo(const QString& persist = "False", const QString& extra = {}) const
     {
         return "Provider=MSDASQL.1;Persist Security Info=" + persist + ";" + extra
-            + "Extended Properties=\"Driver=SQLite3;Database=" + sales + "\"";
+               + "Extended Properties=\"Driver=SQLite3;Database=" + sales + "\"";
     }
 
     testsupport::TempDir tmp;
@@ -203,7 +203,7 @@ TEST_F(ADODBLogicTest, LoginDecisions)
 {
     struct Case {
         QString connStr;
-        bool dialog;  // the program's own login is asked
+        bool dialog; // the program's own login is asked
         QString user, password;
     };
     const Case cases[] = {
@@ -314,7 +314,7 @@ TEST_F(ADODBLogicTest, QueryTestShowsTheDriverMessage)
     EXPECT_TRUE(Settings()->IsCorrectQuery("SELECT * FROM LINES WHERE QTY > :ile"));
     EXPECT_TRUE(ADOLogic()->ADOQuery1.Active());
     dialogs.answerResult(mrOk);
-    EXPECT_FALSE(Settings()->IsCorrectQuery("SELEC * FROM LINES"));
+    EXPECT_FALSE(Settings()->IsCorrectQuery("SELECT * FROM WHERE"));
     ASSERT_EQ(dialogs.asked().size(), 1u);
     EXPECT_EQ(dialogs.asked()[0].title, "Błąd!");
     EXPECT_TRUE(dialogs.asked()[0].text.contains("syntax error")) << dialogs.asked()[0].text.toStdString();
@@ -331,7 +331,6 @@ TEST_F(ADODBLogicTest, ConnectionStringFollowsTheHolderAndSelectsTheAlias)
     ReportHolder().sConnectString = "Provider=MSDASQL.1;Data Source=PAKIET";
     EXPECT_EQ(Settings()->ConnectionString(), "Provider=MSDASQL.1;Data Source=PAKIET");
     ReportHolder().sConnectString.clear();
-    EXPECT_EQ(Settings()->GetConnectionParams(),
-              QStringList({"PROVIDER=msdasql.1", "Persist Security Info=True",
-                           "Extended Properties=Driver=SQLite3;Database=" + sales}));
+    EXPECT_EQ(Settings()->GetConnectionParams(), QStringList({"PROVIDER=msdasql.1", "Persist Security Info=True",
+                                                              "Extended Properties=Driver=SQLite3;Database=" + sales}));
 }

@@ -59,7 +59,7 @@ TEST_F(BootTest, MapToUncPathTable)
     const std::pair<const char*, const char*> cases[] = {
         {"srv:/opt/TOLVIDAR/BAZY/USERS.GDB", "//srv/dane/BAZY/USERS.GDB"},
         {"srv:/tolvidar/x/TOLVIDAR/BAZY/USERS.GDB", "//srv/dane/BAZY/USERS.GDB"}, // the last marker counts
-        {"srv:/opt/dane/USERS.GDB", "//srv/dane/"},                              // no marker: the root itself
+        {"srv:/opt/dane/USERS.GDB", "//srv/dane/"},                               // no marker: the root itself
         {"srv:/opt/TOLVIDAR/BAZY\\STARE/USERS.GDB", "//srv/dane/BAZY/STARE/USERS.GDB"},
     };
     for (const auto& [server, expected] : cases)
@@ -82,7 +82,7 @@ TEST_F(BootTest, FileExistsExAndBannerTexts)
 {
     const QString file = makeUsersFile();
     EXPECT_TRUE(FileExistsEx(file));
-    EXPECT_FALSE(FileExistsEx(tmp.file("TOLVIDAR")));            // a folder
+    EXPECT_FALSE(FileExistsEx(tmp.file("TOLVIDAR"))); // a folder
     EXPECT_FALSE(FileExistsEx(tmp.file("missing")));
     EXPECT_FALSE(FileExistsEx(file + "/below-a-file"));
 
@@ -111,7 +111,7 @@ TEST_F(BootTest, RegistryRebuildWritesABootFileOnlyWhenItFindsTheDatabase)
     const QString usersFile = makeUsersFile();
     const QString root = tmp.file("TOLVIDAR");
     EXPECT_EQ(CreateBootFromRegistry(), ""); // no key at all
-    setReg("Server", "windows");              // other case: neither branch
+    setReg("Server", "windows");             // other case: neither branch
     setReg("PathToUsersLinux", root + "/BAZY");
     setReg("UncPathToUsers", root);
     EXPECT_EQ(GetUsersDatabasePath(), "");
@@ -133,7 +133,8 @@ TEST_F(BootTest, MissingBootFileIsAskedForAndCopied)
         EXPECT_EQ(FindUsersDatabase(), "");
         EXPECT_TRUE(BootFileDialogCancelled());
         ASSERT_EQ(script.asked().size(), 1u);
-        EXPECT_EQ(script.asked()[0].title, QString::fromUtf8("WSKAŻ LOKALIZACJĘ PLIKU KONFIGURACYJNEGO PAKIETU VOSTRANE"));
+        EXPECT_EQ(script.asked()[0].title,
+                  QString::fromUtf8("WSKAŻ LOKALIZACJĘ PLIKU KONFIGURACYJNEGO PAKIETU VOSTRANE"));
     }
     const QString usersFile = makeUsersFile();
     const QString root = tmp.file("TOLVIDAR");

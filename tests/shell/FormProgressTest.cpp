@@ -40,7 +40,8 @@ TEST(FormProgress, LoadMetaSqlBuildsTheContainerFromParameters)
     stream.open(QIODevice::ReadOnly);
     const QString s = f.LoadMetaSQL(&q, &stream);
     EXPECT_TRUE(s.startsWith("object TatQueryDefContainer MetaSqlDefs = <item MetaSQLName = 'MetaSql1'"));
-    EXPECT_TRUE(s.contains("item Name = 'A' Caption = 'A' ListItems = <  item   end> Width = 50 Value = '5' Text = '5' end "));
+    EXPECT_TRUE(
+        s.contains("item Name = 'A' Caption = 'A' ListItems = <  item   end> Width = 50 Value = '5' Text = '5' end "));
     EXPECT_TRUE(s.endsWith(">end>object MetaSql1: TatMetaSQL  Title = 'x'end end")) << s.toStdString();
     q.SetSQLText("select * from t where a = :A|||x");
     EXPECT_EQ(f.LoadMetaSQL(&q, &stream), "");

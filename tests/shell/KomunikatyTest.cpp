@@ -26,13 +26,16 @@ int pressOn(const QString& kind, int buttons, int key)
 
 TEST(MessageDialog, KeysAndButtonsGiveTheModalResults)
 {
-    struct Case { int buttons; int key; int expected; };
+    struct Case {
+        int buttons;
+        int key;
+        int expected;
+    };
     const Case cases[] = {
-        {1, Qt::Key_Return, mrOk},  {1, Qt::Key_Escape, mrOk},
-        {2, Qt::Key_Return, mrYes}, {2, Qt::Key_Escape, mrCancel}, // Esc on a three-button question cancels
-        {6, Qt::Key_Return, mrYes}, {6, Qt::Key_Escape, mrNo},
-        {3, Qt::Key_Return, mrNone}, {3, Qt::Key_Escape, mrNone}, {3, 0, mrCancel},
-        {2, 0, mrCancel},
+        {1, Qt::Key_Return, mrOk},     {1, Qt::Key_Escape, mrOk}, {2, Qt::Key_Return, mrYes},
+        {2, Qt::Key_Escape, mrCancel}, // Esc on a three-button question cancels
+        {6, Qt::Key_Return, mrYes},    {6, Qt::Key_Escape, mrNo}, {3, Qt::Key_Return, mrNone},
+        {3, Qt::Key_Escape, mrNone},   {3, 0, mrCancel},          {2, 0, mrCancel},
     };
     for (const Case& c : cases)
         EXPECT_EQ(pressOn("I", c.buttons, c.key), c.expected) << "set " << c.buttons << " key " << c.key;

@@ -1,4 +1,5 @@
 #include "shell/Globals.h"
+#include "shell/IBDMLOG.h"
 #include "shell/Komunikaty.h"
 #include "shell/Login.h"
 #include "shell/ModalResult.h"
@@ -6,13 +7,16 @@
 #include "shell/StartMode.h"
 #include "platform/Dialogs.h"
 #include "UsersDbFixture.h"
+#include <QGuiApplication>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 using namespace shell;
 using testsupport::UserRow;
 
 namespace {
-const QString kWrong = QString::fromUtf8("Podane hasło lub login jest błędne ! \r\nSpróbuj jeszcze raz [mają znaczenie duże i małe litery]");
+const QString kWrong = QString::fromUtf8(
+    "Podane hasło lub login jest błędne ! \r\nSpróbuj jeszcze raz [mają znaczenie duże i małe litery]");
 
 platform::Answer loginAnswer(const QString& user, const QString& password)
 {
@@ -29,6 +33,7 @@ protected:
         db.addUser({1, "JAN", "tajne", {}, 1, 0, 2});
         db.addUser({2, "ANNA", "stare", MD5Hex(QString::fromUtf8("hasło")), {}, 1, 1});
         db.addUser({3, "PUSTY", "", {}, 0, {}, {}});
+        db.addUser({4, "EWA", {}, "C63FDA27BC6AE9BA5001E926407BB00E", {}, {}, {}}); // "hasło" as the family stores it
         db.open();
     }
     void TearDown() override { ResetStartValues(); }
@@ -38,15 +43,21 @@ protected:
 
 TEST_F(LoginTest, InteractiveDecisionTable)
 {
-    struct Case { const char* user; const char* password; bool ok; int key; };
+    struct Case {
+        const char* user;
+        const char* password;
+        bool ok;
+        int key;
+    };
     const Case cases[] = {
-        {"JAN", "tajne", true, 1},     // PASS null: HASLO in plain text
-        {"jan", "tajne", false, -1},   // the login's case matters
-        {"JAN", "TAJNE", false, -1},   // and the password's
-        {"ANNA", "hasło", true, 2},    // digest: the plain password is hashed
-        {"ANNA", "stare", false, -1},  // PASS wins over HASLO
-        {"PUSTY", "", true, 3},        // an empty stored password
-        {"NIKT", "", false, -1},       // not in the table
+        {"JAN", "tajne", true, 1},    // PASS null: HASLO in plain text
+        {"jan", "tajne", false, -1},  // the login's case matters
+        {"JAN", "TAJNE", false, -1},  // and the password's
+        {"ANNA", "hasło", true, 2},   // digest: the plain password is hashed
+        {"ANNA", "stare", false, -1}, // PASS wins over HASLO
+        {"EWA", "hasło", true, 4},    // a digest written by another program of the family
+        {"PUSTY", "", true, 3},       // an empty stored password
+        {"NIKT", "", false, -1},      // not in the table
     };
     for (const Case& c : cases) {
         CurrentUserKey = -1;
@@ -66,6 +77,20 @@ TEST_F(LoginTest, InteractiveDecisionTable)
     }
 }
 
+TEST_F(LoginTest, AServerErrorIsShownAndTheDialogComesBackAsItWas)
+{
+    delete IBDLOG(); // the users database is gone
+    SetIBDLOG(nullptr);
+    platform::ScriptedDialogs script;
+    script.answer(loginAnswer("JAN", "tajne")).answerResult(mrOk).cancel();
+    QString u, p;
+    EXPECT_FALSE(LoginUser(u, p));
+    ASSERT_EQ(script.asked().size(), 3u);
+    EXPECT_EQ(script.asked()[1].kind, "message");
+    EXPECT_EQ(script.asked()[2].kind, "login");
+    EXPECT_EQ(script.asked()[2].details.value("user").toString(), "JAN");
+}
+
 TEST_F(LoginTest, DigestTextItselfFailsInteractivelyAndAWrongTryCanBeFollowedByARightOne)
 {
     platform::ScriptedDialogs script;
@@ -80,11 +105,15 @@ TEST_F(LoginTest, DigestTextItselfFailsInteractivelyAndAWrongTryCanBeFollowedByA
 
 TEST_F(LoginTest, SilentLoginComparesPlainText)
 {
-    struct Case { const char* user; QString password; bool ok; };
+    struct Case {
+        const char* user;
+        QString password;
+        bool ok;
+    };
     const Case cases[] = {
         {"JAN", "tajne", true},
         {"JAN", "zle", false},
-        {"ANNA", QString::fromUtf8("hasło"), false},                 // a digest matches only itself
+        {"ANNA", QString::fromUtf8("hasło"), false}, // a digest matches only itself
         {"ANNA", MD5Hex(QString::fromUtf8("hasło")), true},
         {"", "", false},
     };
@@ -107,12 +136,12 @@ TEST_F(LoginTest, SilentLoginComparesPlainText)
 
 TEST_F(LoginTest, SaveRightsAreGrantedOnlyForOne)
 {
-    EXPECT_TRUE(UserMayCreateReport(1));     // 1
-    EXPECT_FALSE(UserMayCreateTemplate(1));  // 0
-    EXPECT_FALSE(UserMayCreateForm(1));      // 2
-    EXPECT_FALSE(UserMayCreateReport(2));    // NULL
+    EXPECT_TRUE(UserMayCreateReport(1));    // 1
+    EXPECT_FALSE(UserMayCreateTemplate(1)); // 0
+    EXPECT_FALSE(UserMayCreateForm(1));     // 2
+    EXPECT_FALSE(UserMayCreateReport(2));   // NULL
     EXPECT_TRUE(UserMayCreateTemplate(2));
-    EXPECT_FALSE(UserMayCreateReport(99));   // no row
+    EXPECT_FALSE(UserMayCreateReport(99)); // no row
 }
 
 TEST(LoginEmptyTable, EndsWithTheNoUsersMessage)
@@ -127,4 +156,12 @@ TEST(LoginEmptyTable, EndsWithTheNoUsersMessage)
     EXPECT_FALSE(LoginUser(u, p));
     ASSERT_EQ(script.asked().size(), 2u);
     EXPECT_EQ(script.asked()[1].text, QString::fromUtf8("Brak listy uzytkownikow ! Proszę zdefiniować użytkowników "));
+}
+
+TEST(LoginDialog, OpensCentredOnTheScreen)
+{
+    TfrmLogin dialog;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint offset = dialog.geometry().center() - screen.center();
+    EXPECT_LE(offset.manhattanLength(), 2) << offset.x() << "," << offset.y();
 }

@@ -5,6 +5,7 @@
 #include "shell/fmain.h"
 #include "platform/Dialogs.h"
 #include "UsersDbFixture.h"
+#include <QDockWidget>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -30,6 +31,21 @@ struct Recorder {
     ~Recorder() { Hooks() = MainHooks{}; }
 };
 
+// A users database with the user DEMO (key 5), opened, and the command line parsed.
+struct SilentStart {
+    testsupport::TempDir tmp;
+    testsupport::UsersDb db{tmp};
+    explicit SilentStart(const QStringList& parameters)
+    {
+        db.addUser({5, "DEMO", "demo", {}, 1, 1, 1});
+        db.open();
+        ResetStartValues();
+        CurrentUserKey = -1;
+        ParseCommandLine(parameters);
+    }
+    ~SilentStart() { ResetStartValues(); }
+};
+
 // A stand-in for a designer window: an MDI child with a focused edit that can refuse to close.
 class Child : public QWidget {
 public:
@@ -52,7 +68,11 @@ TEST(MainWindow, KeyTable)
     Recorder rec;
     TfrmMain main;
     main.show();
-    struct Case { int key; Qt::KeyboardModifiers mods; const char* expected; };
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers mods;
+        const char* expected;
+    };
     const Case cases[] = {
         {Qt::Key_C, Qt::ControlModifier, "acCopy"},
         {Qt::Key_V, Qt::ControlModifier, "acPaste"},
@@ -62,7 +82,7 @@ TEST(MainWindow, KeyTable)
         {Qt::Key_Z, Qt::AltModifier, ""},
         {Qt::Key_Delete, Qt::NoModifier, "acDelete"},
         {Qt::Key_Delete, Qt::ControlModifier, "acDelete"},
-        {Qt::Key_Delete, Qt::ShiftModifier, ""},                 // the shortcut of "Otwórz raport"
+        {Qt::Key_Delete, Qt::ShiftModifier, ""}, // the shortcut of "Otwórz raport"
         {Qt::Key_Escape, Qt::NoModifier, "CloseExpMenus"},
         {Qt::Key_F5, Qt::NoModifier, "hotkey F5"},
     };
@@ -88,6 +108,28 @@ TEST(MainWindow, KeysOfADesignerWindowDoNotReachTheMainWindow)
     EXPECT_TRUE(rec.calls.isEmpty()) << rec.calls.join("|").toStdString();
     QTest::keyClick(&main, Qt::Key_Delete); // the main window itself still previews
     EXPECT_EQ(rec.calls, QStringList({"acDelete"}));
+}
+
+TEST(MainWindow, AnEditBoxDockedInTheMainWindowKeepsItsKeys)
+{
+    ResetStartValues();
+    Recorder rec;
+    TfrmMain main;
+    auto* dock = new QDockWidget(&main);
+    auto* edit = new QLineEdit(dock);
+    dock->setWidget(edit);
+    main.addDockWidget(Qt::LeftDockWidgetArea, dock);
+    QTest::keyClicks(edit, "cvxz");
+    EXPECT_EQ(edit->text(), "cvxz");
+    QTest::keyClick(edit, Qt::Key_Home);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    EXPECT_EQ(edit->text(), "vxz");
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), "cvxz");
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(rec.calls, QStringList({"CloseExpMenus"})); // the main window's own keys only
+    QTest::keyClick(edit, Qt::Key_F5);
+    EXPECT_EQ(rec.calls.last(), "hotkey F5");
 }
 
 TEST(MainWindow, DropsOpenOnlyReportsAndTemplatesInOrder)
@@ -119,23 +161,21 @@ TEST(MainWindow, CommandLineReportIsTakenOnlyWithoutASwitch)
 {
     ResetStartValues();
     ParseCommandLine({"raport.rap"});
-    { TfrmMain main({"raport.rap"}); }
+    {
+        TfrmMain main({"raport.rap"});
+    }
     EXPECT_EQ(CommandLineReportFile, "raport.rap");
     ResetStartValues();
     ParseCommandLine({"-l", "raport.rap"});
-    { TfrmMain main({"-l", "raport.rap"}); }
+    {
+        TfrmMain main({"-l", "raport.rap"});
+    }
     EXPECT_EQ(CommandLineReportFile, "");
 }
 
 TEST(MainWindow, FirstActivationLogsInSilentlyAndOpensTheCommandLineReport)
 {
-    testsupport::TempDir tmp;
-    testsupport::UsersDb db(tmp);
-    db.addUser({5, "DEMO", "demo", {}, 1, 1, 1});
-    db.open();
-    ResetStartValues();
-    CurrentUserKey = -1;
-    ParseCommandLine({"-sl", "DEMO", "demo", "/tmp/x.rap"});
+    SilentStart start({"-sl", "DEMO", "demo", "/tmp/x.rap"});
     Recorder rec;
     Hooks().loadGUIItems = [&] { rec.calls << "LoadGUIItems"; };
     Hooks().buildMainGUI = [&] { rec.calls << "BuildMainGUI"; };
@@ -146,17 +186,46 @@ TEST(MainWindow, FirstActivationLogsInSilentlyAndOpensTheCommandLineReport)
     rec.calls.clear();
     EXPECT_TRUE(main.FormActivate()); // later activations do nothing
     EXPECT_TRUE(rec.calls.isEmpty());
+}
+
+TEST(MainWindow, AFailingStepOfTheFirstActivationIsShownAndTheStartGoesOn)
+{
+    SilentStart start({"-sl", "DEMO", "demo"});
+    Recorder rec;
+    Hooks().loadGUIItems = [] { throw std::runtime_error("Table unknown - QRP_GUI_IMAGE"); };
+    Hooks().buildMainGUI = [&] { rec.calls << "BuildMainGUI"; };
+    platform::ScriptedDialogs script;
+    script.answerResult(mrOk);
+    TfrmMain main;
+    bool activated = false;
+    EXPECT_NO_THROW(activated = main.FormActivate());
+    EXPECT_TRUE(activated);
+    ASSERT_EQ(script.asked().size(), 1u);
+    EXPECT_TRUE(script.asked()[0].text.contains("QRP_GUI_IMAGE"));
+    EXPECT_EQ(CurrentUserKey, 5); // the login still ran
+    EXPECT_EQ(rec.calls, QStringList({"BuildMainGUI"}));
+}
+
+TEST(MainWindow, ALoginThatCannotReadTheUsersTableEndsTheProgram)
+{
+    ResetStartValues();
+    ParseCommandLine({"-sl", "DEMO", "demo"}); // no users database open
+    Recorder rec;
+    Hooks().buildMainGUI = [&] { rec.calls << "BuildMainGUI"; };
+    platform::ScriptedDialogs script;
+    script.answerResult(mrOk);
+    TfrmMain main;
+    bool activated = true;
+    EXPECT_NO_THROW(activated = main.FormActivate());
+    EXPECT_FALSE(activated);
+    EXPECT_EQ(script.asked().size(), 1u);
+    EXPECT_TRUE(rec.calls.isEmpty());
     ResetStartValues();
 }
 
 TEST(MainWindow, FailedSilentLoginEndsBeforeTheGuiIsBuilt)
 {
-    testsupport::TempDir tmp;
-    testsupport::UsersDb db(tmp);
-    db.addUser({5, "DEMO", "demo", {}, 1, 1, 1});
-    db.open();
-    ResetStartValues();
-    ParseCommandLine({"-sl", "DEMO", "zle", "/tmp/x.rap"});
+    SilentStart start({"-sl", "DEMO", "zle", "/tmp/x.rap"});
     Recorder rec;
     Hooks().buildMainGUI = [&] { rec.calls << "BuildMainGUI"; };
     platform::ScriptedDialogs script;
@@ -165,7 +234,6 @@ TEST(MainWindow, FailedSilentLoginEndsBeforeTheGuiIsBuilt)
     EXPECT_FALSE(main.FormActivate());
     EXPECT_TRUE(rec.calls.isEmpty());
     EXPECT_FALSE(main.isVisible());
-    ResetStartValues();
 }
 
 TEST(MainWindow, CloseAsksDesignersFirstAndSavesTheLayoutOnlyWhenAllClosed)

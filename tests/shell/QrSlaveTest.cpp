@@ -44,7 +44,8 @@ TEST(StatementBuilders, UpsertTextMatchesTheUsersDatabaseFormAndSkipsCalculatedF
     MemTable t;
     menuRows(t);
     addRow(t, 3, 10, QVariant());
-    const SqlStatement st = BuildUpsertSQL(t, {"UZYTKOWNIK", "ITEM_TAG", "OPIS"}, "QRP_GUI_MENU", {"UZYTKOWNIK", "ITEM_TAG"});
+    const SqlStatement st = BuildUpsertSQL(t, {"UZYTKOWNIK", "ITEM_TAG", "OPIS"}, "QRP_GUI_MENU",
+                                           {"UZYTKOWNIK", "ITEM_TAG"});
     EXPECT_EQ(st.text, "UPDATE OR INSERT INTO QRP_GUI_MENU ( UZYTKOWNIK, ITEM_TAG) VALUES (:UZYTKOWNIK, :ITEM_TAG) "
                        "MATCHING( UZYTKOWNIK,ITEM_TAG)");
     ASSERT_EQ(st.params.size(), 2);
@@ -83,14 +84,13 @@ TEST(SmallHelpers, LiteralsAndTextsTable)
     EXPECT_TRUE(SameTextUpper("łódź", "ŁÓDŹ"));
 }
 
-TEST(SmallHelpers, Md5IsUpperHexOverWin1250Bytes)
+TEST(SmallHelpers, Md5IsUpperHexOverSevenBitText)
 {
     EXPECT_EQ(MD5Hex("abc"), "900150983CD24FB0D6963F7D28E17F72");
-    const QString pl = QString::fromUtf8("hasło");
-    const QByteArray expected =
-        QCryptographicHash::hash(platform::toWin1250(pl), QCryptographicHash::Md5).toHex().toUpper();
-    EXPECT_EQ(MD5Hex(pl), QString::fromLatin1(expected));
-    EXPECT_NE(MD5Hex(pl), MD5Hex("has?o")); // the Polish letter is not lost
+    // every letter outside ASCII counts as "?", as in the digests the program family stores
+    EXPECT_EQ(MD5Hex(QString::fromUtf8("hasło")), "C63FDA27BC6AE9BA5001E926407BB00E");
+    EXPECT_EQ(MD5Hex(QString::fromUtf8("hasło")), MD5Hex("has?o"));
+    EXPECT_EQ(MD5Hex(QString::fromUtf8("żółć€")), MD5Hex("?????"));
 }
 
 TEST(SmallHelpers, LoadPictureFileReadsPngAndJpegAndLeavesThePictureOnFailure)

@@ -1,3 +1,4 @@
+#include "shell/Application.h"
 #include "shell/IBDMLOG.h"
 #include "shell/Splash.h"
 #include "shell/StartMode.h"
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QProgressBar>
 #include <QSqlQuery>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 using namespace shell;
@@ -71,7 +73,18 @@ TEST(Startup, BadBootTargetsEndWithAMessageNamingTheFile)
         FAIL() << "started without a users database";
     } catch (const std::exception& e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains("boot.xml")) << e.what();
+        // and the path where the users database was looked for
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("(sprawdzono: " + db.path() + ")")) << e.what();
     }
     delete IBDLOG();
     SetIBDLOG(nullptr);
+}
+
+TEST(Startup, QtsOwnDialogsSpeakPolish)
+{
+    ASSERT_TRUE(InstallQtTranslations());
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Anuluj");
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Save As"), "Save As");
+    EXPECT_NE(QCoreApplication::translate("QPrintDialog", "Print"), "Print");
+    qDeleteAll(qApp->findChildren<QTranslator*>());
 }

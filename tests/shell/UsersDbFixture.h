@@ -9,8 +9,8 @@ namespace testsupport {
 struct UserRow {
     int key;
     QString login;
-    QVariant haslo;   // HASLO, null when invalid
-    QVariant pass;    // PASS, null when invalid
+    QVariant haslo; // HASLO, null when invalid
+    QVariant pass;  // PASS, null when invalid
     QVariant rap, szb, frm;
 };
 

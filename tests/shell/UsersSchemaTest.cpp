@@ -46,7 +46,9 @@ TEST_F(UsersSchema, ModeTwoCreatesEverythingOnceWithProgressAndASecondStartKeeps
         EXPECT_EQ(scalar("select count(*) from RDB$GENERATORS where RDB$GENERATOR_NAME starting with 'QRP_'"), 14);
         EXPECT_EQ(scalar("select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME starting with 'QRP_'"), 14);
         EXPECT_EQ(scalar("select count(*) from RDB$INDICES where RDB$INDEX_NAME starting with 'I_QRP_'"), 12);
-        EXPECT_EQ(scalar("select count(*) from RDB$GENERATORS where RDB$GENERATOR_NAME = 'QRP_FORM_MAIN_ACTION_USER_GEN'"), 1);
+        EXPECT_EQ(
+            scalar("select count(*) from RDB$GENERATORS where RDB$GENERATOR_NAME = 'QRP_FORM_MAIN_ACTION_USER_GEN'"),
+            1);
         // The trigger overwrites a supplied key.
         QSqlQuery q(UsersDatabase());
         ASSERT_TRUE(q.exec("insert into QRP_GUI_MENU (KLUCZ, UZYTKOWNIK, ITEM_TAG) values (500, 1, 2)"));
@@ -80,7 +82,8 @@ TEST_F(UsersSchema, LeftoverGeneratorIsReusedAndOldLookTableIsUpgraded)
         QSqlDatabase db = UsersDatabase();
         CreateGenerator("QRP_GUI_MENU_GEN", db);
         ExecIBQuery("SET GENERATOR QRP_GUI_MENU_GEN TO 40", db);
-        ExecIBQuery("CREATE TABLE QRP_GUI_UZYTKOWNIK (KLUCZ INTEGER NOT NULL, UZYTKOWNIK INTEGER, PRIMARY KEY (KLUCZ))", db);
+        ExecIBQuery("CREATE TABLE QRP_GUI_UZYTKOWNIK (KLUCZ INTEGER NOT NULL, UZYTKOWNIK INTEGER, PRIMARY KEY (KLUCZ))",
+                    db);
     }
     TIBDLOG module;
     module.Open(path, 2);

@@ -1,11 +1,15 @@
 #include "GUI/widgets/ImageListBox.h"
 #include <QHelpEvent>
+#include <algorithm>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTextDocument>
+#include <QToolButton>
 #include <QToolTip>
+#include <QWheelEvent>
 
 namespace gui {
 
@@ -23,7 +27,27 @@ TImageListBox::TImageListBox(QWidget* parent) : QWidget(parent)
         bar->setAutoFillBackground(true);
         bar->setContentsMargins(20, 0, 0, 0);
     }
+    m_scrollLeft = new QToolButton(this);
+    m_scrollLeft->setObjectName(QStringLiteral("ScrollLeft"));
+    m_scrollLeft->setArrowType(Qt::LeftArrow);
+    m_scrollRight = new QToolButton(this);
+    m_scrollRight->setObjectName(QStringLiteral("ScrollRight"));
+    m_scrollRight->setArrowType(Qt::RightArrow);
+    for (QToolButton* arrow : {m_scrollLeft, m_scrollRight}) {
+        arrow->setAutoRaise(true);
+        arrow->setAutoRepeat(true);
+        arrow->setFocusPolicy(Qt::NoFocus);
+        arrow->hide();
+    }
+    const auto step = [this] { return m_look.ItemWidth + m_look.HorizontalSpacing; };
+    connect(m_scrollLeft, &QToolButton::clicked, this, [this, step] { setScrollOffset(m_scroll - step()); });
+    connect(m_scrollRight, &QToolButton::clicked, this, [this, step] { setScrollOffset(m_scroll + step()); });
 }
+
+namespace {
+// Width of the arrows at the ends of a row that does not fit.
+constexpr int ScrollArrowWidth = 16;
+} // namespace
 
 TImageListBox::~TImageListBox() = default;
 
@@ -70,6 +94,62 @@ void TImageListBox::setSelectedIndex(int index)
     m_selected = index;
     changed();
     emit selectionChanged(index);
+}
+
+int TImageListBox::rowWidth() const
+{
+    const int n = visibleCount();
+    return n == 0 ? 0 : n * (m_look.ItemWidth + m_look.HorizontalSpacing) - m_look.HorizontalSpacing;
+}
+
+bool TImageListBox::overflows() const
+{
+    const int h = m_look.HorizontalSpacing;
+    return singleRow() && rowWidth() > width() - 2 * h;
+}
+
+int TImageListBox::maxScrollOffset() const
+{
+    return overflows() ? std::max(0, rowWidth() - itemArea().width()) : 0;
+}
+
+void TImageListBox::setScrollOffset(int offset)
+{
+    offset = std::clamp(offset, 0, maxScrollOffset());
+    if (offset == m_scroll)
+        return;
+    m_scroll = offset;
+    placeScrollArrows();
+    update();
+}
+
+void TImageListBox::ensureVisible(int index)
+{
+    const QRect r = itemRect(index);
+    const QRect area = itemArea();
+    if (r.isNull() || !overflows())
+        return;
+    if (r.left() < area.left())
+        setScrollOffset(m_scroll - (area.left() - r.left()));
+    else if (r.right() > area.right())
+        setScrollOffset(m_scroll + (r.right() - area.right()));
+}
+
+void TImageListBox::placeScrollArrows()
+{
+    const bool on = overflows();
+    if (!on)
+        m_scroll = 0;
+    else
+        m_scroll = std::clamp(m_scroll, 0, maxScrollOffset());
+    const int top = headerHeight();
+    const int h = std::max(0, height() - top - footerHeight());
+    m_scrollLeft->setGeometry(0, top, ScrollArrowWidth, h);
+    m_scrollRight->setGeometry(width() - ScrollArrowWidth, top, ScrollArrowWidth, h);
+    m_scrollLeft->setVisible(on);
+    m_scrollRight->setVisible(on);
+    m_scrollLeft->setEnabled(m_scroll > 0);
+    m_scrollRight->setEnabled(m_scroll < maxScrollOffset());
 }
 
 void TImageListBox::setRows(int rows)
@@ -195,8 +275,10 @@ void TImageListBox::endUpdate()
 
 void TImageListBox::changed()
 {
-    if (m_updateCount == 0)
-        update();
+    if (m_updateCount > 0)
+        return;
+    placeScrollArrows();
+    update();
 }
 
 QRect TImageListBox::itemArea() const
@@ -204,7 +286,7 @@ QRect TImageListBox::itemArea() const
     QRect r = rect();
     r.setTop(r.top() + headerHeight());
     r.setBottom(r.bottom() - footerHeight());
-    const int h = m_look.HorizontalSpacing;
+    const int h = m_look.HorizontalSpacing + (overflows() ? ScrollArrowWidth : 0);
     const int v = m_look.VerticalSpacing;
     return r.adjusted(h, v, -h, -v);
 }
@@ -228,16 +310,86 @@ int TImageListBox::slotOf(int index) const
     return slot;
 }
 
+bool TImageListBox::hasSeparators() const
+{
+    return std::any_of(m_items.begin(), m_items.end(),
+                       [](const ImageListItem& it) { return it.Visible && it.Separator; });
+}
+
+QRect TImageListBox::flowRect(int index) const
+{
+    const QRect area = itemArea();
+    const int cols = visibleColumns();
+    const int step = m_look.ItemWidth + m_look.HorizontalSpacing;
+    int top = area.top();
+    int col = 0;
+    for (int i = 0; i < count(); ++i) {
+        const ImageListItem& it = m_items.at(i);
+        if (!it.Visible)
+            continue;
+        if (it.Separator) {
+            if (col > 0)
+                top += m_look.ItemHeight + m_look.VerticalSpacing;
+            col = 0;
+            if (i == index)
+                return QRect(area.left(), top, cols * step - m_look.HorizontalSpacing, m_look.SeparatorSpacing);
+            top += m_look.SeparatorSpacing;
+            continue;
+        }
+        if (i == index)
+            return QRect(area.left() + col * step, top, m_look.ItemWidth, m_look.ItemHeight);
+        if (++col == cols) {
+            col = 0;
+            top += m_look.ItemHeight + m_look.VerticalSpacing;
+        }
+    }
+    return {};
+}
+
+int TImageListBox::contentHeight() const
+{
+    const int rowStep = m_look.ItemHeight + m_look.VerticalSpacing;
+    if (visibleCount() == 0)
+        return m_look.VerticalSpacing;
+    if (!hasSeparators())
+        return m_look.VerticalSpacing + rowCount() * rowStep;
+    const int cols = visibleColumns();
+    int height = m_look.VerticalSpacing;
+    int col = 0;
+    for (const ImageListItem& it : m_items) {
+        if (!it.Visible)
+            continue;
+        if (it.Separator) {
+            if (col > 0)
+                height += rowStep;
+            col = 0;
+            height += m_look.SeparatorSpacing;
+        } else if (++col == cols) {
+            col = 0;
+            height += rowStep;
+        }
+    }
+    return col > 0 ? height + rowStep : height;
+}
+
+void TImageListBox::setBackgroundPicture(const QImage& picture)
+{
+    m_background = picture;
+    changed();
+}
+
 QRect TImageListBox::itemRect(int index) const
 {
+    if (index >= 0 && index < count() && m_items.at(index).Visible && (m_columns > 0 || m_rows != 1) && hasSeparators())
+        return flowRect(index);
     const int slot = slotOf(index);
     if (slot < 0)
         return {};
     const int cols = visibleColumns();
     const QRect area = itemArea();
-    const int col = m_columns == 0 && m_rows == 1 ? slot : slot % cols;
-    const int row = m_columns == 0 && m_rows == 1 ? 0 : slot / cols;
-    return QRect(area.left() + col * (m_look.ItemWidth + m_look.HorizontalSpacing),
+    const int col = singleRow() ? slot : slot % cols;
+    const int row = singleRow() ? 0 : slot / cols;
+    return QRect(area.left() - m_scroll + col * (m_look.ItemWidth + m_look.HorizontalSpacing),
                  area.top() + row * (m_look.ItemHeight + m_look.VerticalSpacing), m_look.ItemWidth, m_look.ItemHeight);
 }
 
@@ -281,6 +433,8 @@ QRect TImageListBox::captionRect(int index) const
 
 int TImageListBox::itemAt(const QPoint& pos) const
 {
+    if (overflows() && (pos.x() < itemArea().left() || pos.x() > itemArea().right()))
+        return -1; // under an arrow
     for (int i = 0; i < count(); ++i)
         if (itemRect(i).contains(pos))
             return i;
@@ -289,20 +443,30 @@ int TImageListBox::itemAt(const QPoint& pos) const
 
 QSize TImageListBox::sizeHint() const
 {
-    const int h = rowCount() * (m_look.ItemHeight + m_look.VerticalSpacing) + m_look.VerticalSpacing + headerHeight()
-        + footerHeight();
+    const int h = contentHeight() + headerHeight() + footerHeight();
     return {std::max(1, count()) * (m_look.ItemWidth + m_look.HorizontalSpacing) + m_look.HorizontalSpacing, h};
 }
 
 void TImageListBox::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    if (!m_background.isNull())
+        p.drawImage(0, 0, m_background);
     p.setRenderHint(QPainter::Antialiasing);
+    if (overflows()) // the arrows keep the ends
+        p.setClipRect(QRect(itemArea().left(), 0, itemArea().width(), height()));
     for (int i = 0; i < count(); ++i) {
         const QRect r = itemRect(i);
         if (r.isNull() || !r.intersects(rect()))
             continue;
         const ImageListItem& it = m_items.at(i);
+        if (it.Separator) {
+            if (i == m_selected)
+                p.fillRect(r, palette().color(QPalette::Highlight).lighter(170));
+            p.setPen(palette().color(QPalette::Mid));
+            p.drawLine(r.left() + 4, r.center().y(), r.right() - 4, r.center().y());
+            continue;
+        }
         if (i == m_selected) {
             p.setPen(palette().color(QPalette::Highlight));
             p.setBrush(palette().color(QPalette::Highlight).lighter(170));
@@ -311,8 +475,8 @@ void TImageListBox::paintEvent(QPaintEvent*)
         const QRect picRect = pictureRect(i);
         if (!it.Picture.isNull() && picRect.isValid()) {
             const QImage scaled = m_look.PictureStretch
-                ? it.Picture.scaled(picRect.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                : it.Picture;
+                                      ? it.Picture.scaled(picRect.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                      : it.Picture;
             p.drawImage(picRect.center() - QPoint(scaled.width() / 2, scaled.height() / 2), scaled);
         }
         const QRect textRect = captionRect(i);
@@ -325,9 +489,13 @@ void TImageListBox::paintEvent(QPaintEvent*)
             const QColor colour = it.Enabled ? palette().color(QPalette::WindowText)
                                              : palette().color(QPalette::Disabled, QPalette::WindowText);
             doc.setDefaultStyleSheet(QStringLiteral("p { margin: 0; } body { color: %1; }").arg(colour.name()));
+            if (m_look.CaptionTextAlign & Qt::AlignHorizontal_Mask)
+                doc.setDefaultTextOption(QTextOption(m_look.CaptionTextAlign & Qt::AlignHorizontal_Mask));
             doc.setHtml(it.Caption);
             p.save();
             p.translate(textRect.topLeft());
+            if (m_look.CaptionTextAlign & Qt::AlignVCenter)
+                p.translate(0, std::max(0.0, (textRect.height() - doc.size().height()) / 2));
             doc.drawContents(&p, QRect(QPoint(0, 0), textRect.size()));
             p.restore();
         }
@@ -345,23 +513,69 @@ void TImageListBox::mousePressEvent(QMouseEvent* event)
     emit itemMouseDown(index, event->button());
 }
 
+void TImageListBox::mouseMoveEvent(QMouseEvent* event)
+{
+    const int index = itemAt(event->position().toPoint());
+    if (index != m_hover) {
+        m_hover = index;
+        if (index >= 0)
+            emit itemMouseEnter(index);
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void TImageListBox::leaveEvent(QEvent* event)
+{
+    m_hover = -1;
+    QWidget::leaveEvent(event);
+}
+
+void TImageListBox::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const int index = itemAt(event->position().toPoint());
+    if (index < 0) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    emit itemDoubleClick(index);
+}
+
 void TImageListBox::keyPressEvent(QKeyEvent* event)
 {
+    const QPointer<TImageListBox> alive(this);
+    emit keyDown(event->key(), event->modifiers());
+    if (!alive)
+        return;
+    // Shift with an arrow moves the selected button (the owner's key handler), not the selection.
+    if (event->modifiers() & Qt::ShiftModifier && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right))
+        return;
     switch (event->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        emit enterPressed();
-        return;
+    case Qt::Key_Enter: emit enterPressed(); return;
     case Qt::Key_Left:
         if (m_selected > 0)
             setSelectedIndex(m_selected - 1);
+        ensureVisible(m_selected);
         return;
     case Qt::Key_Right:
         if (m_selected + 1 < count())
             setSelectedIndex(m_selected + 1);
+        ensureVisible(m_selected);
         return;
-    default:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        // Up and down walk the rows of a box with a fixed column count.
+        if (m_columns > 0) {
+            const int next = m_selected + (event->key() == Qt::Key_Up ? -m_columns : m_columns);
+            if (m_selected >= 0 && next >= 0 && next < count())
+                setSelectedIndex(next);
+            else if (m_selected < 0 && count() > 0)
+                setSelectedIndex(0);
+            return;
+        }
         QWidget::keyPressEvent(event);
+        return;
+    default: QWidget::keyPressEvent(event);
     }
 }
 
@@ -377,6 +591,18 @@ void TImageListBox::placeBars()
     m_footer->setGeometry(0, height() - m_footerLook.Height, width(), m_footerLook.Height);
     updateGeometry();
     changed();
+}
+
+void TImageListBox::wheelEvent(QWheelEvent* event)
+{
+    if (!overflows()) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    const QPoint delta = event->angleDelta();
+    const int notches = (delta.x() != 0 ? delta.x() : delta.y()) / 120;
+    setScrollOffset(m_scroll - notches * (m_look.ItemWidth + m_look.HorizontalSpacing));
+    event->accept();
 }
 
 bool TImageListBox::event(QEvent* event)

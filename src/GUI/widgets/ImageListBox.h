@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class QLabel;
+class QToolButton;
 
 namespace gui {
 
@@ -17,9 +18,10 @@ struct ImageListItem {
     QImage Picture;
     QString Caption;
     QString Hint;
-    QString FileName;  // a form bar's control name
+    QString FileName; // a form bar's control name
     bool Enabled = true;
     bool Visible = true;
+    bool Separator = false; // a dividing line across the box, one row of its own
 };
 
 // Where a picture or a caption sits on its button.
@@ -35,8 +37,8 @@ struct ItemAppearance {
     ItemAlign PictureAlign = ItemAlign::None;
     int PictureLeft = 0;
     int PictureTop = 0;
-    int PictureWidth = 0;   // 0: the whole item
-    int PictureHeight = 0;  // 0: the whole item
+    int PictureWidth = 0;  // 0: the whole item
+    int PictureHeight = 0; // 0: the whole item
     QMargins PictureMargins{4, 4, 4, 4};
     bool PictureStretch = true;
     bool TextVisible = true;
@@ -44,10 +46,13 @@ struct ItemAppearance {
     Qt::Alignment CaptionPlacement = Qt::AlignHCenter | Qt::AlignBottom;
     int TextLeft = 0;
     int TextTop = 0;
-    int TextWidth = 0;   // 0: the item's width
-    int TextHeight = 0;  // 0: two lines of the caption font
+    int TextWidth = 0;  // 0: the item's width
+    int TextHeight = 0; // 0: two lines of the caption font
     QMargins TextMargins;
     QFont CaptionFont;
+    int SeparatorSpacing = 10; // height of a separator row
+    // Alignment of the caption text inside its rectangle; none: top left, as the caption's own markup says.
+    Qt::Alignment CaptionTextAlign;
     bool operator==(const ItemAppearance&) const = default;
 };
 
@@ -73,7 +78,7 @@ public:
     ImageListItem& item(int index) { return m_items[index]; }
     const ImageListItem& item(int index) const { return m_items.at(index); }
     ImageListItem& addItem();
-    ImageListItem& insertItem(int index);  // index clamped to 0..count
+    ImageListItem& insertItem(int index); // index clamped to 0..count
     void deleteItem(int index);
     void clearItems();
     const QVector<ImageListItem>& items() const { return m_items; }
@@ -85,7 +90,7 @@ public:
     // Layout of the buttons.
     void setRows(int rows);
     int rows() const { return m_rows; }
-    void setColumns(int columns);  // 0: as many as the width allows
+    void setColumns(int columns); // 0: as many as the width allows
     int columns() const { return m_columns; }
     // Rows used by the visible items.
     int rowCount() const;
@@ -99,6 +104,20 @@ public:
     // Index of the item drawn at a point, -1 when none.
     int itemAt(const QPoint& pos) const;
     QRect itemRect(int index) const;
+    // Height of the button rows from the first spacing to the last: a separator row adds its
+    // spacing, every other row the item height and the vertical spacing.
+    int contentHeight() const;
+
+    // A picture drawn behind the buttons (a box that looks through to what lies beneath it).
+    void setBackgroundPicture(const QImage& picture);
+    const QImage& backgroundPicture() const { return m_background; }
+    // A single row wider than the box scrolls sideways (arrows at both ends, the wheel, the
+    // keys): how far it is scrolled, in pixels, and the most it can be.
+    int scrollOffset() const { return m_scroll; }
+    int maxScrollOffset() const;
+    void setScrollOffset(int offset);
+    // Scrolls so that the item is wholly in view.
+    void ensureVisible(int index);
 
     // Header and footer bars.
     void setHeaderVisible(bool on);
@@ -130,23 +149,39 @@ public:
 signals:
     // A mouse button went down on an item (already selected).
     void itemMouseDown(int index, Qt::MouseButton button);
+    // The mouse moved onto an item.
+    void itemMouseEnter(int index);
+    void itemDoubleClick(int index);
     // Enter was pressed.
     void enterPressed();
+    // Any key went down, before the box's own handling.
+    void keyDown(int key, Qt::KeyboardModifiers modifiers);
     void selectionChanged(int index);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
     void changed();
+    bool singleRow() const { return m_columns == 0 && m_rows == 1; }
+    int rowWidth() const;
+    bool overflows() const;
+    void placeScrollArrows();
     QRect itemArea() const;
     int visibleColumns() const;
     // Position among the visible items; -1 for a hidden item.
     int slotOf(int index) const;
+    bool hasSeparators() const;
+    // Item rectangles when separators break the grid into rows of their own.
+    QRect flowRect(int index) const;
     static BarLook barLook(const QLabel* bar, BarLook look);
     void placeBars();
 
@@ -158,8 +193,13 @@ private:
     BarLook m_headerLook;
     BarLook m_footerLook;
     int m_updateCount = 0;
+    int m_hover = -1;
+    QImage m_background;
     QLabel* m_header = nullptr;
     QLabel* m_footer = nullptr;
+    int m_scroll = 0;
+    QToolButton* m_scrollLeft = nullptr;
+    QToolButton* m_scrollRight = nullptr;
 };
 
 } // namespace gui

@@ -97,7 +97,7 @@ void TSmoothTabPager::movePage(TSmoothTabPage* page, int index)
         return;
     index = std::clamp(index, 0, pageCount() - 1);
     if (from != index)
-        m_tabs->moveTab(from, index);  // tabMoved keeps pages and stack in step
+        m_tabs->moveTab(from, index); // tabMoved keeps pages and stack in step
 }
 
 int TSmoothTabPager::activePageIndex() const

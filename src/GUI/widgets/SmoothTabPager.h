@@ -61,7 +61,7 @@ private:
 
     QTabBar* m_tabs = nullptr;
     QStackedWidget* m_stack = nullptr;
-    QList<TSmoothTabPage*> m_pages;  // in tab order
+    QList<TSmoothTabPage*> m_pages; // in tab order
     QList<QPointer<QObject>> m_components;
 };
 

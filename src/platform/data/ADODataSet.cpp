@@ -1,4 +1,5 @@
 #include "platform/data/ADODataSet.h"
+#include "SQL_Parser/StatementKind.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/FieldTypeNames.h"
 #include "platform/data/SchemaLookup.h"
@@ -27,27 +28,32 @@ QVariant TypedValue(const QVariant& value, DB::TFieldType type)
 {
     QMetaType meta;
     switch (type) {
-    case DB::ftString: case DB::ftWideString: case DB::ftFixedChar: case DB::ftMemo: case DB::ftFmtMemo:
-    case DB::ftGuid:
-        meta = QMetaType(QMetaType::QString); break;
-    case DB::ftSmallint: case DB::ftInteger: case DB::ftWord: case DB::ftAutoInc:
-        meta = QMetaType(QMetaType::Int); break;
-    case DB::ftLargeint:
-        meta = QMetaType(QMetaType::LongLong); break;
-    case DB::ftBoolean:
-        meta = QMetaType(QMetaType::Bool); break;
-    case DB::ftFloat: case DB::ftCurrency: case DB::ftBCD: case DB::ftFMTBcd:
-        meta = QMetaType(QMetaType::Double); break;
-    case DB::ftDate:
-        meta = QMetaType(QMetaType::QDate); break;
-    case DB::ftTime:
-        meta = QMetaType(QMetaType::QTime); break;
-    case DB::ftDateTime: case DB::ftTimeStamp:
-        meta = QMetaType(QMetaType::QDateTime); break;
-    case DB::ftBlob: case DB::ftGraphic: case DB::ftBytes: case DB::ftVarBytes: case DB::ftTypedBinary:
-        meta = QMetaType(QMetaType::QByteArray); break;
-    default:
-        return value;
+    case DB::ftString:
+    case DB::ftWideString:
+    case DB::ftFixedChar:
+    case DB::ftMemo:
+    case DB::ftFmtMemo:
+    case DB::ftGuid: meta = QMetaType(QMetaType::QString); break;
+    case DB::ftSmallint:
+    case DB::ftInteger:
+    case DB::ftWord:
+    case DB::ftAutoInc: meta = QMetaType(QMetaType::Int); break;
+    case DB::ftLargeint: meta = QMetaType(QMetaType::LongLong); break;
+    case DB::ftBoolean: meta = QMetaType(QMetaType::Bool); break;
+    case DB::ftFloat:
+    case DB::ftCurrency:
+    case DB::ftBCD:
+    case DB::ftFMTBcd: meta = QMetaType(QMetaType::Double); break;
+    case DB::ftDate: meta = QMetaType(QMetaType::QDate); break;
+    case DB::ftTime: meta = QMetaType(QMetaType::QTime); break;
+    case DB::ftDateTime:
+    case DB::ftTimeStamp: meta = QMetaType(QMetaType::QDateTime); break;
+    case DB::ftBlob:
+    case DB::ftGraphic:
+    case DB::ftBytes:
+    case DB::ftVarBytes:
+    case DB::ftTypedBinary: meta = QMetaType(QMetaType::QByteArray); break;
+    default: return value;
     }
     if (!value.isValid() || value.isNull())
         return QVariant(meta);
@@ -92,6 +98,11 @@ void TCustomADODataSet::SetLoginCredentials(const QString& user, const QString& 
 {
     FLoginUser = user;
     FLoginPassword = password;
+}
+
+void TCustomADODataSet::SetConnectionString(const QString& v)
+{
+    FConnectionString = StripCredentials(v);
 }
 
 TDataSet* TCustomADODataSet::MasterDataSet() const
@@ -251,7 +262,14 @@ void TADOQuery::RefreshParameters()
 
 QString TADOQuery::CommandSql(const TDbConnection&) const
 {
-    return ScanSqlParameters(SQLText()).sql;
+    const QString sql = ScanSqlParameters(SQLText()).sql;
+    // A data set only reads: a statement that could change data never reaches the database.
+    const sqlparser::TStatementKind kind = sqlparser::ClassifyStatement(sql);
+    if (!kind.Reading)
+        throw EDatabaseError(QStringLiteral("Zapytanie źródła danych%1 nie jest zapytaniem SELECT (\"%2\"): źródło "
+                                            "danych raportu tylko odczytuje dane, więc zapytania nie wykonano.")
+                                 .arg(Name().isEmpty() ? QString() : QLatin1Char(' ') + Name(), kind.Word.left(40)));
+    return sql;
 }
 
 QVariantList TADOQuery::CommandValues() const

@@ -21,7 +21,8 @@ public:
     int CommandTimeout() const { return FCommandTimeout; }
     void SetCommandTimeout(int v) { FCommandTimeout = v; }
     QString ConnectionString() const { return FConnectionString; }
-    void SetConnectionString(const QString& v) { FConnectionString = v; }
+    // Kept without passwords, whatever the source: the login session supplies them at open.
+    void SetConnectionString(const QString& v);
     // The master link of a detail data set.
     TDataSource* DataSource() const { return FDataSource; }
     void SetDataSource(TDataSource* v) { FDataSource = v; }
@@ -94,7 +95,6 @@ protected:
     QVariantList CommandValues() const override;
 
 private:
-
     TParameters FParameters;
     QStringList FSQL;
 };

@@ -1,6 +1,7 @@
 #include "platform/data/ConnectionString.h"
 #include "platform/data/DataSet.h"
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 namespace {
@@ -47,7 +48,7 @@ QString ReadValue(const QString& text, qsizetype& pos)
 bool IsFirebirdDriver(const QString& driver)
 {
     return driver.contains(QLatin1String("Firebird"), Qt::CaseInsensitive)
-        || driver.contains(QLatin1String("InterBase"), Qt::CaseInsensitive);
+           || driver.contains(QLatin1String("InterBase"), Qt::CaseInsensitive);
 }
 
 // The init string of a data-link (.udl) file: the first line that is no section or comment.
@@ -55,8 +56,8 @@ QString ReadUdl(const QString& fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EDatabaseError(QStringLiteral("Nie można odczytać pliku połączenia %1: %2")
-                                 .arg(fileName, file.errorString()));
+        throw EDatabaseError(
+            QStringLiteral("Nie można odczytać pliku połączenia %1: %2").arg(fileName, file.errorString()));
     const QByteArray bytes = file.readAll();
     QString text;
     if (bytes.startsWith("\xff\xfe")) {
@@ -72,6 +73,44 @@ QString ReadUdl(const QString& fileName)
             return t;
     }
     throw EDatabaseError(QStringLiteral("Plik połączenia %1 nie zawiera parametrów połączenia.").arg(fileName));
+}
+
+bool IsSecretName(const QString& name)
+{
+    const QString n = name.trimmed();
+    return n.compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0
+           || n.contains(QLatin1String("Password"), Qt::CaseInsensitive);
+}
+
+QString StripSecrets(const QString& text, bool nested)
+{
+    const TConnectionItems items = TConnectionItems::Parse(text);
+    TConnectionItems kept;
+    bool changed = false;
+    for (const auto& [name, value] : items.Items()) {
+        if (IsSecretName(name)) {
+            changed = true;
+            continue;
+        }
+        QString v = value;
+        if (!nested && name.trimmed().compare(QLatin1String("Extended Properties"), Qt::CaseInsensitive) == 0) {
+            const QString inner = StripSecrets(v, true);
+            changed = changed || inner != v;
+            v = inner;
+        }
+        kept.Set(name, v);
+    }
+    if (!changed)
+        return text;
+    // Written back in the ADO form: a value that needs it in double quotes.
+    QStringList pairs;
+    for (const auto& [name, value] : kept.Items()) {
+        QString v = value;
+        if (v.contains(u';') || v.contains(u'"') || v.contains(u'\'') || v.trimmed() != v)
+            v = u'"' + v.replace(QLatin1String("\""), QLatin1String("\"\"")) + u'"';
+        pairs << name + u'=' + v;
+    }
+    return pairs.join(u';');
 }
 
 TDbTarget FirebirdTarget(const TConnectionItems& odbc, const QString& user, const QString& password)
@@ -145,9 +184,8 @@ void TConnectionItems::Set(const QString& name, const QString& value)
 
 void TConnectionItems::Remove(const QString& name)
 {
-    FItems.removeIf([&](const QPair<QString, QString>& item) {
-        return item.first.compare(name, Qt::CaseInsensitive) == 0;
-    });
+    FItems.removeIf(
+        [&](const QPair<QString, QString>& item) { return item.first.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
 QStringList TConnectionItems::ToPairs() const
@@ -220,4 +258,9 @@ TDbTarget TranslateConnectionString(const QString& connectionString, const QStri
     TDbTarget t;
     t.odbc = odbc.ToPairs().join(u';');
     return t;
+}
+
+QString StripCredentials(const QString& connectionString)
+{
+    return StripSecrets(connectionString, false);
 }

@@ -29,10 +29,10 @@ private:
 struct TDbTarget {
     enum Kind { Odbc, Firebird };
     Kind kind = Odbc;
-    QString odbc;        // ODBC connection string for QODBC (Odbc)
-    QString database;    // database file or host:/path (Firebird)
-    QString user;        // Firebird user
-    QString password;    // Firebird password
+    QString odbc;     // ODBC connection string for QODBC (Odbc)
+    QString database; // database file or host:/path (Firebird)
+    QString user;     // Firebird user
+    QString password; // Firebird password
     // A key that tells two targets apart (connections are shared by key).
     QString Key() const;
 };
@@ -42,6 +42,10 @@ struct TDbTarget {
 // Throws EDatabaseError for a string that cannot lead anywhere here.
 TDbTarget TranslateConnectionString(const QString& connectionString, const QString& user = {},
                                     const QString& password = {});
+
+// The string without its passwords (Password, PWD and every item whose name holds
+// "Password", inside "Extended Properties" too); the text itself when it holds none.
+QString StripCredentials(const QString& connectionString);
 
 // Quotes an ODBC attribute value in braces when it holds characters that need it.
 QString OdbcValue(const QString& value);

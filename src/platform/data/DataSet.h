@@ -1,6 +1,7 @@
 // Data sets: fields, a cursor over rows and the open/close life. Rows stream: a forward
 // walk First/Next/Eof fetches one row at a time. Published properties travel with report files.
 #pragma once
+#include "platform/Abort.h"
 #include "platform/data/DataSetFilter.h"
 #include "platform/data/Field.h"
 #include "platform/stream/Component.h"
@@ -14,17 +15,10 @@
 // A data set operation that failed; the text is meant for the user.
 class EDatabaseError : public std::runtime_error {
 public:
-    explicit EDatabaseError(const QString& message)
-        : std::runtime_error(message.toStdString()), FMessage(message) {}
+    explicit EDatabaseError(const QString& message) : std::runtime_error(message.toStdString()), FMessage(message) {}
     const QString& Message() const { return FMessage; }
 private:
     QString FMessage;
-};
-
-// Thrown by a before-open handler to stop an open without a message.
-class EAbort : public std::exception {
-public:
-    const char* what() const noexcept override { return "Operation aborted"; }
 };
 
 class TDataSet : public QObject, public TComponent {

@@ -1,7 +1,7 @@
 #include "platform/data/DataSetFilter.h"
 #include "platform/data/DataSet.h"
 #include <QDateTime>
-#include <QRegularExpression>
+#include <algorithm>
 
 struct TDataSetFilter::Node {
     enum Kind { And, Or, Compare };
@@ -10,13 +10,17 @@ struct TDataSetFilter::Node {
     std::unique_ptr<Node> left, right;
     int field = -1;
     Op op = Eq;
-    QVariant value;              // null QVariant for NULL
-    QRegularExpression pattern;  // LIKE
+    QVariant value;  // null QVariant for NULL
+    QString pattern; // LIKE, case-folded, with every run of wildcards as one '*'
+    int depth = 1;   // levels of the tree below and including this node
 };
 
 namespace {
 
 using Node = TDataSetFilter::Node;
+
+// Deepest filter tree: matching and freeing a tree recurse once per level.
+constexpr int kMaxDepth = 400;
 
 EDatabaseError FilterError(const QString& text)
 {
@@ -72,12 +76,22 @@ private:
         return left;
     }
 
-    static std::unique_ptr<Node> Join(Node::Kind kind, std::unique_ptr<Node> left, std::unique_ptr<Node> right)
+    [[noreturn]] void TooDeep() const
+    {
+        throw EDatabaseError(QStringLiteral("Błędny filtr: zagnieżdżenie głębsze niż %1 poziomów (pozycja %2)")
+                                 .arg(kMaxDepth)
+                                 .arg(FPos + 1));
+    }
+
+    std::unique_ptr<Node> Join(Node::Kind kind, std::unique_ptr<Node> left, std::unique_ptr<Node> right) const
     {
         auto n = std::make_unique<Node>();
         n->kind = kind;
+        n->depth = std::max(left->depth, right->depth) + 1;
         n->left = std::move(left);
         n->right = std::move(right);
+        if (n->depth > kMaxDepth)
+            TooDeep();
         return n;
     }
 
@@ -85,8 +99,11 @@ private:
     {
         SkipSpace();
         if (FPos < FText.size() && FText.at(FPos) == u'(') {
+            if (++FLevels > kMaxDepth)
+                TooDeep();
             ++FPos;
             auto inner = Expression();
+            --FLevels;
             SkipSpace();
             if (FPos >= FText.size() || FText.at(FPos) != u')')
                 throw FilterError(FText);
@@ -104,12 +121,13 @@ private:
         n->op = Operator();
         n->value = Value();
         if (n->op == Node::Like) {
-            QString rx;
-            for (const QChar c : n->value.toString())
-                rx += (c == u'*' || c == u'%') ? QStringLiteral(".*") : QRegularExpression::escape(QString(c));
-            n->pattern = QRegularExpression(QRegularExpression::anchoredPattern(rx),
-                                            QRegularExpression::CaseInsensitiveOption
-                                                | QRegularExpression::DotMatchesEverythingOption);
+            for (const QChar c : n->value.toString().toCaseFolded()) {
+                const bool wildcard = c == u'*' || c == u'%';
+                if (!wildcard)
+                    n->pattern += c;
+                else if (!n->pattern.endsWith(u'*'))
+                    n->pattern += u'*';
+            }
         }
         return n;
     }
@@ -136,8 +154,8 @@ private:
     Node::Op Operator()
     {
         SkipSpace();
-        static const std::pair<const char*, Node::Op> ops[] = {
-            {"<>", Node::Ne}, {"<=", Node::Le}, {">=", Node::Ge}, {"=", Node::Eq}, {"<", Node::Lt}, {">", Node::Gt}};
+        static const std::pair<const char*, Node::Op> ops[] = {{"<>", Node::Ne}, {"<=", Node::Le}, {">=", Node::Ge},
+                                                               {"=", Node::Eq},  {"<", Node::Lt},  {">", Node::Gt}};
         for (const auto& [text, op] : ops) {
             const QString t = QString::fromLatin1(text);
             if (FText.mid(FPos, t.size()) == t) {
@@ -191,8 +209,9 @@ private:
         if (Keyword("NULL"))
             return QVariant();
         const qsizetype start = FPos;
-        while (FPos < FText.size() && (FText.at(FPos).isDigit() || FText.at(FPos) == u'.' || FText.at(FPos) == u'-'
-                                       || FText.at(FPos) == u'+' || FText.at(FPos) == u'e' || FText.at(FPos) == u'E'))
+        while (FPos < FText.size()
+               && (FText.at(FPos).isDigit() || FText.at(FPos) == u'.' || FText.at(FPos) == u'-'
+                   || FText.at(FPos) == u'+' || FText.at(FPos) == u'e' || FText.at(FPos) == u'E'))
             ++FPos;
         bool ok = false;
         const double number = FText.mid(start, FPos - start).toDouble(&ok);
@@ -204,7 +223,32 @@ private:
     QString FText;
     QStringList FFields;
     qsizetype FPos = 0;
+    int FLevels = 0;
 };
+
+// LIKE: '*' stands for any run of characters; text and pattern are case-folded. One pass
+// with a single backtrack point, so at worst text length times pattern length.
+bool Like(const QString& text, const QString& pattern)
+{
+    qsizetype t = 0, p = 0, starP = -1, starT = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && pattern.at(p) == u'*') {
+            starP = p++;
+            starT = t;
+        } else if (p < pattern.size() && pattern.at(p) == text.at(t)) {
+            ++p;
+            ++t;
+        } else if (starP >= 0) {
+            p = starP + 1;
+            t = ++starT;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern.at(p) == u'*')
+        ++p;
+    return p == pattern.size();
+}
 
 int CompareValues(const QVariant& field, const QVariant& literal)
 {
@@ -222,12 +266,9 @@ int CompareValues(const QVariant& field, const QVariant& literal)
 bool Evaluate(const Node& n, const QList<QVariant>& row)
 {
     switch (n.kind) {
-    case Node::And:
-        return Evaluate(*n.left, row) && Evaluate(*n.right, row);
-    case Node::Or:
-        return Evaluate(*n.left, row) || Evaluate(*n.right, row);
-    case Node::Compare:
-        break;
+    case Node::And: return Evaluate(*n.left, row) && Evaluate(*n.right, row);
+    case Node::Or: return Evaluate(*n.left, row) || Evaluate(*n.right, row);
+    case Node::Compare: break;
     }
     const QVariant v = n.field < row.size() ? row.at(n.field) : QVariant();
     const bool fieldNull = !v.isValid() || v.isNull();
@@ -241,7 +282,7 @@ bool Evaluate(const Node& n, const QList<QVariant>& row)
     if (fieldNull)
         return false;
     if (n.op == Node::Like)
-        return n.pattern.match(v.toString()).hasMatch();
+        return Like(v.toString().toCaseFolded(), n.pattern);
     const int c = CompareValues(v, n.value);
     switch (n.op) {
     case Node::Eq: return c == 0;

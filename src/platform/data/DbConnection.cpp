@@ -114,7 +114,8 @@ QString TDbConnection::QuoteName(const QString& name) const
     QStringList parts;
     for (QString part : name.split(u'.')) {
         part = part.trimmed();
-        if (part.size() >= 2 && ((part.front() == q && part.back() == q) || (part.front() == u'[' && part.back() == u']')))
+        if (part.size() >= 2
+            && ((part.front() == q && part.back() == q) || (part.front() == u'[' && part.back() == u']')))
             part = part.mid(1, part.size() - 2);
         part.replace(q, QString(q) + q);
         parts << QString(q) + part + q;

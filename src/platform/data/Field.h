@@ -10,7 +10,9 @@ class TField {
 public:
     TField(const TDataSet* dataSet, int index, QString fieldName, QString dataType, int size)
         : FDataSet(dataSet), FIndex(index), FFieldName(std::move(fieldName)), FDataType(std::move(dataType)),
-          FSize(size) {}
+          FSize(size)
+    {
+    }
 
     QString FieldName() const { return FFieldName; }
     // "String", "Integer", "Float", "DateTime", "FMTBcd", "Memo", "Blob" ...

@@ -84,8 +84,7 @@ QList<TIndexDef> OdbcIndexDefs(SQLHDBC dbc, const QString& tableName)
     OdbcStatement stmt(dbc);
     auto wide = [](const QString& s) { return const_cast<SQLWCHAR*>(reinterpret_cast<const SQLWCHAR*>(s.utf16())); };
     const SQLRETURN r = SQLStatisticsW(stmt.Handle(), nullptr, 0, schema.isEmpty() ? nullptr : wide(schema),
-                                       schema.isEmpty() ? 0 : SQL_NTS, wide(table), SQL_NTS, SQL_INDEX_ALL,
-                                       SQL_QUICK);
+                                       schema.isEmpty() ? 0 : SQL_NTS, wide(table), SQL_NTS, SQL_INDEX_ALL, SQL_QUICK);
     if (!SQL_SUCCEEDED(r)) {
         const QString message = OdbcDiagnostics(SQL_HANDLE_STMT, stmt.Handle());
         throw EDatabaseError(message.isEmpty() ? QStringLiteral("SQLStatistics") : message);
@@ -124,10 +123,11 @@ QList<TIndexDef> FirebirdIndexDefs(const TDbConnection& connection, const QStrin
 {
     QSqlQuery q(connection.Database());
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT TRIM(I.RDB$INDEX_NAME), TRIM(S.RDB$FIELD_NAME), COALESCE(I.RDB$UNIQUE_FLAG, 0) "
-                                  "FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
-                                  "WHERE I.RDB$RELATION_NAME = ? "
-                                  "ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION")))
+    if (!q.prepare(
+            QStringLiteral("SELECT TRIM(I.RDB$INDEX_NAME), TRIM(S.RDB$FIELD_NAME), COALESCE(I.RDB$UNIQUE_FLAG, 0) "
+                           "FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+                           "WHERE I.RDB$RELATION_NAME = ? "
+                           "ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION")))
         throw EDatabaseError(q.lastError().text());
     q.addBindValue(tableName);
     if (!q.exec())

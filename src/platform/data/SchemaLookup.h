@@ -8,7 +8,7 @@ class TDbConnection;
 
 struct TIndexDef {
     QString Name;
-    QStringList Fields;   // in key order
+    QStringList Fields; // in key order
     bool Unique = false;
 };
 

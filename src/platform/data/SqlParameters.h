@@ -4,8 +4,8 @@
 #include <QStringList>
 
 struct TSqlParameterScan {
-    QString sql;          // the text with each parameter replaced by "?"
-    QStringList names;    // parameter names in order of appearance (repeats kept)
+    QString sql;       // the text with each parameter replaced by "?"
+    QStringList names; // parameter names in order of appearance (repeats kept)
 };
 
 // Finds ":name" parameters, skipping string literals ('...', "..."), comments

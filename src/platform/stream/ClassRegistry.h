@@ -17,7 +17,8 @@ public:
 
     // Registers a class under its stream name; registering the same pair again does nothing.
     void Register(const QString& className, const QMetaObject* metaObject, Factory factory);
-    template <class T> void Register(const QString& className)
+    template <class T>
+    void Register(const QString& className)
     {
         Register(className, &T::staticMetaObject, [] { return static_cast<TComponent*>(new T); });
     }
@@ -39,7 +40,8 @@ private:
 };
 
 // Shorthand for TClassRegistry::Instance().Register<T>(name).
-template <class T> void RegisterClass(const QString& className)
+template <class T>
+void RegisterClass(const QString& className)
 {
     TClassRegistry::Instance().Register<T>(className);
 }

@@ -50,13 +50,10 @@ bool TComponent::IsValidIdent(const QString& name)
 {
     if (name.isEmpty())
         return false;
-    const auto isAlpha = [](QChar c) {
-        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
-    };
+    const auto isAlpha = [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; };
     if (!isAlpha(name.front()))
         return false;
-    return std::all_of(name.begin(), name.end(),
-                       [&](QChar c) { return isAlpha(c) || (c >= u'0' && c <= u'9'); });
+    return std::all_of(name.begin(), name.end(), [&](QChar c) { return isAlpha(c) || (c >= u'0' && c <= u'9'); });
 }
 
 void TComponent::ValidateRename(TComponent* component, const QString& name) const
@@ -70,13 +67,37 @@ void TComponent::ValidateRename(TComponent* component, const QString& name) cons
 
 void TComponent::SetName(const QString& name)
 {
-    if (name == Name())
+    const QString old = Name();
+    if (name == old)
         return;
     if (!name.isEmpty() && !IsValidIdent(name))
         throw EComponentError(QStringLiteral("'%1' is not a valid component name").arg(name));
     if (FOwner)
         FOwner->ValidateRename(this, name);
     Object()->setObjectName(name);
+    if (FOwner) {
+        FOwner->UnindexName(this);
+        FOwner->IndexName(this, name);
+        if (!old.isEmpty())
+            ++FOwner->FNameGeneration;
+    }
+}
+
+void TComponent::IndexName(TComponent* component, const QString& name)
+{
+    component->FIndexedName = name.toUpper();
+    if (!name.isEmpty())
+        FNameIndex.insert(component->FIndexedName, component);
+}
+
+void TComponent::UnindexName(TComponent* component)
+{
+    // By the key it was indexed under: a component leaving from its destructor can no
+    // longer tell its name.
+    const auto it = FNameIndex.find(component->FIndexedName);
+    if (it != FNameIndex.end() && it.value() == component)
+        FNameIndex.erase(it);
+    component->FIndexedName.clear();
 }
 
 QString TComponent::ClassName() const
@@ -94,6 +115,12 @@ TComponent* TComponent::FindComponent(const QString& name) const
 {
     if (name.isEmpty())
         return nullptr;
+    TComponent* found = FNameIndex.value(name.toUpper());
+    if (found && found->Name().compare(name, Qt::CaseInsensitive) == 0)
+        return found;
+    if (!found)
+        return nullptr;
+    // renamed behind the index's back: look the slow way
     for (TComponent* c : FComponents)
         if (c->Name().compare(name, Qt::CaseInsensitive) == 0)
             return c;
@@ -109,15 +136,19 @@ void TComponent::InsertComponent(TComponent* component)
         component->FOwner->RemoveComponent(component);
     FComponents.push_back(component);
     component->FOwner = this;
+    IndexName(component, component->Name());
 }
 
 void TComponent::RemoveComponent(TComponent* component)
 {
-    const auto it = std::find(FComponents.begin(), FComponents.end(), component);
-    if (it == FComponents.end())
+    // The last one first: clearing a report from either end stays linear.
+    const auto rit = std::find(FComponents.rbegin(), FComponents.rend(), component);
+    if (rit == FComponents.rend())
         return;
-    FComponents.erase(it);
+    FComponents.erase(std::next(rit).base());
     component->FOwner = nullptr;
+    UnindexName(component);
+    ++FNameGeneration;
 }
 
 void TComponent::DestroyComponents()
@@ -128,6 +159,8 @@ void TComponent::DestroyComponents()
         TComponent* last = FComponents.back();
         FComponents.pop_back();
         last->FOwner = nullptr;
+        UnindexName(last);
+        ++FNameGeneration;
         delete last;
     }
 }

@@ -5,6 +5,7 @@
 // unique and walks them in this order when streaming. The owner is independent of
 // Qt's parent, which for widgets is the control they sit on.
 #pragma once
+#include <QHash>
 #include <QString>
 #include <vector>
 
@@ -43,8 +44,12 @@ public:
     int ComponentCount() const { return static_cast<int>(FComponents.size()); }
     TComponent* Component(int index) const { return FComponents.at(static_cast<size_t>(index)); }
     int ComponentIndex(const TComponent* component) const;
-    // Owned component with that name, ignoring case; nullptr when none.
+    // Owned component with that name, ignoring case; nullptr when none. Found through an
+    // index of the owned names, so loading and naming stay linear in the component count.
     TComponent* FindComponent(const QString& name) const;
+    // Grows whenever an owned component leaves or a named one is renamed, i.e. whenever a
+    // name may have become free again.
+    unsigned NameGeneration() const { return FNameGeneration; }
 
     // Takes the component into this owner's list (leaving its former owner).
     void InsertComponent(TComponent* component);
@@ -64,9 +69,14 @@ public:
 
 private:
     void ValidateRename(TComponent* component, const QString& name) const;
+    void IndexName(TComponent* component, const QString& name);
+    void UnindexName(TComponent* component);
 
     TComponent* FOwner = nullptr;
     std::vector<TComponent*> FComponents;
+    QHash<QString, TComponent*> FNameIndex; // upper-cased name -> owned component
+    QString FIndexedName;                   // this component's key in its owner's index
+    unsigned FNameGeneration = 0;
     unsigned FState = 0;
 };
 

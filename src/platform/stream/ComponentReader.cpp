@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <functional>
 
 using stream::ValueType;
@@ -28,9 +29,9 @@ struct Value {
     ValueType type = ValueType::Null;
     qint64 integer = 0;
     double number = 0;
-    QString text;          // strings, identifiers
-    QByteArray bytes;      // binary
-    QStringList names;     // set members
+    QString text;      // strings, identifiers
+    QByteArray bytes;  // binary
+    QStringList names; // set members
     std::vector<Value> list;
     std::vector<std::vector<Prop>> items;
 };
@@ -38,9 +39,11 @@ struct Value {
 struct Prop {
     QString name;
     Value value;
+    qsizetype offset = 0; // where the property starts in the stream
 };
 
 struct Node {
+    qsizetype offset = 0; // where the component starts in the stream
     QString className;
     QString name;
     std::vector<Prop> props;
@@ -55,7 +58,7 @@ public:
     {
         Need(4);
         if (std::memcmp(FData, stream::Signature, 4) != 0)
-            throw EReadError(QStringLiteral("Invalid stream format: not a component stream"));
+            throw EReadError(QStringLiteral("Invalid stream format: not a component stream (offset 0)"));
         FPos = 4;
         return ParseComponent(0);
     }
@@ -64,8 +67,8 @@ public:
 private:
     [[noreturn]] void Truncated() const
     {
-        throw EReadError(QStringLiteral("Stream read error: the component stream ends unexpectedly (offset %1)")
-                             .arg(FSize));
+        throw EReadError(
+            QStringLiteral("Stream read error: the component stream ends unexpectedly (offset %1)").arg(FSize));
     }
     void Need(qsizetype n) const
     {
@@ -77,7 +80,8 @@ private:
         Need(1);
         return static_cast<quint8>(FData[FPos++]);
     }
-    template <class T> T Raw()
+    template <class T>
+    T Raw()
     {
         Need(sizeof(T));
         T v;
@@ -101,10 +105,12 @@ private:
         FPos += n;
         return b;
     }
-    static void CheckDepth(int depth)
+    void CheckDepth(int depth) const
     {
         if (depth > stream::MaxDepth)
-            throw EReadError(QStringLiteral("Invalid stream format: nesting too deep"));
+            throw EReadError(QStringLiteral("Invalid stream format: nesting deeper than %1 levels (offset %2)")
+                                 .arg(stream::MaxDepth)
+                                 .arg(FPos));
     }
     bool AtEndMarker()
     {
@@ -119,9 +125,11 @@ private:
     {
         CheckDepth(depth);
         Node node;
+        node.offset = FPos;
         node.className = ShortString();
         if (node.className.isEmpty())
-            throw EReadError(QStringLiteral("Invalid stream format: component without a class name"));
+            throw EReadError(
+                QStringLiteral("Invalid stream format: component without a class name (offset %1)").arg(node.offset));
         node.name = ShortString();
         node.props = ParseProps(depth);
         while (!AtEndMarker())
@@ -134,6 +142,7 @@ private:
         std::vector<Prop> props;
         while (!AtEndMarker()) {
             Prop p;
+            p.offset = FPos;
             p.name = ShortString();
             p.value = ParseValue(depth + 1);
             props.push_back(std::move(p));
@@ -151,8 +160,7 @@ private:
         case ValueType::Null:
         case ValueType::Nil:
         case ValueType::False:
-        case ValueType::True:
-            break;
+        case ValueType::True: break;
         case ValueType::Int8: v.integer = Raw<qint8>(); break;
         case ValueType::Int16: v.integer = Raw<qint16>(); break;
         case ValueType::Int32: v.integer = Raw<qint32>(); break;
@@ -177,13 +185,14 @@ private:
         case ValueType::Collection:
             while (!AtEndMarker()) {
                 if (Byte() != static_cast<quint8>(ValueType::List))
-                    throw EReadError(QStringLiteral("Invalid stream format: bad collection item"));
+                    throw EReadError(
+                        QStringLiteral("Invalid stream format: bad collection item (offset %1)").arg(FPos - 1));
                 v.items.push_back(ParseProps(depth + 1));
             }
             break;
         default:
-            throw EReadError(QStringLiteral("Invalid stream format: unknown value type %1 at offset %2")
-                                 .arg(tag).arg(FPos - 1));
+            throw EReadError(
+                QStringLiteral("Invalid stream format: unknown value type %1 at offset %2").arg(tag).arg(FPos - 1));
         }
         return v;
     }
@@ -195,9 +204,15 @@ private:
 
 // ---- building: values to objects -------------------------------------------
 
+// A property whose value does not fit; ApplyProps adds where the property stands.
+class EPropertyError : public EReadError {
+public:
+    using EReadError::EReadError;
+};
+
 [[noreturn]] void BadValue(const QString& prop, const QString& why)
 {
-    throw EReadError(QStringLiteral("Error reading property %1: %2").arg(prop, why));
+    throw EPropertyError(QStringLiteral("Error reading property %1: %2").arg(prop, why));
 }
 
 bool IsInteger(ValueType t)
@@ -294,6 +309,10 @@ QVariant Convert(const QMetaProperty& p, const Value& v, const QString& prop)
             return QVariant(static_cast<double>(v.integer));
         if (v.type != ValueType::Double)
             BadValue(prop, QStringLiteral("a number was expected"));
+        if (!std::isfinite(v.number))
+            BadValue(prop, QStringLiteral("%1 is not a valid floating point value").arg(v.number));
+        if (type == QMetaType::Float && std::fabs(v.number) > std::numeric_limits<float>::max())
+            BadValue(prop, QStringLiteral("%1 is out of range").arg(v.number));
         return QVariant(v.number);
     case QMetaType::QString:
         if (v.type != ValueType::Utf8String)
@@ -318,8 +337,7 @@ QVariant Convert(const QMetaProperty& p, const Value& v, const QString& prop)
         if (v.type != ValueType::Date)
             BadValue(prop, QStringLiteral("a date was expected"));
         return QVariant(DateFromDays(v.number, prop));
-    case QMetaType::QVariant:
-        return VariantOf(v, prop);
+    case QMetaType::QVariant: return VariantOf(v, prop);
     default:
         if (v.type == ValueType::Utf8String) {
             QVariant out(v.text);
@@ -345,8 +363,9 @@ public:
     void ReadInto(const Node& node, TComponent& root)
     {
         if (node.className != root.ClassName())
-            throw EReadError(QStringLiteral("Invalid stream format: the stream holds a %1, not a %2")
-                                 .arg(node.className, root.ClassName()));
+            throw EReadError(QStringLiteral("Invalid stream format: the stream holds a %1, not a %2 (offset %3)")
+                                 .arg(node.className, root.ClassName())
+                                 .arg(node.offset));
         CheckClasses(node);
         CheckNames(node, root);
         FRoot = &root;
@@ -372,7 +391,8 @@ private:
     {
         for (const Node& child : node.children) {
             if (!TClassRegistry::Instance().IsRegistered(child.className))
-                throw EClassNotFound(QStringLiteral("Class %1 not found").arg(child.className));
+                throw EClassNotFound(
+                    QStringLiteral("Class %1 not found (offset %2)").arg(child.className).arg(child.offset));
             CheckClasses(child);
         }
     }
@@ -380,12 +400,14 @@ private:
     void CheckNames(const Node& node, const TComponent& root)
     {
         if (!node.name.isEmpty() && !TComponent::IsValidIdent(node.name))
-            throw EReadError(QStringLiteral("Invalid component name '%1'").arg(node.name));
+            throw EReadError(QStringLiteral("Invalid component name '%1' (offset %2)").arg(node.name).arg(node.offset));
         for (const Node& child : node.children) {
             if (!child.name.isEmpty()) {
                 const QString key = child.name.toUpper();
                 if (FNames.contains(key) || root.FindComponent(child.name))
-                    throw EReadError(QStringLiteral("A component named %1 already exists").arg(child.name));
+                    throw EReadError(QStringLiteral("A component named %1 already exists (offset %2)")
+                                         .arg(child.name)
+                                         .arg(child.offset));
                 FNames.insert(key);
             }
             CheckNames(child, root);
@@ -432,8 +454,7 @@ private:
         if (!found && FRoot->Name().compare(f.name, Qt::CaseInsensitive) == 0)
             found = FRoot;
         if (!found && FScope)
-            found = FScope->Name().compare(f.name, Qt::CaseInsensitive) == 0 ? FScope
-                                                                             : FScope->FindComponent(f.name);
+            found = FScope->Name().compare(f.name, Qt::CaseInsensitive) == 0 ? FScope : FScope->FindComponent(f.name);
         if (!found)
             return; // a reference to a component that is not there stays empty
         QObject* obj = found->Object();
@@ -466,19 +487,28 @@ private:
     void ApplyProps(QObject& base, const std::vector<Prop>& props, bool deferred)
     {
         for (const Prop& prop : props) {
-            auto [target, p] = Locate(base, prop.name);
-            if (IsObjectProperty(p)) {
-                ApplyObjectValue(target, p, prop, deferred);
-                continue;
+            try {
+                ApplyProp(base, prop, deferred);
+            } catch (const EPropertyError& e) {
+                throw EReadError(QStringLiteral("%1 (offset %2)").arg(e.Message()).arg(prop.offset));
             }
-            if (!p.isWritable())
-                BadValue(prop.name, QStringLiteral("the property is read-only"));
-            QVariant value = Convert(p, prop.value, prop.name);
-            if (deferred) {
-                FDeferred.push_back([target = target, p = p, value] { p.write(target, value); });
-            } else if (!p.write(target, value)) {
-                BadValue(prop.name, QStringLiteral("the value was refused"));
-            }
+        }
+    }
+
+    void ApplyProp(QObject& base, const Prop& prop, bool deferred)
+    {
+        auto [target, p] = Locate(base, prop.name);
+        if (IsObjectProperty(p)) {
+            ApplyObjectValue(target, p, prop, deferred);
+            return;
+        }
+        if (!p.isWritable())
+            BadValue(prop.name, QStringLiteral("the property is read-only"));
+        QVariant value = Convert(p, prop.value, prop.name);
+        if (deferred) {
+            FDeferred.push_back([target = target, p = p, value] { p.write(target, value); });
+        } else if (!p.write(target, value)) {
+            BadValue(prop.name, QStringLiteral("the value was refused"));
         }
     }
 

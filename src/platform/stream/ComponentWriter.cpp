@@ -47,7 +47,8 @@ private:
     }
 
     void Byte(ValueType t) { FOut.append(static_cast<char>(t)); }
-    template <class T> void Raw(T v)
+    template <class T>
+    void Raw(T v)
     {
         char bytes[sizeof(T)];
         std::memcpy(bytes, &v, sizeof(T)); // the build targets little-endian machines
@@ -129,8 +130,7 @@ private:
             const QVariant value = p.read(&obj);
             const QString name = prefix + QString::fromLatin1(p.name());
             if (IsObjectProperty(p)) {
-                WriteObjectProperty(name, value.value<QObject*>(),
-                                    proto ? p.read(proto).value<QObject*>() : nullptr);
+                WriteObjectProperty(name, value.value<QObject*>(), proto ? p.read(proto).value<QObject*>() : nullptr);
                 continue;
             }
             if (!p.isWritable())
@@ -185,8 +185,8 @@ private:
                 const char* key = e.valueToKey(v);
                 if (!key)
                     throw EStreamError(QStringLiteral("Value %1 of property %2 is not a %3")
-                                           .arg(v).arg(QString::fromLatin1(p.name()),
-                                                       QString::fromLatin1(e.name())));
+                                           .arg(v)
+                                           .arg(QString::fromLatin1(p.name()), QString::fromLatin1(e.name())));
                 Byte(ValueType::Ident);
                 ShortString(QString::fromLatin1(key));
             }
@@ -198,12 +198,8 @@ private:
     void WriteVariant(const QVariant& value, const char* propertyName)
     {
         switch (value.typeId()) {
-        case QMetaType::UnknownType:
-            Byte(ValueType::Null);
-            return;
-        case QMetaType::Bool:
-            Byte(value.toBool() ? ValueType::True : ValueType::False);
-            return;
+        case QMetaType::UnknownType: Byte(ValueType::Null); return;
+        case QMetaType::Bool: Byte(value.toBool() ? ValueType::True : ValueType::False); return;
         case QMetaType::Char:
         case QMetaType::SChar:
         case QMetaType::UChar:
@@ -212,16 +208,10 @@ private:
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::Long:
-        case QMetaType::LongLong:
-            Integer(value.toLongLong());
-            return;
+        case QMetaType::LongLong: Integer(value.toLongLong()); return;
         case QMetaType::Float:
-        case QMetaType::Double:
-            Double(value.toDouble());
-            return;
-        case QMetaType::QString:
-            LongString(value.toString());
-            return;
+        case QMetaType::Double: Double(value.toDouble()); return;
+        case QMetaType::QString: LongString(value.toString()); return;
         case QMetaType::QStringList:
             Byte(ValueType::List);
             for (const QString& s : value.toStringList())
@@ -244,17 +234,14 @@ private:
             Raw<double>(UnixEpochDays + static_cast<double>(utc.toMSecsSinceEpoch()) / 86400000.0);
             return;
         }
-        case QMetaType::QVariant:
-            WriteVariant(value.value<QVariant>(), propertyName);
-            return;
+        case QMetaType::QVariant: WriteVariant(value.value<QVariant>(), propertyName); return;
         default:
             if (value.canConvert<QString>() && value.typeId() != QMetaType::QVariantList) {
                 LongString(value.toString());
                 return;
             }
             throw EStreamError(QStringLiteral("Property %1 has a type the component stream cannot hold (%2)")
-                                   .arg(QString::fromLatin1(propertyName),
-                                        QString::fromLatin1(value.typeName())));
+                                   .arg(QString::fromLatin1(propertyName), QString::fromLatin1(value.typeName())));
         }
     }
 

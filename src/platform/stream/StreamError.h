@@ -6,8 +6,7 @@
 // Base of every error the streaming layer raises; the text is meant for the user.
 class EStreamError : public std::runtime_error {
 public:
-    explicit EStreamError(const QString& message)
-        : std::runtime_error(message.toStdString()), FMessage(message) {}
+    explicit EStreamError(const QString& message) : std::runtime_error(message.toStdString()), FMessage(message) {}
     const QString& Message() const { return FMessage; }
 private:
     QString FMessage;

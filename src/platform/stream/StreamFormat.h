@@ -14,22 +14,22 @@ namespace stream {
 inline constexpr char Signature[4] = {'T', 'P', 'F', '0'};
 
 enum class ValueType : std::uint8_t {
-    Null = 0,       // end of a list, an empty variant
-    List = 1,       // values up to Null
+    Null = 0, // end of a list, an empty variant
+    List = 1, // values up to Null
     Int8 = 2,
     Int16 = 3,
     Int32 = 4,
-    Ident = 7,      // shortstr: an enumeration value or a component name
+    Ident = 7, // shortstr: an enumeration value or a component name
     False = 8,
     True = 9,
-    Binary = 10,    // 32-bit length, bytes
-    Set = 11,       // shortstr identifiers up to an empty one
-    Nil = 13,       // an empty reference
-    Collection = 14,// items, each List then properties up to 0; then Null
-    Date = 17,      // 64-bit float: days since 1899-12-30
+    Binary = 10,     // 32-bit length, bytes
+    Set = 11,        // shortstr identifiers up to an empty one
+    Nil = 13,        // an empty reference
+    Collection = 14, // items, each List then properties up to 0; then Null
+    Date = 17,       // 64-bit float: days since 1899-12-30
     Int64 = 19,
-    Utf8String = 20,// 32-bit length, UTF-8 bytes
-    Double = 21,    // 64-bit float
+    Utf8String = 20, // 32-bit length, UTF-8 bytes
+    Double = 21,     // 64-bit float
 };
 
 // Deepest nesting of components and lists a reader accepts.

@@ -1,17 +1,22 @@
 // The command groups of the command form and the rules they compute.
 #pragma once
+#include "platform/Log.h"
 #include "reports/designer/RaportDesigner.h"
+#include "reports/Log.h"
 #include <QSizeF>
 #include <QString>
 
 class QWidget;
-namespace gui { class TActionList; }
+namespace gui {
+class TActionList;
+}
 
 void RegisterReportFileCommands(gui::TActionList& list);
 void RegisterPreviewCommands(gui::TActionList& list);
 void RegisterEditCommands(gui::TActionList& list);
 void RegisterInsertCommands(gui::TActionList& list);
 void RegisterViewCommands(gui::TActionList& list);
+void RegisterScriptCommands(gui::TActionList& list);
 
 // The file name a save command proposes for a report title: the path (the one in "[...]" when the
 // title carries one) with its extension, of any length, replaced by the letters; "Projekt" when
@@ -33,6 +38,7 @@ void OnActiveDesigner(Operation operation)
     try {
         operation(*designer);
     } catch (...) {
+        platform::LogDropped(lcReports, "designer command failed");
     }
     designer->update();
 }

@@ -1,5 +1,6 @@
 // Clipboard, delete, undo, repeat and alignment of the active designer's selection.
 #include "GUI/Commands.h"
+#include "engine/model/QRBands.h"
 #include "reports/ReportOperations.h"
 #include "reports/commands/CommandGroups.h"
 #include "reports/designer/DesignerInspector.h"
@@ -32,27 +33,31 @@ void CopySelection(TfrmRaportDesigner& designer)
 
 void cut(TfrmRaportDesigner& designer)
 {
-    if (!designer.GML().GetControl(0))
+    const QWidget* first = designer.GML().GetControl(0);
+    if (!first)
         return;
+    if (first != designer.QuickRepExt())
+        designer.SaveUndoSnapshot();
     QWidget* parent = FirstSelectedParent(designer);
     CopySelection(designer);
     designer.GML().DeleteControls();
     SelectAlone(designer, parent);
-    designer.SaveUndoSnapshot();
 }
 
 void copy(TfrmRaportDesigner& designer)
 {
     QWidget* parent = FirstSelectedParent(designer);
     CopySelection(designer);
-    SelectAlone(designer, parent);  // the band takes the following paste
+    SelectAlone(designer, parent); // the band takes the following paste
 }
 
 void paste(TfrmRaportDesigner& designer)
 {
-    ReportClipboard().Paste(designer.QuickRepExt(), designer.GML().GetControl(0), designer.GML());
+    QWidget* target = designer.GML().GetControl(0);
+    if (!ReportClipboard().IsEmpty() && qobject_cast<TQRCustomBand*>(target))
+        designer.SaveUndoSnapshot();
+    ReportClipboard().Paste(designer.QuickRepExt(), target, designer.GML());
     designer.SetAllEvents();
-    designer.SaveUndoSnapshot();
 }
 
 } // namespace
@@ -62,23 +67,19 @@ void RegisterEditCommands(gui::TActionList& list)
     list.add(QStringLiteral("acCut"), [](QObject*) { OnActiveDesigner(&cut); });
     list.add(QStringLiteral("acCopy"), [](QObject*) { OnActiveDesigner(&copy); });
     list.add(QStringLiteral("acPaste"), [](QObject*) { OnActiveDesigner(&paste); });
-    list.add(QStringLiteral("acUndo"), [](QObject*) {
-        OnActiveDesigner([](TfrmRaportDesigner& d) { d.UndoEdit(); });
-    });
-    list.add(QStringLiteral("acRepeat"), [](QObject*) {
-        OnActiveDesigner([](TfrmRaportDesigner& d) { d.RepeatEdit(); });
-    });
+    list.add(QStringLiteral("acUndo"), [](QObject*) { OnActiveDesigner([](TfrmRaportDesigner& d) { d.UndoEdit(); }); });
+    list.add(QStringLiteral("acRepeat"),
+             [](QObject*) { OnActiveDesigner([](TfrmRaportDesigner& d) { d.RepeatEdit(); }); });
     static const std::pair<const char*, TControlAlign> alignments[] = {
-        {"acTopAlign", caVTop},         {"acLeftAlign", caHLeft},       {"acLeftRight", caHRight},
-        {"acBottomAlign", caVBottom},   {"acVCenterAlign", caVCenter},  {"acVMaxAlign", caVMax},
-        {"acVSpaceAlign", caVSpace},    {"acHCenterAlign", caHCenter},  {"acHMaxAlign", caHMax},
+        {"acTopAlign", caVTop},       {"acLeftAlign", caHLeft},      {"acLeftRight", caHRight},
+        {"acBottomAlign", caVBottom}, {"acVCenterAlign", caVCenter}, {"acVMaxAlign", caVMax},
+        {"acVSpaceAlign", caVSpace},  {"acHCenterAlign", caHCenter}, {"acHMaxAlign", caHMax},
         {"acHSpaceAlign", caHSpace},
     };
     for (const auto& [name, align] : alignments)
         list.add(QString::fromLatin1(name), [align = align](QObject*) {
             OnActiveDesigner([align](TfrmRaportDesigner& d) { d.GML().SetAlign(align); });
         });
-    list.add(QStringLiteral("acDelete"), [](QObject*) {
-        OnActiveDesigner([](TfrmRaportDesigner& d) { d.DeleteSelectedControls(); });
-    });
+    list.add(QStringLiteral("acDelete"),
+             [](QObject*) { OnActiveDesigner([](TfrmRaportDesigner& d) { d.DeleteSelectedControls(); }); });
 }

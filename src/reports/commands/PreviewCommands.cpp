@@ -1,10 +1,11 @@
 // Preview of the active report, with or without the user panel on top.
 #include "GUI/Commands.h"
 #include "GUI/GUIActions.h"
+#include "platform/OverrideCursor.h"
 #include "reports/commands/CommandGroups.h"
 #include "reports/designer/DesignerInspector.h"
-#include "platform/OverrideCursor.h"
 #include "reports/designer/RaportDesigner.h"
+#include "shell/QrSlave.h"
 
 namespace {
 
@@ -20,10 +21,11 @@ void preview()
             designer->OpenDataSource();
         }
         designer->ShowReport();
-        designer->repaint();
     } catch (...) {
-        // a preview that fails ends without a message
+        // the engine's message names the control that could not be built
+        shell::ReportException();
     }
+    designer->repaint();
 }
 
 } // namespace

@@ -25,6 +25,7 @@ TQrAppActionForm::TQrAppActionForm(QObject* owner) : QObject(owner)
     RegisterInsertCommands(app);
     RegisterEditCommands(app);
     RegisterViewCommands(app);
+    RegisterScriptCommands(app);
     GUIActionList().clear();
     gui::RegisterGUIActions(GUIActionList());
     formInstance() = this;

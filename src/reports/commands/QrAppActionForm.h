@@ -5,8 +5,12 @@
 
 class TQuickRepExt;
 
-namespace gui { class TActionList; }
-namespace shell { class TfrmMain; }
+namespace gui {
+class TActionList;
+}
+namespace shell {
+class TfrmMain;
+}
 
 class TQrAppActionForm : public QObject {
     Q_OBJECT

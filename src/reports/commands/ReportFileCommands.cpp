@@ -72,11 +72,12 @@ void saveAs(const SaveKind& kind)
         return;
     }
     TQuickRepExt* report = designer->QuickRepExt();
-    QString title = report->ReportTitle();
+    // A report never saved nor previewed is named by its window.
+    QString title = report->ReportTitle().isEmpty() ? designer->windowTitle() : report->ReportTitle();
     if (kind.stripBanner)
         title = shell::StripBannerTexts(title);
-    QString fileName = platform::getSaveFileName(shell::frmMain(), QString(),
-                                                 ProposedSaveName(title, kind.letters), kind.filter);
+    QString fileName = platform::getSaveFileName(shell::frmMain(), QString(), ProposedSaveName(title, kind.letters),
+                                                 kind.filter);
     if (fileName.isEmpty())
         return;
     if (QFileInfo(fileName).suffix().isEmpty())

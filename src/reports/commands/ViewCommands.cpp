@@ -1,6 +1,6 @@
 // Zoom of the active report, arrangement of the designer windows and the end of the program.
 #include "GUI/Commands.h"
-#include "engine/QRPage.h"
+#include "engine/model/QRPage.h"
 #include "reports/QuickRepExt.h"
 #include "reports/commands/CommandGroups.h"
 #include "reports/designer/RaportDesigner.h"
@@ -18,7 +18,8 @@ void setZoom(TfrmRaportDesigner& designer, int zoom)
 {
     TQuickRepExt* report = designer.QuickRepExt();
     report->SetZoom(zoom);
-    shell::StatusPanelTexts[0] = QStringLiteral("| Podgląd ") + QString::number(report->Zoom()) + QStringLiteral("% | ");
+    shell::StatusPanelTexts[0] = QStringLiteral("| Podgląd ") + QString::number(report->Zoom())
+                                 + QStringLiteral("% | ");
     if (shell::TfrmMain* main = shell::frmMain())
         main->ChangePanelText({0, 1, 2, 3, 4});
     designer.SelRaport();
@@ -67,17 +68,13 @@ int PageFitZoom(QSizeF windowMM, QSizeF pageMM)
 
 void RegisterViewCommands(gui::TActionList& list)
 {
-    list.add(QStringLiteral("acView100"), [](QObject*) {
-        OnActiveDesigner([](TfrmRaportDesigner& d) { setZoom(d, 100); });
-    });
+    list.add(QStringLiteral("acView100"),
+             [](QObject*) { OnActiveDesigner([](TfrmRaportDesigner& d) { setZoom(d, 100); }); });
     list.add(QStringLiteral("acViewPageAlign"), [](QObject*) { OnActiveDesigner(&zoomToPage); });
-    list.add(QStringLiteral("acPageColumns"), {});  // the page dialog sets the columns
-    list.add(QStringLiteral("acCascadeWindows"), [](QObject*) {
-        onMdiArea([](QMdiArea* a) { a->cascadeSubWindows(); });
-    });
-    list.add(QStringLiteral("acTitleWindows"), [](QObject*) {
-        onMdiArea([](QMdiArea* a) { a->tileSubWindows(); });
-    });
+    list.add(QStringLiteral("acPageColumns"), {}); // the page dialog sets the columns
+    list.add(QStringLiteral("acCascadeWindows"),
+             [](QObject*) { onMdiArea([](QMdiArea* a) { a->cascadeSubWindows(); }); });
+    list.add(QStringLiteral("acTitleWindows"), [](QObject*) { onMdiArea([](QMdiArea* a) { a->tileSubWindows(); }); });
     list.add(QStringLiteral("acArrangeWindows"), [](QObject*) { onMdiArea(&arrangeIcons); });
     list.add(QStringLiteral("acAppClose"), [](QObject*) {
         if (shell::TfrmMain* main = shell::frmMain())

@@ -67,8 +67,10 @@ void TGrabControl::SetGrabbedControl(QWidget* control)
 void TGrabControl::SetStyle(TGrabCtrlStyle style)
 {
     FStyle = style;
-    // A handle without a parent would become a window of its own.
-    setVisible(style != gcsNotVisible && parentWidget());
+    // A handle without a parent would become a window of its own. The handle being dragged
+    // only stops drawing itself: hiding it would end its hold on the mouse.
+    if (!FDragged)
+        setVisible(style != gcsNotVisible && parentWidget());
     update();
 }
 
@@ -83,6 +85,8 @@ void TGrabControl::UpdatePosition()
 
 void TGrabControl::paintEvent(QPaintEvent*)
 {
+    if (FStyle == gcsNotVisible)
+        return;
     QPainter p(this);
     p.fillRect(rect(), FStyle == gcsGray ? QColor(128, 128, 128) : QColor(Qt::black));
 }
@@ -95,6 +99,7 @@ void TGrabControl::Forward(int message, QMouseEvent* event, const QPoint& point)
 
 void TGrabControl::mousePressEvent(QMouseEvent* event)
 {
+    FDragged = true;
     Forward(gmButtonDown, event, event->position().toPoint());
 }
 
@@ -105,5 +110,7 @@ void TGrabControl::mouseMoveEvent(QMouseEvent* event)
 
 void TGrabControl::mouseReleaseEvent(QMouseEvent* event)
 {
+    FDragged = false;
     Forward(gmButtonUp, event, event->position().toPoint());
+    SetStyle(FStyle);
 }

@@ -36,6 +36,7 @@ private:
     TGrabPosition FGrabPosition;
     QPointer<QWidget> FGrabbedControl;
     TGrabCtrlStyle FStyle = gcsNotVisible;
+    bool FDragged = false;
     TGrabMenager& FGrabMenager;
 };
 

@@ -1,7 +1,9 @@
 #include "reports/designer/GrabMenager.h"
-#include "engine/QRControl.h"
+#include "engine/model/QRControl.h"
+#include "platform/Log.h"
 #include "reports/designer/FocusOutline.h"
 #include "reports/designer/GrabControl.h"
+#include "reports/Log.h"
 
 void SetControlBounds(QWidget* control, const QRect& bounds)
 {
@@ -70,6 +72,7 @@ void TGrabMenager::SetGrabbedControl(QWidget* control)
             if (handle)
                 handle->SetGrabbedControl(control);
     } catch (...) {
+        platform::LogDropped(lcReports, "grab handle not moved");
         // A handle that cannot follow stays where it is.
     }
     control->raise();
@@ -82,13 +85,25 @@ void TGrabMenager::CalcCurrentRect(TGrabPosition position, int X, int Y)
 {
     switch (position) {
     case gpN: FCurrentRect.Top = Y; break;
-    case gpNE: FCurrentRect.Top = Y; FCurrentRect.Right = X; break;
+    case gpNE:
+        FCurrentRect.Top = Y;
+        FCurrentRect.Right = X;
+        break;
     case gpE: FCurrentRect.Right = X; break;
-    case gpSE: FCurrentRect.Bottom = Y; FCurrentRect.Right = X; break;
+    case gpSE:
+        FCurrentRect.Bottom = Y;
+        FCurrentRect.Right = X;
+        break;
     case gpS: FCurrentRect.Bottom = Y; break;
-    case gpSW: FCurrentRect.Bottom = Y; FCurrentRect.Left = X; break;
+    case gpSW:
+        FCurrentRect.Bottom = Y;
+        FCurrentRect.Left = X;
+        break;
     case gpW: FCurrentRect.Left = X; break;
-    case gpNW: FCurrentRect.Top = Y; FCurrentRect.Left = X; break;
+    case gpNW:
+        FCurrentRect.Top = Y;
+        FCurrentRect.Left = X;
+        break;
     }
 }
 
@@ -97,8 +112,7 @@ void TGrabMenager::PaintFocusRect()
     PaintControlFocusRect(FGrabbedControl->parentWidget(), FCurrentRect);
 }
 
-void TGrabMenager::GrabControlMessage(TGrabPosition position, int message, const QPoint& screenPoint,
-                                      bool leftNotHeld)
+void TGrabMenager::GrabControlMessage(TGrabPosition position, int message, const QPoint& screenPoint, bool leftNotHeld)
 {
     QWidget* control = FGrabbedControl;
     if (!control || !control->parentWidget())
@@ -140,8 +154,7 @@ void TGrabMenager::GrabControlMessage(TGrabPosition position, int message, const
         UpdatePosition();
         return;
     }
-    default:
-        return;
+    default: return;
     }
 }
 

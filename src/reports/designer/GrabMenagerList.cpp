@@ -1,5 +1,7 @@
 #include "reports/designer/GrabMenagerList.h"
+#include "platform/Log.h"
 #include "platform/stream/Component.h"
+#include "reports/Log.h"
 #include <algorithm>
 
 namespace {
@@ -10,6 +12,7 @@ void Swallow(F&& f)
     try {
         f();
     } catch (...) {
+        platform::LogDropped(lcReports, "grab list step skipped");
     }
 }
 

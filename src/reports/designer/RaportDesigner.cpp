@@ -1,14 +1,16 @@
 // The designer window: creation, hooking the controls' mouse handlers, keys and the edit
 // operations that the commands call.
 #include "reports/designer/RaportDesigner.h"
-#include "engine/QRChart.h"
+#include "engine/model/QRChart.h"
+#include "platform/Log.h"
+#include "platform/OverrideCursor.h"
 #include "platform/stream/ComponentReader.h"
 #include "platform/stream/ComponentWriter.h"
 #include "reports/designer/DesignerInspector.h"
 #include "reports/designer/ReportClassNames.h"
-#include "platform/OverrideCursor.h"
-#include "shell/MainHooks.h"
+#include "reports/Log.h"
 #include "shell/fmain.h"
+#include "shell/MainHooks.h"
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -85,7 +87,9 @@ TfrmRaportDesigner::TfrmRaportDesigner(std::unique_ptr<TQuickRepExt> report, QWi
     };
     FGML->Add(FQuickRepExt);
     DesignerInspector().SetSelectedObject(FQuickRepExt, *FGML);
+    // The first snapshot holds the report as it comes: there is nothing to undo yet.
     SaveUndoSnapshot();
+    FUndo.SetNumberVersion(0);
 }
 
 TfrmRaportDesigner::~TfrmRaportDesigner()
@@ -114,12 +118,10 @@ void TfrmRaportDesigner::SetControlEvents(QObject* control)
     auto* events = dynamic_cast<TQRDesignEvents*>(widget);
     if (!events)
         return;
-    events->SetOnMouseDown([this](QObject* s, TMouseButton b, TShiftState sh, int x, int y) {
-        ControlMouseDown(s, b, sh, x, y);
-    });
-    events->SetOnMouseUp([this](QObject* s, TMouseButton b, TShiftState sh, int x, int y) {
-        ControlMouseUp(s, b, sh, x, y);
-    });
+    events->SetOnMouseDown(
+        [this](QObject* s, TMouseButton b, TShiftState sh, int x, int y) { ControlMouseDown(s, b, sh, x, y); });
+    events->SetOnMouseUp(
+        [this](QObject* s, TMouseButton b, TShiftState sh, int x, int y) { ControlMouseUp(s, b, sh, x, y); });
     events->SetOnMouseMove([this](QObject* s, TShiftState sh, int x, int y) { ControlMouseMove(s, sh, x, y); });
     if (cls == QLatin1String("TQRChartExt")) {
         for (auto* chart : widget->findChildren<TDBChart*>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -184,6 +186,7 @@ void TfrmRaportDesigner::SelRaport()
         FGML->GrabControl(FQuickRepExt);
         FGML->Add(FQuickRepExt);
     } catch (...) {
+        platform::LogDropped(lcReports, "selecting the report failed");
     }
 }
 
@@ -194,8 +197,8 @@ void TfrmRaportDesigner::keyPressEvent(QKeyEvent* event)
 
 void TfrmRaportDesigner::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
-    const Qt::KeyboardModifiers mods =
-        modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const Qt::KeyboardModifiers mods = modifiers
+                                       & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     QScrollBar* vertical = FScroll->verticalScrollBar();
     switch (key) {
     case Qt::Key_Up: vertical->setValue(vertical->value() - KeyScrollStep); return;
@@ -206,7 +209,10 @@ void TfrmRaportDesigner::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_X:
     case Qt::Key_Z:
         if (mods == Qt::ControlModifier)
-            RunEditCommand(key == Qt::Key_C ? "acCopy" : key == Qt::Key_V ? "acPaste" : key == Qt::Key_X ? "acCut" : "acUndo");
+            RunEditCommand(key == Qt::Key_C   ? "acCopy"
+                           : key == Qt::Key_V ? "acPaste"
+                           : key == Qt::Key_X ? "acCut"
+                                              : "acUndo");
         return;
     case Qt::Key_Control:
     case Qt::Key_Shift:
@@ -286,6 +292,7 @@ void TfrmRaportDesigner::RestoreSnapshot(int index)
         ShowReportControls();
         SetAllEvents();
     } catch (...) {
+        platform::LogDropped(lcReports, "undo snapshot read in part");
         // The report keeps what could be read.
     }
     setUpdatesEnabled(true);
@@ -300,10 +307,8 @@ void TfrmRaportDesigner::UndoEdit()
     FGML->GrabControl(FQuickRepExt);
     FGML->SetState(gmsSelected);
     DesignerInspector().SetSelectedObject(FQuickRepExt, *FGML);
-    if (NumberVersion() <= 0)
-        return;
-    RestoreSnapshot(NumberVersion());
-    SetNumberVersion(NumberVersion() - 1);
+    if (const int stream = FUndo.StepBack([this] { return WriteComponentToBytes(*FQuickRepExt); }))
+        RestoreSnapshot(stream);
 }
 
 void TfrmRaportDesigner::RepeatEdit()
@@ -312,8 +317,8 @@ void TfrmRaportDesigner::RepeatEdit()
     FGML->GrabControl(FQuickRepExt);
     FGML->SetState(gmsSelected);
     DesignerInspector().SetSelectedObject(FQuickRepExt, *FGML);
-    if (NumberVersion() > 0)
-        RestoreSnapshot(NumberVersion());
+    if (const int stream = FUndo.StepForward())
+        RestoreSnapshot(stream);
 }
 
 QList<TfrmRaportDesigner*> ReportDesigners()

@@ -52,9 +52,9 @@ public:
     // Edit operations of the commands.
     // Frees the selected controls (never the report) after a snapshot; selects their parent.
     void DeleteSelectedControls();
-    // Restores the snapshot at the current index, then steps back.
+    // Brings back the report as it was before the last edit.
     void UndoEdit();
-    // Restores the snapshot at the current index again.
+    // Brings back the edit the last undo took away.
     void RepeatEdit();
 
     // Undo ring.
@@ -77,11 +77,15 @@ public:
 
     // Preview of the report in the report engine's modal preview (print and export from there);
     // false when the report's before-print event cancelled it. Generation errors reach the caller.
+    // After a script error (shown) the report is previewed again without its script; what the
+    // script switched on or off is put back afterwards.
     bool ShowReport();
 
-    // Activation: hides the main window's tool bars, becomes the last active form and shows
-    // every status text.
+    // Activation: binds the report's before-print event to its script, hides the main window's
+    // tool bars, becomes the last active form and shows every status text.
     void FormActivate();
+    // Makes this the main window's active designer, with the focus.
+    void BringToFront();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,17 +1,22 @@
 // The designer's life: activation, data sources, the save question on close, destruction.
-#include "engine/QRPreview.h"
-#include "platform/Dialogs.h"
+#include "engine/output/QRPreview.h"
 #include "platform/data/DataSet.h"
-#include "reports/designer/DesignerInspector.h"
+#include "platform/Dialogs.h"
+#include "platform/Log.h"
 #include "platform/OverrideCursor.h"
+#include "reports/designer/DesignerInspector.h"
 #include "reports/designer/RaportDesigner.h"
+#include "reports/Log.h"
+#include "reports/script/ReportScript.h"
+#include "shell/fmain.h"
 #include "shell/Komunikaty.h"
 #include "shell/ModalResult.h"
 #include "shell/QrSlave.h"
-#include "shell/fmain.h"
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QToolBar>
 
 namespace {
@@ -43,7 +48,9 @@ QString BracketedPath(const QString& text)
 // asked by the designer itself.
 QString AskSaveFileName(QWidget* parent, const QString& fileName)
 {
-    const platform::Question q{QStringLiteral("saveFile"), QString(), {},
+    const platform::Question q{QStringLiteral("saveFile"),
+                               QString(),
+                               {},
                                {{QStringLiteral("dir"), fileName}, {QStringLiteral("filter"), SaveFilter}}};
     QString chosen = platform::ask(q, [&] {
                          const QString f = QFileDialog::getSaveFileName(parent, QString(), fileName, SaveFilter,
@@ -72,6 +79,8 @@ void TfrmRaportDesigner::FormDestroy()
 
 void TfrmRaportDesigner::FormActivate()
 {
+    if (TQuickRepExt* report = FQuickRepExt)
+        report->BeforePrint = [report](QObject* sender, bool& print) { report->ExecuteScript(sender, print); };
     const OverrideCursor wait;
     shell::TfrmMain* main = shell::frmMain();
     const QWidget* last = shell::LastActiveForm();
@@ -85,13 +94,35 @@ void TfrmRaportDesigner::FormActivate()
 
 bool TfrmRaportDesigner::ShowReport()
 {
+    // The main window's caption with this window's caption (its file) in brackets, as the caption
+    // of an MDI frame reads while a child is maximised.
     if (const shell::TfrmMain* main = shell::frmMain())
-        FQuickRepExt->SetReportTitle(main->windowTitle());
-    struct RepaintAfter {
-        QWidget* window;
-        ~RepaintAfter() { window->update(); }
-    } repaint{this};
-    return PreviewReport(*FQuickRepExt, this);
+        FQuickRepExt->SetReportTitle(main->windowTitle() + QStringLiteral(" - [") + windowTitle() + QLatin1Char(']'));
+    struct AfterPreview {
+        TfrmRaportDesigner* window;
+        ~AfterPreview()
+        {
+            // What the script switched on or off lasts for the preview only.
+            window->FQuickRepExt->Script().RestoreEffects();
+            // This designer is the active one again, wherever the focus went meanwhile.
+            window->BringToFront();
+        }
+    } after{this};
+    try {
+        return PreviewReport(*FQuickRepExt, this);
+    } catch (const EScriptAborted&) {
+        // The error has been shown: the report previews as if it had no script.
+        const TReportScript::Suppress noScript(FQuickRepExt->Script());
+        return PreviewReport(*FQuickRepExt, this);
+    }
+}
+
+void TfrmRaportDesigner::BringToFront()
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->mdiArea())
+        sub->mdiArea()->setActiveSubWindow(sub);
+    setFocus();
+    update();
 }
 
 void TfrmRaportDesigner::AddDataSet(TDataSet* dataSet, TComponent* companion)
@@ -102,6 +133,7 @@ void TfrmRaportDesigner::AddDataSet(TDataSet* dataSet, TComponent* companion)
             FQuickRepExt->InsertComponent(companion);
         update();
     } catch (...) {
+        platform::LogDropped(lcReports, "data set not added to the report");
     }
 }
 
@@ -131,6 +163,7 @@ void TfrmRaportDesigner::OpenDataSource()
             if (!ds->Active())
                 ds->Open();
     } catch (...) {
+        platform::LogDropped(lcReports, "opening the report's data sets stopped");
     }
 }
 
@@ -172,10 +205,9 @@ bool TfrmRaportDesigner::FormCloseQuery()
         return false;
     const QString path = caption.contains(QLatin1Char('[')) ? BracketedPath(FQuickRepExt->ReportTitle()) : caption;
     if (QFileInfo(path).suffix().compare(QLatin1String("OLP"), Qt::CaseInsensitive) == 0) {
-        shell::ShowMessageDialog(MessageTitle,
-                                 QStringLiteral("Odświeżanie pakietów offline (.olp) nie jest jeszcze obsługiwane: ")
-                                     + path,
-                                 QStringLiteral("L"), 1);
+        shell::ShowMessageDialog(
+            MessageTitle, QStringLiteral("Odświeżanie pakietów offline (.olp) nie jest jeszcze obsługiwane: ") + path,
+            QStringLiteral("L"), 1);
         return false;
     }
     return SaveWithDialog();

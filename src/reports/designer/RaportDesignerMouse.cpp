@@ -1,10 +1,12 @@
 // The designer's mouse: select, Shift-select, move a selection, insert the armed control.
-#include "engine/QRControl.h"
-#include "reports/ReportClasses.h"
+#include "engine/model/QRControl.h"
+#include "platform/Log.h"
 #include "reports/designer/DesignerInspector.h"
 #include "reports/designer/FocusOutline.h"
 #include "reports/designer/RaportDesigner.h"
 #include "reports/designer/ReportClassNames.h"
+#include "reports/Log.h"
+#include "reports/ReportClasses.h"
 #include "shell/Globals.h"
 #include "shell/MainHooks.h"
 #include <QGuiApplication>
@@ -67,8 +69,8 @@ void TfrmRaportDesigner::DrawMoveGhosts(QWidget* sender)
         if (control == sender)
             PaintControlFocusRect(sender, ARect);
         else
-            PaintControlFocusRect(control, {ARect.Left, ARect.Top, ARect.Left + control->width(),
-                                            ARect.Top + control->height()});
+            PaintControlFocusRect(
+                control, {ARect.Left, ARect.Top, ARect.Left + control->width(), ARect.Top + control->height()});
     }
 }
 
@@ -115,6 +117,7 @@ void TfrmRaportDesigner::ControlMouseMove(QObject* sender, TShiftState shift, in
             FocusRect = false;
         }
     } catch (...) {
+        platform::LogDropped(lcReports, "designer mouse move dropped");
     }
 }
 
@@ -167,6 +170,7 @@ void TfrmRaportDesigner::ControlMouseUp(QObject* sender, TMouseButton button, TS
         if (S)
             ApplyMouseUp(S, button, X, Y);
     } catch (...) {
+        platform::LogDropped(lcReports, "designer mouse release dropped");
     }
     if (FMoveCursor) {
         QGuiApplication::restoreOverrideCursor();

@@ -1,5 +1,5 @@
-// The table of report-control classes: insert codes 0 to 36 name a class; the display
-// name of class i is entry i + 37.
+// The report-control classes as the designer lists them: insert codes 0 to 36 name a
+// class; the display name of class i is entry i + 37 (both from ReportControlKinds()).
 #pragma once
 #include <QString>
 #include <QStringList>

@@ -1,0 +1,3 @@
+#include "GUI/Log.h"
+
+Q_LOGGING_CATEGORY(lcGUI, "tolvidar.gui")

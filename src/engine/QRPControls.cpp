@@ -1,6 +1,0 @@
-#include "engine/QRPControls.h"
-
-TQRPGrid::TQRPGrid(QWidget* parent) : TQRPrintable(parent), FPen(this)
-{
-    SetInitialSize(105, 105);
-}

@@ -1,0 +1,310 @@
+#include "engine/design/QRDesignPainter.h"
+#include "engine/model/QRControlKinds.h"
+#include "engine/model/QRBands.h"
+#include "engine/model/QRChart.h"
+#include "engine/model/QRGraphicControls.h"
+#include "engine/model/QRPControls.h"
+#include "engine/model/QuickRep.h"
+#include <QMetaEnum>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
+
+namespace {
+
+const QColor kOutlineColor(192, 192, 192);
+const QColor kMarginColor(160, 160, 160);
+const QColor kBandNameColor(128, 128, 128);
+
+// The font at the size it prints: report pixels are 96 per inch.
+QFont DeviceFont(const TFont& font, const QPainter& painter)
+{
+    QFont f = font.ToQFont();
+    const int dpi = painter.device() ? painter.device()->logicalDpiY() : 96;
+    if (dpi != 96)
+        f.setPointSizeF(f.pointSizeF() * 96.0 / dpi);
+    return f;
+}
+
+QBrush BrushOf(const TBrush& brush)
+{
+    static constexpr Qt::BrushStyle styles[] = {Qt::SolidPattern, Qt::NoBrush,         Qt::HorPattern,
+                                                Qt::VerPattern,   Qt::FDiagPattern,    Qt::BDiagPattern,
+                                                Qt::CrossPattern, Qt::DiagCrossPattern};
+    const int i = int(brush.Style());
+    const Qt::BrushStyle style = i >= 0 && i < int(std::size(styles)) ? styles[i] : Qt::SolidPattern;
+    return QBrush(ColorToQColor(brush.Color()), style);
+}
+
+QPen PenOf(TColor color, int width, QR::TPenStyle style)
+{
+    return QPen(ColorToQColor(color), qMax(1, width), ToQtPenStyle(style), Qt::SquareCap, Qt::MiterJoin);
+}
+
+// The area inside which a line of `width` pixels stays whole within the control.
+QRectF InnerRect(const TQRControl& w, int width)
+{
+    const double half = qMax(1, width) / 2.0;
+    return QRectF(half, half, w.Width() - 2 * half, w.Height() - 2 * half);
+}
+
+// The light outline that lets an empty control be found and grabbed.
+void DrawOutline(const TQRControl& w, QPainter& p, Qt::PenStyle style)
+{
+    p.setPen(QPen(kOutlineColor, 1, style));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(0.5, 0.5, w.Width() - 1, w.Height() - 1));
+}
+
+void DrawFrame(const TQRControl& w, const TQRFrame& frame, QPainter& p, const QRectF* area = nullptr)
+{
+    QLineF lines[4];
+    const int n = FrameLines(frame, area ? *area : InnerRect(w, frame.Width()), lines);
+    if (n == 0 || frame.Style() == QR::psClear)
+        return;
+    p.setPen(PenOf(frame.Color(), frame.Width(), frame.Style()));
+    p.drawLines(lines, n);
+}
+
+// The frame when one is set, else the design outline.
+void DrawFrameOrOutline(const TQRControl& w, const TQRFrame& frame, QPainter& p)
+{
+    if (frame.AnyFrame())
+        DrawFrame(w, frame, p);
+    else
+        DrawOutline(w, p, Qt::DotLine);
+}
+
+Qt::Alignment AlignmentOf(QR::TAlignment alignment)
+{
+    switch (alignment) {
+    case QR::taRightJustify: return Qt::AlignRight;
+    case QR::taCenter: return Qt::AlignHCenter;
+    default: return Qt::AlignLeft;
+    }
+}
+
+template <class Enum>
+QString EnumKey(Enum value)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<Enum>().valueToKey(int(value)));
+}
+
+// What a text control shows at design time.
+QString DesignText(const TQRCustomLabel& label)
+{
+    if (const auto* db = qobject_cast<const TQRDBText*>(&label))
+        return db->DataField().isEmpty() ? db->Name() : db->DataField();
+    if (const auto* expr = qobject_cast<const TQRExpr*>(&label))
+        return expr->Expression();
+    if (const auto* sys = qobject_cast<const TQRSysData*>(&label))
+        return sys->Text() + EnumKey(sys->Data());
+    if (const auto* memo = qobject_cast<const TQRMemo*>(&label))
+        return memo->Lines().join(QLatin1Char('\n'));
+    if (const auto* memo = qobject_cast<const TQRExprMemo*>(&label))
+        return memo->Lines().join(QLatin1Char('\n'));
+    if (const auto* box = qobject_cast<const TQRPCheckBox*>(&label))
+        return box->DataField().isEmpty() ? box->Caption() : box->DataField();
+    if (const auto* box = qobject_cast<const TQRPExprCheckbox*>(&label))
+        return box->Expression().isEmpty() ? box->Caption() : box->Expression();
+    return label.Caption();
+}
+
+void DrawText(const TQRControl& w, QPainter& p, const TFont& font, QR::TAlignment alignment, bool wordWrap,
+              const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    p.setFont(DeviceFont(font, p));
+    p.setPen(ColorToQColor(font.Color()));
+    const int flags = int(AlignmentOf(alignment)) | Qt::AlignTop | (wordWrap ? Qt::TextWordWrap : 0);
+    p.drawText(w.LogicalRect(), flags, text);
+}
+
+void PaintLabel(TQRCustomLabel& label, QPainter& p)
+{
+    if (!label.Transparent())
+        p.fillRect(label.LogicalRect(), ColorToQColor(label.Color()));
+    DrawText(label, p, *label.Font(), label.Alignment(), label.WordWrap(), DesignText(label));
+    DrawFrameOrOutline(label, *label.Frame(), p);
+}
+
+void PaintRichText(TQRRichText& rich, QPainter& p)
+{
+    p.fillRect(rich.LogicalRect(), ColorToQColor(rich.Color()));
+    const QString text = qobject_cast<TQRDBRichText*>(&rich) && rich.Lines().isEmpty()
+                             ? static_cast<TQRDBRichText&>(rich).DataField()
+                             : rich.Lines().join(QLatin1Char('\n'));
+    DrawText(rich, p, *rich.Font(), rich.Alignment(), true, text);
+    DrawFrameOrOutline(rich, *rich.Frame(), p);
+}
+
+void PaintShape(TQRShape& shape, QPainter& p)
+{
+    const TPen& pen = *shape.Pen();
+    const bool noPen = pen.Style() == QR::psClear;
+    p.setPen(noPen ? QPen(Qt::NoPen) : PenOf(pen.Color(), pen.Width(), pen.Style()));
+    const QRectF box = InnerRect(shape, noPen ? 0 : pen.Width());
+    QLineF lines[2];
+    const int n = ShapeLines(shape.Shape(), box, lines);
+    if (n > 0) {
+        if (!noPen)
+            p.drawLines(lines, n);
+    } else {
+        p.setBrush(BrushOf(*shape.Brush()));
+        if (shape.Shape() == QR::qrsCircle)
+            p.drawEllipse(box);
+        else
+            p.drawRect(box);
+        p.setBrush(Qt::NoBrush);
+    }
+    if (shape.Frame()->AnyFrame())
+        DrawFrame(shape, *shape.Frame(), p);
+}
+
+// The decoded picture, kept in the pixmap cache under its bytes' hash.
+QPixmap PictureOf(const TPicture& picture)
+{
+    const QByteArray data = picture.Data();
+    const QString key = QStringLiteral("qrdesign:%1:%2").arg(qHash(data)).arg(data.size());
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap.loadFromData(data);
+        QPixmapCache::insert(key, pixmap);
+    }
+    return pixmap;
+}
+
+void PaintImage(TQRImage& image, QPainter& p)
+{
+    if (!image.Transparent())
+        p.fillRect(image.LogicalRect(), Qt::white);
+    if (!image.Picture()->IsEmpty()) {
+        const QPixmap pixmap = PictureOf(*image.Picture());
+        if (!pixmap.isNull()) {
+            if (image.Stretch()) {
+                p.drawPixmap(image.LogicalRect(), pixmap);
+            } else {
+                QRect target(QPoint(0, 0), pixmap.size().boundedTo(image.size()));
+                if (image.Center())
+                    target.moveCenter(image.LogicalRect().center());
+                p.drawPixmap(target, pixmap, QRect(QPoint(0, 0), target.size()));
+            }
+        }
+    }
+    DrawFrameOrOutline(image, *image.Frame(), p);
+}
+
+// Placeholder of a control whose content comes from data: its source's name, centred.
+void PaintPlaceholder(TQRPrintable& control, QPainter& p, const QString& text)
+{
+    p.setPen(kBandNameColor);
+    p.drawText(control.LogicalRect(), Qt::AlignCenter | Qt::TextWordWrap, text);
+    DrawFrameOrOutline(control, *control.Frame(), p);
+}
+
+void PaintGrid(TQRPGrid& grid, QPainter& p)
+{
+    const TPen& pen = *grid.Pen();
+    if (pen.Style() != QR::psClear) {
+        p.setPen(PenOf(pen.Color(), pen.Width(), pen.Style()));
+        const QRectF box = InnerRect(grid, pen.Width());
+        const int columns = qMax(1, grid.Columns());
+        const int rows = qMax(1, grid.Rows());
+        for (int c = 0; c <= columns; ++c) {
+            const double x = box.left() + box.width() * c / columns;
+            p.drawLine(QLineF(x, box.top(), x, box.bottom()));
+        }
+        for (int r = 0; r <= rows; ++r) {
+            const double y = box.top() + box.height() * r / rows;
+            p.drawLine(QLineF(box.left(), y, box.right(), y));
+        }
+    }
+    DrawFrameOrOutline(grid, *grid.Frame(), p);
+}
+
+void PaintChart(TDBChart& chart, QPainter& p)
+{
+    p.fillRect(chart.LogicalRect(), ColorToQColor(chart.Color()));
+    p.setPen(QPen(kBandNameColor, 1));
+    p.drawRect(QRectF(0.5, 0.5, chart.Width() - 1, chart.Height() - 1));
+    const QString title = chart.Title().isEmpty() ? chart.Name() : chart.Title().join(QLatin1Char(' '));
+    p.setPen(Qt::black);
+    p.drawText(chart.LogicalRect().adjusted(2, 2, -2, -2), Qt::AlignHCenter | Qt::AlignTop, title);
+}
+
+void PaintBand(TQRCustomBand& band, QPainter& p)
+{
+    if (!band.TransparentBand())
+        p.fillRect(band.LogicalRect(), ColorToQColor(band.Color()));
+    DrawOutline(band, p, Qt::DashLine);
+    QFont font = p.font();
+    font.setPointSize(7);
+    p.setFont(font);
+    p.setPen(kBandNameColor);
+    p.drawText(band.LogicalRect().adjusted(3, 0, -3, -2), Qt::AlignLeft | Qt::AlignBottom, EnumKey(band.BandType()));
+    DrawFrame(band, *band.Frame(), p);
+}
+
+void PaintReport(TQuickRep& report, QPainter& p)
+{
+    p.fillRect(report.LogicalRect(), Qt::white);
+    const TQRPage& page = *report.Page();
+    const QRectF margins(page.LeftMargin() * kPixelsPerMM, page.TopMargin() * kPixelsPerMM,
+                         report.Width() - (page.LeftMargin() + page.RightMargin()) * kPixelsPerMM,
+                         report.Height() - (page.TopMargin() + page.BottomMargin()) * kPixelsPerMM);
+    p.setPen(QPen(kMarginColor, 1, Qt::DotLine));
+    p.drawRect(margins);
+    DrawFrame(report, *report.Frame(), p, &margins);
+}
+
+// Any other control: its caption, if it has one, inside a plain frame.
+void PaintOther(TQRControl& control, QPainter& p)
+{
+    const QMetaObject* meta = control.metaObject();
+    if (const int i = meta->indexOfProperty("Caption"); i >= 0) {
+        if (const int f = meta->indexOfProperty("Font"); f >= 0)
+            if (auto* font = qobject_cast<TFont*>(meta->property(f).read(&control).value<QObject*>()))
+                p.setFont(DeviceFont(*font, p));
+        p.setPen(Qt::black);
+        p.drawText(control.LogicalRect(), Qt::AlignCenter, meta->property(i).read(&control).toString());
+    }
+    p.setPen(QPen(kBandNameColor, 1));
+    p.drawRect(QRectF(0.5, 0.5, control.Width() - 1, control.Height() - 1));
+}
+
+// Adapts a painter of class T to the table's painter type; the table only calls it for T.
+template <class T, void (*Paint)(T&, QPainter&)>
+void As(TQRControl& control, QPainter& painter)
+{
+    Paint(static_cast<T&>(control), painter);
+}
+
+void PaintDBImage(TQRDBImage& image, QPainter& p)
+{
+    PaintPlaceholder(image, p, image.DataField().isEmpty() ? image.Name() : image.DataField());
+}
+
+void PaintNamed(TQRPrintable& control, QPainter& p)
+{
+    PaintPlaceholder(control, p, control.Name());
+}
+
+} // namespace
+
+void RegisterDesignPainters()
+{
+    TQRControlKinds& kinds = TQRControlKinds::Instance();
+    kinds.SetDesignPainter(&TQRCustomLabel::staticMetaObject, As<TQRCustomLabel, PaintLabel>);
+    kinds.SetDesignPainter(&TQRShape::staticMetaObject, As<TQRShape, PaintShape>);
+    kinds.SetDesignPainter(&TQRImage::staticMetaObject, As<TQRImage, PaintImage>);
+    kinds.SetDesignPainter(&TQRRichText::staticMetaObject, As<TQRRichText, PaintRichText>);
+    kinds.SetDesignPainter(&TQRDBImage::staticMetaObject, As<TQRDBImage, PaintDBImage>);
+    kinds.SetDesignPainter(&TQRPGrid::staticMetaObject, As<TQRPGrid, PaintGrid>);
+    kinds.SetDesignPainter(&TQRPrintable::staticMetaObject, As<TQRPrintable, PaintNamed>);
+    kinds.SetDesignPainter(&TDBChart::staticMetaObject, As<TDBChart, PaintChart>);
+    kinds.SetDesignPainter(&TQRCustomBand::staticMetaObject, As<TQRCustomBand, PaintBand>);
+    kinds.SetDesignPainter(&TQuickRep::staticMetaObject, As<TQuickRep, PaintReport>);
+    kinds.SetDesignPainter(&TQRControl::staticMetaObject, PaintOther);
+}

@@ -1,0 +1,102 @@
+// The generator's state and routines, shared by its data driving (QRGenerator.cpp) and
+// its page layout (QRGeneratorLayout.cpp).
+#pragma once
+#include "engine/generation/QRControlOutput.h"
+#include "engine/generation/QRDataContext.h"
+#include "engine/generation/QRGenerator.h"
+#include "engine/output/QRPreparedReport.h"
+#include <QHash>
+#include <QVariant>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QObject;
+class TDataSet;
+class TQRCustomBand;
+class TQRExpression;
+class TQRGroup;
+class TQuickRep;
+
+struct TQRGenerator::Impl {
+    struct BandOut {
+        TQRCustomBand* band = nullptr;
+        int name = 0;
+        bool column = false;
+        std::vector<std::unique_ptr<TQRControlOutput>> controls;
+        std::vector<double> needs;
+        BandOut* child = nullptr;
+    };
+    struct Group {
+        TQRGroup* band = nullptr;
+        std::unique_ptr<TQRExpression> expr;
+        QVariant last;
+        BandOut* header = nullptr;
+        BandOut* footer = nullptr;
+    };
+    // The report or a sub-detail band with the records that drive it.
+    struct Driver {
+        QObject* master = nullptr;
+        TDataSet* dataSet = nullptr;
+        std::vector<BandOut*> details;
+        BandOut* header = nullptr;
+        BandOut* footer = nullptr;
+        bool printIfEmpty = true;
+        bool printBefore = false;
+        std::vector<Group> groups;
+        std::vector<TQRExpression*> aggregates;
+        std::vector<Driver*> children; // sub-details of this driver's records
+        std::vector<BandOut*> loops;   // loop and strings bands after each record
+    };
+    explicit Impl(TQuickRep& r) : report(r), data(r) {}
+
+    TQuickRep& report;
+    TQRDataContext data;
+    std::unique_ptr<TQRPreparedReport> prepared;
+    std::vector<std::unique_ptr<BandOut>> bandOuts;
+    QHash<const TQRCustomBand*, BandOut*> byBand;
+    std::vector<std::unique_ptr<Driver>> drivers;
+    std::vector<BandOut*> titles, pageHeaders, pageFooters, columnHeaders, summaries;
+    TQRRunInfo info;
+    std::function<bool()> cancelCheck;
+    std::atomic<bool> cancelled{false};
+    // Throws EQRCancelled when generation is to stop.
+    void CheckCancel();
+
+    // Page layout in report pixels.
+    double pageHeight = 0, left = 0, top = 0, printWidth = 0, bottomLimit = 0, footerTop = 0;
+    int columns = 1;
+    double columnWidth = 0, columnSpace = 0;
+    // Position on the current page.
+    TQRPreparedPage page;
+    bool pageOpen = false;
+    int column = 0;
+    double y = 0, columnTop = 0, contentTop = 0, maxY = 0;
+    bool noBreak = false;
+    std::vector<Group*> openGroups; // groups whose header printed, for reprinting on a new page
+
+    // Data driving (QRGenerator.cpp): data sets, bands bound to their drivers, records.
+    void OpenDataSet(TDataSet* ds, const QObject* user);
+    BandOut* Compile(TQRCustomBand* band, TDataSet* scope);
+    // The driver a band's Master names: the report (also for none or a detail band) or a sub-detail.
+    Driver* DriverOf(QObject* master);
+    void Build();
+    void Fetch(TDataSet* ds, const QObject* user, bool first);
+    // Prints the records of a driver with its groups, details and nested sub-details.
+    void Run(Driver& d);
+    void CloseGroup(Group& g);
+    std::unique_ptr<TQRPreparedReport> Generate();
+
+    // Page layout (QRGeneratorLayout.cpp): bands measured and placed, pages and columns.
+    double Measure(BandOut* b);
+    void Place(BandOut* b, double height);
+    // Prints one band (and its child bands); false when it did not print.
+    bool PrintBand(BandOut* b);
+    void PrintAll(const std::vector<BandOut*>& bands);
+    void StartPage();
+    void PrintColumnHeaders();
+    void EndPage(bool last);
+    void NewPage();
+    void NextColumnOrPage();
+};

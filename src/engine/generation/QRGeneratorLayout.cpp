@@ -1,0 +1,161 @@
+#include "engine/generation/QRGeneratorImpl.h"
+#include "engine/model/QRBands.h"
+#include "engine/model/QRPrintables.h"
+#include "engine/model/QuickRep.h"
+#include <algorithm>
+
+double TQRGenerator::Impl::Measure(BandOut* b)
+{
+    info.pageNumber = prepared->PageCount() + 1;
+    double height = b->band->Height();
+    for (size_t i = 0; i < b->controls.size(); ++i) {
+        TQRControlOutput& c = *b->controls[i];
+        if (!c.Control()->Enabled())
+            continue;
+        b->needs[i] = c.Prepare(info);
+        height = std::max(height, c.Control()->Top() + b->needs[i]);
+    }
+    return height;
+}
+
+void TQRGenerator::Impl::Place(BandOut* b, double height)
+{
+    const bool col = b->column && columns > 1;
+    const QRectF rect(col ? left + column * (columnWidth + columnSpace) : left, y, col ? columnWidth : printWidth,
+                      height);
+    const auto bandIndex = quint16(page.bands.size());
+    TQRPageBand pb;
+    pb.name = quint16(b->name);
+    pb.type = quint8(b->band->BandType());
+    pb.x = float(rect.x());
+    pb.y = float(rect.y());
+    pb.w = float(rect.width());
+    pb.h = float(rect.height());
+    page.bands.push_back(pb);
+    if (!b->band->TransparentBand() && b->band->Color() != QR::clWhite) {
+        TQRPageItem fill;
+        fill.kind = TQRPageItem::Rect;
+        fill.band = bandIndex;
+        fill.fill = ColorToQColor(b->band->Color()).rgba();
+        fill.x = pb.x;
+        fill.y = pb.y;
+        fill.w = pb.w;
+        fill.h = pb.h;
+        page.items.push_back(fill);
+    }
+    for (size_t i = 0; i < b->controls.size(); ++i)
+        if (b->controls[i]->Control()->Enabled())
+            b->controls[i]->Emit(page, bandIndex, rect, b->needs[i]);
+    AddFrameItems(page, bandIndex, *b->band->Frame(), rect);
+    y += height;
+    maxY = std::max(maxY, y);
+}
+
+bool TQRGenerator::Impl::PrintBand(BandOut* b)
+{
+    if (!b)
+        return false;
+    CheckCancel();
+    bool print = true;
+    if (b->band->BeforePrint)
+        b->band->BeforePrint(b->band, print);
+    if (!print || !b->band->Enabled())
+        return false;
+    if (!noBreak) {
+        if (!b->column || columns == 1) {
+            // A full-width band goes below every column.
+            if (column > 0 || maxY > y)
+                y = maxY;
+            column = 0;
+        }
+        if (b->band->ForceNewPage() && y > contentTop + 0.01)
+            NewPage();
+        else if (b->band->ForceNewColumn() && b->column && y > columnTop + 0.01)
+            NextColumnOrPage();
+    }
+    double height = Measure(b);
+    if (!noBreak && y + height > bottomLimit + 0.01 && y > (b->column ? columnTop : contentTop) + 0.01) {
+        if (b->column)
+            NextColumnOrPage();
+        else
+            NewPage();
+        if (!b->column && maxY > y)
+            y = maxY;
+        height = Measure(b);
+    }
+    if (!noBreak && b->band->AlignToBottom() && b->band->BandType() == QR::rbSummary)
+        y = std::max(y, bottomLimit - height);
+    Place(b, height);
+    for (const auto& c : b->controls)
+        if (c->Control()->Enabled())
+            c->AfterPrint();
+    PrintBand(b->child);
+    return true;
+}
+
+void TQRGenerator::Impl::PrintAll(const std::vector<BandOut*>& bands)
+{
+    for (BandOut* b : bands)
+        PrintBand(b);
+}
+
+void TQRGenerator::Impl::StartPage()
+{
+    page.Clear();
+    pageOpen = true;
+    column = 0;
+    y = top;
+    maxY = y;
+    const bool first = prepared->PageCount() == 0;
+    noBreak = true;
+    if (!first || report.Options().testFlag(QR::FirstPageHeader))
+        PrintAll(pageHeaders);
+    if (first)
+        PrintAll(titles);
+    noBreak = false;
+    columnTop = y;
+    PrintColumnHeaders();
+    contentTop = y;
+    for (Group* g : openGroups)
+        if (g->band->ReprintOnNewPage())
+            PrintBand(g->header);
+}
+
+void TQRGenerator::Impl::PrintColumnHeaders()
+{
+    noBreak = true;
+    PrintAll(columnHeaders);
+    noBreak = false;
+}
+
+void TQRGenerator::Impl::EndPage(bool last)
+{
+    if (!last || report.Options().testFlag(QR::LastPageFooter)) {
+        noBreak = true;
+        y = footerTop;
+        column = 0;
+        maxY = y;
+        PrintAll(pageFooters);
+        noBreak = false;
+    }
+    prepared->AddPage(page);
+    page.Clear();
+    pageOpen = false;
+}
+
+void TQRGenerator::Impl::NewPage()
+{
+    EndPage(false);
+    StartPage();
+}
+
+void TQRGenerator::Impl::NextColumnOrPage()
+{
+    if (column + 1 < columns) {
+        ++column;
+        y = columnTop;
+        PrintColumnHeaders();
+    } else {
+        NewPage();
+    }
+}

@@ -1,0 +1,89 @@
+#include "engine/model/QRGraphics.h"
+#include <QFile>
+#include <QGuiApplication>
+#include <QPalette>
+
+void TFont::Assign(const TFont& other)
+{
+    FCharset = other.FCharset;
+    FColor = other.FColor;
+    FName = other.FName;
+    FSize = other.FSize;
+    FStyle = other.FStyle;
+}
+
+QFont TFont::ToQFont() const
+{
+    QFont font(FName);
+    font.setPointSize(FSize > 0 ? FSize : 1);
+    font.setBold(FStyle.testFlag(QR::fsBold));
+    font.setItalic(FStyle.testFlag(QR::fsItalic));
+    font.setUnderline(FStyle.testFlag(QR::fsUnderline));
+    font.setStrikeOut(FStyle.testFlag(QR::fsStrikeOut));
+    return font;
+}
+
+bool TPicture::LoadFromFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    FData = file.readAll();
+    return true;
+}
+
+QColor ColorToQColor(TColor color)
+{
+    if (color == QR::clDefault || color == QR::clWindow)
+        return QGuiApplication::palette().color(QPalette::Base);
+    if (color == QR::clWindowText)
+        return QGuiApplication::palette().color(QPalette::Text);
+    if (color == QR::clBtnFace)
+        return QGuiApplication::palette().color(QPalette::Button);
+    if (color < 0)
+        return QGuiApplication::palette().color(QPalette::Window);
+    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
+Qt::PenStyle ToQtPenStyle(QR::TPenStyle style)
+{
+    switch (style) {
+    case QR::psDash: return Qt::DashLine;
+    case QR::psDot: return Qt::DotLine;
+    case QR::psDashDot: return Qt::DashDotLine;
+    case QR::psDashDotDot: return Qt::DashDotDotLine;
+    case QR::psClear: return Qt::NoPen;
+    default: return Qt::SolidLine;
+    }
+}
+
+int FrameLines(const TQRFrame& frame, const QRectF& r, QLineF (&lines)[4])
+{
+    int n = 0;
+    if (frame.DrawTop())
+        lines[n++] = QLineF(r.topLeft(), r.topRight());
+    if (frame.DrawBottom())
+        lines[n++] = QLineF(r.bottomLeft(), r.bottomRight());
+    if (frame.DrawLeft())
+        lines[n++] = QLineF(r.topLeft(), r.bottomLeft());
+    if (frame.DrawRight())
+        lines[n++] = QLineF(r.topRight(), r.bottomRight());
+    return n;
+}
+
+int ShapeLines(QR::TQRShapeType shape, const QRectF& box, QLineF (&lines)[2])
+{
+    switch (shape) {
+    case QR::qrsVertLine: lines[0] = QLineF(box.center().x(), box.top(), box.center().x(), box.bottom()); return 1;
+    case QR::qrsHorLine: lines[0] = QLineF(box.left(), box.center().y(), box.right(), box.center().y()); return 1;
+    case QR::qrsTopAndBottom:
+        lines[0] = QLineF(box.topLeft(), box.topRight());
+        lines[1] = QLineF(box.bottomLeft(), box.bottomRight());
+        return 2;
+    case QR::qrsRightAndLeft:
+        lines[0] = QLineF(box.topLeft(), box.bottomLeft());
+        lines[1] = QLineF(box.topRight(), box.bottomRight());
+        return 2;
+    default: return 0;
+    }
+}

@@ -1,0 +1,141 @@
+// Value objects that report controls publish as nested properties: font, pen,
+// brush, frame and picture. They belong to their control and are streamed as its
+// dotted properties (Font.Name, Frame.DrawTop ...).
+#pragma once
+#include "engine/model/QRTypes.h"
+#include <QByteArray>
+#include <QFont>
+#include <QLineF>
+#include <QObject>
+
+class TFont : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int Charset READ Charset WRITE SetCharset)
+    Q_PROPERTY(TColor Color READ Color WRITE SetColor)
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
+    Q_PROPERTY(int Size READ Size WRITE SetSize)
+    Q_PROPERTY(QR::TFontStyles Style READ Style WRITE SetStyle)
+public:
+    explicit TFont(QObject* parent = nullptr) : QObject(parent) {}
+
+    int Charset() const { return FCharset; }
+    void SetCharset(int v) { FCharset = v; }
+    TColor Color() const { return FColor; }
+    void SetColor(TColor v) { FColor = v; }
+    QString Name() const { return FName; }
+    void SetName(const QString& v) { FName = v; }
+    // Size in points.
+    int Size() const { return FSize; }
+    void SetSize(int v) { FSize = v; }
+    QR::TFontStyles Style() const { return FStyle; }
+    void SetStyle(QR::TFontStyles v) { FStyle = v; }
+
+    void Assign(const TFont& other);
+    QFont ToQFont() const;
+
+private:
+    int FCharset = 1;
+    TColor FColor = QR::clBlack;
+    QString FName = QStringLiteral("Arial");
+    int FSize = 10;
+    QR::TFontStyles FStyle;
+};
+
+class TPen : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(TColor Color READ Color WRITE SetColor)
+    Q_PROPERTY(QR::TPenStyle Style READ Style WRITE SetStyle)
+    Q_PROPERTY(int Width READ Width WRITE SetWidth)
+public:
+    explicit TPen(QObject* parent = nullptr) : QObject(parent) {}
+    TColor Color() const { return FColor; }
+    void SetColor(TColor v) { FColor = v; }
+    QR::TPenStyle Style() const { return FStyle; }
+    void SetStyle(QR::TPenStyle v) { FStyle = v; }
+    int Width() const { return FWidth; }
+    void SetWidth(int v) { FWidth = v; }
+
+private:
+    TColor FColor = QR::clBlack;
+    QR::TPenStyle FStyle = QR::psSolid;
+    int FWidth = 1;
+};
+
+class TBrush : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(TColor Color READ Color WRITE SetColor)
+    Q_PROPERTY(QR::TBrushStyle Style READ Style WRITE SetStyle)
+public:
+    explicit TBrush(QObject* parent = nullptr) : QObject(parent) {}
+    TColor Color() const { return FColor; }
+    void SetColor(TColor v) { FColor = v; }
+    QR::TBrushStyle Style() const { return FStyle; }
+    void SetStyle(QR::TBrushStyle v) { FStyle = v; }
+
+private:
+    TColor FColor = QR::clWhite;
+    QR::TBrushStyle FStyle = QR::bsSolid;
+};
+
+// The frame drawn around a band or printable control.
+class TQRFrame : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(TColor Color READ Color WRITE SetColor)
+    Q_PROPERTY(bool DrawTop READ DrawTop WRITE SetDrawTop)
+    Q_PROPERTY(bool DrawBottom READ DrawBottom WRITE SetDrawBottom)
+    Q_PROPERTY(bool DrawLeft READ DrawLeft WRITE SetDrawLeft)
+    Q_PROPERTY(bool DrawRight READ DrawRight WRITE SetDrawRight)
+    Q_PROPERTY(QR::TPenStyle Style READ Style WRITE SetStyle)
+    Q_PROPERTY(int Width READ Width WRITE SetWidth)
+public:
+    explicit TQRFrame(QObject* parent = nullptr) : QObject(parent) {}
+    TColor Color() const { return FColor; }
+    void SetColor(TColor v) { FColor = v; }
+    bool DrawTop() const { return FDrawTop; }
+    void SetDrawTop(bool v) { FDrawTop = v; }
+    bool DrawBottom() const { return FDrawBottom; }
+    void SetDrawBottom(bool v) { FDrawBottom = v; }
+    bool DrawLeft() const { return FDrawLeft; }
+    void SetDrawLeft(bool v) { FDrawLeft = v; }
+    bool DrawRight() const { return FDrawRight; }
+    void SetDrawRight(bool v) { FDrawRight = v; }
+    QR::TPenStyle Style() const { return FStyle; }
+    void SetStyle(QR::TPenStyle v) { FStyle = v; }
+    int Width() const { return FWidth; }
+    void SetWidth(int v) { FWidth = v; }
+    bool AnyFrame() const { return FDrawTop || FDrawBottom || FDrawLeft || FDrawRight; }
+
+private:
+    TColor FColor = QR::clBlack;
+    bool FDrawTop = false;
+    bool FDrawBottom = false;
+    bool FDrawLeft = false;
+    bool FDrawRight = false;
+    QR::TPenStyle FStyle = QR::psSolid;
+    int FWidth = 1;
+};
+
+// A picture kept as the bytes of its file (PNG, JPEG, BMP ...).
+class TPicture : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QByteArray Data READ Data WRITE SetData)
+public:
+    explicit TPicture(QObject* parent = nullptr) : QObject(parent) {}
+    QByteArray Data() const { return FData; }
+    void SetData(const QByteArray& v) { FData = v; }
+    bool IsEmpty() const { return FData.isEmpty(); }
+    // Reads the file's bytes; false when it cannot be read.
+    bool LoadFromFile(const QString& fileName);
+
+private:
+    QByteArray FData;
+};
+
+// The colour a colour integer stands for; system colours take the application palette.
+QColor ColorToQColor(TColor color);
+
+Qt::PenStyle ToQtPenStyle(QR::TPenStyle style);
+// The lines of the frame's drawn sides around `r`, top, bottom, left, right; returns their count.
+int FrameLines(const TQRFrame& frame, const QRectF& r, QLineF (&lines)[4]);
+// The lines of a line-kind shape over `box`; 0 for rectangles and circles.
+int ShapeLines(QR::TQRShapeType shape, const QRectF& box, QLineF (&lines)[2]);

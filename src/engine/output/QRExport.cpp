@@ -1,0 +1,278 @@
+#include "engine/output/QRExport.h"
+#include "engine/model/QRError.h"
+#include "engine/output/QRPageRenderer.h"
+#include "engine/output/QRPreparedReport.h"
+#include "engine/model/QRTypes.h"
+#include "platform/AtomicFile.h"
+#include "platform/Dialogs.h"
+#include <QBuffer>
+#include <QDir>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTemporaryFile>
+#include <QTextStream>
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+constexpr double kMMPerPixel = 25.4 / 96.0;
+
+// The export's file, written beside the target and put in its place when complete; every
+// failure is an EQRError naming the file and the system's reason.
+class ExportFile {
+public:
+    explicit ExportFile(const QString& fileName)
+    {
+        try {
+            m_file.emplace(fileName);
+        } catch (const platform::FileWriteError& e) {
+            throw EQRError(e.message());
+        }
+    }
+    QIODevice& device() { return m_file->device(); }
+    void fail(const QString& reason) { m_file->fail(reason); }
+    void commit()
+    {
+        try {
+            m_file->commit();
+        } catch (const platform::FileWriteError& e) {
+            throw EQRError(e.message());
+        }
+    }
+
+private:
+    std::optional<platform::AtomicFile> m_file;
+};
+
+QPageSize PageSizeOf(const TQRPreparedReport& report)
+{
+    return QPageSize(report.PageSize() * kMMPerPixel, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+}
+
+} // namespace
+
+void ExportToPdf(const TQRPreparedReport& report, const QString& fileName)
+{
+    ExportFile file(fileName);
+    {
+        QPdfWriter writer(&file.device());
+        writer.setResolution(600);
+        writer.setPageSize(PageSizeOf(report));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setTitle(report.Title());
+        writer.setCreator(QStringLiteral("TOLVIDAR.BI"));
+        QPainter painter(&writer);
+        TQRPageRenderer renderer(report, painter, writer.resolution() / 96.0);
+        for (int i = 0; i < report.PageCount(); ++i) {
+            if (i > 0)
+                writer.newPage();
+            renderer.DrawPage(report.Page(i));
+        }
+        if (!painter.end())
+            file.fail(QStringLiteral("nie udało się utworzyć dokumentu PDF"));
+    }
+    file.commit();
+}
+
+namespace {
+
+// The texts of each band print, left to right.
+template <class Fn>
+void ForEachBandRow(const TQRPreparedReport& report, Fn fn)
+{
+    bool columnHeaderDone = false;
+    for (int p = 0; p < report.PageCount(); ++p) {
+        const TQRPreparedPage page = report.Page(p);
+        std::vector<std::vector<const TQRPageItem*>> rows(page.bands.size());
+        for (const TQRPageItem& item : page.items)
+            if (item.kind == TQRPageItem::Text && item.band < rows.size())
+                rows[item.band].push_back(&item);
+        for (size_t b = 0; b < page.bands.size(); ++b) {
+            const int type = page.bands[b].type;
+            if (type == QR::rbPageHeader || type == QR::rbPageFooter)
+                continue;
+            if (type == QR::rbColumnHeader) {
+                if (columnHeaderDone)
+                    continue;
+                columnHeaderDone = true;
+            }
+            auto& row = rows[b];
+            std::stable_sort(row.begin(), row.end(), [](const TQRPageItem* a, const TQRPageItem* c) {
+                return a->y < c->y - 0.5f || (std::abs(a->y - c->y) <= 0.5f && a->x < c->x);
+            });
+            QStringList texts;
+            for (const TQRPageItem* item : row)
+                texts << report.ItemText(*item);
+            fn(texts);
+        }
+    }
+}
+
+QString CsvField(const QString& text, QChar separator)
+{
+    if (!text.contains(separator) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace
+
+void ExportToCsv(const TQRPreparedReport& report, const QString& fileName, QChar separator)
+{
+    ExportFile file(fileName);
+    QTextStream out(&file.device());
+    out.setEncoding(QStringConverter::Utf8);
+    ForEachBandRow(report, [&](const QStringList& texts) {
+        QStringList fields;
+        for (const QString& t : texts)
+            fields << CsvField(t, separator);
+        out << fields.join(separator) << "\r\n";
+    });
+    out.flush();
+    file.commit();
+}
+
+void ExportToHtml(const TQRPreparedReport& report, const QString& fileName)
+{
+    ExportFile file(fileName);
+    QTextStream out(&file.device());
+    out.setEncoding(QStringConverter::Utf8);
+    const auto px = [](double v) { return QString::number(v, 'f', 1) + QStringLiteral("px"); };
+    const QSizeF size = report.PageSize();
+    out << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" << report.Title().toHtmlEscaped()
+        << "</title>\n<style>.page{position:relative;background:#fff;margin:10px auto;border:1px solid #999;"
+        << "overflow:hidden;width:" << px(size.width()) << ";height:" << px(size.height())
+        << "}.page *{position:absolute;margin:0;white-space:pre}</style></head>\n<body style=\"background:#ddd\">\n";
+    for (int p = 0; p < report.PageCount(); ++p) {
+        const TQRPreparedPage page = report.Page(p);
+        out << "<div class=\"page\">\n";
+        for (const TQRPageItem& item : page.items) {
+            const QString box = QStringLiteral("left:%1;top:%2;width:%3;height:%4;")
+                                    .arg(px(item.x), px(item.y), px(std::abs(item.w)), px(std::abs(item.h)));
+            switch (item.kind) {
+            case TQRPageItem::Text: {
+                const TQRFontSpec& f = report.Font(item.font);
+                const QString align = (item.flags & TQRPageItem::AlignRight)    ? QStringLiteral("right")
+                                      : (item.flags & TQRPageItem::AlignCenter) ? QStringLiteral("center")
+                                                                                : QStringLiteral("left");
+                out << "<span style=\"" << box << "font-family:'" << f.family.toHtmlEscaped()
+                    << "';font-size:" << f.pointSize << "pt;" << (f.bold ? "font-weight:bold;" : "")
+                    << (f.italic ? "font-style:italic;" : "") << "text-align:" << align
+                    << ";color:" << QColor::fromRgb(item.color).name() << "\">" << report.ItemText(item).toHtmlEscaped()
+                    << "</span>\n";
+                break;
+            }
+            case TQRPageItem::Line: {
+                const bool vertical = std::abs(item.w) < std::abs(item.h);
+                const QString edge = vertical ? QStringLiteral("border-left") : QStringLiteral("border-top");
+                out << "<div style=\"left:" << px(std::min(item.x, item.x + item.w))
+                    << ";top:" << px(std::min(item.y, item.y + item.h))
+                    << ";width:" << px(vertical ? 0 : std::abs(item.w))
+                    << ";height:" << px(vertical ? std::abs(item.h) : 0) << ";" << edge << ":"
+                    << px(std::max(1.0f, item.penWidth)) << " solid " << QColor::fromRgb(item.color).name()
+                    << "\"></div>\n";
+                break;
+            }
+            case TQRPageItem::Rect:
+                out << "<div style=\"" << box << "box-sizing:border-box;"
+                    << (item.penWidth > 0 ? QStringLiteral("border:%1 solid %2;")
+                                                .arg(px(item.penWidth), QColor::fromRgb(item.color).name())
+                                          : QString())
+                    << (qAlpha(item.fill) ? QStringLiteral("background:%1;").arg(QColor::fromRgb(item.fill).name())
+                                          : QString())
+                    << ((item.flags & TQRPageItem::Ellipse) ? "border-radius:50%;" : "") << "\"></div>\n";
+                break;
+            case TQRPageItem::Picture: {
+                QByteArray png;
+                QBuffer buffer(&png);
+                buffer.open(QIODevice::WriteOnly);
+                report.Picture(item.text).save(&buffer, "PNG");
+                out << "<img style=\"" << box << "\" src=\"data:image/png;base64," << png.toBase64() << "\">\n";
+                break;
+            }
+            }
+        }
+        out << "</div>\n";
+    }
+    out << "</body></html>\n";
+    out.flush();
+    file.commit();
+}
+
+void PrintPages(const TQRPreparedReport& report, QPrinter& printer, int fromPage, int toPage)
+{
+    printer.setFullPage(true);
+    printer.setPageSize(PageSizeOf(report));
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    printer.setDocName(report.Title());
+    const int first = fromPage > 0 ? fromPage : 1;
+    const int last = toPage > 0 ? std::min(toPage, report.PageCount()) : report.PageCount();
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw EQRError(QStringLiteral("Nie można rozpocząć drukowania na drukarce \"%1\"").arg(printer.printerName()));
+    TQRPageRenderer renderer(report, painter, printer.resolution() / 96.0);
+    for (int p = first; p <= last; ++p) {
+        if (p > first)
+            printer.newPage();
+        renderer.DrawPage(report.Page(p - 1));
+    }
+    if (!painter.end())
+        throw EQRError(printer.outputFileName().isEmpty()
+                           ? QStringLiteral("Drukowanie na drukarce \"%1\" nie powiodło się").arg(printer.printerName())
+                           : QStringLiteral("Nie można zapisać pliku %1").arg(printer.outputFileName()));
+}
+
+bool PrintWithDialog(const TQRPreparedReport& report, QWidget* parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setFromTo(1, report.PageCount());
+    platform::Question question;
+    question.kind = QStringLiteral("print");
+    question.title = QStringLiteral("Drukowanie");
+    question.details.insert(QStringLiteral("pages"), report.PageCount());
+    const platform::Answer answer = platform::ask(question, [&] {
+        QPrintDialog dialog(&printer, parent);
+        dialog.setMinMax(1, report.PageCount());
+        platform::Answer a;
+        a.result = dialog.exec() == QDialog::Accepted ? 1 : 0;
+        return a;
+    });
+    if (!answer.accepted())
+        return false;
+    int from = printer.fromPage(), to = printer.toPage();
+    if (answer.values.contains(QStringLiteral("from")))
+        from = answer.values.value(QStringLiteral("from")).toInt();
+    if (answer.values.contains(QStringLiteral("to")))
+        to = answer.values.value(QStringLiteral("to")).toInt();
+    QString target = answer.text;
+    if (target.isEmpty() && printer.outputFormat() == QPrinter::PdfFormat)
+        target = printer.outputFileName();
+    if (target.isEmpty()) {
+        PrintPages(report, printer, from, to);
+        return true;
+    }
+    // Printed to a file: made in a temporary file, then put in place like an export.
+    QTemporaryFile temp(QDir::tempPath() + QStringLiteral("/tolvidar-XXXXXX.pdf"));
+    if (!temp.open())
+        throw EQRError(QStringLiteral("Nie można utworzyć pliku tymczasowego w %1: %2")
+                           .arg(QDir::toNativeSeparators(QDir::tempPath()), temp.errorString()));
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(temp.fileName());
+    PrintPages(report, printer, from, to);
+    ExportFile file(target);
+    while (!temp.atEnd()) {
+        const QByteArray chunk = temp.read(1 << 20);
+        if (chunk.isEmpty() || file.device().write(chunk) != chunk.size())
+            break;
+    }
+    if (!temp.atEnd())
+        file.fail(temp.errorString());
+    file.commit();
+    return true;
+}

@@ -1,0 +1,213 @@
+#include "engine/output/QRPreparedReport.h"
+#include "engine/model/QRError.h"
+#include "engine/model/QRGraphics.h"
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QDir>
+#include <QFontMetricsF>
+#include <QImage>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+QFont TQRFontSpec::ToQFont() const
+{
+    QFont f(family);
+    f.setPointSizeF(pointSize);
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setUnderline(underline);
+    f.setStrikeOut(strikeOut);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
+TQRPreparedReport::TQRPreparedReport(QSizeF pageSize) : FPageSize(pageSize) {}
+
+TQRPreparedReport::~TQRPreparedReport() = default;
+
+int TQRPreparedReport::AddFont(const TFont& font)
+{
+    TQRFontSpec spec;
+    spec.family = font.Name();
+    spec.pointSize = font.Size();
+    spec.bold = font.Style().testFlag(QR::fsBold);
+    spec.italic = font.Style().testFlag(QR::fsItalic);
+    spec.underline = font.Style().testFlag(QR::fsUnderline);
+    spec.strikeOut = font.Style().testFlag(QR::fsStrikeOut);
+    for (size_t i = 0; i < FFonts.size(); ++i) {
+        const TQRFontSpec& f = FFonts[i];
+        if (f.family == spec.family && f.pointSize == spec.pointSize && f.bold == spec.bold && f.italic == spec.italic
+            && f.underline == spec.underline && f.strikeOut == spec.strikeOut)
+            return static_cast<int>(i);
+    }
+    // Metrics in report pixels: points at 96 dots per inch.
+    QFont q = spec.ToQFont();
+    q.setPixelSize(qMax(1, qRound(spec.pointSize * 96.0 / 72.0)));
+    const QFontMetricsF fm(q);
+    spec.ascent = fm.ascent();
+    spec.height = fm.height();
+    FFonts.push_back(spec);
+    return static_cast<int>(FFonts.size() - 1);
+}
+
+int TQRPreparedReport::AddName(const QString& name)
+{
+    const auto it = FNameIndex.constFind(name);
+    if (it != FNameIndex.constEnd())
+        return it.value();
+    FNames.push_back(name);
+    FNameIndex.insert(name, static_cast<int>(FNames.size() - 1));
+    return static_cast<int>(FNames.size() - 1);
+}
+
+QString TQRPreparedReport::AddPicture(const QByteArray& data)
+{
+    const QString key = QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex());
+    if (!FPictures.contains(key))
+        FPictures.insert(key, data);
+    return key;
+}
+
+QImage TQRPreparedReport::Picture(const QString& key) const
+{
+    return QImage::fromData(FPictures.value(key));
+}
+
+namespace {
+
+void WriteItem(QDataStream& s, const TQRPageItem& i)
+{
+    s << quint8(i.kind) << i.flags << i.penStyle << i.font << i.band << i.x << i.y << i.w << i.h << i.penWidth
+      << i.color << i.fill << i.text;
+}
+
+void ReadItem(QDataStream& s, TQRPageItem& i)
+{
+    quint8 kind = 0;
+    s >> kind >> i.flags >> i.penStyle >> i.font >> i.band >> i.x >> i.y >> i.w >> i.h >> i.penWidth >> i.color
+        >> i.fill >> i.text;
+    i.kind = static_cast<TQRPageItem::Kind>(kind);
+}
+
+} // namespace
+
+namespace {
+
+[[noreturn]] void PageFileFailed(const QFileDevice& file, const QString& what, int error)
+{
+    throw EQRError(QStringLiteral("%1 w pliku tymczasowym %2: %3.\nGenerowanie raportu zostało przerwane; sprawdź "
+                                  "wolne miejsce w folderze plików tymczasowych %4.")
+                       .arg(what, QDir::toNativeSeparators(file.fileName()),
+                            error ? QString::fromLocal8Bit(std::strerror(error))
+                                  : QStringLiteral("plik jest krótszy, niż powinien"),
+                            QDir::toNativeSeparators(QDir::tempPath())));
+}
+
+// Whole blocks at a place in the file, unbuffered, so that a failure shows at once; the
+// error number, 0 for a file that ends early.
+int WriteAt(int fd, const char* data, qint64 size, qint64 offset)
+{
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, size_t(size), off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : ENOSPC;
+        data += n;
+        size -= n;
+        offset += n;
+    }
+    return -1;
+}
+
+int ReadAt(int fd, char* data, qint64 size, qint64 offset)
+{
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, data, size_t(size), off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : 0;
+        data += n;
+        size -= n;
+        offset += n;
+    }
+    return -1;
+}
+
+} // namespace
+
+void TQRPreparedReport::AddPage(const TQRPreparedPage& page)
+{
+    if (!FFile) {
+        FFile = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/tolvidar-pages-XXXXXX"));
+        if (!FFile->open())
+            throw EQRError(QStringLiteral("Nie można utworzyć pliku stron raportu w folderze %1: %2")
+                               .arg(QDir::toNativeSeparators(QDir::tempPath()), FFile->errorString()));
+    }
+    QByteArray bytes;
+    {
+        QDataStream s(&bytes, QIODevice::WriteOnly);
+        s.setFloatingPointPrecision(QDataStream::SinglePrecision);
+        s << quint32(page.bands.size());
+        for (const TQRPageBand& b : page.bands)
+            s << b.name << b.type << b.x << b.y << b.w << b.h;
+        s << quint32(page.items.size());
+        for (const TQRPageItem& i : page.items)
+            WriteItem(s, i);
+    }
+    const qint64 end = FEnd;
+    const qint64 len = bytes.size();
+    bytes.prepend(reinterpret_cast<const char*>(&len), sizeof len);
+    // Each page reaches the file before the next is made: a full disk stops generation here.
+    if (const int error = WriteAt(FFile->handle(), bytes.constData(), bytes.size(), end); error >= 0)
+        PageFileFailed(*FFile, QStringLiteral("Nie można zapisać strony %1 raportu").arg(PageCount() + 1), error);
+    FOffsets.push_back(end);
+    FEnd = end + qint64(sizeof len) + len;
+}
+
+TQRPreparedPage TQRPreparedReport::Page(int index) const
+{
+    if (index == FCachedIndex)
+        return FCached;
+    TQRPreparedPage page;
+    if (index < 0 || index >= PageCount())
+        return page;
+    const qint64 offset = FOffsets[index];
+    const qint64 next = index + 1 < PageCount() ? FOffsets[index + 1] : FEnd;
+    qint64 len = -1;
+    QByteArray bytes;
+    int error = ReadAt(FFile->handle(), reinterpret_cast<char*>(&len), sizeof len, offset);
+    if (error < 0 && len == next - offset - qint64(sizeof len)) {
+        bytes.resize(len);
+        error = ReadAt(FFile->handle(), bytes.data(), len, offset + qint64(sizeof len));
+    } else if (error < 0) {
+        error = 0;
+    }
+    if (error >= 0)
+        PageFileFailed(*FFile, QStringLiteral("Nie można odczytać strony %1 raportu").arg(index + 1), error);
+    QDataStream s(bytes);
+    s.setFloatingPointPrecision(QDataStream::SinglePrecision);
+    quint32 n = 0;
+    s >> n;
+    page.bands.resize(n);
+    for (TQRPageBand& b : page.bands)
+        s >> b.name >> b.type >> b.x >> b.y >> b.w >> b.h;
+    s >> n;
+    page.items.resize(n);
+    for (TQRPageItem& i : page.items)
+        ReadItem(s, i);
+    FCachedIndex = index;
+    FCached = page;
+    return page;
+}
+
+QString TQRPreparedReport::ItemText(const TQRPageItem& item) const
+{
+    if (!(item.flags & TQRPageItem::PageCount))
+        return item.text;
+    QString text = item.text;
+    return text.replace(PageCountMark(), QString::number(PageCount()));
+}

@@ -1,0 +1,110 @@
+// Generated pages as compact, device-independent display lists: text runs, lines,
+// rectangles and pictures by reference, grouped by the band print that placed them.
+// Coordinates are report pixels (1/96 inch) from the page's top left corner. Finished
+// pages are kept in a temporary file, so memory stays flat however many pages there are.
+#pragma once
+#include <QByteArray>
+#include <QFont>
+#include <QHash>
+#include <QImage>
+#include <QRectF>
+#include <QString>
+#include <QTemporaryFile>
+#include <memory>
+#include <vector>
+
+class TFont;
+
+struct TQRPageItem {
+    enum Kind : quint8 { Text, Line, Rect, Picture };
+    enum Flag : quint8 { AlignRight = 1, AlignCenter = 2, PageCount = 4, Ellipse = 8 };
+    Kind kind = Text;
+    quint8 flags = 0;
+    quint8 penStyle = 0;              // Line, Rect: QR::TPenStyle
+    quint16 font = 0;                 // Text: index into the report's font table
+    quint16 band = 0;                 // index of the band print on its page
+    float x = 0, y = 0, w = 0, h = 0; // Line: from (x, y) to (x + w, y + h)
+    float penWidth = 0;               // Line, Rect: 0 = no outline
+    quint32 color = 0;                // Text: text colour; Line, Rect: pen colour (QRgb)
+    quint32 fill = 0;                 // Rect: fill colour (QRgb, alpha 0 = none)
+    QString text;                     // Text: the text; Picture: the picture's key
+
+    // Text: the control's box; the text starts at its left edge (or ends at its right
+    // edge, or is centred in it) with its ascent at the top.
+    QRectF Box() const { return QRectF(x, y, w, h); }
+};
+
+// One print of a band on a page.
+struct TQRPageBand {
+    quint16 name = 0; // index into the report's name table
+    quint8 type = 0;  // QR::TQRBandType
+    float x = 0, y = 0, w = 0, h = 0;
+};
+
+struct TQRPreparedPage {
+    std::vector<TQRPageBand> bands;
+    std::vector<TQRPageItem> items;
+    void Clear()
+    {
+        bands.clear();
+        items.clear();
+    }
+};
+
+// A font of the page items with its metrics in report pixels.
+struct TQRFontSpec {
+    QString family;
+    double pointSize = 10;
+    bool bold = false, italic = false, underline = false, strikeOut = false;
+    double ascent = 0, height = 0;
+    QFont ToQFont() const;
+};
+
+class TQRPreparedReport {
+public:
+    explicit TQRPreparedReport(QSizeF pageSize = QSizeF(794, 1123));
+    ~TQRPreparedReport();
+    TQRPreparedReport(const TQRPreparedReport&) = delete;
+    TQRPreparedReport& operator=(const TQRPreparedReport&) = delete;
+
+    // Page size in report pixels.
+    QSizeF PageSize() const { return FPageSize; }
+    void SetPageSize(QSizeF size) { FPageSize = size; }
+    QString Title() const { return FTitle; }
+    void SetTitle(const QString& title) { FTitle = title; }
+
+    int AddFont(const TFont& font);
+    const TQRFontSpec& Font(int index) const { return FFonts.at(index); }
+    int FontCount() const { return static_cast<int>(FFonts.size()); }
+    int AddName(const QString& name);
+    const QString& Name(int index) const { return FNames.at(index); }
+    // Pictures are stored once and referenced by key.
+    QString AddPicture(const QByteArray& data);
+    QImage Picture(const QString& key) const;
+
+    // Writes the page to the page file; throws EQRError naming the file and the reason
+    // (a full temporary folder) when it does not get there whole.
+    void AddPage(const TQRPreparedPage& page);
+    int PageCount() const { return static_cast<int>(FOffsets.size()); }
+    // Page 0 .. PageCount() - 1, read back from the page file; throws EQRError when it
+    // cannot be read back whole.
+    TQRPreparedPage Page(int index) const;
+    // The text an item shows (the page count filled in).
+    QString ItemText(const TQRPageItem& item) const;
+
+    // The character that stands for the page count in texts until it is known.
+    static QChar PageCountMark() { return QChar(0xE000); }
+
+private:
+    QSizeF FPageSize;
+    QString FTitle;
+    std::vector<TQRFontSpec> FFonts;
+    std::vector<QString> FNames;
+    QHash<QString, int> FNameIndex;
+    QHash<QString, QByteArray> FPictures;
+    std::unique_ptr<QTemporaryFile> FFile;
+    std::vector<qint64> FOffsets;
+    qint64 FEnd = 0; // where the next page goes
+    mutable int FCachedIndex = -1;
+    mutable TQRPreparedPage FCached;
+};

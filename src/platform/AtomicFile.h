@@ -1,0 +1,80 @@
+// Writing a user's file so that it is never left half-written: the bytes go to a temporary
+// file in the target's folder, every write and the final sync are checked, and only then
+// does the temporary take the target's place. On any failure the temporary is removed and
+// the old file stays as it was, byte for byte.
+//
+//   platform::writeFileAtomically(path, bytes);           // the whole content at once
+//
+//   platform::AtomicFile file(path);                       // content produced through a device
+//   QPdfWriter writer(&file.device());
+//   ...
+//   file.commit();                                          // throws FileWriteError
+#pragma once
+#include <QByteArray>
+#include <QFileDevice>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+class QIODevice;
+
+namespace platform {
+
+// A file that could not be written: its name and the operating system's reason.
+class FileWriteError : public std::runtime_error {
+public:
+    FileWriteError(const QString& fileName, const QString& reason);
+    const QString& fileName() const { return m_fileName; }
+    const QString& reason() const { return m_reason; }
+    // "Nie można zapisać pliku <name>: <reason>"
+    QString message() const;
+
+private:
+    QString m_fileName;
+    QString m_reason;
+};
+
+class AtomicFile {
+public:
+    // Creates the temporary beside fileName; throws FileWriteError when it cannot be created
+    // (missing or read-only folder ...). The new file gets the old file's permissions, or the
+    // given ones, or the usual ones for a new file.
+    explicit AtomicFile(const QString& fileName, std::optional<QFileDevice::Permissions> permissions = {});
+    // Without a commit the temporary is removed and the target is left alone.
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // The target's name as given.
+    QString fileName() const { return m_fileName; }
+    // An unbuffered device over the temporary, open for writing. A failed write returns -1
+    // and is remembered, so that commit() refuses even when the writer ignored it.
+    QIODevice& device();
+    // Writes all bytes; throws FileWriteError at once when they do not all reach the file.
+    void write(const QByteArray& bytes);
+    // Marks the content as unusable (a writer that failed in its own way); commit() then
+    // throws with this reason.
+    void fail(const QString& reason);
+    // Syncs the temporary to the disk and renames it over the target; throws FileWriteError
+    // naming the target and the reason, with the target unchanged.
+    void commit();
+
+private:
+    struct Device;
+    [[noreturn]] void abandon(const QString& reason);
+
+    QString m_fileName;
+    QString m_target; // the file actually replaced (a symbolic link's target)
+    QString m_tempName;
+    int m_fd = -1;
+    std::unique_ptr<Device> m_device;
+    QString m_failure;
+    bool m_done = false;
+};
+
+// The whole content at once; throws FileWriteError.
+void writeFileAtomically(const QString& fileName, const QByteArray& bytes,
+                         std::optional<QFileDevice::Permissions> permissions = {});
+
+} // namespace platform

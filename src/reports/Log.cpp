@@ -1,0 +1,3 @@
+#include "reports/Log.h"
+
+Q_LOGGING_CATEGORY(lcReports, "tolvidar.reports")

@@ -1,0 +1,84 @@
+#include "shell/QrSlave.h"
+#include "platform/Firebird.h"
+#include "platform/Log.h"
+#include "shell/Komunikaty.h"
+#include "shell/Log.h"
+#include <QApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPaintDevice>
+#include <QScreen>
+#include <stdexcept>
+
+using platform::FbError;
+
+namespace shell {
+
+bool LeftButtonDown()
+{
+    return QGuiApplication::mouseButtons() & Qt::LeftButton;
+}
+
+int TaskbarHeight()
+{
+    const QScreen* s = QGuiApplication::primaryScreen();
+    if (!s)
+        return 0;
+    return s->geometry().height() - s->availableGeometry().height();
+}
+
+QPointF PixelsPerMM(const QPaintDevice* device)
+{
+    if (!device || device->widthMM() <= 0 || device->heightMM() <= 0)
+        return {};
+    return {double(device->width()) / device->widthMM(), double(device->height()) / device->heightMM()};
+}
+
+void ReportException()
+{
+    try {
+        const std::exception_ptr current = std::current_exception();
+        if (!current)
+            return;
+        QString text;
+        try {
+            std::rethrow_exception(current);
+        } catch (const EAbort&) {
+            return;
+        } catch (const FbError& e) {
+            text = e.serverMessage().isEmpty()
+                       ? e.message()
+                       : QStringLiteral("Błąd serwera bazy danych: %1 (%2)").arg(e.serverMessage()).arg(e.code());
+        } catch (const std::exception& e) {
+            text = QString::fromUtf8(e.what());
+        } catch (...) {
+            text = QStringLiteral("Nieznany błąd");
+        }
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+        ShowMessageDialog(QStringLiteral("TOLVIDAR"), text, QStringLiteral("I"), 1);
+    } catch (...) {
+        platform::LogDropped(lcShell, "error message could not be shown");
+    }
+}
+
+bool LoadPictureFile(const QString& fileName, QImage* picture)
+{
+    if (!picture)
+        throw std::invalid_argument("LoadPictureFile: no picture");
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = f.readAll();
+    for (const char* format : {"PNG", "JPEG", "BMP", "GIF"}) {
+        QImage img;
+        if (img.loadFromData(data, format)) {
+            *picture = img;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace shell

@@ -1,0 +1,67 @@
+// The real program ends like a normal close when the session sends SIGTERM or SIGINT, also
+// after the Firebird client (which installs handlers of its own) has attached the users database.
+#include "UsersDbFixture.h"
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <csignal>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Waits until the program opens the FIFO for reading (as the report named on its command line,
+// after the login and the GUI build), then closes it empty. False when that never happens.
+bool waitForReportOpen(const QString& fifo, const QProcess& process)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (process.state() == QProcess::Running && waited.elapsed() < 60000) {
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            ::close(fd);
+            return true;
+        }
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(EndSignal, TheProgramEndsLikeACloseOnTermAndInt)
+{
+    for (const int signal : {SIGTERM, SIGINT}) {
+        testsupport::TempDir tmp;
+        testsupport::UsersDb db(tmp);
+        db.addUser({1, "DEMO", "demo", {}, 1, 1, 1});
+        db.writeBootFile();
+        const QString program = tmp.file("bin/tolvidar");
+        ASSERT_TRUE(QFile::copy(TOLVIDAR_PROGRAM, program));
+        const QString report = tmp.file("r.rap");
+        ASSERT_EQ(::mkfifo(QFile::encodeName(report).constData(), 0600), 0);
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_CONFIG_HOME", tmp.file("cfg"));
+        env.insert("XDG_DATA_HOME", tmp.file("data"));
+        process.setProcessEnvironment(env);
+        // Tables created, silent login, GUI built, then the report opened: an empty file whose
+        // error message stays open when the signal comes.
+        process.start(program, {"-sl", "DEMO", "demo", report, "-u"});
+        ASSERT_TRUE(process.waitForStarted());
+        ASSERT_TRUE(waitForReportOpen(report, process)) << process.readAllStandardError().toStdString();
+        ::kill(static_cast<pid_t>(process.processId()), signal);
+        const bool ended = process.waitForFinished(10000);
+        if (!ended) {
+            process.kill();
+            process.waitForFinished();
+        }
+        EXPECT_TRUE(ended) << "signal " << signal;
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "signal " << signal;
+        EXPECT_EQ(process.exitCode(), 0) << "signal " << signal;
+    }
+}
