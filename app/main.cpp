@@ -3,6 +3,7 @@
 #include "reports/ReportClasses.h"
 #include "reports/ReportOperations.h"
 #include "reports/commands/QrAppActionForm.h"
+#include "reports/inspector/RepMenager.h"
 #include "reports/script/ScriptEditor.h"
 #include "shell/Application.h"
 #include "shell/MainHooks.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
         gui::InstallGUIHooks(main);
         InstallReportOperations(main);
         InstallCommandForm(main);
+        InstallInspector(main);
         frmScriptEditor();
     };
     return shell::RunApplication(QApplication::arguments().mid(1));

@@ -13,6 +13,10 @@ if(NOT TARGET header_check)
 endif()
 function(tolvidar_header_check library)
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${TOLVIDAR_SRC_ROOT} ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  file(RELATIVE_PATH here ${TOLVIDAR_SRC_ROOT} ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(sub IN LISTS ARGN) # subfolders that are libraries of their own
+    list(FILTER headers EXCLUDE REGEX "^${here}/${sub}/")
+  endforeach()
   set(sources)
   foreach(header IN LISTS headers)
     string(MAKE_C_IDENTIFIER ${header} id)
@@ -27,19 +31,37 @@ function(tolvidar_header_check library)
   add_dependencies(header_check ${library}_header_check)
 endfunction()
 
-# tolvidar_add_library(<name> LIBS <libs...>)
-# A static library from every .cpp/.h below the calling folder.
+# One precompiled header (about 300 MB) serves every library built on the platform layer, which
+# all have the same Qt modules and so the same definitions; the Qt Core-only libraries have their own.
+function(tolvidar_precompiled_header name libs)
+  get_property(owner GLOBAL PROPERTY TOLVIDAR_PCH_OWNER)
+  if(name STREQUAL "tolvidar_platform")
+    set_property(GLOBAL PROPERTY TOLVIDAR_PCH_OWNER ${name})
+    target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+  elseif(owner AND NOT libs STREQUAL "Qt6::Core")
+    target_precompile_headers(${name} REUSE_FROM ${owner})
+  else()
+    target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+  endif()
+endfunction()
+
+# tolvidar_add_library(<name> LIBS <libs...> [EXCLUDE <subfolders...>])
+# A static library from every .cpp/.h below the calling folder, except the subfolders
+# named (libraries of their own).
 function(tolvidar_add_library name)
   cmake_parse_arguments(ARG "" "" "LIBS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
        ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  foreach(sub IN LISTS ARG_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${sub}/")
+  endforeach()
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${TOLVIDAR_SRC_ROOT})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   tolvidar_warnings(${name})
-  target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
-  tolvidar_header_check(${name})
+  tolvidar_precompiled_header(${name} "${ARG_LIBS}")
+  tolvidar_header_check(${name} ${ARG_EXCLUDE})
 endfunction()
 
 # tolvidar_add_gtest(<name> SOURCES <files...> LIBS <libs...>)
@@ -49,7 +71,8 @@ function(tolvidar_add_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE tolvidar_testmain ${ARG_LIBS})
   tolvidar_warnings(${name})
-  target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h <gtest/gtest.h>)
+  # Compiled once in the test main library; a test binary has the same Qt modules through it.
+  target_precompile_headers(${name} REUSE_FROM tolvidar_testmain)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)

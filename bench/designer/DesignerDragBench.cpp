@@ -1,6 +1,6 @@
 // Dragging a selection of 50 controls across 100 mouse moves on a report of 500 controls
 // (target: under 5 ms per move, outlines painted).
-#include "reports/QuickRepExt.h"
+#include "DesignerBenchReport.h"
 #include "reports/ReportClasses.h"
 #include "reports/designer/RaportDesigner.h"
 #include <QApplication>
@@ -9,27 +9,13 @@
 
 namespace {
 
-constexpr int Controls = 500;
-constexpr int Selected = 50;
+constexpr int Selected = bench::kPerBand;
 constexpr int Moves = 100;
-
-std::unique_ptr<TQuickRepExt> MakeReport()
-{
-    auto report = std::make_unique<TQuickRepExt>();
-    report->SetName(QStringLiteral("PROJEKT"));
-    QWidget* band = nullptr;
-    for (int i = 0; i < Controls; ++i) {
-        if (i % Selected == 0)
-            band = report->CreateQRControl(QStringLiteral("TQRBandExt"), nullptr, 0, 20 + 100 * (i / Selected));
-        report->CreateQRControl(QStringLiteral("TQRLabelExt"), band, (i % 10) * 60, ((i / 10) % 5) * 18);
-    }
-    return report;
-}
 
 void BM_DragSelection(benchmark::State& state)
 {
     RegisterReportClasses();
-    TfrmRaportDesigner designer(MakeReport());
+    TfrmRaportDesigner designer(bench::MakeDesignerReport());
     designer.resize(1024, 768);
     designer.show();
     // The 50 labels of the first band, selected with Shift-clicks.

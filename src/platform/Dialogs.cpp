@@ -1,7 +1,11 @@
 #include "platform/Dialogs.h"
+#include <QColorDialog>
+#include <QDesktopServices>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QUrl>
 #include <stdexcept>
 
 namespace platform {
@@ -52,15 +56,31 @@ QString getOpenFileName(QWidget* parent, const QString& caption, const QString& 
         .text;
 }
 
-QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
+QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                        int* filterIndex)
 {
-    const Question q{"saveFile", caption, {}, {{"dir", dir}, {"filter", filter}}};
-    return ask(q,
+    Question q{"saveFile", caption, {}, {{"dir", dir}, {"filter", filter}}};
+    if (filterIndex)
+        q.details.insert(QStringLiteral("filterIndex"), *filterIndex);
+    const Answer a = ask(q, [&] {
+        const QStringList filters = qtFilter(filter).split(QStringLiteral(";;"));
+        QString selected = filterIndex ? filters.value(*filterIndex - 1) : QString();
+        const QString f = QFileDialog::getSaveFileName(parent, caption, dir, filters.join(QStringLiteral(";;")),
+                                                       filterIndex ? &selected : nullptr);
+        return Answer{f.isEmpty() ? 0 : 1, f, {{"filterIndex", int(filters.indexOf(selected)) + 1}}};
+    });
+    if (filterIndex && a.accepted() && a.values.contains(QStringLiteral("filterIndex")))
+        *filterIndex = a.values.value(QStringLiteral("filterIndex")).toInt();
+    return a.text;
+}
+
+bool openDocument(const QString& path)
+{
+    return ask(Question{"openDocument", {}, path, {}},
                [&] {
-                   const QString f = QFileDialog::getSaveFileName(parent, caption, dir, qtFilter(filter));
-                   return Answer{f.isEmpty() ? 0 : 1, f, {}};
+                   return Answer{QDesktopServices::openUrl(QUrl::fromLocalFile(path)) ? 1 : 0, {}, {}};
                })
-        .text;
+        .accepted();
 }
 
 void showMessage(QWidget* parent, const QString& title, const QString& text)
@@ -83,6 +103,47 @@ bool getText(QWidget* parent, const QString& caption, const QString& label, QStr
     if (a.accepted())
         value = a.text;
     return a.accepted();
+}
+
+bool getMultiLineText(QWidget* parent, const QString& caption, const QString& label, QString& value)
+{
+    const Question q{"multiLineText", caption, label, {{"value", value}}};
+    const Answer a = ask(q, [&] {
+        bool ok = false;
+        const QString t = QInputDialog::getMultiLineText(parent, caption, label, value, &ok);
+        return Answer{ok ? 1 : 0, t, {}};
+    });
+    if (a.accepted())
+        value = a.text;
+    return a.accepted();
+}
+
+bool getColor(QWidget* parent, const QString& caption, QColor& color)
+{
+    const Question q{"color", caption, {}, {{"color", color.name()}}};
+    const Answer a = ask(q, [&] {
+        const QColor c = QColorDialog::getColor(color, parent, caption);
+        return Answer{c.isValid() ? 1 : 0, c.isValid() ? c.name() : QString(), {}};
+    });
+    if (!a.accepted() || !QColor::isValidColorName(a.text))
+        return false;
+    color = QColor::fromString(a.text);
+    return true;
+}
+
+bool getFont(QWidget* parent, const QString& caption, QFont& font)
+{
+    const Question q{"font", caption, {}, {{"font", font.toString()}}};
+    const Answer a = ask(q, [&] {
+        bool ok = false;
+        const QFont f = QFontDialog::getFont(&ok, font, parent, caption);
+        return Answer{ok ? 1 : 0, ok ? f.toString() : QString(), {}};
+    });
+    QFont chosen;
+    if (!a.accepted() || !chosen.fromString(a.text))
+        return false;
+    font = chosen;
+    return true;
 }
 
 ScriptedDialogs::ScriptedDialogs()

@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+class QColor;
+class QFont;
 class QWidget;
 
 namespace platform {
@@ -39,11 +41,24 @@ void setDialogHandler(DialogHandler handler);
 // File and text dialogs through the seam. Empty text = cancelled. Filters may be given in the
 // system's form "Description|*.rap|Other|*.szb".
 QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
-QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
+// filterIndex, when given, is the 1-based filter selected when the dialog opens and receives the
+// one chosen (a scripted answer gives it as the value "filterIndex").
+QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                        int* filterIndex = nullptr);
 // The framework's plain message box: the text with one OK button, no picture.
 void showMessage(QWidget* parent, const QString& title, const QString& text);
 // Returns false when cancelled.
 bool getText(QWidget* parent, const QString& caption, const QString& label, QString& value);
+// A text of several lines; false when cancelled.
+bool getMultiLineText(QWidget* parent, const QString& caption, const QString& label, QString& value);
+// The colour dialog starting at color; the answer's text is the colour's name ("#rrggbb").
+bool getColor(QWidget* parent, const QString& caption, QColor& color);
+// The font dialog starting at font; the answer's text is QFont::toString().
+bool getFont(QWidget* parent, const QString& caption, QFont& font);
+
+// Opens the file with the desktop's program for its type (kind "openDocument", the path as text);
+// false when no program took it.
+bool openDocument(const QString& path);
 
 // Scripted answers for tests: answers in order, records every question; a question with no
 // answer left fails loudly (throws std::logic_error) instead of blocking.

@@ -6,6 +6,7 @@
 #include "reports/QRExtButtons.h"
 #include "reports/QRExtPrintables.h"
 #include "reports/QuickRepExt.h"
+#include "reports/export/QrExportDataSet.h"
 
 namespace {
 
@@ -41,6 +42,14 @@ void RegisterReportClasses()
         TQRControlKinds::Instance().Register(kind);
     }
     RegisterDesignPainters();
+    RegisterExportWindow();
+    // A band given a child band gets one of the report's own class, named as the factory names.
+    TQRCustomBand::SetChildBandFactory([](TQRCustomBand& parent) -> TQRChildBand* {
+        auto* report = qobject_cast<TQuickRepExt*>(parent.Owner() ? parent.Owner()->Object() : nullptr);
+        return report ? qobject_cast<TQRChildBand*>(
+                   report->CreateQRControl(QStringLiteral("TQRChildBandExt"), nullptr, 0, 0))
+                      : nullptr;
+    });
     // Report classes that are no control kind of their own.
     TOLVIDAR_REGISTER(TQRPBandExt);
     TOLVIDAR_REGISTER(TQRPCheckBoxExt);

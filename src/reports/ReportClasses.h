@@ -7,8 +7,8 @@
 #include <QString>
 #include <vector>
 
-// Registers the report's classes with the class registry and the control-kind table, and
-// the designer's painters; safe to call again.
+// Registers the report's classes with the class registry and the control-kind table, the
+// designer's painters and every report's export window; safe to call again.
 void RegisterReportClasses();
 
 // The 37 report-control kinds; a kind's index is its insert code.

@@ -6,6 +6,7 @@
 #include "platform/stream/ComponentReader.h"
 #include "platform/stream/ComponentWriter.h"
 #include "reports/designer/RaportDesigner.h"
+#include "reports/inspector/RepMenager.h"
 #include "reports/Log.h"
 #include "reports/QuickRepExt.h"
 #include "shell/fmain.h"
@@ -184,6 +185,7 @@ void acLoadExecute()
     designer->QuickRepExt()->LoadQR(fileName);
     designer->ShowReportControls();
     designer->SetAllEvents();
+    frmRepMenager().Refresh();
     designer->OpenAllDataSets();
 }
 

@@ -1,5 +1,6 @@
 #include "shell/FormProgress.h"
 #include "platform/data/ADODataSet.h"
+#include "reports/query/ObjectText.h"
 #include "shell/Komunikaty.h"
 #include <QApplication>
 #include <QFileInfo>
@@ -78,8 +79,9 @@ QString TFormProgress::LoadMetaSQL(TADOQuery* query, QIODevice* stream)
         "zapytanie SQL' ParamDefs = <");
     for (int i = 0; i < query->Parameters()->Count(); ++i) {
         const TParameter* p = query->Parameters()->Items(i);
-        const QString n = QLatin1Char('\'') + p->Name() + QLatin1Char('\'');
-        const QString v = QLatin1Char('\'') + p->Value().toString() + QLatin1Char('\'');
+        // Written as the builder writes strings, so an apostrophe or "~" in a value cannot end it.
+        const QString n = query::ObjectTextString(p->Name());
+        const QString v = query::ObjectTextString(p->Value().toString());
         s += QStringLiteral(
                  "item Name = %1 Caption = %2 ListItems = <  item   end> Width = 50 Value = %3 Text = %4 end ")
                  .arg(n, n, v, v);

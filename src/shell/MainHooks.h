@@ -30,6 +30,8 @@ struct MainHooks {
     std::function<void(const QString& fileName)> openReportFile;
     // Writes the user's section and button layout at close.
     std::function<void()> saveGUIMenu;
+    // Shows the property inspector (F12).
+    std::function<void()> showInspector;
 };
 
 MainHooks& Hooks();

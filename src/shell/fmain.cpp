@@ -316,18 +316,24 @@ bool TfrmMain::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
                 return false;
             command(key == Qt::Key_C ? "acCopy" : key == Qt::Key_V ? "acPaste" : key == Qt::Key_X ? "acCut" : "acUndo");
             return true;
+        case Qt::Key_F12:
+            if (mods == Qt::NoModifier && hooks.showInspector) {
+                hooks.showInspector();
+                return true;
+            }
+            break;
         case Qt::Key_Control:
         case Qt::Key_Shift:
         case Qt::Key_Alt:
         case Qt::Key_Meta: return false;
-        default:
-            if (hooks.hotKeyText && hooks.executeHotKey) {
-                const QString text = hooks.hotKeyText(key, modifiers);
-                if (!text.isEmpty())
-                    hooks.executeHotKey(text);
-            }
-            return false;
+        default: break;
         }
+        if (hooks.hotKeyText && hooks.executeHotKey) {
+            const QString text = hooks.hotKeyText(key, modifiers);
+            if (!text.isEmpty())
+                hooks.executeHotKey(text);
+        }
+        return false;
     } catch (...) {
         platform::LogDropped(lcShell, "hot key dropped");
         return true;

@@ -1,4 +1,5 @@
 // What the report designer shows of a report: page, margins, bands and controls.
+#include "ReportFixture.h"
 #include "engine/design/QRDesignPainter.h"
 #include "engine/model/QRBands.h"
 #include "engine/model/QRGraphicControls.h"
@@ -20,31 +21,17 @@ const bool kPainters = (RegisterDesignPainters(), true);
 
 QImage Render(QWidget& widget)
 {
-    QImage image(widget.size(), QImage::Format_RGB32);
-    image.fill(Qt::magenta);
-    widget.render(&image);
-    return image;
+    return enginetest::RenderWidget(widget);
 }
 
-// Pixels of `area` that satisfy `test`.
 int Count(const QImage& image, const QRect& area, const std::function<bool(QColor)>& test)
 {
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            n += test(image.pixelColor(x, y)) ? 1 : 0;
-    return n;
+    return enginetest::CountPixels(image, area, test);
 }
 
-// Bounding box of the pixels of `area` that satisfy `test`.
 QRect BoxOf(const QImage& image, const QRect& area, const std::function<bool(QColor)>& test)
 {
-    QRect box;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (test(image.pixelColor(x, y)))
-                box |= QRect(x, y, 1, 1);
-    return box;
+    return enginetest::PixelBox(image, area, test);
 }
 
 bool IsWhite(QColor c)

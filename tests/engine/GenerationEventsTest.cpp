@@ -61,7 +61,6 @@ TEST_F(GenerationEvents, ChildLoopAndStringsBandsAndForcedPages)
     ReportBuilder b;
     b.Label(b.Band("Title", QR::rbTitle, 20), "TitleText", "Tytuł", 0);
     TQRBand* detail = b.Band("Detail", QR::rbDetail, 20);
-    detail->SetHasChild(true);
     b.Label(detail, "DetailText", "jeden", 0);
     auto* child = b.Add<TQRChildBand>("Child", &b.Report());
     child->SetParentBand(detail);

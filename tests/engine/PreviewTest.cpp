@@ -2,9 +2,11 @@
 #include "engine/model/QRError.h"
 #include "engine/output/QRPreparedReport.h"
 #include "engine/output/QRPreview.h"
+#include "engine/output/QRProgress.h"
 #include "platform/Dialogs.h"
 #include <QApplication>
 #include <QFile>
+#include <QScrollArea>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -12,12 +14,48 @@ using namespace enginetest;
 
 namespace {
 
-void ThreePageReport(ReportBuilder& b)
+// A report of rows/48 pages, "Strona n z N" on each.
+void RowsReport(ReportBuilder& b, int rows)
 {
+    b.SysData(b.Band("Footer", QR::rbPageFooter, 20), "Of", QR::qrsPageCount, "z ", 0);
     auto* loop = b.Add<TQRLoopBand>("Loop", &b.Report());
-    loop->SetPrintCount(120);
+    loop->SetPrintCount(rows);
     loop->SetHeight(20);
     b.Label(loop, "Row", "wiersz", 0);
+}
+
+void ThreePageReport(ReportBuilder& b)
+{
+    RowsReport(b, 120);
+}
+
+// Calls `step` with the preview each time events are processed while it is up, until it
+// returns true.
+void WhilePreviewUp(std::function<bool(TQRPreviewWindow&)> step)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, step] {
+        auto* window = qobject_cast<TQRPreviewWindow*>(QApplication::activeModalWidget());
+        if (window && !step(*window))
+            return;
+        if (window) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
+
+// Calls `fn` once the preview is up and done generating.
+void WhenPreviewReady(std::function<void(TQRPreviewWindow&)> fn)
+{
+    WhilePreviewUp([fn](TQRPreviewWindow& w) {
+        if (w.Generating())
+            return false;
+        fn(w);
+        return true;
+    });
 }
 
 TEST(Preview, RunsModallyWithNavigationZoomAndExportUntilClosed)
@@ -29,9 +67,8 @@ TEST(Preview, RunsModallyWithNavigationZoomAndExportUntilClosed)
     platform::ScriptedDialogs dialogs;
     dialogs.answerText(pdf);
     QStringList seen;
-    QTimer::singleShot(0, [&] {
-        auto* window = qobject_cast<TQRPreviewWindow*>(QApplication::activeModalWidget());
-        ASSERT_NE(window, nullptr);
+    WhenPreviewReady([&](TQRPreviewWindow& w) {
+        TQRPreviewWindow* window = &w;
         seen << window->PageText();
         window->NextPage();
         seen << window->PageText();
@@ -69,6 +106,120 @@ TEST(Preview, FailedGenerationShowsNoWindow)
     EXPECT_THROW(PreviewReport(b.Report()), EQRError);
     QApplication::processEvents();
     EXPECT_FALSE(shown);
+}
+
+TEST(Preview, ShowsTheFirstPageWhileTheRestIsMadeAndFillsInTheCount)
+{
+    ReportBuilder b;
+    RowsReport(b, 48 * 40);
+    QStringList whileMaking;
+    int inkWhileMaking = 0;
+    QString atEnd;
+    int count = 0;
+    WhilePreviewUp([&](TQRPreviewWindow& w) {
+        if (w.Generating()) {
+            if (w.PageCount() >= 1 && whileMaking.isEmpty()) {
+                whileMaking << w.PageText() << w.Progress()->Text();
+                // The page is on screen, with its page count still to come.
+                QWidget* view = w.findChild<QScrollArea*>()->widget();
+                const QImage shot = view->grab().toImage();
+                inkWhileMaking = CountPixels(shot, shot.rect(), IsInk);
+                EXPECT_TRUE(w.Report().ItemText(w.Report().Page(0).items.back()).endsWith(QStringLiteral("…")));
+            }
+            return false;
+        }
+        atEnd = w.PageText();
+        count = w.PageCount();
+        EXPECT_FALSE(w.Progress()->isVisible());
+        w.close();
+        return true;
+    });
+    EXPECT_TRUE(PreviewReport(b.Report()));
+    ASSERT_EQ(whileMaking.size(), 2);
+    EXPECT_TRUE(whileMaking[0].startsWith(QStringLiteral("Strona 1 z "))) << whileMaking[0].toStdString();
+    EXPECT_TRUE(whileMaking[0].endsWith(QStringLiteral("…")));
+    EXPECT_TRUE(whileMaking[1].startsWith(QStringLiteral("Tworzenie strony ")));
+    EXPECT_GT(inkWhileMaking, 50);
+    EXPECT_GT(count, 30);
+    EXPECT_EQ(atEnd, QStringLiteral("Strona 1 z %1").arg(count));
+}
+
+TEST(Preview, CancelKeepsThePagesMadeAndClosingStopsTheRun)
+{
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close);
+        ReportBuilder b;
+        RowsReport(b, 48 * 400);
+        int pages = -1;
+        QString text;
+        WhilePreviewUp([&](TQRPreviewWindow& w) {
+            if (w.Generating()) {
+                if (w.PageCount() >= 2) {
+                    if (close)
+                        w.close();
+                    else
+                        w.Progress()->Cancel();
+                }
+                return false;
+            }
+            if (!close) {
+                pages = w.PageCount();
+                text = w.PageText();
+                w.close();
+            }
+            return true;
+        });
+        EXPECT_TRUE(PreviewReport(b.Report()));
+        if (!close) {
+            EXPECT_GE(pages, 2);
+            EXPECT_LT(pages, 400);
+            EXPECT_EQ(text, QStringLiteral("Strona 1 z %1 (przerwano)").arg(pages));
+        }
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+}
+
+TEST(Preview, TheReportGoingAwayMidRunStopsIt)
+{
+    auto b = std::make_unique<ReportBuilder>();
+    RowsReport(*b, 48 * 400);
+    TQuickRep& report = b->Report();
+    WhilePreviewUp([&](TQRPreviewWindow& w) {
+        if (w.Generating()) {
+            if (w.PageCount() >= 1)
+                b.reset();
+            return false;
+        }
+        EXPECT_TRUE(w.Interrupted());
+        EXPECT_GE(w.PageCount(), 1);
+        w.close();
+        return true;
+    });
+    EXPECT_TRUE(PreviewReport(report));
+    EXPECT_EQ(b, nullptr);
+}
+
+TEST(Preview, PrintingAloneShowsProgressAndCanBeCancelled)
+{
+    ReportBuilder b;
+    // Long enough for the progress window to come up, which cancels it.
+    RowsReport(b, 10'000'000);
+    platform::ScriptedDialogs dialogs; // no print question may come
+    bool shown = false;
+    auto* timer = new QTimer;
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, [&shown, timer] {
+        if (auto* window = qobject_cast<TQRProgressWindow*>(QApplication::activeModalWidget())) {
+            shown = true;
+            window->Panel()->Cancel();
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+    EXPECT_FALSE(PrintReport(b.Report()));
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(dialogs.asked().empty());
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "ReportFixture.h"
+#include "engine/output/QRPageRenderer.h"
+#include <QPainter>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -87,6 +89,50 @@ TADOQuery* ReportBuilder::Query(const QString& name, const QString& db, const QS
     q->SetConnectionString(OdbcString(db));
     q->SetSQLText(sql);
     return q;
+}
+
+QImage RenderWidget(QWidget& widget)
+{
+    QImage image(widget.size(), QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    widget.render(&image);
+    return image;
+}
+
+QImage RenderPage(const TQRPreparedReport& report, int index, double scale)
+{
+    QImage image((report.PageSize() * scale).toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    TQRPageRenderer(report, painter, scale).DrawPage(report.Page(index));
+    return image;
+}
+
+int CountPixels(const QImage& image, const QRect& area, const std::function<bool(QColor)>& test)
+{
+    int n = 0;
+    const QRect r = area & image.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += test(image.pixelColor(x, y)) ? 1 : 0;
+    return n;
+}
+
+QRect PixelBox(const QImage& image, const QRect& area, const std::function<bool(QColor)>& test)
+{
+    QRect box;
+    const QRect r = area & image.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (test(image.pixelColor(x, y)))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+bool IsInk(QColor c)
+{
+    return c.red() < 160 && c.green() < 160 && c.blue() < 160;
 }
 
 } // namespace enginetest

@@ -5,8 +5,14 @@
 #include "engine/model/QRPrintables.h"
 #include "engine/model/QuickRep.h"
 #include "platform/data/ADODataSet.h"
+#include <QColor>
+#include <QImage>
 #include <QStringList>
+#include <functional>
 #include <memory>
+
+class QWidget;
+class TQRPreparedReport;
 
 namespace enginetest {
 
@@ -42,5 +48,14 @@ public:
 private:
     std::unique_ptr<TQuickRep> FReport;
 };
+
+// Pictures of what the engine draws, and what is in them.
+QImage RenderWidget(QWidget& widget);
+// Page `index` drawn at `scale` device pixels per report pixel on white.
+QImage RenderPage(const TQRPreparedReport& report, int index, double scale = 1);
+// Pixels of `area` that satisfy `test`, and their bounding box.
+int CountPixels(const QImage& image, const QRect& area, const std::function<bool(QColor)>& test);
+QRect PixelBox(const QImage& image, const QRect& area, const std::function<bool(QColor)>& test);
+bool IsInk(QColor c); // dark enough to be text or a line, not the designer's light outlines
 
 } // namespace enginetest

@@ -33,6 +33,8 @@ TEST_F(SchemaLookupTest, TablesWithAndWithoutSystemTables)
     const QStringList all = GetTableNames(*connection.DbConnection(), true);
     for (const QString& t : user)
         EXPECT_TRUE(all.contains(t)) << t.toStdString();
+    EXPECT_EQ(GetFieldNames(*connection.DbConnection(), "LINES"), QStringList({"REGION", "YEAR", "ITEM", "QTY"}));
+    EXPECT_TRUE(GetFieldNames(*connection.DbConnection(), "NO_SUCH_TABLE").isEmpty());
 }
 
 TEST_F(SchemaLookupTest, FirebirdDatabaseListsSystemTablesAndIndexes)
@@ -60,6 +62,7 @@ TEST_F(SchemaLookupTest, FirebirdDatabaseListsSystemTablesAndIndexes)
     const QStringList all = GetTableNames(*connection.DbConnection(), true);
     EXPECT_TRUE(all.contains("ORDERS"));
     EXPECT_TRUE(all.contains("RDB$RELATIONS"));
+    EXPECT_EQ(GetFieldNames(*connection.DbConnection(), "ORDERS"), QStringList({"REGION", "YR", "ITEM"}));
     const QList<TIndexDef> defs = GetIndexDefs(*connection.DbConnection(), "ORDERS");
     ASSERT_EQ(defs.size(), 1);
     EXPECT_EQ(defs[0].Name, "IDX_ORDERS_KEY");

@@ -4,7 +4,7 @@
 #include "platform/stream/ComponentWriter.h"
 #include "reports/QRExtPrintables.h"
 #include "reports/ReportClasses.h"
-#include "reports/designer/DesignerInspector.h"
+#include "reports/inspector/RepMenager.h"
 #include "reports/designer/FocusOutline.h"
 #include "reports/designer/GrabControl.h"
 #include "reports/designer/RaportDesigner.h"
@@ -94,7 +94,7 @@ TEST(DesignerWindow, CreationSelectsTheReportAndTakesTheFirstSnapshot)
     EXPECT_EQ(t.window->NumberVersion(), 0) << "nothing to undo yet";
     EXPECT_EQ(t.window->UndoRing().Stream(1), WriteComponentToBytes(*t.report()));
     EXPECT_EQ(t.window->windowTitle(), "PROJEKT");
-    EXPECT_EQ(DesignerInspector().SelectedObject(), t.report());
+    EXPECT_EQ(frmRepMenager().SelectedObject(), t.report());
 }
 
 TEST(DesignerWindow, ClickSelectsOneControlWithBlackHandlesAndNoSnapshot)
@@ -107,7 +107,7 @@ TEST(DesignerWindow, ClickSelectsOneControlWithBlackHandlesAndNoSnapshot)
     EXPECT_EQ(t.a->geometry().topLeft(), QPoint(10, 5));
     EXPECT_EQ(t.window->NumberVersion(), 0);
     EXPECT_EQ(t.window->RDState(), rdsNormal);
-    EXPECT_EQ(DesignerInspector().SelectedObject(), t.a);
+    EXPECT_EQ(frmRepMenager().SelectedObject(), t.a);
     // A click on the band behind selects the band, not the label.
     Click(t.band1, {300, 30});
     EXPECT_EQ(t.selection(), QList<QWidget*>({t.band1}));
@@ -515,6 +515,21 @@ TEST(DesignerWindow, MainWindowShutdownStopsWhileADesignerStaysOpen)
     EXPECT_FALSE(bar->isHidden()) << "the tool bars come back with the last designer";
     EXPECT_EQ(shell::LastActiveForm(), &main);
     EXPECT_EQ(main.PanelText(), "  " + shell::StatusPanelTexts[0]);
+}
+
+TEST(DesignerWindow, AChildBandGivenThroughHasChildIsOneOfTheReportsAndCanBePicked)
+{
+    Designer t;
+    auto* band = static_cast<TQRCustomBand*>(t.band1);
+    band->SetHasChild(true);
+    TQRChildBand* child = band->ChildBand();
+    ASSERT_NE(child, nullptr);
+    EXPECT_STREQ(child->metaObject()->className(), "TQRChildBandExt");
+    EXPECT_EQ(child->Name(), QStringLiteral("Pasek_dziedziczony_0"));
+    QCoreApplication::processEvents(); // laid out below its parent and hooked to the designer
+    EXPECT_EQ(child->Top(), band->Top() + band->Height());
+    Click(child, {300, 5});
+    EXPECT_EQ(t.selection(), QList<QWidget*>({child}));
 }
 
 TEST(DesignerWindow, PreviewShowsTheReportWithoutADataSet)

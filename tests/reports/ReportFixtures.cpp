@@ -240,12 +240,20 @@ QString WriteTwoBandReport(const QString& path)
 QString ShownPreview(const std::function<void()>& open)
 {
     QString shown;
-    QTimer::singleShot(0, [&] {
-        if (auto* preview = qobject_cast<TQRPreviewWindow*>(QApplication::activeModalWidget())) {
+    // Once the preview has made all its pages.
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* preview = qobject_cast<TQRPreviewWindow*>(QApplication::activeModalWidget());
+        if (preview && preview->Generating())
+            return;
+        timer.stop();
+        if (preview) {
             shown = DumpPreparedReport(preview->Report(), false);
             preview->close();
         }
     });
+    timer.start();
     open();
     return shown;
 }

@@ -2,6 +2,7 @@
 #include "shell/ModalResult.h"
 #include "platform/Dialogs.h"
 #include "platform/data/ADODataSet.h"
+#include "reports/query/MetaSQL.h"
 #include "TestSupport.h"
 #include <QBuffer>
 #include <QFile>
@@ -45,6 +46,29 @@ TEST(FormProgress, LoadMetaSqlBuildsTheContainerFromParameters)
     EXPECT_TRUE(s.endsWith(">end>object MetaSql1: TatMetaSQL  Title = 'x'end end")) << s.toStdString();
     q.SetSQLText("select * from t where a = :A|||x");
     EXPECT_EQ(f.LoadMetaSQL(&q, &stream), "");
+}
+
+// The builder reads back what the holder makes of its saved definition and the query's
+// parameter values, whatever characters the values hold.
+TEST(FormProgress, BuilderReadsTheDefinitionTheHolderBuilds)
+{
+    TFormProgress f;
+    const QString sql = "SELECT o.id FROM orders o WHERE o.name = :kto AND o.note <> :uwaga";
+    const query::TatMetaSQL meta = query::TatMetaSQL::FromSQL(sql);
+    QByteArray saved = meta.SaveToText().toUtf8();
+    QBuffer stream(&saved);
+    stream.open(QIODevice::ReadOnly);
+    TADOQuery q;
+    q.SetSQLText(sql);
+    q.Parameters()->AddParameter()->SetName("kto");
+    q.Parameters()->Items(0)->SetValue("O'Brien ~ Łódź");
+    q.Parameters()->AddParameter()->SetName("uwaga");
+    q.Parameters()->Items(1)->SetValue("weekendend");
+    const query::TatMetaSQL loaded = query::TatMetaSQL::LoadFromText(f.LoadMetaSQL(&q, &stream));
+    query::TatMetaSQL expected = meta;
+    expected.Params[0].Value = "O'Brien ~ Łódź";
+    expected.Params[1].Value = "weekendend";
+    EXPECT_EQ(loaded, expected);
 }
 
 TEST(ExternalPrograms, MissingFileShowsTheMessageAndReturnsNotFound)

@@ -5,11 +5,13 @@
 #include "engine/model/QRGraphicControls.h"
 #include "engine/model/QRPControls.h"
 #include "engine/model/QuickRep.h"
+#include "engine/text/QRRichDocument.h"
 #include <QMetaEnum>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
+#include <QTextDocument>
 
 namespace {
 
@@ -21,6 +23,8 @@ const QColor kBandNameColor(128, 128, 128);
 QFont DeviceFont(const TFont& font, const QPainter& painter)
 {
     QFont f = font.ToQFont();
+    // Unhinted, so that text keeps its printed width at every zoom.
+    f.setHintingPreference(QFont::PreferNoHinting);
     const int dpi = painter.device() ? painter.device()->logicalDpiY() : 96;
     if (dpi != 96)
         f.setPointSizeF(f.pointSizeF() * 96.0 / dpi);
@@ -104,10 +108,11 @@ QString DesignText(const TQRCustomLabel& label)
         return memo->Lines().join(QLatin1Char('\n'));
     if (const auto* memo = qobject_cast<const TQRExprMemo*>(&label))
         return memo->Lines().join(QLatin1Char('\n'));
+    // A check box prints its caption; without one it shows where its value comes from.
     if (const auto* box = qobject_cast<const TQRPCheckBox*>(&label))
-        return box->DataField().isEmpty() ? box->Caption() : box->DataField();
+        return box->Caption().isEmpty() ? box->DataField() : box->Caption();
     if (const auto* box = qobject_cast<const TQRPExprCheckbox*>(&label))
-        return box->Expression().isEmpty() ? box->Caption() : box->Expression();
+        return box->Caption().isEmpty() ? box->Expression() : box->Caption();
     return label.Caption();
 }
 
@@ -130,14 +135,61 @@ void PaintLabel(TQRCustomLabel& label, QPainter& p)
     DrawFrameOrOutline(label, *label.Frame(), p);
 }
 
+// Formatted text laid out as generation lays it out, drawn over the control's area.
+void DrawRichText(const TQRControl& w, QPainter& p, const QString& text, TQRRichSource source, const TFont& font,
+                  QR::TAlignment alignment, bool wrap)
+{
+    if (text.isEmpty())
+        return;
+    TQRRichSpec spec;
+    spec.text = text;
+    spec.source = source;
+    spec.font = font.ToQFont();
+    spec.alignment = AlignmentOf(alignment);
+    spec.width = w.Width();
+    spec.wrap = wrap;
+    const std::unique_ptr<QTextDocument> doc = MakeRichDocument(spec);
+    DrawRichDocument(*doc, p, w.LogicalRect(), ColorToQColor(font.Color()));
+}
+
 void PaintRichText(TQRRichText& rich, QPainter& p)
 {
     p.fillRect(rich.LogicalRect(), ColorToQColor(rich.Color()));
-    const QString text = qobject_cast<TQRDBRichText*>(&rich) && rich.Lines().isEmpty()
-                             ? static_cast<TQRDBRichText&>(rich).DataField()
-                             : rich.Lines().join(QLatin1Char('\n'));
-    DrawText(rich, p, *rich.Font(), rich.Alignment(), true, text);
+    if (qobject_cast<TQRDBRichText*>(&rich) && rich.Lines().isEmpty()) {
+        const QString field = static_cast<TQRDBRichText&>(rich).DataField();
+        DrawText(rich, p, *rich.Font(), rich.Alignment(), true, field.isEmpty() ? rich.Name() : field);
+    } else {
+        const QString text = rich.Lines().join(QLatin1Char('\n'));
+        DrawRichText(rich, p, text, RichSourceOf(text, false), *rich.Font(), rich.Alignment(), true);
+    }
     DrawFrameOrOutline(rich, *rich.Frame(), p);
+}
+
+void PaintHtmlLabel(TQRHTMLLabel& label, QPainter& p)
+{
+    if (!label.Transparent())
+        p.fillRect(label.LogicalRect(), ColorToQColor(label.Color()));
+    const QString html = label.ShownHtml();
+    DrawRichText(label, p, html, RichSourceOf(html, true), *label.Font(), label.Alignment(),
+                 label.WordWrap() && !label.AutoSize());
+    DrawFrameOrOutline(label, *label.Frame(), p);
+}
+
+// An empty box and the check box's field, expression or caption beside it.
+void PaintCheckBox(TQRCustomLabel& box, QPainter& p)
+{
+    if (!box.Transparent())
+        p.fillRect(box.LogicalRect(), ColorToQColor(box.Color()));
+    const TQRCheckBoxParts parts = CheckBoxParts(box.LogicalRect(), ReportLineHeight(*box.Font()));
+    p.setPen(QPen(ColorToQColor(box.Font()->Color()), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(parts.box);
+    const QString text = DesignText(box);
+    if (!text.isEmpty()) {
+        p.setFont(DeviceFont(*box.Font(), p));
+        p.drawText(parts.caption, Qt::AlignLeft | Qt::AlignTop, text);
+    }
+    DrawFrameOrOutline(box, *box.Frame(), p);
 }
 
 void PaintShape(TQRShape& shape, QPainter& p)
@@ -186,10 +238,15 @@ void PaintImage(TQRImage& image, QPainter& p)
             if (image.Stretch()) {
                 p.drawPixmap(image.LogicalRect(), pixmap);
             } else {
-                QRect target(QPoint(0, 0), pixmap.size().boundedTo(image.size()));
+                // At its own size, cut at the control's edges, as it prints.
+                const QRectF area(image.LogicalRect());
+                QRectF natural(QPointF(0, 0), QSizeF(pixmap.size()));
                 if (image.Center())
-                    target.moveCenter(image.LogicalRect().center());
-                p.drawPixmap(target, pixmap, QRect(QPoint(0, 0), target.size()));
+                    natural.moveCenter(area.center());
+                p.save();
+                p.setClipRect(area, Qt::IntersectClip);
+                p.drawPixmap(natural.topLeft(), pixmap);
+                p.restore();
             }
         }
     }
@@ -300,6 +357,9 @@ void RegisterDesignPainters()
     kinds.SetDesignPainter(&TQRShape::staticMetaObject, As<TQRShape, PaintShape>);
     kinds.SetDesignPainter(&TQRImage::staticMetaObject, As<TQRImage, PaintImage>);
     kinds.SetDesignPainter(&TQRRichText::staticMetaObject, As<TQRRichText, PaintRichText>);
+    kinds.SetDesignPainter(&TQRHTMLLabel::staticMetaObject, As<TQRHTMLLabel, PaintHtmlLabel>);
+    kinds.SetDesignPainter(&TQRPCheckBox::staticMetaObject, As<TQRCustomLabel, PaintCheckBox>);
+    kinds.SetDesignPainter(&TQRPExprCheckbox::staticMetaObject, As<TQRCustomLabel, PaintCheckBox>);
     kinds.SetDesignPainter(&TQRDBImage::staticMetaObject, As<TQRDBImage, PaintDBImage>);
     kinds.SetDesignPainter(&TQRPGrid::staticMetaObject, As<TQRPGrid, PaintGrid>);
     kinds.SetDesignPainter(&TQRPrintable::staticMetaObject, As<TQRPrintable, PaintNamed>);

@@ -1,24 +1,27 @@
-// A printable control prepared for generation: its expression or field bound once,
-// then evaluated and turned into page items each time its band prints.
+// A printable control prepared for generation: its expression or field bound once, then
+// evaluated and turned into page items each time its band prints. One subclass per family of
+// printables: texts (QRTextOutput.cpp), graphics and check boxes (QRGraphicOutput.cpp) and
+// formatted texts (QRRichOutput.cpp), each registering its compilers in the control-kind table.
 #pragma once
 #include "engine/generation/QRExpression.h"
+#include "engine/model/QRTypes.h"
 #include "engine/output/QRPreparedReport.h"
 #include <QDateTime>
-#include <QFontMetricsF>
-#include <QStringList>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 class TDataSet;
 class TQRDataContext;
-class TQRPrintable;
-class TQRCustomLabel;
 class TQRFrame;
+class TQRPrintable;
 
 // Adds a line item for each drawn side of the frame around `r`.
 void AddFrameItems(TQRPreparedPage& page, quint16 band, const TQRFrame& frame, const QRectF& r);
+// Adds a filled rectangle without an outline.
+void AddFillItem(TQRPreparedPage& page, quint16 band, const QRectF& r, TColor color);
+// The colour as the page items keep it.
+quint32 QRRgb(TColor color);
 
 // What system-data controls show.
 struct TQRRunInfo {
@@ -35,62 +38,51 @@ public:
     // engine does not print. Throws EQRError naming the control and the cause.
     static std::unique_ptr<TQRControlOutput> Compile(TQRPrintable* control, TQRDataContext& data,
                                                      TQRPreparedReport& prepared, TDataSet* scope);
-    ~TQRControlOutput();
+    virtual ~TQRControlOutput();
 
     TQRPrintable* Control() const { return FControl; }
-    // The expression whose aggregates follow `Master` (expression controls only).
-    TQRExpression* Expression() const { return FExpressions.empty() ? nullptr : FExpressions.front().get(); }
-    QObject* AggregateMaster() const;
+    // The control's expressions; their aggregates advance with the records of
+    // AggregateMaster (the report when null).
+    virtual std::vector<TQRExpression*> Expressions() const { return {}; }
+    virtual QObject* AggregateMaster() const { return nullptr; }
 
     // Evaluates the control for the current record; returns the height it needs.
-    double Prepare(const TQRRunInfo& info);
+    virtual double Prepare(const TQRRunInfo& info);
     // Adds the control's items; `band` is the band's rectangle on the page.
-    void Emit(TQRPreparedPage& page, quint16 bandIndex, const QRectF& band, double stretchedHeight) const;
+    virtual void Emit(TQRPreparedPage& page, quint16 bandIndex, const QRectF& band, double stretchedHeight) const = 0;
     // After the control printed: expressions that reset after print start over.
-    void AfterPrint();
+    virtual void AfterPrint() {}
 
     // Puts the compilers of the engine's printables into the control-kind table (Compile
     // does it on its first call).
     static void RegisterOutputCompilers();
 
-private:
-    enum Kind { Label, DBText, Expr, SysData, Memo, ExprMemo, Shape, Image, DBImage, Grid };
-    TQRControlOutput(TQRPrintable* control, Kind kind) : FControl(control), FKind(kind) {}
-    QStringList Wrap(const QString& text) const;
-
-    // One compiler per kind; see TQROutputCompiler.
-    static std::unique_ptr<TQRControlOutput> CompileLabel(TQRPrintable*, TQRDataContext&, TQRPreparedReport&,
-                                                          TDataSet*);
-    static std::unique_ptr<TQRControlOutput> CompileDBText(TQRPrintable*, TQRDataContext&, TQRPreparedReport&,
-                                                           TDataSet*);
-    static std::unique_ptr<TQRControlOutput> CompileExpr(TQRPrintable*, TQRDataContext&, TQRPreparedReport&, TDataSet*);
-    static std::unique_ptr<TQRControlOutput> CompileSysData(TQRPrintable*, TQRDataContext&, TQRPreparedReport&,
-                                                            TDataSet*);
-    static std::unique_ptr<TQRControlOutput> CompileMemo(TQRPrintable*, TQRDataContext&, TQRPreparedReport&, TDataSet*);
-    static std::unique_ptr<TQRControlOutput> CompileExprMemo(TQRPrintable*, TQRDataContext&, TQRPreparedReport&,
-                                                             TDataSet*);
-    static std::unique_ptr<TQRControlOutput> CompileShape(TQRPrintable*, TQRDataContext&, TQRPreparedReport&,
-                                                          TDataSet*);
-    static std::unique_ptr<TQRControlOutput> CompileImage(TQRPrintable*, TQRDataContext&, TQRPreparedReport&,
-                                                          TDataSet*);
-    static std::unique_ptr<TQRControlOutput> CompileDBImage(TQRPrintable*, TQRDataContext&, TQRPreparedReport&,
-                                                            TDataSet*);
-    static std::unique_ptr<TQRControlOutput> CompileGrid(TQRPrintable*, TQRDataContext&, TQRPreparedReport&, TDataSet*);
-    static std::unique_ptr<TQRControlOutput> CompileNothing(TQRPrintable*, TQRDataContext&, TQRPreparedReport&,
-                                                            TDataSet*);
+protected:
+    TQRControlOutput(TQRPrintable* control, TQRPreparedReport& prepared) : FControl(control), FPrepared(prepared) {}
+    // The control's rectangle on a band placed at `band`.
+    QRectF BoxOn(const QRectF& band) const;
 
     TQRPrintable* FControl;
-    Kind FKind;
-    TQRCustomLabel* FLabel = nullptr;
-    TQRPreparedReport* FPrepared = nullptr;
-    int FFont = 0;
-    double FLineHeight = 0;
-    std::optional<QFontMetricsF> FMetrics;
-    std::function<QVariant()> FField;
-    QString FMask;
-    std::vector<std::unique_ptr<TQRExpression>> FExpressions;
-    QStringList FMemoParts; // ExprMemo: text pieces around the expressions
-    QString FPicture;       // Image: picture key
-    bool FPageCount = false;
-    QStringList FLines; // the text of the current print, line by line
+    TQRPreparedReport& FPrepared;
 };
+
+// For the compilers: an expression or field of the control, bound for generation; a failure
+// names the control.
+std::unique_ptr<TQRExpression> BindControlExpression(TQRPrintable* control, TQRDataContext& data, TDataSet* scope,
+                                                     const QString& text);
+std::function<QVariant()> BindControlField(TQRPrintable* control, TQRDataContext& data, TDataSet* dataSet,
+                                           const QString& field);
+QString ControlErrorPrefix(const TQRPrintable* control);
+
+// A compiler that only makes the output: Output(control, prepared, args...).
+template <class Output, auto... Args>
+std::unique_ptr<TQRControlOutput> CompileOutput(TQRPrintable* control, TQRDataContext&, TQRPreparedReport& prepared,
+                                                TDataSet*)
+{
+    return std::make_unique<Output>(control, prepared, Args...);
+}
+
+// Each family's compilers into the control-kind table.
+void RegisterTextOutputs();
+void RegisterGraphicOutputs();
+void RegisterRichOutputs();

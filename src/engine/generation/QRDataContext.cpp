@@ -1,4 +1,5 @@
 #include "engine/generation/QRDataContext.h"
+#include "engine/model/QRBands.h"
 #include "engine/model/QuickRep.h"
 #include "platform/data/DataSet.h"
 
@@ -68,6 +69,12 @@ std::function<QVariant()> TQRDataContext::FieldGetter(TDataSet* dataSet, const Q
 std::function<QVariant()> TQRDataContext::ResolveField(const QString& dataSet, const QString& name)
 {
     if (!dataSet.isEmpty()) {
+        // The line a strings band is printing.
+        if (name.compare(QLatin1String("Item"), Qt::CaseInsensitive) == 0)
+            for (TQRCustomBand* band : FReport.Bands())
+                if (auto* strings = qobject_cast<TQRStringsBand*>(band);
+                    strings && strings->Name().compare(dataSet, Qt::CaseInsensitive) == 0)
+                    return [strings] { return QVariant(strings->Item()); };
         for (TDataSet* ds : FReport.DataSets())
             if (ds->Name().compare(dataSet, Qt::CaseInsensitive) == 0)
                 return FieldGetter(ds, name);

@@ -377,3 +377,11 @@ NodePtr Parse(const QString& text, TQRExprEnvironment& environment, std::vector<
 }
 
 } // namespace qrexpr
+
+QStringList QRExpressionFunctions()
+{
+    QStringList names;
+    for (const qrexpr::FunctionSpec& f : qrexpr::kFunctions)
+        names << QString::fromLatin1(f.name);
+    return names;
+}

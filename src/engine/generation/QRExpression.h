@@ -3,6 +3,7 @@
 // a few text and number functions and the aggregates SUM, COUNT, MIN, MAX and AVERAGE.
 #pragma once
 #include "engine/model/QRError.h"
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -43,6 +44,9 @@ private:
     std::unique_ptr<qrexpr::Node> FRoot;
     std::vector<qrexpr::AggregateNode*> FAggregates;
 };
+
+// The functions expressions know, by name, in the parser's order.
+QStringList QRExpressionFunctions();
 
 // The text of an expression value, numbers through the mask ("" for the general format).
 QString QRValueToText(const QVariant& value, const QString& mask);

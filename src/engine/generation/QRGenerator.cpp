@@ -143,6 +143,8 @@ void TQRGenerator::Impl::Build()
         case QR::rbColumnHeader: columnHeaders.push_back(Compile(b, main.dataSet)); break;
         case QR::rbDetail: main.details.push_back(Compile(b, main.dataSet)); break;
         case QR::rbSummary: summaries.push_back(Compile(b, main.dataSet)); break;
+        case QR::rbOverlay: overlays.push_back(Compile(b, main.dataSet)); break;
+        case QR::rbWild: wilds.push_back(Compile(b, main.dataSet)); break;
         default: break; // group footers and sub-detail headers come through their owners
         }
     }
@@ -161,12 +163,13 @@ void TQRGenerator::Impl::Build()
     // Aggregates advance with the records of their master.
     for (const auto& b : bandOuts)
         for (const auto& c : b->controls)
-            if (TQRExpression* e = c->Expression(); e && e->HasAggregates()) {
-                QObject* master = c->AggregateMaster();
-                if (auto* band = qobject_cast<TQRCustomBand*>(master); band && !qobject_cast<TQRSubDetail*>(band))
-                    master = &report;
-                DriverOf(master)->aggregates.push_back(e);
-            }
+            for (TQRExpression* e : c->Expressions())
+                if (e->HasAggregates()) {
+                    QObject* master = c->AggregateMaster();
+                    if (auto* band = qobject_cast<TQRCustomBand*>(master); band && !qobject_cast<TQRSubDetail*>(band))
+                        master = &report;
+                    DriverOf(master)->aggregates.push_back(e);
+                }
 }
 
 void TQRGenerator::Impl::Fetch(TDataSet* ds, const QObject* user, bool first)
@@ -182,7 +185,7 @@ void TQRGenerator::Impl::Fetch(TDataSet* ds, const QObject* user, bool first)
     }
 }
 
-void TQRGenerator::Impl::Run(Driver& d)
+void TQRGenerator::Impl::RunDriver(Driver& d)
 {
     TDataSet* ds = d.dataSet;
     TQRRowCache* cache = ds ? &data.Cache(ds) : nullptr;
@@ -225,19 +228,24 @@ void TQRGenerator::Impl::Run(Driver& d)
             info.detailNo = records;
         for (Driver* sub : d.children)
             if (sub->printBefore)
-                Run(*sub);
+                RunDriver(*sub);
         PrintAll(d.details);
         for (Driver* sub : d.children)
             if (!sub->printBefore)
-                Run(*sub);
+                RunDriver(*sub);
         for (BandOut* loop : d.loops) {
-            int count = 0;
-            if (auto* l = qobject_cast<TQRLoopBand*>(loop->band))
-                count = l->PrintCount();
-            else if (auto* s = qobject_cast<TQRStringsBand*>(loop->band))
-                count = int(s->Items().size());
-            for (int i = 0; i < count; ++i)
-                PrintBand(loop);
+            if (auto* l = qobject_cast<TQRLoopBand*>(loop->band)) {
+                for (int i = 0; i < l->PrintCount(); ++i)
+                    PrintBand(loop);
+            } else if (auto* strings = qobject_cast<TQRStringsBand*>(loop->band)) {
+                // Its controls reach the line being printed as Item.
+                const QStringList items = strings->Items();
+                for (const QString& item : items) {
+                    strings->SetItem(item);
+                    PrintBand(loop);
+                }
+                strings->SetItem(QString());
+            }
         }
         if (!ds)
             continue;
@@ -260,11 +268,12 @@ void TQRGenerator::Impl::CloseGroup(Group& g)
     PrintBand(g.footer);
 }
 
-std::unique_ptr<TQRPreparedReport> TQRGenerator::Impl::Generate()
+std::unique_ptr<TQRPreparedReport> TQRGenerator::Impl::Start()
 {
     const TQRPage& p = *report.Page();
     const QSizeF sizeMM = p.PageSizeMM();
-    prepared = std::make_unique<TQRPreparedReport>(sizeMM * kPixelsPerMM);
+    auto out = std::make_unique<TQRPreparedReport>(sizeMM * kPixelsPerMM);
+    prepared = out.get();
     prepared->SetTitle(report.ReportTitle());
     Build();
     bool print = true;
@@ -272,7 +281,14 @@ std::unique_ptr<TQRPreparedReport> TQRGenerator::Impl::Generate()
         report.BeforePrint(&report, print);
     if (!print)
         return nullptr;
+    prepared->SetFinished(false);
+    return out;
+}
 
+void TQRGenerator::Impl::Run()
+{
+    const TQRPage& p = *report.Page();
+    const QSizeF sizeMM = p.PageSizeMM();
     pageHeight = sizeMM.height() * kPixelsPerMM;
     left = p.LeftMargin() * kPixelsPerMM;
     top = p.TopMargin() * kPixelsPerMM;
@@ -285,36 +301,91 @@ std::unique_ptr<TQRPreparedReport> TQRGenerator::Impl::Generate()
         if (f->band->Enabled())
             footerHeight += f->band->Height();
     footerTop = pageHeight - p.BottomMargin() * kPixelsPerMM - footerHeight;
-    bottomLimit = footerTop;
+    // Room for the wild bands below the content of every page.
+    double wildHeight = 0;
+    for (BandOut* w : wilds)
+        if (w->band->Enabled())
+            wildHeight += w->band->Height();
+    bottomLimit = footerTop - wildHeight;
 
     info.started = QDateTime::currentDateTime();
     info.reportTitle = report.ReportTitle();
     TDataSet* mainSet = report.DataSet();
-    info.detailCount = [mainSet, count = -1]() mutable {
-        if (count < 0)
-            count = mainSet ? mainSet->RecordCount() : 0;
-        return count;
+    info.detailCount = [this, mainSet] {
+        if (detailCount < 0)
+            detailCount = mainSet ? mainSet->RecordCount() : 0;
+        return detailCount;
     };
+    sinceProgress.start();
 
-    if (mainSet && !report.PrintIfEmpty()) {
-        Fetch(mainSet, &report, true);
-        if (mainSet->Eof())
-            return std::move(prepared);
+    struct Finish {
+        TQRPreparedReport* prepared;
+        ~Finish() { prepared->SetFinished(true); }
+    } finish{prepared};
+    try {
+        if (mainSet && !report.PrintIfEmpty()) {
+            Fetch(mainSet, &report, true);
+            if (mainSet->Eof())
+                return;
+        }
+        StartPage();
+        RunDriver(*drivers.front());
+        PrintAll(summaries);
+        EndPage(true);
+    } catch (const EQRCancelled&) {
+        // What was made so far stays, the page being filled with it.
+        stopped = true;
+        if (pageOpen && !page.bands.empty()) {
+            prepared->AddPage(page);
+            ++pagesDone;
+        }
     }
-    StartPage();
-    Run(*drivers.front());
-    PrintAll(summaries);
-    EndPage(true);
-    return std::move(prepared);
 }
 
-TQRGenerator::TQRGenerator(TQuickRep& report) : d(std::make_unique<Impl>(report)) {}
+void TQRGenerator::Impl::Progress()
+{
+    CheckCancel();
+    sinceProgress.restart();
+    if (onProgress && *onProgress) {
+        TQRGenerationProgress progress;
+        progress.pages = prepared->PageCount();
+        progress.records = info.detailNo;
+        progress.recordCount = detailCount;
+        (*onProgress)(progress);
+    }
+    CheckCancel();
+}
+
+TQRGenerator::TQRGenerator(TQuickRep& report) : d(std::make_unique<Impl>(report))
+{
+    d->onProgress = &OnProgress;
+}
 
 TQRGenerator::~TQRGenerator() = default;
 
+std::unique_ptr<TQRPreparedReport> TQRGenerator::Start()
+{
+    return d->Start();
+}
+
+void TQRGenerator::Run()
+{
+    d->Run();
+}
+
 std::unique_ptr<TQRPreparedReport> TQRGenerator::Generate()
 {
-    return d->Generate();
+    std::unique_ptr<TQRPreparedReport> prepared = Start();
+    if (prepared)
+        Run();
+    if (d->stopped)
+        throw EQRCancelled();
+    return prepared;
+}
+
+bool TQRGenerator::Cancelled() const
+{
+    return d->stopped;
 }
 
 void TQRGenerator::SetCancelCheck(std::function<bool()> check)
@@ -329,14 +400,14 @@ void TQRGenerator::Cancel()
 
 int TQRGenerator::PagesDone() const
 {
-    return d->prepared ? d->prepared->PageCount() : 0;
+    return d->pagesDone;
 }
 
 void TQRGenerator::Impl::CheckCancel()
 {
     if (!cancelled && cancelCheck && cancelCheck())
         cancelled = true;
-    if (cancelled)
+    if (cancelled || !alive)
         throw EQRCancelled();
 }
 

@@ -4,8 +4,11 @@
 #include "engine/generation/QRControlOutput.h"
 #include "engine/generation/QRDataContext.h"
 #include "engine/generation/QRGenerator.h"
+#include "engine/model/QuickRep.h"
 #include "engine/output/QRPreparedReport.h"
+#include <QElapsedTimer>
 #include <QHash>
+#include <QPointer>
 #include <QVariant>
 #include <atomic>
 #include <functional>
@@ -17,7 +20,6 @@ class TDataSet;
 class TQRCustomBand;
 class TQRExpression;
 class TQRGroup;
-class TQuickRep;
 
 struct TQRGenerator::Impl {
     struct BandOut {
@@ -49,20 +51,26 @@ struct TQRGenerator::Impl {
         std::vector<Driver*> children; // sub-details of this driver's records
         std::vector<BandOut*> loops;   // loop and strings bands after each record
     };
-    explicit Impl(TQuickRep& r) : report(r), data(r) {}
+    explicit Impl(TQuickRep& r) : report(r), alive(&r), data(r) {}
 
     TQuickRep& report;
+    QPointer<TQuickRep> alive; // the report may go while events are processed
     TQRDataContext data;
-    std::unique_ptr<TQRPreparedReport> prepared;
+    TQRPreparedReport* prepared = nullptr;
     std::vector<std::unique_ptr<BandOut>> bandOuts;
     QHash<const TQRCustomBand*, BandOut*> byBand;
     std::vector<std::unique_ptr<Driver>> drivers;
-    std::vector<BandOut*> titles, pageHeaders, pageFooters, columnHeaders, summaries;
+    std::vector<BandOut*> titles, pageHeaders, pageFooters, columnHeaders, summaries, overlays, wilds;
     TQRRunInfo info;
+    int detailCount = -1;
+    int pagesDone = 0;
+
+    // Progress and cancel.
+    std::function<void(const TQRGenerationProgress&)>* onProgress = nullptr;
+    QElapsedTimer sinceProgress;
     std::function<bool()> cancelCheck;
     std::atomic<bool> cancelled{false};
-    // Throws EQRCancelled when generation is to stop.
-    void CheckCancel();
+    bool stopped = false;
 
     // Page layout in report pixels.
     double pageHeight = 0, left = 0, top = 0, printWidth = 0, bottomLimit = 0, footerTop = 0;
@@ -84,13 +92,22 @@ struct TQRGenerator::Impl {
     void Build();
     void Fetch(TDataSet* ds, const QObject* user, bool first);
     // Prints the records of a driver with its groups, details and nested sub-details.
-    void Run(Driver& d);
+    void RunDriver(Driver& d);
     void CloseGroup(Group& g);
-    std::unique_ptr<TQRPreparedReport> Generate();
+    std::unique_ptr<TQRPreparedReport> Start();
+    void Run();
+    // Reports progress; stops the run when it was cancelled.
+    void Progress();
+    // Throws EQRCancelled when the run is to stop: cancelled, or the report went away.
+    void CheckCancel();
 
     // Page layout (QRGeneratorLayout.cpp): bands measured and placed, pages and columns.
     double Measure(BandOut* b);
+    // The height of the bands this one is linked to, which must fit on its page with it.
+    double LinkedHeight(const BandOut* b);
     void Place(BandOut* b, double height);
+    // Prints bands at `atY` without moving down the page (overlay and wild bands).
+    void PrintAside(const std::vector<BandOut*>& bands, double atY);
     // Prints one band (and its child bands); false when it did not print.
     bool PrintBand(BandOut* b);
     void PrintAll(const std::vector<BandOut*>& bands);

@@ -51,11 +51,33 @@ void TQRGenerator::Impl::Place(BandOut* b, double height)
     maxY = std::max(maxY, y);
 }
 
+namespace {
+
+// How often a run reports progress between pages.
+constexpr qint64 kProgressMs = 40;
+
+} // namespace
+
+double TQRGenerator::Impl::LinkedHeight(const BandOut* b)
+{
+    double height = 0;
+    int guard = 0;
+    for (TQRCustomBand* l = b->band->LinkBand(); l && l != b->band && guard < 64; l = l->LinkBand(), ++guard) {
+        if (!l->Enabled())
+            continue;
+        BandOut* linked = byBand.value(l);
+        height += linked ? Measure(linked) : l->Height();
+    }
+    return height;
+}
+
 bool TQRGenerator::Impl::PrintBand(BandOut* b)
 {
     if (!b)
         return false;
     CheckCancel();
+    if (sinceProgress.elapsed() >= kProgressMs)
+        Progress();
     bool print = true;
     if (b->band->BeforePrint)
         b->band->BeforePrint(b->band, print);
@@ -74,7 +96,8 @@ bool TQRGenerator::Impl::PrintBand(BandOut* b)
             NextColumnOrPage();
     }
     double height = Measure(b);
-    if (!noBreak && y + height > bottomLimit + 0.01 && y > (b->column ? columnTop : contentTop) + 0.01) {
+    const double together = noBreak ? 0 : height + LinkedHeight(b);
+    if (!noBreak && y + together > bottomLimit + 0.01 && y > (b->column ? columnTop : contentTop) + 0.01) {
         if (b->column)
             NextColumnOrPage();
         else
@@ -99,6 +122,23 @@ void TQRGenerator::Impl::PrintAll(const std::vector<BandOut*>& bands)
         PrintBand(b);
 }
 
+void TQRGenerator::Impl::PrintAside(const std::vector<BandOut*>& bands, double atY)
+{
+    if (bands.empty())
+        return;
+    const double keepY = y, keepMaxY = maxY;
+    const bool keepNoBreak = noBreak;
+    const int keepColumn = column;
+    noBreak = true;
+    y = atY;
+    column = 0;
+    PrintAll(bands);
+    y = keepY;
+    maxY = keepMaxY;
+    noBreak = keepNoBreak;
+    column = keepColumn;
+}
+
 void TQRGenerator::Impl::StartPage()
 {
     page.Clear();
@@ -107,6 +147,8 @@ void TQRGenerator::Impl::StartPage()
     y = top;
     maxY = y;
     const bool first = prepared->PageCount() == 0;
+    // Overlay bands lie under everything else, from the top of the page.
+    PrintAside(overlays, top);
     noBreak = true;
     if (!first || report.Options().testFlag(QR::FirstPageHeader))
         PrintAll(pageHeaders);
@@ -130,6 +172,8 @@ void TQRGenerator::Impl::PrintColumnHeaders()
 
 void TQRGenerator::Impl::EndPage(bool last)
 {
+    // Wild bands right below the content of the page.
+    PrintAside(wilds, std::max(y, maxY));
     if (!last || report.Options().testFlag(QR::LastPageFooter)) {
         noBreak = true;
         y = footerTop;
@@ -138,9 +182,14 @@ void TQRGenerator::Impl::EndPage(bool last)
         PrintAll(pageFooters);
         noBreak = false;
     }
+    const TQRPage& p = *report.Page();
+    AddFrameItems(page, TQRPageItem::kPageBand, *report.Frame(),
+                  QRectF(left, top, printWidth, pageHeight - top - p.BottomMargin() * kPixelsPerMM));
     prepared->AddPage(page);
+    ++pagesDone;
     page.Clear();
     pageOpen = false;
+    Progress();
 }
 
 void TQRGenerator::Impl::NewPage()

@@ -43,3 +43,59 @@ void TQRCustomBand::BoundsChanged()
     if (auto* report = qobject_cast<TQuickRep*>(parentWidget()))
         report->RequestBandLayout();
 }
+
+namespace {
+
+TQRCustomBand::TChildBandFactory& ChildBandFactory()
+{
+    static TQRCustomBand::TChildBandFactory factory = [](TQRCustomBand& parent) -> TQRChildBand* {
+        TComponent* owner = parent.Owner();
+        auto* child = new TQRChildBand(parent.parentWidget());
+        owner->InsertComponent(child);
+        for (int n = 1;; ++n)
+            if (!owner->FindComponent(QStringLiteral("ChildBand%1").arg(n))) {
+                child->SetName(QStringLiteral("ChildBand%1").arg(n));
+                break;
+            }
+        return child;
+    };
+    return factory;
+}
+
+} // namespace
+
+void TQRCustomBand::SetChildBandFactory(TChildBandFactory factory)
+{
+    ChildBandFactory() = std::move(factory);
+}
+
+TQRChildBand* TQRCustomBand::ChildBand() const
+{
+    if (!Owner())
+        return nullptr;
+    for (TComponent* c : Owner()->Components())
+        if (auto* child = qobject_cast<TQRChildBand*>(c->Object());
+            child && child->ParentBand() == this && child != this)
+            return child;
+    return nullptr;
+}
+
+bool TQRCustomBand::HasChild() const
+{
+    return Owner() ? ChildBand() != nullptr : FHasChild;
+}
+
+void TQRCustomBand::SetHasChild(bool v)
+{
+    FHasChild = v;
+    if (IsLoading() || !Owner() || v == (ChildBand() != nullptr))
+        return;
+    if (v) {
+        if (TQRChildBand* child = ChildBandFactory()(*this)) {
+            child->SetParentBand(this);
+            child->show();
+        }
+    } else {
+        delete ChildBand();
+    }
+}

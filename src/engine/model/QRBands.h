@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <functional>
 
+class TQRChildBand;
+
 class TQRCustomBand : public TQRControl {
     Q_OBJECT
     Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
@@ -41,8 +43,17 @@ public:
     const TFont* Font() const { return &FFont; }
     TQRFrame* Frame() { return &FFrame; }
     const TQRFrame* Frame() const { return &FFrame; }
-    bool HasChild() const { return FHasChild; }
-    void SetHasChild(bool v) { FHasChild = v; }
+    // True when a child band follows this one. Setting it makes a child band (owned by the
+    // report, on it, named by the factory below) or frees the one there is, with its controls;
+    // while the band is read from a stream it is only noted.
+    bool HasChild() const;
+    void SetHasChild(bool v);
+    // The child band printed right after this one, or nullptr.
+    TQRChildBand* ChildBand() const;
+    // Makes the child band that HasChild asks for; the program sets one that makes its own
+    // class of child band. The default makes a plain one named ChildBand<n>.
+    using TChildBandFactory = std::function<TQRChildBand*(TQRCustomBand& parent)>;
+    static void SetChildBandFactory(TChildBandFactory factory);
     // A band printed together with this one (kept on the same page).
     TQRCustomBand* LinkBand() const { return FLinkBand; }
     void SetLinkBand(TQRCustomBand* v) { FLinkBand = v; }
@@ -169,7 +180,11 @@ public:
     explicit TQRStringsBand(QWidget* parent = nullptr);
     QStringList Items() const { return FItems; }
     void SetItems(const QStringList& v) { FItems = v; }
+    // The line being printed (empty outside a run); expressions reach it as <band name>.Item.
+    QString Item() const { return FItem; }
+    void SetItem(const QString& v) { FItem = v; }
 
 private:
     QStringList FItems;
+    QString FItem;
 };

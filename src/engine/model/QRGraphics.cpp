@@ -1,7 +1,10 @@
 #include "engine/model/QRGraphics.h"
 #include <QFile>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPalette>
+#include <algorithm>
+#include <cmath>
 
 void TFont::Assign(const TFont& other)
 {
@@ -45,6 +48,11 @@ QColor ColorToQColor(TColor color)
     return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }
 
+TColor QColorToColor(const QColor& color)
+{
+    return color.red() | (color.green() << 8) | (color.blue() << 16);
+}
+
 Qt::PenStyle ToQtPenStyle(QR::TPenStyle style)
 {
     switch (style) {
@@ -86,4 +94,26 @@ int ShapeLines(QR::TQRShapeType shape, const QRectF& box, QLineF (&lines)[2])
         return 2;
     default: return 0;
     }
+}
+
+double ReportLineHeight(const TFont& font)
+{
+    QFont f = font.ToQFont();
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setPixelSize(qMax(1, qRound(font.Size() * 96.0 / 72.0)));
+    return QFontMetricsF(f).height();
+}
+
+TQRCheckBoxParts CheckBoxParts(const QRectF& area, double lineHeight)
+{
+    TQRCheckBoxParts parts;
+    const double side = std::max(4.0, std::min({area.width(), area.height(), std::floor(lineHeight)}));
+    parts.box = QRectF(area.x() + 0.5, area.y() + 0.5, side - 1, side - 1);
+    const QRectF& b = parts.box;
+    const QPointF low(b.left() + b.width() * 0.42, b.top() + b.height() * 0.78);
+    parts.tick[0] = QLineF(QPointF(b.left() + b.width() * 0.2, b.top() + b.height() * 0.5), low);
+    parts.tick[1] = QLineF(low, QPointF(b.left() + b.width() * 0.82, b.top() + b.height() * 0.2));
+    const double gap = side + 4;
+    parts.caption = QRectF(area.x() + gap, area.y(), std::max(0.0, area.width() - gap), area.height());
+    return parts;
 }

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QFont>
 #include <QLineF>
+#include <QRectF>
 #include <QObject>
 
 class TFont : public QObject {
@@ -133,9 +134,23 @@ private:
 
 // The colour a colour integer stands for; system colours take the application palette.
 QColor ColorToQColor(TColor color);
+// The colour integer of an RGB colour (red in the low byte).
+TColor QColorToColor(const QColor& color);
 
 Qt::PenStyle ToQtPenStyle(QR::TPenStyle style);
 // The lines of the frame's drawn sides around `r`, top, bottom, left, right; returns their count.
 int FrameLines(const TQRFrame& frame, const QRectF& r, QLineF (&lines)[4]);
 // The lines of a line-kind shape over `box`; 0 for rectangles and circles.
 int ShapeLines(QR::TQRShapeType shape, const QRectF& box, QLineF (&lines)[2]);
+
+// The height of a line of text in the font, in report pixels.
+double ReportLineHeight(const TFont& font);
+
+// How a check box control is drawn in `area`: a square box at the top left as high as a line
+// of its text, the two strokes of the tick inside it, and its caption to the right.
+struct TQRCheckBoxParts {
+    QRectF box;
+    QLineF tick[2];
+    QRectF caption;
+};
+TQRCheckBoxParts CheckBoxParts(const QRectF& area, double lineHeight);

@@ -33,3 +33,10 @@ TQRMemo::TQRMemo(QWidget* parent) : TQRCustomLabel(parent) {}
 TQRExprMemo::TQRExprMemo(QWidget* parent) : TQRCustomLabel(parent) {}
 
 TQRHTMLLabel::TQRHTMLLabel(QWidget* parent) : TQRCustomLabel(parent) {}
+
+QString TQRHTMLLabel::ShownHtml() const
+{
+    if (FLinkText.isEmpty())
+        return Caption();
+    return QStringLiteral("<a href=\"%1\">%2</a>").arg(FLinkText.toHtmlEscaped(), Caption());
+}

@@ -177,7 +177,7 @@ private:
     bool FRemoveBlankLines = false;
 };
 
-// A text that links to an address.
+// A caption in HTML, linking to an address when LinkText gives one.
 class TQRHTMLLabel : public TQRCustomLabel {
     Q_OBJECT
     Q_PROPERTY(QString LinkText READ LinkText WRITE SetLinkText)
@@ -185,6 +185,8 @@ public:
     explicit TQRHTMLLabel(QWidget* parent = nullptr);
     QString LinkText() const { return FLinkText; }
     void SetLinkText(const QString& v) { FLinkText = v; }
+    // The HTML the label shows: its caption, made a link to LinkText when that is set.
+    QString ShownHtml() const;
 
 private:
     QString FLinkText;

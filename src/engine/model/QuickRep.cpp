@@ -1,25 +1,57 @@
 #include "engine/model/QuickRep.h"
 #include "engine/model/QRBands.h"
+#include "engine/Log.h"
+#include "platform/Log.h"
 #include <QCoreApplication>
 #include <QEvent>
 #include <algorithm>
 
+namespace {
+
+TQRExportWindowFactory& ExportWindowFactory()
+{
+    static TQRExportWindowFactory factory;
+    return factory;
+}
+
+} // namespace
+
 TQuickRep::TQuickRep(QWidget* parent) : TQRControl(parent), FFont(this), FFrame(this), FPage(this)
 {
     SetInitialSize(794, 1123);
+    if (ExportWindowFactory())
+        FExportWindow = ExportWindowFactory()(*this);
 }
 
 TQuickRep::~TQuickRep()
 {
-    // Owned components go first, while the report is still whole.
+    // Owned components go first, while the report is still whole; the export window after them.
     DestroyComponents();
+    FExportWindow.reset();
+}
+
+void TQuickRep::SetExportWindowFactory(TQRExportWindowFactory factory)
+{
+    ExportWindowFactory() = std::move(factory);
 }
 
 void TQuickRep::SetDataSet(TDataSet* v)
 {
     FDataSet = v;
-    if (OnDataSetChanged)
-        OnDataSetChanged(this);
+    if (!FExportWindow || !v)
+        return;
+    try {
+        FExportWindow->Feed(v);
+    } catch (...) {
+        // The window only mirrors the data set; the report works without it.
+        platform::LogDropped(lcEngine, "export window not fed");
+    }
+}
+
+void TQuickRep::FeedExportWindow()
+{
+    if (FExportWindow)
+        FExportWindow->Feed(FDataSet);
 }
 
 void TQuickRep::SetZoom(int v)

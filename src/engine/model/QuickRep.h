@@ -8,8 +8,20 @@
 #include "platform/data/DataSet.h"
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 class TQRCustomBand;
+class TQuickRep;
+
+// The data-set export window every report owns: made by the program's report layer through
+// the factory below, created with the report and freed with it.
+class TQRExportWindow {
+public:
+    virtual ~TQRExportWindow() = default;
+    // Mirrors the report's main data set (nullptr: the report has none).
+    virtual void Feed(TDataSet* dataSet) = 0;
+};
+using TQRExportWindowFactory = std::function<std::unique_ptr<TQRExportWindow>(TQuickRep& report)>;
 
 class TQuickRep : public TQRControl {
     Q_OBJECT
@@ -69,8 +81,12 @@ public:
 
     TQRReportBeforePrintEvent BeforePrint;
 
-    // Called by the main data set hook after DataSet changes (the export window listens).
-    std::function<void(TQuickRep*)> OnDataSetChanged;
+    // The report's export window; nullptr when no factory was installed.
+    TQRExportWindow* ExportWindow() const { return FExportWindow.get(); }
+    // Feeds the window the main data set again (before a preview); errors reach the caller.
+    void FeedExportWindow();
+    // Every report created afterwards gets its window from the factory.
+    static void SetExportWindowFactory(TQRExportWindowFactory factory);
 
 protected:
     bool event(QEvent* e) override;
@@ -86,4 +102,5 @@ private:
     QString FReportTitle;
     QR::TQRUnit FUnits = QR::MM;
     int FZoom = 100;
+    std::unique_ptr<TQRExportWindow> FExportWindow;
 };

@@ -13,6 +13,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryFile>
+#include <QTextDocument>
 #include <QTextStream>
 #include <algorithm>
 #include <optional>
@@ -89,7 +90,7 @@ void ForEachBandRow(const TQRPreparedReport& report, Fn fn)
         const TQRPreparedPage page = report.Page(p);
         std::vector<std::vector<const TQRPageItem*>> rows(page.bands.size());
         for (const TQRPageItem& item : page.items)
-            if (item.kind == TQRPageItem::Text && item.band < rows.size())
+            if ((item.kind == TQRPageItem::Text || item.kind == TQRPageItem::Rich) && item.band < rows.size())
                 rows[item.band].push_back(&item);
         for (size_t b = 0; b < page.bands.size(); ++b) {
             const int type = page.bands[b].type;
@@ -110,6 +111,15 @@ void ForEachBandRow(const TQRPreparedReport& report, Fn fn)
             fn(texts);
         }
     }
+}
+
+// What stands between a document's body tags.
+QString HtmlBody(const QString& html)
+{
+    const qsizetype open = html.indexOf(QLatin1String("<body"));
+    const qsizetype start = open < 0 ? -1 : html.indexOf(QLatin1Char('>'), open);
+    const qsizetype end = html.lastIndexOf(QLatin1String("</body>"));
+    return start < 0 || end < start ? html : html.mid(start + 1, end - start - 1);
 }
 
 QString CsvField(const QString& text, QChar separator)
@@ -148,7 +158,7 @@ void ExportToHtml(const TQRPreparedReport& report, const QString& fileName)
     out << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" << report.Title().toHtmlEscaped()
         << "</title>\n<style>.page{position:relative;background:#fff;margin:10px auto;border:1px solid #999;"
         << "overflow:hidden;width:" << px(size.width()) << ";height:" << px(size.height())
-        << "}.page *{position:absolute;margin:0;white-space:pre}</style></head>\n<body style=\"background:#ddd\">\n";
+        << "}.page>*{position:absolute;margin:0;white-space:pre}</style></head>\n<body style=\"background:#ddd\">\n";
     for (int p = 0; p < report.PageCount(); ++p) {
         const TQRPreparedPage page = report.Page(p);
         out << "<div class=\"page\">\n";
@@ -192,8 +202,17 @@ void ExportToHtml(const TQRPreparedReport& report, const QString& fileName)
                 QByteArray png;
                 QBuffer buffer(&png);
                 buffer.open(QIODevice::WriteOnly);
-                report.Picture(item.text).save(&buffer, "PNG");
+                const QImage image = report.Picture(item.text);
+                (item.sw > 0 && item.sh > 0 ? image.copy(item.SourceRect().toAlignedRect()) : image)
+                    .save(&buffer, "PNG");
                 out << "<img style=\"" << box << "\" src=\"data:image/png;base64," << png.toBase64() << "\">\n";
+                break;
+            }
+            case TQRPageItem::Rich: {
+                const std::unique_ptr<QTextDocument> doc = MakeRichDocument(report.RichSpecOf(item));
+                out << "<div style=\"" << box
+                    << "overflow:hidden;white-space:normal;color:" << QColor::fromRgb(item.color).name() << "\">"
+                    << HtmlBody(doc->toHtml()) << "</div>\n";
                 break;
             }
             }

@@ -54,8 +54,19 @@ QString DumpPreparedPage(const TQRPreparedReport& report, int pageIndex, bool wi
             line += item.kind == TQRPageItem::Picture     ? QStringLiteral("picture")
                     : (item.flags & TQRPageItem::Ellipse) ? QStringLiteral("ellipse")
                                                           : QStringLiteral("rect");
+            if (withGeometry) {
+                line += QLatin1Char(' ') + Point(item.x, item.y) + QLatin1Char(' ') + Size(item.w, item.h);
+                if (item.kind == TQRPageItem::Picture && item.sw > 0)
+                    line += QStringLiteral(" from ") + Point(item.sx, item.sy) + QLatin1Char(' ')
+                            + Size(item.sw, item.sh);
+            }
+            break;
+        case TQRPageItem::Rich:
+            line += QStringLiteral("rich");
             if (withGeometry)
                 line += QLatin1Char(' ') + Point(item.x, item.y) + QLatin1Char(' ') + Size(item.w, item.h);
+            line += QStringLiteral(" \"") + report.ItemText(item).replace(QLatin1Char('\n'), QLatin1Char('|'))
+                    + QLatin1Char('"');
             break;
         }
         out += line + QLatin1Char('\n');
@@ -70,6 +81,14 @@ QString DumpPreparedPage(const TQRPreparedReport& report, int pageIndex, bool wi
             if (item.band == b)
                 dumpItem(item);
     }
+    bool pageItems = false;
+    for (const TQRPageItem& item : page.items)
+        if (item.band == TQRPageItem::kPageBand) {
+            if (!pageItems)
+                out += QStringLiteral("  page\n");
+            pageItems = true;
+            dumpItem(item);
+        }
     return out;
 }
 

@@ -2,6 +2,7 @@
 #include "engine/model/QRGraphics.h"
 #include <QPaintDevice>
 #include <QPainter>
+#include <QTextDocument>
 
 TQRPageRenderer::TQRPageRenderer(const TQRPreparedReport& report, QPainter& painter, double scale)
     : FReport(report), FPainter(painter), FScale(scale)
@@ -88,7 +89,18 @@ void TQRPageRenderer::DrawPage(const TQRPreparedPage& page)
         case TQRPageItem::Picture: {
             const QImage image = FReport.Picture(item.text);
             if (!image.isNull())
-                FPainter.drawImage(rect, image);
+                FPainter.drawImage(rect, image, item.sw > 0 && item.sh > 0 ? item.SourceRect() : QRectF(image.rect()));
+            break;
+        }
+        case TQRPageItem::Rich: {
+            // Laid out in report pixels like the designer's view, then scaled as a whole.
+            const std::unique_ptr<QTextDocument> doc = MakeRichDocument(FReport.RichSpecOf(item));
+            FPainter.save();
+            FPainter.scale(k, k);
+            DrawRichDocument(*doc, FPainter, item.Box(), QColor::fromRgb(item.color));
+            FPainter.restore();
+            currentFont = -1;
+            colorSet = false;
             break;
         }
         }

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QImageReader>
+#include <QTextDocument>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -75,12 +77,29 @@ QImage TQRPreparedReport::Picture(const QString& key) const
     return QImage::fromData(FPictures.value(key));
 }
 
+QSize TQRPreparedReport::PictureSize(const QString& key) const
+{
+    const auto known = FPictureSizes.constFind(key);
+    if (known != FPictureSizes.cend())
+        return *known;
+    QByteArray data = FPictures.value(key);
+    QBuffer buffer(&data);
+    QImageReader reader(&buffer);
+    QSize size = reader.size();
+    if (!size.isValid())
+        size = reader.read().size();
+    FPictureSizes.insert(key, size);
+    return size;
+}
+
 namespace {
 
 void WriteItem(QDataStream& s, const TQRPageItem& i)
 {
     s << quint8(i.kind) << i.flags << i.penStyle << i.font << i.band << i.x << i.y << i.w << i.h << i.penWidth
       << i.color << i.fill << i.text;
+    if (i.kind == TQRPageItem::Picture)
+        s << i.sx << i.sy << i.sw << i.sh;
 }
 
 void ReadItem(QDataStream& s, TQRPageItem& i)
@@ -89,6 +108,8 @@ void ReadItem(QDataStream& s, TQRPageItem& i)
     s >> kind >> i.flags >> i.penStyle >> i.font >> i.band >> i.x >> i.y >> i.w >> i.h >> i.penWidth >> i.color
         >> i.fill >> i.text;
     i.kind = static_cast<TQRPageItem::Kind>(kind);
+    if (i.kind == TQRPageItem::Picture)
+        s >> i.sx >> i.sy >> i.sw >> i.sh;
 }
 
 } // namespace
@@ -206,8 +227,26 @@ TQRPreparedPage TQRPreparedReport::Page(int index) const
 
 QString TQRPreparedReport::ItemText(const TQRPageItem& item) const
 {
-    if (!(item.flags & TQRPageItem::PageCount))
+    if (item.kind == TQRPageItem::Rich)
+        return MakeRichDocument(RichSpecOf(item))->toPlainText();
+    if (item.kind != TQRPageItem::Text || !(item.flags & TQRPageItem::PageCount))
         return item.text;
     QString text = item.text;
-    return text.replace(PageCountMark(), QString::number(PageCount()));
+    return text.replace(PageCountMark(), FFinished ? QString::number(PageCount()) : QStringLiteral("…"));
+}
+
+TQRRichSpec TQRPreparedReport::RichSpecOf(const TQRPageItem& item) const
+{
+    TQRRichSpec spec;
+    spec.text = item.text;
+    spec.source = (item.flags & TQRPageItem::RichRtf)    ? TQRRichSource::Rtf
+                  : (item.flags & TQRPageItem::RichHtml) ? TQRRichSource::Html
+                                                         : TQRRichSource::Plain;
+    spec.font = Font(item.font).ToQFont();
+    spec.alignment = (item.flags & TQRPageItem::AlignRight)    ? Qt::AlignRight
+                     : (item.flags & TQRPageItem::AlignCenter) ? Qt::AlignHCenter
+                                                               : Qt::AlignLeft;
+    spec.width = item.w;
+    spec.wrap = !(item.flags & TQRPageItem::NoWrap);
+    return spec;
 }

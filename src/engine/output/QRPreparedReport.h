@@ -1,8 +1,9 @@
 // Generated pages as compact, device-independent display lists: text runs, lines,
-// rectangles and pictures by reference, grouped by the band print that placed them.
+// rectangles, pictures by reference and rich texts, grouped by the band print that placed them.
 // Coordinates are report pixels (1/96 inch) from the page's top left corner. Finished
 // pages are kept in a temporary file, so memory stays flat however many pages there are.
 #pragma once
+#include "engine/text/QRRichDocument.h"
 #include <QByteArray>
 #include <QFont>
 #include <QHash>
@@ -16,22 +17,36 @@
 class TFont;
 
 struct TQRPageItem {
-    enum Kind : quint8 { Text, Line, Rect, Picture };
-    enum Flag : quint8 { AlignRight = 1, AlignCenter = 2, PageCount = 4, Ellipse = 8 };
+    enum Kind : quint8 { Text, Line, Rect, Picture, Rich };
+    enum Flag : quint8 {
+        AlignRight = 1,  // Text, Rich
+        AlignCenter = 2, // Text, Rich
+        PageCount = 4,   // Text: holds the page count mark
+        Ellipse = 8,     // Rect
+        RichRtf = 16,    // Rich: the text is RTF
+        RichHtml = 32,   // Rich: the text is HTML (neither: plain text)
+        NoWrap = 64,     // Rich: lines are not wrapped at the box's width
+    };
+    // Items that belong to the page rather than to a band print (the report's frame).
+    static constexpr quint16 kPageBand = 0xFFFF;
     Kind kind = Text;
     quint8 flags = 0;
     quint8 penStyle = 0;              // Line, Rect: QR::TPenStyle
-    quint16 font = 0;                 // Text: index into the report's font table
-    quint16 band = 0;                 // index of the band print on its page
+    quint16 font = 0;                 // Text, Rich: index into the report's font table
+    quint16 band = 0;                 // index of the band print on its page, or kPageBand
     float x = 0, y = 0, w = 0, h = 0; // Line: from (x, y) to (x + w, y + h)
     float penWidth = 0;               // Line, Rect: 0 = no outline
-    quint32 color = 0;                // Text: text colour; Line, Rect: pen colour (QRgb)
+    quint32 color = 0;                // Text, Rich: text colour; Line, Rect: pen colour (QRgb)
     quint32 fill = 0;                 // Rect: fill colour (QRgb, alpha 0 = none)
-    QString text;                     // Text: the text; Picture: the picture's key
+    QString text;                     // Text: the text; Picture: the picture's key; Rich: its source
+    // Picture: the part of the picture drawn into the box, in its pixels; empty = all of it.
+    float sx = 0, sy = 0, sw = 0, sh = 0;
 
     // Text: the control's box; the text starts at its left edge (or ends at its right
-    // edge, or is centred in it) with its ascent at the top.
+    // edge, or is centred in it) with its ascent at the top. Rich: the box the document is
+    // laid out in (its width) and cut at.
     QRectF Box() const { return QRectF(x, y, w, h); }
+    QRectF SourceRect() const { return QRectF(sx, sy, sw, sh); }
 };
 
 // One print of a band on a page.
@@ -81,16 +96,23 @@ public:
     // Pictures are stored once and referenced by key.
     QString AddPicture(const QByteArray& data);
     QImage Picture(const QString& key) const;
+    // The picture's size in pixels, read without decoding it (empty when it cannot be read).
+    QSize PictureSize(const QString& key) const;
 
     // Writes the page to the page file; throws EQRError naming the file and the reason
     // (a full temporary folder) when it does not get there whole.
     void AddPage(const TQRPreparedPage& page);
     int PageCount() const { return static_cast<int>(FOffsets.size()); }
+    // False while generation still adds pages; the page count shows as "…" until then.
+    bool Finished() const { return FFinished; }
+    void SetFinished(bool finished) { FFinished = finished; }
     // Page 0 .. PageCount() - 1, read back from the page file; throws EQRError when it
     // cannot be read back whole.
     TQRPreparedPage Page(int index) const;
-    // The text an item shows (the page count filled in).
+    // The text an item shows (the page count filled in); a rich text's plain text.
     QString ItemText(const TQRPageItem& item) const;
+    // What a rich-text item's document is made from.
+    TQRRichSpec RichSpecOf(const TQRPageItem& item) const;
 
     // The character that stands for the page count in texts until it is known.
     static QChar PageCountMark() { return QChar(0xE000); }
@@ -98,10 +120,12 @@ public:
 private:
     QSizeF FPageSize;
     QString FTitle;
+    bool FFinished = true;
     std::vector<TQRFontSpec> FFonts;
     std::vector<QString> FNames;
     QHash<QString, int> FNameIndex;
     QHash<QString, QByteArray> FPictures;
+    mutable QHash<QString, QSize> FPictureSizes;
     std::unique_ptr<QTemporaryFile> FFile;
     std::vector<qint64> FOffsets;
     qint64 FEnd = 0; // where the next page goes

@@ -4,7 +4,11 @@
 #include "engine/generation/QRGenerator.h"
 #include "engine/output/QRPageRenderer.h"
 #include "engine/output/QRPreparedReport.h"
+#include "engine/output/QRProgress.h"
 #include "platform/Dialogs.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -67,6 +71,15 @@ QToolButton* Button(QWidget* parent, QHBoxLayout* layout, const QString& text, c
 
 constexpr int kZoomSteps[] = {10, 25, 50, 75, 100, 125, 150, 200, 300, 400};
 
+// Handles the events waiting now; false when the program is ending (its event loops have
+// been told to return, as on SIGTERM), so that a run in progress stops.
+bool ProcessPendingEvents()
+{
+    QEventLoop loop;
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    return loop.exec() == 0;
+}
+
 } // namespace
 
 TQRPreviewWindow::TQRPreviewWindow(std::unique_ptr<TQRPreparedReport> report, QWidget* parent)
@@ -83,6 +96,10 @@ TQRPreviewWindow::TQRPreviewWindow(std::unique_ptr<TQRPreparedReport> report, QW
     FFirst = Button(bar, barLayout, QStringLiteral("|<"), QStringLiteral("Pierwsza strona"));
     FPrior = Button(bar, barLayout, QStringLiteral("<"), QStringLiteral("Poprzednia strona"));
     FPageLabel = new QLabel(bar);
+    // Room for the longest text, so that the bar stays put while the count grows.
+    FPageLabel->setMinimumWidth(
+        FPageLabel->fontMetrics().horizontalAdvance(QStringLiteral("Strona 00000 z 00000 (przerwano)")));
+    FPageLabel->setAlignment(Qt::AlignCenter);
     barLayout->addWidget(FPageLabel);
     FNext = Button(bar, barLayout, QStringLiteral(">"), QStringLiteral("Następna strona"));
     FLast = Button(bar, barLayout, QStringLiteral(">|"), QStringLiteral("Ostatnia strona"));
@@ -95,9 +112,13 @@ TQRPreviewWindow::TQRPreviewWindow(std::unique_ptr<TQRPreparedReport> report, QW
     QToolButton* width = Button(bar, barLayout, QStringLiteral("Szerokość"), QStringLiteral("Szerokość strony"));
     QToolButton* full = Button(bar, barLayout, QStringLiteral("100 %"), QStringLiteral("Rzeczywisty rozmiar"));
     barLayout->addSpacing(16);
-    QToolButton* print = Button(bar, barLayout, QStringLiteral("Drukuj"), QStringLiteral("Drukuj raport"));
-    QToolButton* save = Button(bar, barLayout, QStringLiteral("Eksportuj"),
-                               QStringLiteral("Zapisz raport do pliku PDF, CSV lub HTML"));
+    FPrint = Button(bar, barLayout, QStringLiteral("Drukuj"), QStringLiteral("Drukuj raport"));
+    FExport = Button(bar, barLayout, QStringLiteral("Eksportuj"),
+                     QStringLiteral("Zapisz raport do pliku PDF, CSV lub HTML"));
+    barLayout->addSpacing(16);
+    FProgress = new TQRProgressPanel(bar);
+    FProgress->hide();
+    barLayout->addWidget(FProgress);
     barLayout->addStretch();
     QToolButton* close = Button(bar, barLayout, QStringLiteral("Zamknij"), QStringLiteral("Zamknij podgląd"));
     layout->addWidget(bar);
@@ -118,8 +139,8 @@ TQRPreviewWindow::TQRPreviewWindow(std::unique_ptr<TQRPreparedReport> report, QW
     connect(whole, &QToolButton::clicked, this, [this] { FitPage(); });
     connect(width, &QToolButton::clicked, this, [this] { FitWidth(); });
     connect(full, &QToolButton::clicked, this, [this] { SetZoom(100); });
-    connect(print, &QToolButton::clicked, this, [this] { Print(); });
-    connect(save, &QToolButton::clicked, this, [this] { Export(); });
+    connect(FPrint, &QToolButton::clicked, this, [this] { Print(); });
+    connect(FExport, &QToolButton::clicked, this, [this] { Export(); });
     connect(close, &QToolButton::clicked, this, &QDialog::accept);
     Refresh();
 }
@@ -177,11 +198,15 @@ void TQRPreviewWindow::FitPage()
 
 QString TQRPreviewWindow::PageText() const
 {
-    return QStringLiteral("Strona %1 z %2").arg(PageCount() == 0 ? 0 : FPage).arg(PageCount());
+    const QString text = QStringLiteral("Strona %1 z %2").arg(PageCount() == 0 ? 0 : FPage).arg(PageCount());
+    if (FGenerating)
+        return text + QStringLiteral("…");
+    return FInterrupted ? text + QStringLiteral(" (przerwano)") : text;
 }
 
 void TQRPreviewWindow::Refresh()
 {
+    FPage = std::clamp(FPage, 1, std::max(1, PageCount()));
     FView->Show(PageCount() == 0 ? -1 : FPage - 1, FZoom / 100.0);
     FPageLabel->setText(PageText());
     FZoomLabel->setText(QStringLiteral("%1 %").arg(FZoom));
@@ -189,6 +214,53 @@ void TQRPreviewWindow::Refresh()
     FPrior->setEnabled(FPage > 1);
     FNext->setEnabled(FPage < PageCount());
     FLast->setEnabled(FPage < PageCount());
+    FPrint->setEnabled(!FGenerating);
+    FExport->setEnabled(!FGenerating);
+}
+
+bool TQRPreviewWindow::Generate(TQRGenerator& generator)
+{
+    FGenerating = true;
+    FClosed = false;
+    FProgress->Reset();
+    FProgress->SetBusy(QStringLiteral("Tworzenie strony 1"));
+    FProgress->show();
+    struct Done {
+        TQRPreviewWindow* window;
+        ~Done()
+        {
+            window->FGenerating = false;
+            window->FProgress->hide();
+            window->Refresh();
+        }
+    } done{this};
+    Refresh();
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    int shown = -1;
+    generator.OnProgress = [&](const TQRGenerationProgress& progress) {
+        FProgress->ShowGeneration(progress);
+        if (progress.pages != shown) {
+            shown = progress.pages;
+            Refresh();
+        }
+        // The window answers the user between chunks of work; a close or cancel stops the run,
+        // and so does the program being asked to end.
+        if (!ProcessPendingEvents() || FClosed || FProgress->Cancelled())
+            generator.Cancel();
+    };
+    generator.Run();
+    generator.OnProgress = nullptr;
+    FInterrupted = generator.Cancelled();
+    if (FView->isVisible())
+        FView->update();
+    return !FClosed;
+}
+
+void TQRPreviewWindow::done(int result)
+{
+    FClosed = true;
+    QDialog::done(result);
 }
 
 void TQRPreviewWindow::ShowError(const QString& message)
@@ -236,16 +308,34 @@ bool TQRPreviewWindow::Export()
 
 bool PreviewReport(TQuickRep& report, QWidget* parent)
 {
-    std::unique_ptr<TQRPreparedReport> prepared = PrepareReport(report);
+    TQRGenerator generator(report);
+    std::unique_ptr<TQRPreparedReport> prepared = generator.Start();
     if (!prepared)
         return false;
     TQRPreviewWindow window(std::move(prepared), parent);
-    window.exec();
+    if (window.Generate(generator))
+        window.exec();
     return true;
 }
 
 bool PrintReport(TQuickRep& report, QWidget* parent)
 {
-    const std::unique_ptr<TQRPreparedReport> prepared = PrepareReport(report);
-    return prepared && PrintWithDialog(*prepared, parent);
+    TQRGenerator generator(report);
+    const std::unique_ptr<TQRPreparedReport> prepared = generator.Start();
+    if (!prepared)
+        return false;
+    // The progress window comes up when the run takes longer than a moment.
+    TQRProgressWindow progress(parent);
+    QElapsedTimer running;
+    running.start();
+    generator.OnProgress = [&](const TQRGenerationProgress& state) {
+        progress.Panel()->ShowGeneration(state);
+        if (!progress.isVisible() && running.elapsed() > 300)
+            progress.show();
+        if ((progress.isVisible() && !ProcessPendingEvents()) || progress.Panel()->Cancelled())
+            generator.Cancel();
+    };
+    generator.Run();
+    progress.hide();
+    return !generator.Cancelled() && PrintWithDialog(*prepared, parent);
 }

@@ -25,6 +25,7 @@ void TDataSet::DoActivate()
             return;
         }
     }
+    FFieldDefList.clear();
     try {
         DoOpen();
         BuildFilter();

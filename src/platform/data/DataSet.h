@@ -79,6 +79,17 @@ public:
     // Runs before the data set opens.
     TDataSetNotifyEvent BeforeOpen;
 
+    // Field definitions kept apart from the fields, for components that copy the structure
+    // (the export window makes them from the fields). None until given; dropped when the data
+    // set opens, since its fields may differ then.
+    struct TFieldDefinition {
+        QString Name;
+        QString DataType; // a field type name, as TField::DataType
+        int Size = 0;
+    };
+    const std::vector<TFieldDefinition>& FieldDefs() const { return FFieldDefList; }
+    void AssignFieldDefs(std::vector<TFieldDefinition> defs) { FFieldDefList = std::move(defs); }
+
 Q_SIGNALS:
     // The current row changed: after open, First, Next, a refresh, and on close.
     void AfterScroll(TDataSet* dataSet);
@@ -124,4 +135,5 @@ private:
     QString FFilter;
     bool FFiltered = false;
     std::unique_ptr<TDataSetFilter> FActiveFilter;
+    std::vector<TFieldDefinition> FFieldDefList;
 };

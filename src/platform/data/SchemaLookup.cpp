@@ -60,6 +60,15 @@ SQLHDBC OdbcConnectionHandle(const TDbConnection& connection)
     return static_cast<SQLHDBC>(handle.value<void*>());
 }
 
+// The ODBC connection handle, or the error that there is none.
+SQLHDBC RequireOdbcHandle(const TDbConnection& connection)
+{
+    const SQLHDBC dbc = OdbcConnectionHandle(connection);
+    if (!dbc)
+        throw EDatabaseError(QStringLiteral("Brak uchwytu połączenia ODBC"));
+    return dbc;
+}
+
 class OdbcStatement {
 public:
     explicit OdbcStatement(SQLHDBC dbc)
@@ -71,31 +80,56 @@ public:
     OdbcStatement(const OdbcStatement&) = delete;
     OdbcStatement& operator=(const OdbcStatement&) = delete;
     SQLHSTMT Handle() const { return FStmt; }
+    // Throws the driver's diagnostics when a catalog call failed.
+    void Check(SQLRETURN r, const char* call) const
+    {
+        if (!SQL_SUCCEEDED(r)) {
+            const QString message = OdbcDiagnostics(SQL_HANDLE_STMT, FStmt);
+            throw EDatabaseError(message.isEmpty() ? QString::fromLatin1(call) : message);
+        }
+    }
+    // The next row of the result; false after the last.
+    bool Fetch() const
+    {
+        const SQLRETURN f = SQLFetch(FStmt);
+        if (f == SQL_NO_DATA)
+            return false;
+        if (!SQL_SUCCEEDED(f))
+            throw EDatabaseError(OdbcDiagnostics(SQL_HANDLE_STMT, FStmt));
+        return true;
+    }
 
 private:
     SQLHSTMT FStmt = SQL_NULL_HSTMT;
 };
 
+// The catalog functions take a name that may carry its schema ("schema.table").
+struct TSchemaName {
+    QString schema;
+    QString table;
+    explicit TSchemaName(const QString& name)
+    {
+        const qsizetype dot = name.lastIndexOf(u'.');
+        schema = dot < 0 ? QString() : name.left(dot);
+        table = dot < 0 ? name : name.mid(dot + 1);
+    }
+};
+
+SQLWCHAR* Wide(const QString& s)
+{
+    return const_cast<SQLWCHAR*>(reinterpret_cast<const SQLWCHAR*>(s.utf16()));
+}
+
 QList<TIndexDef> OdbcIndexDefs(SQLHDBC dbc, const QString& tableName)
 {
-    const qsizetype dot = tableName.lastIndexOf(u'.');
-    const QString schema = dot < 0 ? QString() : tableName.left(dot);
-    const QString table = dot < 0 ? tableName : tableName.mid(dot + 1);
+    const TSchemaName name(tableName);
     OdbcStatement stmt(dbc);
-    auto wide = [](const QString& s) { return const_cast<SQLWCHAR*>(reinterpret_cast<const SQLWCHAR*>(s.utf16())); };
-    const SQLRETURN r = SQLStatisticsW(stmt.Handle(), nullptr, 0, schema.isEmpty() ? nullptr : wide(schema),
-                                       schema.isEmpty() ? 0 : SQL_NTS, wide(table), SQL_NTS, SQL_INDEX_ALL, SQL_QUICK);
-    if (!SQL_SUCCEEDED(r)) {
-        const QString message = OdbcDiagnostics(SQL_HANDLE_STMT, stmt.Handle());
-        throw EDatabaseError(message.isEmpty() ? QStringLiteral("SQLStatistics") : message);
-    }
+    const SQLRETURN r = SQLStatisticsW(stmt.Handle(), nullptr, 0, name.schema.isEmpty() ? nullptr : Wide(name.schema),
+                                       name.schema.isEmpty() ? 0 : SQL_NTS, Wide(name.table), SQL_NTS, SQL_INDEX_ALL,
+                                       SQL_QUICK);
+    stmt.Check(r, "SQLStatistics");
     QList<TIndexDef> defs;
-    for (;;) {
-        const SQLRETURN f = SQLFetch(stmt.Handle());
-        if (f == SQL_NO_DATA)
-            break;
-        if (!SQL_SUCCEEDED(f))
-            throw EDatabaseError(OdbcDiagnostics(SQL_HANDLE_STMT, stmt.Handle()));
+    while (stmt.Fetch()) {
         // Columns: 4 NON_UNIQUE, 6 INDEX_NAME, 7 TYPE, 8 ORDINAL_POSITION, 9 COLUMN_NAME.
         const int nonUnique = OdbcInteger(stmt.Handle(), 4, 1);
         const QString name = OdbcText(stmt.Handle(), 6);
@@ -117,6 +151,41 @@ QList<TIndexDef> OdbcIndexDefs(SQLHDBC dbc, const QString& tableName)
     for (TIndexDef& d : defs)
         d.Fields.removeAll(QString());
     return defs;
+}
+
+QStringList OdbcFieldNames(SQLHDBC dbc, const QString& tableName)
+{
+    const TSchemaName name(tableName);
+    OdbcStatement stmt(dbc);
+    const SQLRETURN r = SQLColumnsW(stmt.Handle(), nullptr, 0, name.schema.isEmpty() ? nullptr : Wide(name.schema),
+                                    name.schema.isEmpty() ? 0 : SQL_NTS, Wide(name.table), SQL_NTS, nullptr, 0);
+    stmt.Check(r, "SQLColumns");
+    QList<QPair<int, QString>> columns;
+    while (stmt.Fetch()) {
+        // Columns: 4 COLUMN_NAME, 17 ORDINAL_POSITION.
+        columns.append({OdbcInteger(stmt.Handle(), 17, int(columns.size()) + 1), OdbcText(stmt.Handle(), 4)});
+    }
+    std::stable_sort(columns.begin(), columns.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QStringList names;
+    for (const auto& c : columns)
+        names << c.second;
+    return names;
+}
+
+QStringList FirebirdFieldNames(const TDbConnection& connection, const QString& tableName)
+{
+    QSqlQuery q(connection.Database());
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
+                                  "WHERE RDB$RELATION_NAME = ? ORDER BY RDB$FIELD_POSITION")))
+        throw EDatabaseError(q.lastError().text());
+    q.addBindValue(tableName);
+    if (!q.exec())
+        throw EDatabaseError(q.lastError().text());
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
 }
 
 QList<TIndexDef> FirebirdIndexDefs(const TDbConnection& connection, const QString& tableName)
@@ -156,12 +225,16 @@ QStringList GetTableNames(const TDbConnection& connection, bool systemTables)
     return names;
 }
 
+QStringList GetFieldNames(const TDbConnection& connection, const QString& tableName)
+{
+    if (connection.IsFirebird())
+        return FirebirdFieldNames(connection, tableName);
+    return OdbcFieldNames(RequireOdbcHandle(connection), tableName);
+}
+
 QList<TIndexDef> GetIndexDefs(const TDbConnection& connection, const QString& tableName)
 {
     if (connection.IsFirebird())
         return FirebirdIndexDefs(connection, tableName);
-    const SQLHDBC dbc = OdbcConnectionHandle(connection);
-    if (!dbc)
-        throw EDatabaseError(QStringLiteral("Brak uchwytu połączenia ODBC"));
-    return OdbcIndexDefs(dbc, tableName);
+    return OdbcIndexDefs(RequireOdbcHandle(connection), tableName);
 }

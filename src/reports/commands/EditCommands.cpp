@@ -3,7 +3,7 @@
 #include "engine/model/QRBands.h"
 #include "reports/ReportOperations.h"
 #include "reports/commands/CommandGroups.h"
-#include "reports/designer/DesignerInspector.h"
+#include "reports/inspector/RepMenager.h"
 #include "reports/designer/RaportDesigner.h"
 #include <utility>
 
@@ -23,7 +23,7 @@ void SelectAlone(TfrmRaportDesigner& designer, QWidget* control)
         return;
     designer.GML().GrabControl(control);
     designer.GML().SetState(gmsSelected);
-    DesignerInspector().SetSelectedObject(control, designer.GML());
+    frmRepMenager().SetSelectedObject(control);
 }
 
 void CopySelection(TfrmRaportDesigner& designer)

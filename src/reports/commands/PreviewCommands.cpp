@@ -3,7 +3,7 @@
 #include "GUI/GUIActions.h"
 #include "platform/OverrideCursor.h"
 #include "reports/commands/CommandGroups.h"
-#include "reports/designer/DesignerInspector.h"
+#include "reports/inspector/RepMenager.h"
 #include "reports/designer/RaportDesigner.h"
 #include "shell/QrSlave.h"
 
@@ -14,10 +14,12 @@ void preview()
     TfrmRaportDesigner* designer = ActiveReportDesigner();
     if (!designer)
         return;
+    TfrmRepMenager& inspector = frmRepMenager();
+    const bool inspectorShown = !inspector.isHidden();
     try {
         {
             const OverrideCursor wait;
-            DesignerInspector().HideInspector();
+            inspector.HideInspector();
             designer->OpenDataSource();
         }
         designer->ShowReport();
@@ -26,6 +28,9 @@ void preview()
         shell::ReportException();
     }
     designer->repaint();
+    // The inspector comes back on its first row.
+    if (inspectorShown)
+        inspector.ShowAtFirstRow();
 }
 
 } // namespace

@@ -6,12 +6,14 @@
 #include "platform/OverrideCursor.h"
 #include "platform/stream/ComponentReader.h"
 #include "platform/stream/ComponentWriter.h"
-#include "reports/designer/DesignerInspector.h"
+#include "reports/inspector/RepMenager.h"
 #include "reports/designer/ReportClassNames.h"
 #include "reports/Log.h"
 #include "shell/fmain.h"
 #include "shell/MainHooks.h"
+#include <QChildEvent>
 #include <QEvent>
+#include <QPointer>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -86,7 +88,7 @@ TfrmRaportDesigner::TfrmRaportDesigner(std::unique_ptr<TQuickRepExt> report, QWi
             FGML->UpdatePosition();
     };
     FGML->Add(FQuickRepExt);
-    DesignerInspector().SetSelectedObject(FQuickRepExt, *FGML);
+    frmRepMenager().SetSelectedObject(FQuickRepExt);
     // The first snapshot holds the report as it comes: there is nothing to undo yet.
     SaveUndoSnapshot();
     FUndo.SetNumberVersion(0);
@@ -149,6 +151,16 @@ bool TfrmRaportDesigner::eventFilter(QObject* watched, QEvent* event)
     if (watched == FQuickRepExt) {
         if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
             FitPage();
+        // A band the report makes itself (the child band HasChild asks for) can be picked too;
+        // hooked once it is whole.
+        if (event->type() == QEvent::ChildAdded)
+            QMetaObject::invokeMethod(
+                this,
+                [this, child = QPointer<QObject>(static_cast<QChildEvent*>(event)->child())] {
+                    if (child && child->parent() == FQuickRepExt)
+                        SetControlEvents(child);
+                },
+                Qt::QueuedConnection);
         return false;
     }
     QWidget* chartControl = ChartControlOf(watched);
@@ -204,6 +216,12 @@ void TfrmRaportDesigner::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_Up: vertical->setValue(vertical->value() - KeyScrollStep); return;
     case Qt::Key_Down: vertical->setValue(vertical->value() + KeyScrollStep); return;
     case Qt::Key_Delete: RunEditCommand("acDelete"); return;
+    case Qt::Key_F12:
+        if (mods == Qt::NoModifier) {
+            frmRepMenager().ShowInspector();
+            return;
+        }
+        break;
     case Qt::Key_C:
     case Qt::Key_V:
     case Qt::Key_X:
@@ -218,16 +236,14 @@ void TfrmRaportDesigner::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_Shift:
     case Qt::Key_Alt:
     case Qt::Key_Meta: return;
-    default: {
-        const shell::MainHooks& hooks = shell::Hooks();
-        if (!hooks.hotKeyText || !hooks.executeHotKey)
-            return;
-        const QString text = hooks.hotKeyText(key, modifiers);
-        if (!text.isEmpty())
-            hooks.executeHotKey(text);
+    default: break;
+    }
+    const shell::MainHooks& hooks = shell::Hooks();
+    if (!hooks.hotKeyText || !hooks.executeHotKey)
         return;
-    }
-    }
+    const QString text = hooks.hotKeyText(key, modifiers);
+    if (!text.isEmpty())
+        hooks.executeHotKey(text);
 }
 
 void TfrmRaportDesigner::RunEditCommand(const char* name)
@@ -259,7 +275,7 @@ void TfrmRaportDesigner::DeleteSelectedControls()
     if (parent && AsComponent(parent))
         FGML->GrabControl(parent);
     FGML->SetState(gmsSelected);
-    DesignerInspector().SetSelectedObject(FGML->GetControl(0), *FGML);
+    frmRepMenager().SetSelectedObject(FGML->GetControl(0));
     update();
 }
 
@@ -285,7 +301,7 @@ void TfrmRaportDesigner::RestoreSnapshot(int index)
 {
     try {
         FGML->GrabControl(FQuickRepExt);
-        DesignerInspector().SetSelectedObject(FQuickRepExt, *FGML);
+        frmRepMenager().SetSelectedObject(FQuickRepExt);
         setUpdatesEnabled(false);
         FQuickRepExt->ClearQuickRep();
         ReadRootComponent(FUndo.Stream(index), *FQuickRepExt);
@@ -298,6 +314,8 @@ void TfrmRaportDesigner::RestoreSnapshot(int index)
     setUpdatesEnabled(true);
     FGML->SetState(gmsSelected);
     FGML->UpdatePosition();
+    // The inspector shows the report as it was read back.
+    frmRepMenager().Refresh();
     update();
 }
 
@@ -306,7 +324,7 @@ void TfrmRaportDesigner::UndoEdit()
     const OverrideCursor wait;
     FGML->GrabControl(FQuickRepExt);
     FGML->SetState(gmsSelected);
-    DesignerInspector().SetSelectedObject(FQuickRepExt, *FGML);
+    frmRepMenager().SetSelectedObject(FQuickRepExt);
     if (const int stream = FUndo.StepBack([this] { return WriteComponentToBytes(*FQuickRepExt); }))
         RestoreSnapshot(stream);
 }
@@ -316,7 +334,7 @@ void TfrmRaportDesigner::RepeatEdit()
     const OverrideCursor wait;
     FGML->GrabControl(FQuickRepExt);
     FGML->SetState(gmsSelected);
-    DesignerInspector().SetSelectedObject(FQuickRepExt, *FGML);
+    frmRepMenager().SetSelectedObject(FQuickRepExt);
     if (const int stream = FUndo.StepForward())
         RestoreSnapshot(stream);
 }

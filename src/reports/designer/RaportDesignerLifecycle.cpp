@@ -4,7 +4,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Log.h"
 #include "platform/OverrideCursor.h"
-#include "reports/designer/DesignerInspector.h"
+#include "reports/inspector/RepMenager.h"
 #include "reports/designer/RaportDesigner.h"
 #include "reports/Log.h"
 #include "reports/script/ReportScript.h"
@@ -18,6 +18,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QToolBar>
+#include <exception>
 
 namespace {
 
@@ -72,7 +73,7 @@ void TfrmRaportDesigner::FormDestroy()
     FQuickRepExt = nullptr;
     if (ReportDesigners().isEmpty()) {
         ShowMainToolBars(true);
-        DesignerInspector().HideInspector();
+        frmRepMenager().HideInspector();
     }
     shell::SetLastActiveForm(shell::frmMain());
 }
@@ -89,6 +90,14 @@ void TfrmRaportDesigner::FormActivate()
     shell::SetLastActiveForm(this);
     if (main)
         main->ChangePanelText({0, 1, 2, 3, 4});
+    // The inspector shows this designer's selection, not another report's.
+    TfrmRepMenager& inspector = frmRepMenager();
+    if (inspector.GetSelectedReport() != FQuickRepExt) {
+        QList<QObject*> selection;
+        for (int i = 0; i < FGML->Count(); ++i)
+            selection.append(FGML->GetControl(i));
+        inspector.SetSelectedObjects(selection);
+    }
     update();
 }
 
@@ -108,13 +117,24 @@ bool TfrmRaportDesigner::ShowReport()
             window->BringToFront();
         }
     } after{this};
+    // The export window mirrors the data set the preview shows; its failure comes after the preview.
+    std::exception_ptr feedFailure;
     try {
-        return PreviewReport(*FQuickRepExt, this);
+        FQuickRepExt->FeedExportWindow();
+    } catch (...) {
+        feedFailure = std::current_exception();
+    }
+    bool shown = false;
+    try {
+        shown = PreviewReport(*FQuickRepExt, this);
     } catch (const EScriptAborted&) {
         // The error has been shown: the report previews as if it had no script.
         const TReportScript::Suppress noScript(FQuickRepExt->Script());
-        return PreviewReport(*FQuickRepExt, this);
+        shown = PreviewReport(*FQuickRepExt, this);
     }
+    if (feedFailure)
+        std::rethrow_exception(feedFailure);
+    return shown;
 }
 
 void TfrmRaportDesigner::BringToFront()

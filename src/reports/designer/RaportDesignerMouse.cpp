@@ -1,7 +1,7 @@
 // The designer's mouse: select, Shift-select, move a selection, insert the armed control.
 #include "engine/model/QRControl.h"
 #include "platform/Log.h"
-#include "reports/designer/DesignerInspector.h"
+#include "reports/inspector/RepMenager.h"
 #include "reports/designer/FocusOutline.h"
 #include "reports/designer/RaportDesigner.h"
 #include "reports/designer/ReportClassNames.h"
@@ -35,7 +35,7 @@ void TfrmRaportDesigner::ControlMouseDown(QObject* sender, TMouseButton button, 
     auto* S = qobject_cast<QWidget*>(SenderControl(sender));
     if (!S)
         return;
-    TDesignerInspector& inspector = DesignerInspector();
+    TfrmRepMenager& inspector = frmRepMenager();
     if (button == mbLeft && shift.testFlag(ssShift)) {
         FRDState = rdsMultiSel;
     } else if (button == mbLeft) {
@@ -44,7 +44,7 @@ void TfrmRaportDesigner::ControlMouseDown(QObject* sender, TMouseButton button, 
         if (!inspector.FindSelObject(S)) {
             FGML->GrabControl(S);
             FGML->SetState(gmsSelected);
-            inspector.SetSelectedObject(S, *FGML);
+            inspector.SetSelectedObject(S);
         }
         ClickPoint = QPoint(X, Y);
         ARect = {X, Y, X, Y};
@@ -61,7 +61,7 @@ void TfrmRaportDesigner::ControlMouseDown(QObject* sender, TMouseButton button, 
 
 void TfrmRaportDesigner::DrawMoveGhosts(QWidget* sender)
 {
-    const TDesignerInspector& inspector = DesignerInspector();
+    const TfrmRepMenager& inspector = frmRepMenager();
     for (QObject* object : inspector.SelectedObjects()) {
         auto* control = qobject_cast<QWidget*>(object);
         if (!control || !FGML->IsGrabbed(control))
@@ -151,7 +151,7 @@ int TfrmRaportDesigner::MoveSelection(int dx, int dy)
 {
     SaveUndoSnapshot();
     int moved = 0;
-    for (QObject* object : DesignerInspector().SelectedObjects()) {
+    for (QObject* object : frmRepMenager().SelectedObjects()) {
         auto* control = qobject_cast<QWidget*>(object);
         if (!control)
             continue;
@@ -165,7 +165,7 @@ int TfrmRaportDesigner::MoveSelection(int dx, int dy)
 void TfrmRaportDesigner::ControlMouseUp(QObject* sender, TMouseButton button, TShiftState, int X, int Y)
 {
     auto* S = qobject_cast<QWidget*>(SenderControl(sender));
-    TDesignerInspector& inspector = DesignerInspector();
+    TfrmRepMenager& inspector = frmRepMenager();
     try {
         if (S)
             ApplyMouseUp(S, button, X, Y);
@@ -176,7 +176,7 @@ void TfrmRaportDesigner::ControlMouseUp(QObject* sender, TMouseButton button, TS
         QGuiApplication::restoreOverrideCursor();
         FMoveCursor = false;
     }
-    inspector.SetSelectedObject(S, *FGML);
+    inspector.SetSelectedObject(S);
     FRDState = rdsNormal;
     FocusRect = false;
 }
@@ -221,7 +221,7 @@ void TfrmRaportDesigner::ApplyMouseUp(QWidget*& S, TMouseButton button, int X, i
             FGML->SetState(FGML->Count() > 1 ? gmsMultiSelect : gmsSelected);
         break;
     }
-    if (button == mbRight && !DesignerInspector().FindSelObject(S)) {
+    if (button == mbRight && !frmRepMenager().FindSelObject(S)) {
         FGML->GrabControl(S);
         FGML->SetState(gmsSelected);
     }

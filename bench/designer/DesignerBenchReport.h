@@ -1,0 +1,24 @@
+// The designer benchmarks' report: 500 labels on ten bands of 50 labels each.
+#pragma once
+#include "reports/QuickRepExt.h"
+#include <memory>
+
+namespace bench {
+
+inline constexpr int kControls = 500;
+inline constexpr int kPerBand = 50;
+
+inline std::unique_ptr<TQuickRepExt> MakeDesignerReport()
+{
+    auto report = std::make_unique<TQuickRepExt>();
+    report->SetName(QStringLiteral("PROJEKT"));
+    QWidget* band = nullptr;
+    for (int i = 0; i < kControls; ++i) {
+        if (i % kPerBand == 0)
+            band = report->CreateQRControl(QStringLiteral("TQRBandExt"), nullptr, 0, 20 + 100 * (i / kPerBand));
+        report->CreateQRControl(QStringLiteral("TQRLabelExt"), band, (i % 10) * 60, ((i / 10) % 5) * 18);
+    }
+    return report;
+}
+
+} // namespace bench

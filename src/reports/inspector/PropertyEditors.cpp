@@ -1,0 +1,104 @@
+// The registry of "..." editors with the plain editors of the inspector: colour, font,
+// picture and list of lines.
+#include "reports/inspector/PropertyEditors.h"
+#include "engine/model/QRGraphics.h"
+#include "platform/Dialogs.h"
+#include "reports/inspector/InspectorVocabulary.h"
+#include "reports/inspector/PropertyValues.h"
+#include "shell/Komunikaty.h"
+#include <QColor>
+#include <QFile>
+#include <QFont>
+#include <QHash>
+#include <QImage>
+#include <QStringList>
+
+namespace inspector {
+
+namespace {
+
+const QString PictureFilter = QStringLiteral("Obrazki (*.png, *.jpg, *.bmp, *.gif)|*.png;*.jpg;*.jpeg;*.bmp;*.gif");
+
+void EditColor(TPropertyEditContext& c)
+{
+    QColor color = ColorToQColor(c.property->property.read(c.object).toInt());
+    if (platform::getColor(c.parent, PropertyLabel(c.property->name), color))
+        c.apply(QColorToColor(color));
+}
+
+void EditFont(TPropertyEditContext& c)
+{
+    const auto* current = qobject_cast<const TFont*>(ReadObject(c.object, *c.property));
+    QFont font = current ? current->ToQFont() : QFont();
+    if (!c.text.isEmpty())
+        font.setFamily(c.text);
+    if (platform::getFont(c.parent, PropertyLabel(c.property->name), font))
+        c.apply(QVariant::fromValue(font));
+}
+
+void EditPicture(TPropertyEditContext& c)
+{
+    const QString fileName = platform::getOpenFileName(c.parent, PropertyLabel(c.property->name), QString(),
+                                                       PictureFilter);
+    if (fileName.isEmpty())
+        return;
+    QFile file(fileName);
+    QByteArray bytes;
+    QString cause;
+    if (!file.open(QIODevice::ReadOnly))
+        cause = file.errorString();
+    else if (bytes = file.readAll(); file.error() != QFileDevice::NoError)
+        cause = file.errorString();
+    else if (QImage::fromData(bytes).isNull())
+        cause = QStringLiteral("to nie jest obrazek PNG, JPEG, BMP ani GIF");
+    if (!cause.isEmpty()) {
+        shell::ShowMessageDialog(QStringLiteral("TOLVIDAR RAPORT"),
+                                 QStringLiteral("Nie można wczytać obrazka z pliku %1: %2").arg(fileName, cause),
+                                 QStringLiteral("L"), 1);
+        return;
+    }
+    c.apply(bytes);
+}
+
+// A plain editor of the lines until the text editor window replaces it.
+void EditLines(TPropertyEditContext& c)
+{
+    QString text = c.property->property.read(c.object).toStringList().join(QLatin1Char('\n'));
+    if (!platform::getMultiLineText(c.parent, PropertyLabel(c.property->name), QString(), text))
+        return;
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    c.apply(text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n')));
+}
+
+QHash<QString, TPropertyEditor>& Editors()
+{
+    static QHash<QString, TPropertyEditor> editors{
+        {QStringLiteral("TColor"), EditColor},
+        {QStringLiteral("TFont"), EditFont},
+        {QStringLiteral("TPicture"), EditPicture},
+        {QStringLiteral("TStrings"), EditLines},
+    };
+    return editors;
+}
+
+} // namespace
+
+void RegisterPropertyEditor(const QString& key, TPropertyEditor editor)
+{
+    if (editor)
+        Editors().insert(key, std::move(editor));
+    else
+        Editors().remove(key);
+}
+
+const TPropertyEditor* FindPropertyEditor(const TPropertyDescriptor& property)
+{
+    const QHash<QString, TPropertyEditor>& editors = Editors();
+    auto it = editors.constFind(property.name);
+    if (it == editors.cend())
+        it = editors.constFind(property.typeName);
+    return it == editors.cend() ? nullptr : &*it;
+}
+
+} // namespace inspector
