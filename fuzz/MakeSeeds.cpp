@@ -1,12 +1,15 @@
 // Writes seed inputs that the tests build in code into a folder: "streams",
-// the report files of the report tests' fixtures, or "packets", a data packet
-// with a field of every type.
-// Usage: fuzz_seeds streams|packets FOLDER
+// the report files of the report tests' fixtures, "packets", a data packet
+// with a field of every type, or "snapshots", a data-set snapshot with a value
+// of every kind.
+// Usage: fuzz_seeds streams|packets|snapshots FOLDER
 #include "ReportFixtures.h"
 #include "platform/MemTable.h"
+#include "platform/data/DataSnapshot.h"
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <cstdio>
 
 namespace {
@@ -47,13 +50,62 @@ void WritePacket(const QDir& folder)
     table.saveToFile(folder.filePath(QStringLiteral("types.xml")));
 }
 
+// Two rows of fixed values, the second all nulls.
+class TSeedDataSet : public TDataSet {
+protected:
+    void DoOpen() override
+    {
+        SetFieldDefs({{QStringLiteral("S"), QStringLiteral("String"), 20},
+                      {QStringLiteral("I"), QStringLiteral("Integer"), 0},
+                      {QStringLiteral("F"), QStringLiteral("Float"), 0},
+                      {QStringLiteral("B"), QStringLiteral("Boolean"), 0},
+                      {QStringLiteral("D"), QStringLiteral("Date"), 0},
+                      {QStringLiteral("T"), QStringLiteral("Time"), 0},
+                      {QStringLiteral("DT"), QStringLiteral("DateTime"), 0},
+                      {QStringLiteral("BL"), QStringLiteral("Blob"), 0}});
+    }
+    bool FetchFirst() override
+    {
+        FRow = {QStringLiteral("Łódź"),
+                Q_INT64_C(5000000000),
+                1.5,
+                true,
+                QDate(2024, 2, 29),
+                QTime(12, 30, 5, 250),
+                QDateTime(QDate(2024, 2, 29), QTime(23, 59)),
+                QByteArray("\x00\x01\xff", 3)};
+        FSecond = false;
+        return true;
+    }
+    bool FetchNext() override
+    {
+        if (FSecond)
+            return false;
+        FSecond = true;
+        FRow.fill(QVariant());
+        return true;
+    }
+
+private:
+    bool FSecond = false;
+};
+
+void WriteSnapshot(const QDir& folder)
+{
+    TSeedDataSet data;
+    data.Open();
+    QFile file(folder.filePath(QStringLiteral("rows.snap")));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(TDataSnapshot::Write(data));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const QByteArray kind = argc == 3 ? QByteArray(argv[1]) : QByteArray();
-    if (kind != "streams" && kind != "packets") {
-        std::fprintf(stderr, "usage: fuzz_seeds streams|packets FOLDER\n");
+    if (kind != "streams" && kind != "packets" && kind != "snapshots") {
+        std::fprintf(stderr, "usage: fuzz_seeds streams|packets|snapshots FOLDER\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -61,7 +113,9 @@ int main(int argc, char** argv)
     const QDir folder(QString::fromLocal8Bit(argv[2]));
     if (kind == "streams")
         WriteStreams(folder);
-    else
+    else if (kind == "packets")
         WritePacket(folder);
+    else
+        WriteSnapshot(folder);
     return 0;
 }
