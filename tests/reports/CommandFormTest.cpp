@@ -155,7 +155,7 @@ TEST(CommandForm, EveryDefaultItemRunsACommandOrIsLeftForItsOwnPart)
 {
     Commands c;
     // targets not built yet: offline package, data-entry view, data-source wizard and list,
-    // page dialog and its choice menus, configuration windows
+    // page dialog and its choice menus
     const QStringList absent = {"acSaveRemoteDS",
                                 "acPreviewAsFrm",
                                 "acQuery",
@@ -164,9 +164,7 @@ TEST(CommandForm, EveryDefaultItemRunsACommandOrIsLeftForItsOwnPart)
                                 "acPageMargins",
                                 "acPageOrientation",
                                 "acPageOrientationPortrait",
-                                "acPageOrientationLandscape",
-                                "acsSettingsParameters",
-                                "acsSettingsDir"};
+                                "acPageOrientationLandscape"};
     QStringList registered;
     for (const gui::TAction& a : gui::AppActionList().actions())
         registered << a.Name;
