@@ -28,6 +28,22 @@
 
 namespace gui {
 
+namespace {
+
+// A hidden choice menu of the main window holding the buttons of those item tags.
+TImageListBox* ChoiceMenu(QWidget* main, const QString& name, const QString& caption, std::initializer_list<int> tags)
+{
+    auto* menu = new TImageListBox(main);
+    menu->setObjectName(name);
+    menu->setToolTip(caption);
+    for (int tag : tags)
+        menu->addItem().Tag = tag;
+    menu->hide();
+    return menu;
+}
+
+} // namespace
+
 void InstallGUIHooks(shell::TfrmMain* main)
 {
     GUIHost& host = Host();
@@ -41,7 +57,12 @@ void InstallGUIHooks(shell::TfrmMain* main)
     background->setObjectName(QStringLiteral("APPTABGUImage"));
     background->hide();
     host.background = background;
-    host.formComponents = {QPointer<QObject>(background)};
+    // The page size is chosen in the page dialog, which the size menu offers.
+    TImageListBox* pageSize = ChoiceMenu(main, QStringLiteral("ExpMenuPageSize"), QStringLiteral("Rozmiar strony"),
+                                         {101});
+    TImageListBox* orientation = ChoiceMenu(main, QStringLiteral("ExpMenuPageOrientation"),
+                                            QStringLiteral("Orientacja strony"), {104, 105});
+    host.formComponents = {QPointer<QObject>(background), QPointer<QObject>(pageSize), QPointer<QObject>(orientation)};
 
     shell::MainHooks& hooks = shell::Hooks();
     hooks.loadGUIItems = [] { LoadGUIItems(localActionTable()); };

@@ -38,5 +38,7 @@ TSmoothTabPager* MainSectionPager();
 void RepaintMainForm();
 // The image list boxes among the form's components, in component order.
 QList<TImageListBox*> FormBoxes();
+// The form's box of that name (ExpMenuPageSize ...), nullptr when there is none.
+TImageListBox* FormBox(const QString& name);
 
 } // namespace gui

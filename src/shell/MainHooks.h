@@ -23,6 +23,8 @@ struct MainHooks {
     std::function<bool(const QString& keyText)> executeHotKey;
     // Creates the user panel when it does not exist and shows it (the designer's right click).
     std::function<void()> showUserPrivPanel;
+    // F10: shows or hides the alignment palette.
+    std::function<void()> toggleAlignPalette;
     // Closes the open choice menus of the ribbon.
     std::function<void()> closeExpMenus;
     // First activation: item registry, GUI build for the current user, popup registration.

@@ -155,16 +155,8 @@ TEST(CommandForm, EveryDefaultItemRunsACommandOrIsLeftForItsOwnPart)
 {
     Commands c;
     // targets not built yet: offline package, data-entry view, data-source wizard and list,
-    // page dialog and its choice menus
-    const QStringList absent = {"acSaveRemoteDS",
-                                "acPreviewAsFrm",
-                                "acQuery",
-                                "acDataSet",
-                                "acPageSize",
-                                "acPageMargins",
-                                "acPageOrientation",
-                                "acPageOrientationPortrait",
-                                "acPageOrientationLandscape"};
+    // offline package, data-entry view, data-source wizard and list
+    const QStringList absent = {"acSaveRemoteDS", "acPreviewAsFrm", "acQuery", "acDataSet"};
     QStringList registered;
     for (const gui::TAction& a : gui::AppActionList().actions())
         registered << a.Name;

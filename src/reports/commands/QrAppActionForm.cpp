@@ -27,6 +27,7 @@ TQrAppActionForm::TQrAppActionForm(QObject* owner) : QObject(owner)
     RegisterViewCommands(app);
     RegisterScriptCommands(app);
     RegisterSettingsCommands(app);
+    RegisterPageCommands(app);
     GUIActionList().clear();
     gui::RegisterGUIActions(GUIActionList());
     formInstance() = this;

@@ -238,9 +238,11 @@ void TfrmRaportDesigner::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
         const QString text = hooks.hotKeyText(key, modifiers);
         ran = !text.isEmpty() && hooks.executeHotKey(text);
     }
-    // F12 shows the inspector, as the status bar says, unless the user gave the key to a button.
+    // F10 and F12 do what the status bar says, unless the user gave the key to a button.
     if (!ran && key == Qt::Key_F12 && mods == Qt::NoModifier)
         frmRepMenager().ShowInspector();
+    if (!ran && key == Qt::Key_F10 && mods == Qt::NoModifier && hooks.toggleAlignPalette)
+        hooks.toggleAlignPalette();
 }
 
 void TfrmRaportDesigner::RunEditCommand(const char* name)
