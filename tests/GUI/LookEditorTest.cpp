@@ -17,6 +17,7 @@
 #include "shell/fmain.h"
 #include <QComboBox>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -132,6 +133,47 @@ TEST(LookEditor, CancelWritesNothingAndOkWritesTheThreeRowsInOneGo)
     // the GUI was rebuilt from the stored row
     MainSectionPager()->setActivePageIndex(1);
     EXPECT_EQ(ActiveSectionListBox(MainSectionPager())->appearance().ItemHeight, previewHeight);
+}
+
+TEST(LookEditor, EachResetButtonRestoresTheDefaultsOfItsOwnMenu)
+{
+    Ribbon r;
+    onDialog<TQrGUISettingsForm>([](TQrGUISettingsForm* e) {
+        e->show();
+        // the button spin edits keep to their ranges and steps
+        for (const char* name : {"edtITEM_APP_MENU_BUTTON_HEIGTH", "cbITEM_EXP_MENU_BUTTON_HEIGTH"}) {
+            EXPECT_EQ(spin(e, name)->minimum(), 30) << name;
+            EXPECT_EQ(spin(e, name)->maximum(), 255) << name;
+            EXPECT_EQ(spin(e, name)->singleStep(), 5) << name;
+        }
+        EXPECT_EQ(spin(e, "edtITEM_APP_MENU_BUTTON_WIDTH")->minimum(), 35);
+        EXPECT_EQ(spin(e, "cbITEM_EXP_MENU_BUTTON_WIDTH")->maximum(), 305);
+
+        spin(e, "edtITEM_APP_MENU_BUTTON_WIDTH")->setValue(150);
+        spin(e, "cbITEM_EXP_MENU_BUTTON_WIDTH")->setValue(200);
+        choose(e, "cbEXP_MENU_POSITION", 2);
+
+        e->ShowPage(TQrGUISettingsForm::pgExpMenuFooterSettings);
+        e->findChild<QPushButton*>("btnAppMenuDefaultSettings5")->click();
+        EXPECT_EQ(e->local().asInteger("ITEM_EXP_MENU_BUTTON_WIDTH"), 95);
+        EXPECT_EQ(e->local().asInteger("EXP_MENU_POSITION"), 0);
+        EXPECT_EQ(spin(e, "cbITEM_EXP_MENU_BUTTON_WIDTH")->value(), 95);
+        EXPECT_EQ(e->local().asInteger("ITEM_APP_MENU_BUTTON_WIDTH"), 150); // the main menu keeps its change
+
+        spin(e, "cbITEM_EXP_MENU_BUTTON_WIDTH")->setValue(200);
+        e->ShowPage(TQrGUISettingsForm::pgAppMenuTextSettings);
+        auto* fonts = e->findChild<QComboBox*>("cbAppMenuFontType");
+        choose(e, "cbAppMenuFontType", fonts->currentIndex() == 0 ? 1 : 0);
+        EXPECT_NE(e->local().asString("ITEM_APP_MENU_FONT_NAME"), "Arial");
+        e->findChild<QPushButton*>("btnAppMenuDefaultSettings3")->click();
+        EXPECT_EQ(e->local().asInteger("ITEM_APP_MENU_BUTTON_WIDTH"), 80);
+        EXPECT_EQ(spin(e, "edtITEM_APP_MENU_BUTTON_WIDTH")->value(), 80);
+        EXPECT_EQ(e->local().asString("ITEM_APP_MENU_FONT_NAME"), "Arial"); // not overwritten by the font list
+        EXPECT_EQ(e->local().asInteger("ITEM_EXP_MENU_BUTTON_WIDTH"), 200);
+        e->acCancelExecute();
+        return platform::Answer{0, {}, {}};
+    });
+    r.run("acUserGUIConfig");
 }
 
 TEST(SectionDialogs, ANewSectionTabFollowsTheActiveOneAndAnExistingOneIsNotAddedTwice)
