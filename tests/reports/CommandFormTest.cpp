@@ -154,8 +154,8 @@ TEST(CommandForm, PageFitZoomKeepsTheWholePageInTheWindow)
 TEST(CommandForm, EveryDefaultItemRunsACommandOrIsLeftForItsOwnPart)
 {
     Commands c;
-    // targets not built yet: data-entry view, data-source wizard and list, configuration windows
-    const QStringList absent = {"acPreviewAsFrm", "acQuery", "acDataSet", "acsSettingsParameters", "acsSettingsDir"};
+    // targets not built yet: data-entry view, data-source wizard and list
+    const QStringList absent = {"acPreviewAsFrm", "acQuery", "acDataSet"};
     QStringList registered;
     for (const gui::TAction& a : gui::AppActionList().actions())
         registered << a.Name;
