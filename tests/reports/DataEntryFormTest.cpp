@@ -268,6 +268,18 @@ TEST(DataEntryForm, ReportWithoutDataSetsIsToldAndStillShown)
     EXPECT_TRUE(shown.isNull()); // freed once closed
 }
 
+TEST(DataEntryForm, DataSetWithoutFieldsStopsTheBuilding)
+{
+    FormReport r;
+    r.query->Close();
+    try {
+        r.Form();
+        ADD_FAILURE() << "built";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Kontener danych qryOrders nie ma definicji pól.");
+    }
+}
+
 TEST(DataEntryForm, CommandsWorkOnTheFormTablesOnly)
 {
     const struct {
