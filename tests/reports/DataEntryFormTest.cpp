@@ -272,6 +272,7 @@ TEST(DataEntryForm, DataSetWithoutFieldsStopsTheBuilding)
 {
     FormReport r;
     r.query->Close();
+    r.query->AssignFieldDefs({}); // as a query never opened
     try {
         r.Form();
         ADD_FAILURE() << "built";
