@@ -277,7 +277,9 @@ TEST(DataEntryForm, DataSetWithoutFieldsStopsTheBuilding)
         r.Form();
         ADD_FAILURE() << "built";
     } catch (const std::exception& e) {
-        EXPECT_STREQ(e.what(), "Kontener danych qryOrders nie ma definicji pól.");
+        EXPECT_STREQ(
+            e.what(),
+            "Kontener danych qryOrders nie ma definicji pól: nie został otwarty (otwiera go na przykład podgląd raportu).");
     }
 }
 

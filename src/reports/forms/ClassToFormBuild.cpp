@@ -164,7 +164,10 @@ bool TqrClassToForm::CreateFormDataSets(TQuickRepExt& report)
         }
         if (table->fieldCount() == 0)
             throw std::runtime_error(
-                QStringLiteral("Kontener danych %1 nie ma definicji pól.").arg(dataSet->Name()).toStdString());
+                QStringLiteral(
+                    "Kontener danych %1 nie ma definicji pól: nie został otwarty (otwiera go na przykład podgląd raportu).")
+                    .arg(dataSet->Name())
+                    .toStdString());
         table->createDataSet();
         RegisterName(table, dataSet->Name());
         FDataSets.append(table);
