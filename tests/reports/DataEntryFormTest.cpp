@@ -338,6 +338,21 @@ TEST(DataEntryForm, CommandsWorkOnTheFormTablesOnly)
         EXPECT_EQ(failed, c.fails) << c.command;
     }
     QLocale::setDefault(QLocale::c());
+
+    // a statement that fails names itself beside the engine's reason
+    MemTable t(QStringLiteral("T"));
+    t.addField("ID", platform::FieldType::Integer);
+    t.createDataSet();
+    TFormCommands commands(1);
+    commands.AddTable(&t);
+    try {
+        commands.ExecuteSqlCommand("update BRAK set ID = 1");
+        ADD_FAILURE();
+    } catch (const EFormCommandError& e) {
+        const QString message = QString::fromUtf8(e.what());
+        EXPECT_TRUE(message.contains("no such table: BRAK")) << e.what();
+        EXPECT_TRUE(message.endsWith("\n\nPolecenie SQL:\nupdate BRAK set ID = 1")) << e.what();
+    }
 }
 
 TEST(DataEntryForm, PlaceholderValuesDoNotFollowTheLocale)
@@ -426,6 +441,12 @@ TEST(DataEntryForm, InsDelAndF4PressTheFormsOwnButtonsAndReachTheGrid)
     form->show();
     QApplication::setActiveWindow(form.get());
     auto* grid = qobject_cast<TFormDBGrid*>(form->FormComponent("DataGrid_Pozycje"));
+    // the grid takes the room the other bands leave; the footer stays at the bottom
+    auto* detail = qobject_cast<QWidget*>(form->FormComponent("Pozycje"));
+    auto* footer = qobject_cast<QWidget*>(form->FormComponent("Stopka"));
+    EXPECT_GT(detail->height(), 60);
+    EXPECT_EQ(footer->height(), 50);
+    EXPECT_EQ(footer->geometry().bottom(), form->ScrollBox()->viewport()->height() - 1);
     grid->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return grid->hasFocus(); }));
 

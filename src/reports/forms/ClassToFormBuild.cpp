@@ -344,10 +344,22 @@ void TqrClassToForm::ArrangeBandPanels()
 {
     auto* panels = static_cast<QVBoxLayout*>(FPanels->layout());
     cdsCompOrder->setIndexFieldNames(QStringLiteral("comp_top"));
-    for (bool more = cdsCompOrder->first(); more; more = cdsCompOrder->next())
-        if (auto* panel = qobject_cast<QWidget*>(FormComponent(cdsCompOrder->asString(QStringLiteral("comp_name")))))
-            panels->addWidget(panel);
-    panels->addStretch(1);
+    bool gridGrows = false;
+    for (bool more = cdsCompOrder->first(); more; more = cdsCompOrder->next()) {
+        auto* panel = qobject_cast<QWidget*>(FormComponent(cdsCompOrder->asString(QStringLiteral("comp_name"))));
+        if (!panel)
+            continue;
+        // a detail band is one row high: its grid takes the room the other bands leave
+        const bool detail = cdsCompOrder->asString(QStringLiteral("comp_class_name")) == BandTypeName(QR::rbDetail);
+        if (detail) {
+            panel->setMinimumHeight(panel->height());
+            panel->setMaximumHeight(QWIDGETSIZE_MAX);
+            gridGrows = true;
+        }
+        panels->addWidget(panel, detail ? 1 : 0);
+    }
+    if (!gridGrows)
+        panels->addStretch(1);
     update();
 }
 

@@ -214,7 +214,12 @@ void TFormCommands::Run(const QString& sql, bool withCursor)
     QVariantMap params;
     if (withCursor)
         params.insert(kSqlCursor, FSqlCursor);
-    Exec(sql, params);
+    try {
+        Exec(sql, params);
+    } catch (const platform::LocalSqlError& e) {
+        // the engine's text alone does not say which of the button's commands failed
+        throw EFormCommandError(QStringLiteral("%1\n\nPolecenie SQL:\n%2").arg(e.message(), sql.trimmed()));
+    }
 }
 
 std::unique_ptr<platform::MemTable> TFormCommands::Exec(const QString& sql, const QVariantMap& params)
