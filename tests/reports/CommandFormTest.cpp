@@ -154,8 +154,8 @@ TEST(CommandForm, PageFitZoomKeepsTheWholePageInTheWindow)
 TEST(CommandForm, EveryDefaultItemRunsACommandOrIsLeftForItsOwnPart)
 {
     Commands c;
-    // targets not built yet: offline package, data-source wizard and list, configuration windows
-    const QStringList absent = {"acSaveRemoteDS", "acQuery", "acDataSet", "acsSettingsParameters", "acsSettingsDir"};
+    // targets not built yet: offline package, data-source wizard and list
+    const QStringList absent = {"acSaveRemoteDS", "acQuery", "acDataSet"};
     QStringList registered;
     for (const gui::TAction& a : gui::AppActionList().actions())
         registered << a.Name;
