@@ -154,8 +154,8 @@ TEST(CommandForm, PageFitZoomKeepsTheWholePageInTheWindow)
 TEST(CommandForm, EveryDefaultItemRunsACommandOrIsLeftForItsOwnPart)
 {
     Commands c;
-    // targets not built yet: data-entry view, data-source wizard and list
-    const QStringList absent = {"acPreviewAsFrm", "acQuery", "acDataSet"};
+    // targets not built yet: data-source wizard and list
+    const QStringList absent = {"acQuery", "acDataSet"};
     QStringList registered;
     for (const gui::TAction& a : gui::AppActionList().actions())
         registered << a.Name;
@@ -171,25 +171,11 @@ TEST(CommandForm, CommandsWithoutADesignerDoNothing)
 {
     Commands c;
     platform::ScriptedDialogs script; // no answer: any question would fail
-    for (const char* name : {"acSaveAsRap",
-                             "acSaveAsSzb",
-                             "acSaveAsFrm",
-                             "acSaveRemoteDS",
-                             "acPreview",
-                             "acPreviewAsRap",
-                             "acCut",
-                             "acCopy",
-                             "acPaste",
-                             "acDelete",
-                             "acUndo",
-                             "acRepeat",
-                             "acTopAlign",
-                             "acHSpaceAlign",
-                             "acView100",
-                             "acViewPageAlign",
-                             "acCascadeWindows",
-                             "acTitleWindows",
-                             "acArrangeWindows",
+    for (const char* name : {"acSaveAsRap",     "acSaveAsSzb",      "acSaveAsFrm",    "acSaveRemoteDS",
+                             "acPreview",       "acPreviewAsRap",   "acPreviewAsFrm", "acCut",
+                             "acCopy",          "acPaste",          "acDelete",       "acUndo",
+                             "acRepeat",        "acTopAlign",       "acHSpaceAlign",  "acView100",
+                             "acViewPageAlign", "acCascadeWindows", "acTitleWindows", "acArrangeWindows",
                              "acPageColumns"})
         Commands::run(name);
     EXPECT_TRUE(script.asked().empty());
