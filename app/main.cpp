@@ -2,6 +2,7 @@
 #include "GUI/GUIHooks.h"
 #include "reports/ReportClasses.h"
 #include "reports/ReportOperations.h"
+#include "reports/chart/ChartEditor.h"
 #include "reports/commands/QrAppActionForm.h"
 #include "reports/inspector/RepMenager.h"
 #include "reports/script/ScriptEditor.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
 {
     shell::TApplication app(argc, argv);
     RegisterReportClasses();
+    RegisterChartEditor();
     shell::Hooks().mainWindowCreated = [](shell::TfrmMain* main) {
         gui::InstallGUIHooks(main);
         InstallReportOperations(main);
