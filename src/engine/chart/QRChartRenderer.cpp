@@ -892,7 +892,8 @@ void ChartScene::Draw(QPainter& p, const QRectF& rect)
     FQChart->setBackgroundVisible(false);
     FQChart->setPlotAreaBackgroundVisible(false);
     FQChart->setBackgroundRoundness(0);
-    FQChart->setMargins(QMargins(0, 0, 0, 0));
+    // Room for the halves of the labels at the ends of the axes.
+    FQChart->setMargins(QMargins(2, 8, 12, 2));
     FQChart->layout()->setContentsMargins(0, 0, 0, 0);
     const QRectF whole(QPointF(0, 0), inner.size());
     FQChart->setGeometry(whole);
