@@ -4,6 +4,7 @@
 #include "reports/ReportOperations.h"
 #include "reports/chart/ChartEditor.h"
 #include "reports/commands/QrAppActionForm.h"
+#include "reports/editors/AlignPalette.h"
 #include "reports/inspector/RepMenager.h"
 #include "reports/script/ScriptEditor.h"
 #include "shell/Application.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
         InstallReportOperations(main);
         InstallCommandForm(main);
         InstallInspector(main);
+        InstallAlignPalette();
         frmScriptEditor();
     };
     return shell::RunApplication(QApplication::arguments().mid(1));

@@ -1,6 +1,7 @@
 #include "platform/Dialogs.h"
 #include <QColorDialog>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
@@ -43,6 +44,15 @@ Answer ask(const Question& question, const RealDialog& real)
 void setDialogHandler(DialogHandler h)
 {
     handler() = std::move(h);
+}
+
+int execDialog(QDialog& dialog)
+{
+    const Question q{dialog.objectName(),
+                     dialog.windowTitle(),
+                     {},
+                     {{QStringLiteral("dialog"), QVariant::fromValue<QObject*>(&dialog)}}};
+    return ask(q, [&] { return Answer{dialog.exec(), {}, {}}; }).result;
 }
 
 QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
@@ -166,7 +176,7 @@ ScriptedDialogs::ScriptedDialogs()
                                    + q.text.toStdString());
         auto next = std::move(m_answers.front());
         m_answers.pop_front();
-        return next(real);
+        return next(q, real);
     });
 }
 
@@ -177,7 +187,7 @@ ScriptedDialogs::~ScriptedDialogs()
 
 ScriptedDialogs& ScriptedDialogs::answer(const Answer& a)
 {
-    m_answers.push_back([a](const RealDialog&) { return a; });
+    m_answers.push_back([a](const Question&, const RealDialog&) { return a; });
     return *this;
 }
 
@@ -198,7 +208,13 @@ ScriptedDialogs& ScriptedDialogs::cancel()
 
 ScriptedDialogs& ScriptedDialogs::runReal()
 {
-    m_answers.push_back([](const RealDialog& real) { return real(); });
+    m_answers.push_back([](const Question&, const RealDialog& real) { return real(); });
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::answerWith(std::function<Answer(const Question&)> respond)
+{
+    m_answers.push_back([respond = std::move(respond)](const Question& q, const RealDialog&) { return respond(q); });
     return *this;
 }
 

@@ -489,8 +489,13 @@ void TImageListBox::paintEvent(QPaintEvent*)
             const QColor colour = it.Enabled ? palette().color(QPalette::WindowText)
                                              : palette().color(QPalette::Disabled, QPalette::WindowText);
             doc.setDefaultStyleSheet(QStringLiteral("p { margin: 0; } body { color: %1; }").arg(colour.name()));
+            // The lines come fitted to the width: a line whose filler brings it close to the width is
+            // not broken again (that pushed the second line out of the button).
+            QTextOption option = doc.defaultTextOption();
+            option.setWrapMode(QTextOption::NoWrap);
             if (m_look.CaptionTextAlign & Qt::AlignHorizontal_Mask)
-                doc.setDefaultTextOption(QTextOption(m_look.CaptionTextAlign & Qt::AlignHorizontal_Mask));
+                option.setAlignment(m_look.CaptionTextAlign & Qt::AlignHorizontal_Mask);
+            doc.setDefaultTextOption(option);
             doc.setHtml(it.Caption);
             p.save();
             p.translate(textRect.topLeft());
