@@ -2,7 +2,6 @@
 #include "GUI/GUIHooks.h"
 #include "reports/ReportClasses.h"
 #include "reports/ReportOperations.h"
-#include "reports/chart/ChartEditor.h"
 #include "reports/commands/QrAppActionForm.h"
 #include "reports/editors/AlignPalette.h"
 #include "reports/inspector/RepMenager.h"
@@ -15,7 +14,6 @@ int main(int argc, char** argv)
 {
     shell::TApplication app(argc, argv);
     RegisterReportClasses();
-    RegisterChartEditor();
     shell::Hooks().mainWindowCreated = [](shell::TfrmMain* main) {
         gui::InstallGUIHooks(main);
         InstallReportOperations(main);

@@ -323,7 +323,7 @@ TEST(ChartEditor, AxisScaleThroughTheValuePrompt)
             ScriptedDialogs dialogs;
             dialogs.answerText(QString::fromUtf8(c.typed)).answerResult(QMessageBox::Ok);
             c.button->click();
-            EXPECT_EQ(dialogs.asked()[0].kind, "TfrmEdit");
+            EXPECT_EQ(dialogs.asked()[0].kind, "frmEdit");
             EXPECT_EQ(AskedInvalidValue(dialogs), !c.accepted);
             EXPECT_DOUBLE_EQ(bottom->Maximum, c.maximum);
             EXPECT_DOUBLE_EQ(bottom->Increment, c.increment);
@@ -459,7 +459,6 @@ TEST(ChartEditor, DeleteAsksAndTakesTheSeriesOutOfTheReport)
 TEST(ChartEditor, InspectorOpensItOnTheChartControl)
 {
     ChartEditorFixture f;
-    RegisterChartEditor();
     const inspector::TPropertyDescriptor* row = inspector::FindPropertyDescriptor(f.control->metaObject(),
                                                                                   QStringLiteral("ChartProp"));
     ASSERT_TRUE(row);
@@ -475,7 +474,7 @@ TEST(ChartEditor, InspectorOpensItOnTheChartControl)
     (*edit)(context);
     EXPECT_EQ(snapshots, 1);
     ASSERT_EQ(dialogs.asked().size(), 1u);
-    EXPECT_EQ(dialogs.asked()[0].kind, "TfrmChartProp");
+    EXPECT_EQ(dialogs.asked()[0].kind, "frmChartProp");
 }
 
 // The first page drawn on white at one device pixel per report pixel.

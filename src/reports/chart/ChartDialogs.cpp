@@ -313,7 +313,7 @@ namespace chartdialogs {
 
 bool ChooseSeriesKind(QWidget* owner, QRC::TSeriesKind& kind)
 {
-    const platform::Question q{QStringLiteral("TfrmSeriesKind"), QStringLiteral("Rodzaje serii"), {}, {}};
+    const platform::Question q{QStringLiteral("frmSeriesKind"), QStringLiteral("Rodzaje serii"), {}, {}};
     const platform::Answer a = platform::ask(q, [&] {
         TfrmSeriesKind dialog(owner);
         const int result = dialog.exec();
@@ -329,18 +329,15 @@ bool ChooseSeriesKind(QWidget* owner, QRC::TSeriesKind& kind)
 
 void EditChartPen(QWidget* owner, TChartPen& pen, const std::function<void()>& changed)
 {
-    const platform::Question q{QStringLiteral("TfrmBorder"), QStringLiteral("Border"), {}, {}};
-    platform::ask(q, [&] {
-        TfrmBorder dialog(owner);
-        dialog.changed = changed;
-        dialog.SetChartPen(&pen);
-        return platform::Answer{dialog.exec(), {}, {}};
-    });
+    TfrmBorder dialog(owner);
+    dialog.changed = changed;
+    dialog.SetChartPen(&pen);
+    platform::execDialog(dialog);
 }
 
 bool PromptValue(QWidget* owner, const QString& caption, QString& text)
 {
-    const platform::Question q{QStringLiteral("TfrmEdit"), caption, {}, {{QStringLiteral("value"), text}}};
+    const platform::Question q{QStringLiteral("frmEdit"), caption, {}, {{QStringLiteral("value"), text}}};
     const platform::Answer a = platform::ask(q, [&] {
         std::unique_ptr<TfrmEdit> prompt(TfrmEdit::CreateWithCaption(owner, caption));
         prompt->edValue->setText(text);

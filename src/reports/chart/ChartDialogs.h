@@ -64,13 +64,14 @@ private:
 
 namespace chartdialogs {
 
-// The series-kind dialog; false when cancelled. Asked as kind "TfrmSeriesKind"; a scripted
+// The series-kind dialog; false when cancelled. Asked as kind "frmSeriesKind"; a scripted
 // answer gives the kind in its values ("kind").
 bool ChooseSeriesKind(QWidget* owner, QRC::TSeriesKind& kind);
-// The pen dialog on the pen; `changed` follows every change. Asked as kind "TfrmBorder".
+// The pen dialog on the pen; `changed` follows every change. Shown through the seam (kind
+// "frmBorder", the window in details "dialog").
 void EditChartPen(QWidget* owner, TChartPen& pen, const std::function<void()>& changed);
 // The value prompt with the caption, starting with `text`; false when cancelled. Asked as kind
-// "TfrmEdit"; a scripted answer's text is what was typed.
+// "frmEdit"; a scripted answer's text is what was typed.
 bool PromptValue(QWidget* owner, const QString& caption, QString& text);
 
 } // namespace chartdialogs

@@ -5,7 +5,6 @@
 #include "reports/QuickRepExt.h"
 #include "reports/chart/ChartDialogs.h"
 #include "reports/chart/ChartEditorParts.h"
-#include "reports/inspector/PropertyEditors.h"
 #include <QEvent>
 #include <QFontDialog>
 #include <QGridLayout>
@@ -540,19 +539,5 @@ void ShowChartEditor(QWidget* owner, TQRChartExt* chart)
 {
     TfrmChartProp editor(owner);
     editor.SetQRChartExt(chart);
-    platform::ask(platform::Question{QStringLiteral("TfrmChartProp"), QStringLiteral("Wykres"), {}, {}}, [&] {
-        return platform::Answer{editor.exec(), {}, {}};
-    });
-}
-
-void RegisterChartEditor()
-{
-    inspector::RegisterPropertyEditor(QStringLiteral("TQRChartExt"), [](inspector::TPropertyEditContext& c) {
-        auto* chart = qobject_cast<TQRChartExt*>(c.object);
-        if (!chart || !chart->Chart())
-            return;
-        if (c.beforeChange)
-            c.beforeChange();
-        ShowChartEditor(c.parent, chart);
-    });
+    platform::execDialog(editor);
 }

@@ -357,7 +357,6 @@ private:
     bool FInPageChange = false;
 };
 
-// Opens the editor on the chart control, modally (the inspector's editor of TQRChartExt).
+// Opens the editor on the chart control, modally through the dialog seam (kind "frmChartProp"):
+// the inspector's editor of TQRChartExt.
 void ShowChartEditor(QWidget* owner, TQRChartExt* chart);
-// Registers the chart editor with the property inspector.
-void RegisterChartEditor();
