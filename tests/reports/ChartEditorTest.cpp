@@ -187,8 +187,11 @@ TEST(ChartEditor, BindsASeriesToTheFieldsOfADataSet)
     EXPECT_EQ(e.lbX->text(), "X");
     EXPECT_FALSE(e.cbZ->isVisibleTo(e.tsDataset));
     ASSERT_EQ(e.cbDataSets->count(), 1);
+    // A closed data set is opened for its fields.
+    f.orders->Close();
     e.cbDataSets->setCurrentIndex(0);
     emit e.cbDataSets->activated(0);
+    EXPECT_TRUE(f.orders->Active());
     EXPECT_EQ(e.cbY->count(), 7);
     EXPECT_EQ(e.cbY->itemText(3), "AMOUNT");
     e.cbY->setCurrentText("AMOUNT");

@@ -42,6 +42,8 @@ struct Axis {
     double pad = 0;                                // pixels kept free at both ends for pointers
     QAbstractAxis* qt = nullptr;
     double min = 0, max = 1;
+    double step = 0;        // the step of value labels; 0 with point labels or a log scale
+    bool fixedStep = false; // the step is the axis's own increment
 
     void Add(double v)
     {
@@ -388,6 +390,61 @@ void ChartScene::Scale(Axis& a, double pixels)
         a.max = a.min + 1;
 }
 
+// The labels of a category axis: the point labels, or values every `step`. Texts must differ:
+// equal ones get invisible spaces.
+void FillLabels(QCategoryAxis& axis, const Axis& a, double step)
+{
+    for (const QString& label : axis.categoriesLabels())
+        axis.remove(label);
+    const double range = a.max - a.min;
+    QSet<QString> seen;
+    double last = a.min - range;
+    const auto append = [&](QString text, double at) {
+        if (at < a.min - range * 1e-9 || at > a.max + range * 1e-9 || at <= last)
+            return;
+        while (seen.contains(text))
+            text += QChar(0x200B);
+        seen.insert(text);
+        axis.append(text, at);
+        last = at;
+    };
+    if (step <= 0) {
+        std::vector<std::pair<double, QString>> sorted = a.texts;
+        std::stable_sort(sorted.begin(), sorted.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        for (const auto& [at, text] : sorted)
+            append(text, at);
+        return;
+    }
+    for (double t = std::ceil((a.min - range * 1e-9) / step) * step; t <= a.max + range * 1e-9; t += step)
+        append(a.dateTime ? DateText(t) : ValueText(a.model->AxisValuesFormat, std::abs(t) < step * 1e-9 ? 0 : t), t);
+}
+
+// Qt Charts shortens a label to "..." when it does not fit its share of the axis (the axis
+// length over the labels and one, less padding): value labels thin out until they fit.
+bool FitLabels(Axis& a, const QRectF& plot)
+{
+    auto* axis = qobject_cast<QCategoryAxis*>(a.qt);
+    if (!axis || a.step <= 0 || a.fixedStep)
+        return false;
+    const QFontMetricsF metrics(axis->labelsFont());
+    const double pixels = a.vertical ? plot.height() : plot.width();
+    bool changed = false;
+    for (int round = 0; round < 8; ++round) {
+        const QStringList labels = axis->categoriesLabels();
+        double need = metrics.height();
+        if (!a.vertical)
+            for (const QString& label : labels)
+                need = std::max(need, metrics.horizontalAdvance(label));
+        if (labels.size() < 2 || pixels / double(labels.size() + 1) - 10 >= need)
+            break;
+        a.step = NiceStep(a.step * 1.5, 1);
+        axis->setStartValue(a.min - a.step);
+        FillLabels(*axis, a, a.step);
+        changed = true;
+    }
+    return changed;
+}
+
 void ChartScene::BuildAxes(const QSizeF& size)
 {
     for (Axis& a : FAxes) {
@@ -417,28 +474,12 @@ void ChartScene::BuildAxes(const QSizeF& size)
                 step = NiceStep(range, TickCount(a, a.vertical ? size.height() : size.width()));
             // The first label's category starts a step below it, so that it has room.
             axis->setStartValue(texts ? a.min - range : a.min - step);
-            // Labels must differ: equal texts get invisible spaces.
-            QSet<QString> seen;
-            double last = a.min - range;
-            const auto append = [&](QString text, double at) {
-                if (at < a.min - range * 1e-9 || at > a.max + range * 1e-9 || at <= last)
-                    return;
-                while (seen.contains(text))
-                    text += QChar(0x200B);
-                seen.insert(text);
-                axis->append(text, at);
-                last = at;
-            };
             if (texts) {
-                std::vector<std::pair<double, QString>> sorted = a.texts;
-                std::stable_sort(sorted.begin(), sorted.end(),
-                                 [](const auto& x, const auto& y) { return x.first < y.first; });
-                for (const auto& [at, text] : sorted)
-                    append(text, at);
+                FillLabels(*axis, a, 0);
             } else {
-                for (double t = std::ceil((a.min - range * 1e-9) / step) * step; t <= a.max + range * 1e-9; t += step)
-                    append(a.dateTime ? DateText(t) : ValueText(m.AxisValuesFormat, std::abs(t) < step * 1e-9 ? 0 : t),
-                           t);
+                a.step = step;
+                a.fixedStep = m.Increment > 0 && step == m.Increment;
+                FillLabels(*axis, a, step);
             }
             a.qt = axis;
         }
@@ -904,6 +945,13 @@ void ChartScene::Draw(QPainter& p, const QRectF& rect)
     FQChart->setGeometry(PlaceLegend(whole));
     FQChart->layout()->invalidate();
     FQChart->layout()->activate();
+    bool refit = false;
+    for (Axis& a : FAxes)
+        refit = FitLabels(a, FQChart->plotArea()) || refit;
+    if (refit) {
+        FQChart->layout()->invalidate();
+        FQChart->layout()->activate();
+    }
     const QRectF plot = FQChart->plotArea().translated(FQChart->pos());
 
     p.translate(inner.topLeft());

@@ -326,6 +326,7 @@ private:
 
     // Binding.
     void SetupDataSourcePage();
+    void OpenChosenDataSet();
     void FillFieldCombos();
     void ApplyDataSourceBinding();
 

@@ -1,6 +1,7 @@
 // The chart editor's binding page: a series takes its values from a data set's fields or
 // computes them from other series by a function.
 #include "platform/Dialogs.h"
+#include "platform/OverrideCursor.h"
 #include "reports/QuickRepExt.h"
 #include "reports/chart/ChartEditorParts.h"
 #include <QGridLayout>
@@ -147,7 +148,10 @@ QWidget* TfrmChartProp::BuildDataSourcePage()
     pcDataType->addWidget(tsFunction);
 
     connect(rgDataType, &TRadioGroup::Clicked, this, [this](int i) { pcDataType->setCurrentIndex(i); });
-    connect(cbDataSets, &QComboBox::activated, this, [this] { FillFieldCombos(); });
+    connect(cbDataSets, &QComboBox::activated, this, [this] {
+        OpenChosenDataSet();
+        FillFieldCombos();
+    });
     const auto move = [](QListWidget* from, QListWidget* to) {
         if (QListWidgetItem* item = from->currentItem())
             to->addItem(from->takeItem(from->row(item)));
@@ -157,6 +161,22 @@ QWidget* TfrmChartProp::BuildDataSourcePage()
     connect(btRemoveFunctionSeries, &QPushButton::clicked, this,
             [this, move] { move(lbSelectedSeries, lbAvailableSeries); });
     return page;
+}
+
+void TfrmChartProp::OpenChosenDataSet()
+{
+    // A closed data set has no fields to offer: it is opened for them, as the designer opens
+    // the report's data sets, and stays open so that a bound series shows its rows at once.
+    const int index = cbDataSets->findText(cbDataSets->currentText(), Qt::MatchExactly);
+    auto* ds = index < 0 ? nullptr : qobject_cast<TDataSet*>(cbDataSets->itemData(index).value<QObject*>());
+    if (!ds || ds->Active() || !ds->FieldDefs().empty())
+        return;
+    try {
+        const OverrideCursor wait;
+        ds->Open();
+    } catch (const EDatabaseError& e) {
+        platform::messageBox(this, QStringLiteral("Uwaga"), e.Message(), QMessageBox::Ok, QMessageBox::Warning);
+    }
 }
 
 void TfrmChartProp::FillFieldCombos()
