@@ -155,9 +155,8 @@ TEST(CommandForm, EveryDefaultItemRunsACommandOrIsLeftForItsOwnPart)
 {
     Commands c;
     // targets not built yet: offline package, data-entry view, data-source wizard and list,
-    // configuration windows
-    const QStringList absent = {"acSaveRemoteDS", "acPreviewAsFrm",        "acQuery",
-                                "acDataSet",      "acsSettingsParameters", "acsSettingsDir"};
+    // offline package, data-entry view, data-source wizard and list
+    const QStringList absent = {"acSaveRemoteDS", "acPreviewAsFrm", "acQuery", "acDataSet"};
     QStringList registered;
     for (const gui::TAction& a : gui::AppActionList().actions())
         registered << a.Name;
