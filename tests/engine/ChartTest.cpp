@@ -5,6 +5,7 @@
 #include "engine/model/QRChart.h"
 #include "engine/output/QRPageDump.h"
 #include "platform/data/DataSource.h"
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPicture>
 #include <gtest/gtest.h>
@@ -45,6 +46,66 @@ std::vector<double> Ys(const std::vector<TChartPoint>& points)
     for (const TChartPoint& p : points)
         ys.push_back(p.y);
     return ys;
+}
+
+// The texts a picture draws.
+class TextRecorder : public QPaintDevice {
+public:
+    QStringList texts;
+    QPaintEngine* paintEngine() const override { return &FEngine; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return 1000;
+        case PdmHeight: return 1000;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 1;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(QStringList& texts) : QPaintEngine(AllFeatures), FTexts(texts) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+        void drawTextItem(const QPointF&, const QTextItem& item) override { FTexts << item.text(); }
+        Type type() const override { return User; }
+
+    private:
+        QStringList& FTexts;
+    };
+    mutable Engine FEngine{texts};
+};
+
+TEST(ChartDrawing, ValueLabelsThinOutOnASmallPlotInsteadOfTurningIntoDots)
+{
+    ReportBuilder b;
+    TDBChart* chart = AddChart(b, b.Band("Title", QR::rbTitle, 200), "W", QRect(0, 0, 400, 150));
+    chart->Legend()->Alignment = QRC::laBottom;
+    AddSeries<TBarSeries>(b, chart, "S1", {10.5, 20, 30.25});
+    for (const double height : {140.0, 200.0, 300.0}) {
+        SCOPED_TRACE(height);
+        TextRecorder recorder;
+        {
+            QPainter p(&recorder);
+            p.drawPicture(0, 0, ChartPicture(*chart, QSizeF(400, height)));
+        }
+        const QString all = recorder.texts.join('|');
+        EXPECT_TRUE(recorder.texts.contains("0")) << all.toStdString();
+        EXPECT_FALSE(all.contains("...") || all.contains(QChar(0x2026))) << all.toStdString();
+    }
 }
 
 TEST(ChartValues, FunctionsComputeFromTheirSourceSeries)
