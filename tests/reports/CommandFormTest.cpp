@@ -154,9 +154,8 @@ TEST(CommandForm, PageFitZoomKeepsTheWholePageInTheWindow)
 TEST(CommandForm, EveryDefaultItemRunsACommandOrIsLeftForItsOwnPart)
 {
     Commands c;
-    // targets not built yet: offline package, data-entry view, data-source wizard and list,
-    // offline package, data-entry view, data-source wizard and list
-    const QStringList absent = {"acSaveRemoteDS", "acPreviewAsFrm", "acQuery", "acDataSet"};
+    // targets not built yet: offline package, data-source wizard and list
+    const QStringList absent = {"acSaveRemoteDS", "acQuery", "acDataSet"};
     QStringList registered;
     for (const gui::TAction& a : gui::AppActionList().actions())
         registered << a.Name;
@@ -172,10 +171,26 @@ TEST(CommandForm, CommandsWithoutADesignerDoNothing)
 {
     Commands c;
     platform::ScriptedDialogs script; // no answer: any question would fail
-    for (const char* name :
-         {"acSaveAsRap", "acSaveAsSzb", "acSaveAsFrm", "acPreview", "acPreviewAsRap", "acCut", "acCopy", "acPaste",
-          "acDelete", "acUndo", "acRepeat", "acTopAlign", "acHSpaceAlign", "acView100", "acViewPageAlign",
-          "acCascadeWindows", "acTitleWindows", "acArrangeWindows", "acPageColumns"})
+    for (const char* name : {"acSaveAsRap",
+                             "acSaveAsSzb",
+                             "acSaveAsFrm",
+                             "acPreview",
+                             "acPreviewAsRap",
+                             "acPreviewAsFrm",
+                             "acCut",
+                             "acCopy",
+                             "acPaste",
+                             "acDelete",
+                             "acUndo",
+                             "acRepeat",
+                             "acTopAlign",
+                             "acHSpaceAlign",
+                             "acView100",
+                             "acViewPageAlign",
+                             "acCascadeWindows",
+                             "acTitleWindows",
+                             "acArrangeWindows",
+                             "acPageColumns"})
         Commands::run(name);
     EXPECT_TRUE(script.asked().empty());
     EXPECT_TRUE(ReportDesigners().isEmpty());
