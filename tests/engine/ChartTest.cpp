@@ -5,6 +5,7 @@
 #include "engine/model/QRChart.h"
 #include "engine/output/QRPageDump.h"
 #include "platform/data/DataSource.h"
+#include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPicture>
@@ -94,6 +95,7 @@ TEST(ChartDrawing, ValueLabelsThinOutOnASmallPlotInsteadOfTurningIntoDots)
     ReportBuilder b;
     TDBChart* chart = AddChart(b, b.Band("Title", QR::rbTitle, 200), "W", QRect(0, 0, 400, 150));
     chart->Legend()->Alignment = QRC::laBottom;
+    chart->SetView3D(false);
     AddSeries<TBarSeries>(b, chart, "S1", {10.5, 20, 30.25});
     for (const double height : {140.0, 200.0, 300.0}) {
         SCOPED_TRACE(height);
@@ -106,6 +108,42 @@ TEST(ChartDrawing, ValueLabelsThinOutOnASmallPlotInsteadOfTurningIntoDots)
         EXPECT_TRUE(recorder.texts.contains("0")) << all.toStdString();
         EXPECT_FALSE(all.contains("...") || all.contains(QChar(0x2026))) << all.toStdString();
     }
+}
+
+TEST(ChartDrawing, The3DViewGivesBarsDepthBehindTheirFronts)
+{
+    ReportBuilder b;
+    TDBChart* chart = AddChart(b, b.Band("Title", QR::rbTitle, 200), "W", QRect(0, 0, 400, 250));
+    chart->SetLegendVisible(false);
+    AddSeries<TBarSeries>(b, chart, "S1", {3, 5, 2, 6});
+    const auto draw = [&] {
+        QImage image(400, 250, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.drawPicture(0, 0, ChartPicture(*chart, QSizeF(400, 250)));
+        return image;
+    };
+    const auto count = [](const QImage& image, auto test) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += test(image.pixelColor(x, y)) ? 1 : 0;
+        return n;
+    };
+    // Red darkened for the tops and the sides.
+    const auto darkRed = [](QColor c) {
+        return (std::abs(c.red() - 196) <= 2 || std::abs(c.red() - 159) <= 2) && c.green() < 5 && c.blue() < 5;
+    };
+    const auto red = [](QColor c) { return c.red() > 240 && c.green() < 40 && c.blue() < 40; };
+    ASSERT_TRUE(chart->View3D()); // the default
+    const QImage deep = draw();
+    chart->SetView3D(false);
+    const QImage flat = draw();
+    EXPECT_GT(count(deep, darkRed), 1000);
+    EXPECT_LT(count(flat, darkRed), 50);
+    // The depth takes its room from the plot: the fronts are smaller.
+    EXPECT_LT(count(deep, red), count(flat, red));
+    EXPECT_GT(count(deep, red), count(flat, red) / 2);
 }
 
 TEST(ChartValues, FunctionsComputeFromTheirSourceSeries)

@@ -133,7 +133,8 @@ private:
     void DrawWalls(QPainter& p, const QRectF& plot);
     void DrawLegendShadow(QPainter& p);
     void DrawOverlay(QPainter& p, const QRectF& plot);
-    void DrawBars(QPainter& p, const Shown& s);
+    // The bars' fronts, or in 3D their tops and sides (drawn for every series before the fronts).
+    void DrawBars(QPainter& p, const Shown& s, bool faces = false);
     void DrawPointers(QPainter& p, const Shown& s);
     void DrawMarks(QPainter& p, const Shown& s);
 
@@ -144,6 +145,8 @@ private:
     QGraphicsScene FScene;
     QChart* FQChart = nullptr;
     QRectF FLegendBox;
+    // The 3D view's depth: the back of the plot lies this far right and up of its front.
+    double FDepth = 0;
 };
 
 void ChartScene::Collect()
@@ -735,6 +738,24 @@ void ChartScene::DrawWalls(QPainter& p, const QRectF& plot)
 {
     if (!FChart.View3DWalls)
         return;
+    if (FDepth > 0) {
+        // The back wall behind the plot, the left and bottom walls joining it to the front.
+        const QPointF d(FDepth, -FDepth);
+        const auto face = [&](const TChartWall& w, const QPolygonF& shape) {
+            if (!w.Visible)
+                return;
+            p.setBrush(w.Color != QR::clDefault ? QBrush(ColorOf(w.Color)) : QBrush(Qt::NoBrush));
+            p.setPen(PenOf(*w.Pen()));
+            p.drawPolygon(shape);
+        };
+        p.save();
+        face(*FChart.BackWall(), QPolygonF(plot.translated(d)).mid(0, 4));
+        face(*FChart.LeftWall(), QPolygonF({plot.topLeft(), plot.topLeft() + d, plot.bottomLeft() + d, plot.bottomLeft()}));
+        face(*FChart.BottomWall(),
+             QPolygonF({plot.bottomLeft(), plot.bottomLeft() + d, plot.bottomRight() + d, plot.bottomRight()}));
+        p.restore();
+        return;
+    }
     const auto wall = [&](const TChartWall& w, const QRectF& r, bool fill) {
         if (!w.Visible || r.isEmpty())
             return;
@@ -755,7 +776,7 @@ void ChartScene::DrawWalls(QPainter& p, const QRectF& plot)
     p.restore();
 }
 
-void ChartScene::DrawBars(QPainter& p, const Shown& s)
+void ChartScene::DrawBars(QPainter& p, const Shown& s, bool faces)
 {
     const auto* bar = static_cast<const TCustomBarSeries*>(s.model);
     const bool vertical = !s.swap;
@@ -776,8 +797,19 @@ void ChartScene::DrawBars(QPainter& p, const Shown& s)
         const double to = s.base.empty() ? pt.y : s.base[i] + pt.y * s.scale[i];
         const QPointF a = Map(s, left, from);
         const QPointF b = Map(s, left + each, to);
-        p.setBrush(PointColor(*bar, pt, s.first + i));
-        DrawBar(p, bar->BarStyle, QRectF(a, b), vertical, to >= from);
+        const QColor color = PointColor(*bar, pt, s.first + i);
+        if (!faces) {
+            p.setBrush(color);
+            DrawBar(p, bar->BarStyle, QRectF(a, b), vertical, to >= from);
+        } else if (FDepth > 0 && (bar->BarStyle == QRC::bsRectangle || bar->BarStyle == QRC::bsRectGradient)) {
+            // The box's top and right side, in the colour darkened.
+            const QRectF r = QRectF(a, b).normalized();
+            const QPointF d(FDepth, -FDepth);
+            p.setBrush(color.darker(bar->Dark3D ? 130 : 100));
+            p.drawPolygon(QPolygonF({r.topLeft(), r.topLeft() + d, r.topRight() + d, r.topRight()}));
+            p.setBrush(color.darker(bar->Dark3D ? 160 : 100));
+            p.drawPolygon(QPolygonF({r.topRight(), r.topRight() + d, r.bottomRight() + d, r.bottomRight()}));
+        }
     }
 }
 
@@ -816,7 +848,11 @@ void ChartScene::DrawOverlay(QPainter& p, const QRectF& plot)
 {
     p.save();
     if (FChart.ClipPoints)
-        p.setClipRect(plot);
+        p.setClipRect(plot.united(plot.translated(FDepth, -FDepth)));
+    if (FDepth > 0)
+        for (const Shown& s : FShown)
+            if (s.kind == QRC::skBar || s.kind == QRC::skHBar)
+                DrawBars(p, s, true);
     for (const Shown& s : FShown) {
         const TChartSeries& m = *s.model;
         switch (s.kind) {
@@ -933,8 +969,11 @@ void ChartScene::Draw(QPainter& p, const QRectF& rect)
     FQChart->setBackgroundVisible(false);
     FQChart->setPlotAreaBackgroundVisible(false);
     FQChart->setBackgroundRoundness(0);
-    // Room for the halves of the labels at the ends of the axes.
-    FQChart->setMargins(QMargins(2, 8, 12, 2));
+    // Room for the halves of the labels at the ends of the axes, and in 3D for the depth.
+    if (FChart.View3D() && std::any_of(FShown.begin(), FShown.end(), [](const Shown& s) { return !s.IsPie(); }))
+        FDepth = std::round(std::min(inner.width(), inner.height()) * std::clamp(FChart.Chart3DPercent, 0, 100) / 200.0);
+    const int depth = static_cast<int>(FDepth);
+    FQChart->setMargins(QMargins(2, 8 + depth, 12 + depth, 2));
     FQChart->layout()->setContentsMargins(0, 0, 0, 0);
     const QRectF whole(QPointF(0, 0), inner.size());
     FQChart->setGeometry(whole);
