@@ -750,7 +750,8 @@ void ChartScene::DrawWalls(QPainter& p, const QRectF& plot)
         };
         p.save();
         face(*FChart.BackWall(), QPolygonF(plot.translated(d)).mid(0, 4));
-        face(*FChart.LeftWall(), QPolygonF({plot.topLeft(), plot.topLeft() + d, plot.bottomLeft() + d, plot.bottomLeft()}));
+        face(*FChart.LeftWall(),
+             QPolygonF({plot.topLeft(), plot.topLeft() + d, plot.bottomLeft() + d, plot.bottomLeft()}));
         face(*FChart.BottomWall(),
              QPolygonF({plot.bottomLeft(), plot.bottomLeft() + d, plot.bottomRight() + d, plot.bottomRight()}));
         p.restore();
@@ -971,7 +972,8 @@ void ChartScene::Draw(QPainter& p, const QRectF& rect)
     FQChart->setBackgroundRoundness(0);
     // Room for the halves of the labels at the ends of the axes, and in 3D for the depth.
     if (FChart.View3D() && std::any_of(FShown.begin(), FShown.end(), [](const Shown& s) { return !s.IsPie(); }))
-        FDepth = std::round(std::min(inner.width(), inner.height()) * std::clamp(FChart.Chart3DPercent, 0, 100) / 200.0);
+        FDepth = std::round(std::min(inner.width(), inner.height()) * std::clamp(FChart.Chart3DPercent, 0, 100)
+                            / 200.0);
     const int depth = static_cast<int>(FDepth);
     FQChart->setMargins(QMargins(2, 8 + depth, 12 + depth, 2));
     FQChart->layout()->setContentsMargins(0, 0, 0, 0);
