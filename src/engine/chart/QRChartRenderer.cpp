@@ -971,7 +971,8 @@ void ChartScene::Draw(QPainter& p, const QRectF& rect)
     FQChart->setPlotAreaBackgroundVisible(false);
     FQChart->setBackgroundRoundness(0);
     // Room for the halves of the labels at the ends of the axes, and in 3D for the depth.
-    if (FChart.View3D() && std::any_of(FShown.begin(), FShown.end(), [](const Shown& s) { return !s.IsPie(); }))
+    if (FChart.View3D()
+        && (FShown.empty() || std::any_of(FShown.begin(), FShown.end(), [](const Shown& s) { return !s.IsPie(); })))
         FDepth = std::round(std::min(inner.width(), inner.height()) * std::clamp(FChart.Chart3DPercent, 0, 100)
                             / 200.0);
     const int depth = static_cast<int>(FDepth);
