@@ -1,9 +1,11 @@
 // Writes seed inputs that the tests build in code into a folder: "streams",
 // the report files of the report tests' fixtures, "packets", a data packet
-// with a field of every type, or "snapshots", a data-set snapshot with a value
-// of every kind.
-// Usage: fuzz_seeds streams|packets|snapshots FOLDER
+// with a field of every type, "snapshots", a data-set snapshot with a value
+// of every kind, or "points", the points of the fixtures' chart series as report
+// files keep them.
+// Usage: fuzz_seeds streams|packets|snapshots|points FOLDER
 #include "ReportFixtures.h"
+#include "engine/model/QRChartSeries.h"
 #include "platform/MemTable.h"
 #include "platform/data/DataSnapshot.h"
 #include <QApplication>
@@ -99,13 +101,27 @@ void WriteSnapshot(const QDir& folder)
         file.write(TDataSnapshot::Write(data));
 }
 
+void WritePoints(const QDir& folder)
+{
+    const auto report = MakeFullReport();
+    int n = 0;
+    for (const TComponent* component : report->Components()) {
+        const auto* series = dynamic_cast<const TChartSeries*>(component);
+        if (!series)
+            continue;
+        QFile file(folder.filePath(QStringLiteral("series%1.bin").arg(++n)));
+        if (!file.open(QIODevice::WriteOnly) || file.write(series->Data()) < 0)
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const QByteArray kind = argc == 3 ? QByteArray(argv[1]) : QByteArray();
-    if (kind != "streams" && kind != "packets" && kind != "snapshots") {
-        std::fprintf(stderr, "usage: fuzz_seeds streams|packets|snapshots FOLDER\n");
+    if (kind != "streams" && kind != "packets" && kind != "snapshots" && kind != "points") {
+        std::fprintf(stderr, "usage: fuzz_seeds streams|packets|snapshots|points FOLDER\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -115,7 +131,9 @@ int main(int argc, char** argv)
         WriteStreams(folder);
     else if (kind == "packets")
         WritePacket(folder);
-    else
+    else if (kind == "snapshots")
         WriteSnapshot(folder);
+    else
+        WritePoints(folder);
     return 0;
 }
