@@ -1,5 +1,6 @@
 #include "platform/Dialogs.h"
 #include <QColorDialog>
+#include <QDialog>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -146,6 +147,12 @@ bool getFont(QWidget* parent, const QString& caption, QFont& font)
     return true;
 }
 
+int showModal(QDialog& window, const QString& kind)
+{
+    Question q{kind, window.windowTitle(), {}, {{"window", QVariant::fromValue<QObject*>(&window)}}};
+    return ask(q, [&] { return Answer{window.exec(), {}, {}}; }).result;
+}
+
 ScriptedDialogs::ScriptedDialogs()
 {
     setDialogHandler([this](const Question& q, const RealDialog& real) {
@@ -155,7 +162,7 @@ ScriptedDialogs::ScriptedDialogs()
                                    + q.text.toStdString());
         auto next = std::move(m_answers.front());
         m_answers.pop_front();
-        return next(real);
+        return next(q, real);
     });
 }
 
@@ -166,7 +173,7 @@ ScriptedDialogs::~ScriptedDialogs()
 
 ScriptedDialogs& ScriptedDialogs::answer(const Answer& a)
 {
-    m_answers.push_back([a](const RealDialog&) { return a; });
+    m_answers.push_back([a](const Question&, const RealDialog&) { return a; });
     return *this;
 }
 
@@ -187,7 +194,13 @@ ScriptedDialogs& ScriptedDialogs::cancel()
 
 ScriptedDialogs& ScriptedDialogs::runReal()
 {
-    m_answers.push_back([](const RealDialog& real) { return real(); });
+    m_answers.push_back([](const Question&, const RealDialog& real) { return real(); });
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::answerWith(std::function<Answer(const Question&)> drive)
+{
+    m_answers.push_back([drive = std::move(drive)](const Question& q, const RealDialog&) { return drive(q); });
     return *this;
 }
 

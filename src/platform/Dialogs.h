@@ -10,6 +10,7 @@
 #include <vector>
 
 class QColor;
+class QDialog;
 class QFont;
 class QWidget;
 
@@ -56,6 +57,11 @@ bool getColor(QWidget* parent, const QString& caption, QColor& color);
 // The font dialog starting at font; the answer's text is QFont::toString().
 bool getFont(QWidget* parent, const QString& caption, QFont& font);
 
+// Shows a window of the program modally (kind names it: "aliasEditor", "dataSetWizard" ...); the
+// question carries the window as the value "window", so a test can work it and answer with its result.
+// Returns the modal result.
+int showModal(QDialog& window, const QString& kind);
+
 // Opens the file with the desktop's program for its type (kind "openDocument", the path as text);
 // false when no program took it.
 bool openDocument(const QString& path);
@@ -75,12 +81,15 @@ public:
     ScriptedDialogs& cancel();
     // Answers by running the real dialog function (for dialogs the test drives itself).
     ScriptedDialogs& runReal();
+    // Answers by calling drive with the question (a window the question carries as "window" can be
+    // worked through its own operations there); the answers scripted after it serve what it asks.
+    ScriptedDialogs& answerWith(std::function<Answer(const Question&)> drive);
 
     const std::vector<Question>& asked() const { return m_asked; }
     int remaining() const { return static_cast<int>(m_answers.size()); }
 
 private:
-    std::deque<std::function<Answer(const RealDialog&)>> m_answers;
+    std::deque<std::function<Answer(const Question&, const RealDialog&)>> m_answers;
     std::vector<Question> m_asked;
 };
 
