@@ -153,7 +153,7 @@ int showModal(QDialog& window, const QString& kind)
     return ask(q, [&] { return Answer{window.exec(), {}, {}}; }).result;
 }
 
-ScriptedDialogs::ScriptedDialogs()
+ScriptedDialogs::ScriptedDialogs() : m_outer(handler())
 {
     setDialogHandler([this](const Question& q, const RealDialog& real) {
         m_asked.push_back(q);
@@ -168,7 +168,7 @@ ScriptedDialogs::ScriptedDialogs()
 
 ScriptedDialogs::~ScriptedDialogs()
 {
-    setDialogHandler({});
+    setDialogHandler(m_outer);
 }
 
 ScriptedDialogs& ScriptedDialogs::answer(const Answer& a)

@@ -20,6 +20,7 @@
 #include "shell/fmain.h"
 #include "ReportFixtures.h"
 #include "UsersDbFixture.h"
+#include "WizardFixture.h"
 #include <QApplication>
 #include <QFile>
 #include <QMdiArea>
@@ -61,6 +62,13 @@ struct Commands {
         main->show();
         main->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    }
+    // The new-report command with the wizard's empty report chosen.
+    static void newReport()
+    {
+        platform::ScriptedDialogs wizard;
+        wizard.answerWith(wizardtest::BlankReport);
+        run("acNewReport");
     }
     static void run(const char* name)
     {
@@ -144,12 +152,10 @@ TEST(CommandForm, PageFitZoomKeepsTheWholePageInTheWindow)
 TEST(CommandForm, EveryDefaultItemRunsACommandOrIsLeftForItsOwnPart)
 {
     Commands c;
-    // targets not built yet: offline package, data-entry view, data-source wizard and list,
-    // page dialog and its choice menus, configuration windows
+    // targets not built yet: offline package, data-entry view, page dialog and its choice menus,
+    // configuration windows
     const QStringList absent = {"acSaveRemoteDS",
                                 "acPreviewAsFrm",
-                                "acQuery",
-                                "acDataSet",
                                 "acPageSize",
                                 "acPageMargins",
                                 "acPageOrientation",
@@ -173,9 +179,10 @@ TEST(CommandForm, CommandsWithoutADesignerDoNothing)
     Commands c;
     platform::ScriptedDialogs script; // no answer: any question would fail
     for (const char* name :
-         {"acSaveAsRap", "acSaveAsSzb", "acSaveAsFrm", "acPreview", "acPreviewAsRap", "acCut", "acCopy", "acPaste",
-          "acDelete", "acUndo", "acRepeat", "acTopAlign", "acHSpaceAlign", "acView100", "acViewPageAlign",
-          "acCascadeWindows", "acTitleWindows", "acArrangeWindows", "acPageColumns"})
+         {"acSaveAsRap",   "acSaveAsSzb", "acSaveAsFrm",     "acPreview",        "acPreviewAsRap", "acCut",
+          "acCopy",        "acPaste",     "acDelete",        "acUndo",           "acRepeat",       "acTopAlign",
+          "acHSpaceAlign", "acView100",   "acViewPageAlign", "acCascadeWindows", "acTitleWindows", "acArrangeWindows",
+          "acPageColumns", "acQuery"})
         Commands::run(name);
     EXPECT_TRUE(script.asked().empty());
     EXPECT_TRUE(ReportDesigners().isEmpty());
@@ -184,8 +191,8 @@ TEST(CommandForm, CommandsWithoutADesignerDoNothing)
 TEST(CommandForm, NewReportTwiceGivesNumberedBlankReports)
 {
     Commands c;
-    Commands::run("acNewReport");
-    Commands::run("acNewReport");
+    Commands::newReport();
+    Commands::newReport();
     EXPECT_EQ(c.captions(), QStringList({"Raport1", "Raport2"}));
     TQuickRepExt* r = ReportDesigners().last()->QuickRepExt();
     EXPECT_EQ(r->ComponentCount(), 0);
@@ -294,7 +301,7 @@ TEST(CommandForm, ANewReportProposesItsCaptionBeforeAndAfterAPreview)
     db.open();
     Commands c;
     shell::CurrentUserKey = 1;
-    Commands::run("acNewReport");
+    Commands::newReport();
     for (const bool previewed : {false, true}) {
         if (previewed) {
             QTimer::singleShot(0, [] {
@@ -329,7 +336,7 @@ TEST(CommandForm, InsertCommandArmedTwiceKeepsTheSecond)
 TEST(CommandForm, UndoAndRepeatOverTheRing)
 {
     Commands c;
-    Commands::run("acNewReport");
+    Commands::newReport();
     TfrmRaportDesigner* d = ActiveReportDesigner();
     ASSERT_TRUE(d);
     TQuickRepExt* r = d->QuickRepExt();
@@ -412,7 +419,7 @@ TEST(CommandForm, CopyPasteCutAndDeleteThroughTheCommands)
 TEST(CommandForm, AlignmentMovesTheSelectionOntoTheAnchor)
 {
     Commands c;
-    Commands::run("acNewReport");
+    Commands::newReport();
     TfrmRaportDesigner* d = ActiveReportDesigner();
     TQuickRepExt* r = d->QuickRepExt();
     QWidget* band = r->CreateQRControl("TQRBandExt", nullptr, 0, 0);
@@ -430,7 +437,7 @@ TEST(CommandForm, AlignmentMovesTheSelectionOntoTheAnchor)
 TEST(CommandForm, ZoomCommandsSetTheZoomAndTheStatusText)
 {
     Commands c;
-    Commands::run("acNewReport");
+    Commands::newReport();
     TfrmRaportDesigner* d = ActiveReportDesigner();
     TQuickRepExt* r = d->QuickRepExt();
     TQRControl* band = r->CreateQRControl("TQRBandExt", nullptr, 0, 0);
@@ -473,8 +480,8 @@ TEST(CommandForm, ZoomCommandsSetTheZoomAndTheStatusText)
 TEST(CommandForm, WindowCommandsArrangeTheDesigners)
 {
     ShownCommands shown; // the windows are arranged on screen only
-    Commands::run("acNewReport");
-    Commands::run("acNewReport");
+    Commands::newReport();
+    Commands::newReport();
     QMdiArea* area = shown.c->main->MdiArea();
     shown.c->main->resize(1000, 800);
     for (QMdiSubWindow* w : area->subWindowList())
@@ -506,7 +513,7 @@ TEST(CommandForm, APreviewThatCannotBeBuiltShowsTheEnginesMessage)
     };
     for (const auto& k : cases) {
         Commands c;
-        Commands::run("acNewReport");
+        Commands::newReport();
         TQuickRepExt* r = ActiveReportDesigner()->QuickRepExt();
         QWidget* band = r->CreateQRControl("TQRBandExt", nullptr, 0, 0);
         QWidget* control = r->CreateQRControl(k.className, band, 10, 5);
@@ -526,7 +533,7 @@ TEST(CommandForm, TheDesignerThatAskedForThePreviewIsActiveAfterwards)
 {
     ShownCommands shown;
     for (int i = 0; i < 3; ++i)
-        Commands::run("acNewReport");
+        Commands::newReport();
     QMdiArea* area = shown.c->main->MdiArea();
     const QList<QMdiSubWindow*> windows = area->subWindowList();
     area->setActiveSubWindow(windows[0]);
@@ -546,7 +553,7 @@ TEST(CommandForm, TheDesignerThatAskedForThePreviewIsActiveAfterwards)
 TEST(CommandForm, PreviewWithoutTheUserPanelShowsItAgainAfterwards)
 {
     Commands c;
-    Commands::run("acNewReport");
+    Commands::newReport();
     QWidget panel;
     panel.show();
     gui::Host().userPanel = &panel;
@@ -591,8 +598,8 @@ TEST(CommandForm, ScriptCommandAndEditorWorkOnTheActiveDesigner)
         EXPECT_EQ(PlainMessages(dialogs), QStringList({"Brak projektu", "Brak projektu", "Brak projektu"}));
         EXPECT_TRUE(frmScriptEditor()->LogText().isEmpty());
     }
-    Commands::run("acNewReport");
-    Commands::run("acNewReport");
+    Commands::newReport();
+    Commands::newReport();
     QMdiArea* area = c.main->MdiArea();
     area->setActiveSubWindow(area->subWindowList().first());
     TQuickRepExt* first = ReportDesigners().first()->QuickRepExt();
@@ -626,7 +633,7 @@ TEST(CommandForm, ScriptCommandAndEditorWorkOnTheActiveDesigner)
 TEST(CommandForm, ScriptEditorRunLogsWhatHappened)
 {
     Commands c;
-    Commands::run("acNewReport");
+    Commands::newReport();
     TfrmRaportDesigner* designer = ActiveReportDesigner();
     TQuickRepExt* report = designer->QuickRepExt();
     QWidget* band = report->CreateQRControl("TQRBandExt", nullptr, 0, 40);

@@ -1,8 +1,14 @@
 #include "platform/data/OdbcCatalog.h"
+#include <QDir>
+#include <QFileInfo>
+#include <dlfcn.h>
+#include <odbcinst.h>
 #include <odbcinstext.h>
 #include <sql.h>
 #include <sqlext.h>
 #include <array>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -48,6 +54,52 @@ TOdbcKeyword::Kind KindOf(int promptType)
     default: return TOdbcKeyword::Text;
     }
 }
+
+// The driver's setup library, which declares the driver's keywords (ODBCINSTGetProperties). It is
+// loaded here, not through unixODBC's property calls, which unload it while the keywords they
+// hand back still point into it.
+class TSetupLibrary {
+public:
+    explicit TSetupLibrary(const QByteArray& driver)
+    {
+        for (const char* entry : {"Setup", "Setup64"}) {
+            char file[1024] = {};
+            SQLGetPrivateProfileString(driver.constData(), entry, "", file, int(sizeof file), "ODBCINST.INI");
+            if (file[0] && Load(QString::fromLocal8Bit(file)))
+                return;
+        }
+    }
+    ~TSetupLibrary()
+    {
+        if (FHandle)
+            dlclose(FHandle);
+    }
+    TSetupLibrary(const TSetupLibrary&) = delete;
+    TSetupLibrary& operator=(const TSetupLibrary&) = delete;
+
+    using TGetProperties = int (*)(HODBCINSTPROPERTY);
+    TGetProperties GetProperties() const
+    {
+        return FHandle ? reinterpret_cast<TGetProperties>(dlsym(FHandle, "ODBCINSTGetProperties")) : nullptr;
+    }
+
+private:
+    bool Load(const QString& file)
+    {
+        FHandle = dlopen(QFile::encodeName(file).constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!FHandle && QFileInfo(file).isRelative()) {
+            // unixODBC looks for a bare name in the odbc folder beside its own library.
+            Dl_info info{};
+            if (dladdr(reinterpret_cast<void*>(&SQLGetPrivateProfileString), &info) && info.dli_fname) {
+                const QString folder = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+                FHandle = dlopen(QFile::encodeName(QDir(folder).filePath(QStringLiteral("odbc/") + file)).constData(),
+                                 RTLD_NOW | RTLD_LOCAL);
+            }
+        }
+        return FHandle != nullptr;
+    }
+    void* FHandle = nullptr;
+};
 
 } // namespace
 
@@ -97,28 +149,38 @@ QList<TOdbcDataSource> OdbcDataSources()
 QList<TOdbcKeyword> OdbcDriverKeywords(const QString& driver)
 {
     QList<TOdbcKeyword> keywords;
-    QByteArray name = driver.toLocal8Bit();
-    HODBCINSTPROPERTY first = nullptr;
-    if (name.isEmpty() || ODBCINSTConstructProperties(name.data(), &first) != ODBCINST_SUCCESS || !first)
+    if (driver.isEmpty())
         return keywords;
-    const auto release = [](HODBCINSTPROPERTY* p) { ODBCINSTDestructProperties(p); };
-    const std::unique_ptr<HODBCINSTPROPERTY, decltype(release)> guard(&first, release);
-    for (HODBCINSTPROPERTY p = first; p; p = p->pNext) {
+    const TSetupLibrary setup(driver.toLocal8Bit());
+    const TSetupLibrary::TGetProperties getProperties = setup.GetProperties();
+    if (!getProperties)
+        return keywords;
+    // The library appends its properties after the last one given; each is freed as unixODBC does.
+    auto head = std::make_unique<ODBCINSTPROPERTY>();
+    std::memset(head.get(), 0, sizeof(ODBCINSTPROPERTY));
+    std::strcpy(head->szName, "Driver");
+    getProperties(head.get());
+    for (HODBCINSTPROPERTY p = head->pNext; p;) {
         const QString keyword = QString::fromLocal8Bit(p->szName);
-        if (keyword.isEmpty() || keyword.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0
-            || keyword.compare(QLatin1String("Description"), Qt::CaseInsensitive) == 0
-            || keyword.compare(QLatin1String("Driver"), Qt::CaseInsensitive) == 0)
-            continue;
-        TOdbcKeyword k;
-        k.Name = keyword;
-        k.Value = QString::fromLocal8Bit(p->szValue);
-        k.Type = KindOf(p->nPromptType);
-        if (p->aPromptData)
-            for (char** item = p->aPromptData; *item; ++item)
-                k.Choices << QString::fromLocal8Bit(*item);
-        if (p->pszHelp)
-            k.Help = QString::fromLocal8Bit(p->pszHelp).trimmed();
-        keywords << k;
+        if (!keyword.isEmpty() && keyword.compare(QLatin1String("Name"), Qt::CaseInsensitive) != 0
+            && keyword.compare(QLatin1String("Description"), Qt::CaseInsensitive) != 0
+            && keyword.compare(QLatin1String("Driver"), Qt::CaseInsensitive) != 0) {
+            TOdbcKeyword k;
+            k.Name = keyword;
+            k.Value = QString::fromLocal8Bit(p->szValue);
+            k.Type = KindOf(p->nPromptType);
+            if (p->aPromptData)
+                for (char** item = p->aPromptData; *item; ++item)
+                    k.Choices << QString::fromLocal8Bit(*item);
+            if (p->pszHelp)
+                k.Help = QString::fromLocal8Bit(p->pszHelp).trimmed();
+            keywords << k;
+        }
+        const HODBCINSTPROPERTY next = p->pNext;
+        std::free(p->aPromptData);
+        std::free(p->pszHelp);
+        std::free(p);
+        p = next;
     }
     return keywords;
 }
