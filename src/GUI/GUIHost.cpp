@@ -25,4 +25,12 @@ QList<TImageListBox*> FormBoxes()
     return out;
 }
 
+TImageListBox* FormBox(const QString& name)
+{
+    for (TImageListBox* box : FormBoxes())
+        if (box->objectName() == name)
+            return box;
+    return nullptr;
+}
+
 } // namespace gui

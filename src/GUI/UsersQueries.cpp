@@ -21,16 +21,28 @@ void ExecUsersQuery(QSqlQuery& query)
         throw platform::FbError::fromSqlError(query.lastError());
 }
 
-void SilentUsersTransaction(const char* what, const std::function<void()>& writes)
+void UsersTransaction(const std::function<void()>& writes)
 {
     QSqlDatabase db = shell::UsersDatabase();
     shell::StartIBTransaction(db);
     try {
         writes();
-        shell::CommitIBTransaction(db);
+        if (db.isOpen() && !db.commit())
+            throw platform::FbError::fromSqlError(db.lastError());
+    } catch (...) {
+        shell::RollbackIBTransaction(db);
+        throw;
+    }
+}
+
+bool SilentUsersTransaction(const char* what, const std::function<void()>& writes)
+{
+    try {
+        UsersTransaction(writes);
+        return true;
     } catch (...) {
         platform::LogDropped(lcGUI, what);
-        shell::RollbackIBTransaction(db);
+        return false;
     }
 }
 

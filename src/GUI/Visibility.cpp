@@ -1,6 +1,7 @@
 #include "GUI/Visibility.h"
 #include "GUI/FormBars.h"
 #include "GUI/GUIHost.h"
+#include "GUI/PopupEvents.h"
 #include "GUI/widgets/ExpanderPanel.h"
 #include "GUI/widgets/ImageListBox.h"
 #include "GUI/widgets/SmoothTabPager.h"
@@ -113,7 +114,9 @@ void DetachBoxEvents(TImageListBox* box)
     QObject::disconnect(box, &TImageListBox::itemMouseDown, nullptr, nullptr);
     QObject::disconnect(box, &TImageListBox::enterPressed, nullptr, nullptr);
     QObject::disconnect(box, &TImageListBox::selectionChanged, nullptr, nullptr);
+    QObject::disconnect(box, &TImageListBox::keyDown, nullptr, nullptr);
     box->setProperty("tolvidarHandlers", false);
+    TPopupActionEvents::Detach(box);
     TFormActionEvents::Detach(box);
     box->setContextMenuPolicy(Qt::NoContextMenu);
 }

@@ -1,7 +1,7 @@
 #include "platform/Dialogs.h"
 #include <QColorDialog>
-#include <QDialog>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
@@ -44,6 +44,15 @@ Answer ask(const Question& question, const RealDialog& real)
 void setDialogHandler(DialogHandler h)
 {
     handler() = std::move(h);
+}
+
+int execDialog(QDialog& dialog)
+{
+    const Question q{dialog.objectName(),
+                     dialog.windowTitle(),
+                     {},
+                     {{QStringLiteral("dialog"), QVariant::fromValue<QObject*>(&dialog)}}};
+    return ask(q, [&] { return Answer{dialog.exec(), {}, {}}; }).result;
 }
 
 QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
@@ -147,12 +156,6 @@ bool getFont(QWidget* parent, const QString& caption, QFont& font)
     return true;
 }
 
-int showModal(QDialog& window, const QString& kind)
-{
-    Question q{kind, window.windowTitle(), {}, {{"window", QVariant::fromValue<QObject*>(&window)}}};
-    return ask(q, [&] { return Answer{window.exec(), {}, {}}; }).result;
-}
-
 ScriptedDialogs::ScriptedDialogs() : m_outer(handler())
 {
     setDialogHandler([this](const Question& q, const RealDialog& real) {
@@ -198,9 +201,9 @@ ScriptedDialogs& ScriptedDialogs::runReal()
     return *this;
 }
 
-ScriptedDialogs& ScriptedDialogs::answerWith(std::function<Answer(const Question&)> drive)
+ScriptedDialogs& ScriptedDialogs::answerWith(std::function<Answer(const Question&)> respond)
 {
-    m_answers.push_back([drive = std::move(drive)](const Question& q, const RealDialog&) { return drive(q); });
+    m_answers.push_back([respond = std::move(respond)](const Question& q, const RealDialog&) { return respond(q); });
     return *this;
 }
 

@@ -39,6 +39,10 @@ Answer ask(const Question& question, const RealDialog& real);
 // Installs a handler for every later question; an empty handler restores the real dialogs.
 void setDialogHandler(DialogHandler handler);
 
+// Runs a window of our own modally through the seam: the question has the window's name as its
+// kind and the window in details "dialog"; returns the modal result.
+int execDialog(QDialog& dialog);
+
 // File and text dialogs through the seam. Empty text = cancelled. Filters may be given in the
 // system's form "Description|*.rap|Other|*.szb".
 QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
@@ -56,11 +60,6 @@ bool getMultiLineText(QWidget* parent, const QString& caption, const QString& la
 bool getColor(QWidget* parent, const QString& caption, QColor& color);
 // The font dialog starting at font; the answer's text is QFont::toString().
 bool getFont(QWidget* parent, const QString& caption, QFont& font);
-
-// Shows a window of the program modally (kind names it: "aliasEditor", "dataSetWizard" ...); the
-// question carries the window as the value "window", so a test can work it and answer with its result.
-// Returns the modal result.
-int showModal(QDialog& window, const QString& kind);
 
 // Opens the file with the desktop's program for its type (kind "openDocument", the path as text);
 // false when no program took it.
@@ -82,9 +81,9 @@ public:
     ScriptedDialogs& cancel();
     // Answers by running the real dialog function (for dialogs the test drives itself).
     ScriptedDialogs& runReal();
-    // Answers by calling drive with the question (a window the question carries as "window" can be
-    // worked through its own operations there); the answers scripted after it serve what it asks.
-    ScriptedDialogs& answerWith(std::function<Answer(const Question&)> drive);
+    // Answers with what the function returns; it sees the question (a window of our own
+    // passes itself in details "dialog", so the test can work it and press its buttons).
+    ScriptedDialogs& answerWith(std::function<Answer(const Question&)> respond);
 
     const std::vector<Question>& asked() const { return m_asked; }
     int remaining() const { return static_cast<int>(m_answers.size()); }

@@ -316,22 +316,25 @@ bool TfrmMain::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
                 return false;
             command(key == Qt::Key_C ? "acCopy" : key == Qt::Key_V ? "acPaste" : key == Qt::Key_X ? "acCut" : "acUndo");
             return true;
-        case Qt::Key_F12:
-            if (mods == Qt::NoModifier && hooks.showInspector) {
-                hooks.showInspector();
-                return true;
-            }
-            break;
         case Qt::Key_Control:
         case Qt::Key_Shift:
         case Qt::Key_Alt:
         case Qt::Key_Meta: return false;
         default: break;
         }
+        bool ran = false;
         if (hooks.hotKeyText && hooks.executeHotKey) {
             const QString text = hooks.hotKeyText(key, modifiers);
-            if (!text.isEmpty())
-                hooks.executeHotKey(text);
+            ran = !text.isEmpty() && hooks.executeHotKey(text);
+        }
+        // F10 and F12 do what the status bar says, unless the user gave the key to a button.
+        if (!ran && key == Qt::Key_F12 && mods == Qt::NoModifier && hooks.showInspector) {
+            hooks.showInspector();
+            return true;
+        }
+        if (!ran && key == Qt::Key_F10 && mods == Qt::NoModifier && hooks.toggleAlignPalette) {
+            hooks.toggleAlignPalette();
+            return true;
         }
         return false;
     } catch (...) {

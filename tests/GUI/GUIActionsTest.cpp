@@ -109,7 +109,7 @@ TEST(GUIActions, ResetAsksFirstAndRebuildsTheDefaultLayout)
     r.run("acDropButtonsFromSection");
     r.run("acSaveGUISettings");
     const int rows = GuiDb::Scalar("select count(*) from QRP_GUI_MENU where UZYTKOWNIK = 5").toInt();
-    ASSERT_EQ(rows, 74 - 9);
+    ASSERT_EQ(rows, 74 - 9 + 1); // with the user panel's end-program button
     {
         platform::ScriptedDialogs script;
         script.answerResult(shell::mrNo);

@@ -239,7 +239,7 @@ TEST(ReportOperations, CtrlNOpensTheWizardsReportNumberedByTheOpenWindows)
     wizard.answerWith(wizardtest::BlankReport).answerWith(wizardtest::BlankReport);
     QTest::keyClick(m.main.get(), Qt::Key_N, Qt::ControlModifier);
     QTest::keyClick(m.main.get(), Qt::Key_N, Qt::ControlModifier);
-    EXPECT_EQ(wizard.asked().front().kind, "newReportWizard");
+    EXPECT_EQ(wizard.asked().front().kind, "frmRepKreator");
     EXPECT_EQ(m.captions(), QStringList({"Raport1", "Raport2"}));
     EXPECT_EQ(ReportDesigners().last()->QuickRepExt()->ComponentCount(), 0);
     shell::CurrentUserKey = -1;

@@ -34,7 +34,7 @@ struct World {
 template <class Window>
 Window* WindowOf(const platform::Question& q)
 {
-    return qobject_cast<Window*>(q.details.value(QStringLiteral("window")).value<QObject*>());
+    return qobject_cast<Window*>(q.details.value(QStringLiteral("dialog")).value<QObject*>());
 }
 
 // An answer that works the window of the question with steps and gives the window's result.

@@ -161,7 +161,7 @@ void InstallAliasEditor()
         editor.edtAlias->setEnabled(request.AliasEnabled);
         editor.btnBuild->setText(request.BuildCaption);
         editor.SetConnectionString(request.ConnectionString);
-        const int result = platform::showModal(editor, QStringLiteral("aliasEditor"));
+        const int result = platform::execDialog(editor);
         if (result == shell::mrOk) {
             request.AliasName = editor.edtAlias->text();
             request.ConnectionString = editor.ConnectionString();

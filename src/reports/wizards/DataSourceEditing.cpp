@@ -58,7 +58,7 @@ void EditFirstDataSource(TFirstSourceEdit how)
                 if (wizard.EditParams)
                     wizard.ButtonNext(); // onto the parameter page
                 wait.reset();
-                platform::showModal(wizard, QStringLiteral("dataSetWizard"));
+                platform::execDialog(wizard);
                 report->DeleteParams(wizard.memSQL->toPlainText());
             }
         }

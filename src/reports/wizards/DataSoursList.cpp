@@ -116,7 +116,7 @@ void TfrmDataSoursList::sbInsertDSClick()
         } catch (...) {
             shell::ReportException();
         }
-        if (platform::showModal(wizard, QStringLiteral("dataSetWizard")) == shell::mrOk) {
+        if (platform::execDialog(wizard) == shell::mrOk) {
             std::unique_ptr<TDataSet> dataSet = wizard.TakeDataSet();
             std::unique_ptr<TDataSource> link = wizard.TakeDataSource();
             if (dataSet)
@@ -190,6 +190,6 @@ void ShowDataSourceList()
 {
     TfrmDataSoursList list(QApplication::activeWindow());
     g_list = &list;
-    platform::showModal(list, QStringLiteral("dataSourceList"));
+    platform::execDialog(list);
     g_list = nullptr;
 }

@@ -236,7 +236,7 @@ void TfrmRepKreator::DataSourceStep(bool detail)
         shell::ReportException();
     }
     wizard->setSizeGripEnabled(true);
-    if (platform::showModal(*wizard, QStringLiteral("dataSetWizard")) != shell::mrOk)
+    if (platform::execDialog(*wizard) != shell::mrOk)
         return;
     TDataSet* result = existing;
     if (!result) {
@@ -281,7 +281,7 @@ std::unique_ptr<TQuickRepExt> RunNewReportWizard(QWidget* parent, QString& fileC
 {
     fileCaption.clear();
     TfrmRepKreator wizard(parent);
-    if (platform::showModal(wizard, QStringLiteral("newReportWizard")) != shell::mrOk)
+    if (platform::execDialog(wizard) != shell::mrOk)
         return nullptr;
     const OverrideCursor wait;
     std::unique_ptr<TQuickRepExt> report = wizard.CreateReport();
