@@ -42,7 +42,7 @@ TEST(AliasEditor, AnAliasIsMadeEditedAndDeleted)
     const QString built = AliasString(kadry);
     platform::ScriptedDialogs dialogs;
     QString shownAtBuild;
-    dialogs.answerWith(Work<TfrmAliasCreate>([&](TfrmAliasCreate& e) {
+    dialogs.answerWith(Working<TfrmAliasCreate>([&](TfrmAliasCreate& e) {
         EXPECT_EQ(e.windowTitle(), "Tworzenie nowego aliasu");
         Press(e, "AC_BUTTON_OK"); // no name yet: refused, the editor stays
         EXPECT_EQ(e.result(), 0);
@@ -75,7 +75,7 @@ TEST(AliasEditor, AnAliasIsMadeEditedAndDeleted)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n" + built.toUtf8() + "\r\n");
     }
-    dialogs.answerWith(Work<TfrmAliasCreate>([&](TfrmAliasCreate& e) {
+    dialogs.answerWith(Working<TfrmAliasCreate>([&](TfrmAliasCreate& e) {
         EXPECT_EQ(e.windowTitle(), "Edycja aliasu");
         EXPECT_FALSE(e.edtAlias->isEnabled());
         EXPECT_EQ(e.btnBuild->text(), "Edytuj");
@@ -105,7 +105,7 @@ TEST(AliasEditor, APasswordIsNeverShown)
     shell::ADOLogic()->AddAlias("STARY", withPassword);
     shell::ADOLogic()->SaveAliases();
     platform::ScriptedDialogs dialogs;
-    dialogs.answerWith(Work<TfrmAliasCreate>([&](TfrmAliasCreate& e) {
+    dialogs.answerWith(Working<TfrmAliasCreate>([&](TfrmAliasCreate& e) {
         EXPECT_FALSE(e.edtConnectionString->text().contains("tajne"));
         EXPECT_FALSE(e.edtConnectionString->text().contains("sekret"));
         EXPECT_TRUE(e.edtConnectionString->text().contains("User ID=jan"));

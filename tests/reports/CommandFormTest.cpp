@@ -695,7 +695,7 @@ TEST(CommandForm, HotKeysInTheDesignerAndTheUserPanelWithTheInspectorDockedInIt)
     gui::LoadUserHotKeys(1, gui::localActionTable());
     QSqlQuery(shell::UsersDatabase())
         .exec("insert into QRP_GUI_UZYTKOWNIK (UZYTKOWNIK, PRIV_MENU_DOCK_ON_START) values (1, 1)");
-    Commands::run("acNewReport");
+    Commands::newReport();
     TfrmRaportDesigner* d = ActiveReportDesigner();
     TQuickRepExt* r = d->QuickRepExt();
     r->SetZoom(37);

@@ -52,7 +52,7 @@ QStringList Rows(TDataSet& ds, const QStringList& fields)
 // ORDERS as a table data source of the report, made through the list.
 TADOTable* AddOrders(TfrmDataSoursList& list, platform::ScriptedDialogs& dialogs)
 {
-    dialogs.answerWith(Work<TfrmDataSet>([](TfrmDataSet& wizard) {
+    dialogs.answerWith(Working<TfrmDataSet>([](TfrmDataSet& wizard) {
         UpToTheTable(wizard, 0, "ORDERS");
         wizard.ButtonNext(); // index page: none chosen
         wizard.edDataSourceName->setText("Zamowienia");
@@ -71,7 +71,7 @@ TEST(DataSourceWizard, ATableDataSourceThroughTheList)
     platform::ScriptedDialogs dialogs;
     TfrmDataSoursList list;
     EXPECT_FALSE(list.sbDeleteDS->isEnabled());
-    dialogs.answerWith(Work<TfrmDataSet>([](TfrmDataSet& wizard) {
+    dialogs.answerWith(Working<TfrmDataSet>([](TfrmDataSet& wizard) {
         EXPECT_EQ(wizard.host.pcMain->currentWidget(), wizard.tsStart);
         wizard.ButtonNext(); // no kind yet: nothing happens
         EXPECT_EQ(wizard.host.pcMain->currentWidget(), wizard.tsStart);
@@ -108,7 +108,7 @@ TEST(DataSourceWizard, ATableDataSourceThroughTheList)
     EXPECT_TRUE(list.sbDeleteDS->isEnabled());
 
     // A cancelled wizard adds nothing; the grid is filled again all the same.
-    dialogs.answerWith(Work<TfrmDataSet>([](TfrmDataSet& wizard) {
+    dialogs.answerWith(Working<TfrmDataSet>([](TfrmDataSet& wizard) {
         UpToTheTable(wizard, 0, "ORDERS");
         wizard.ButtonCancel();
     }));
@@ -371,7 +371,7 @@ TEST(DataSourceWizard, TheQueryCommandRebuildsTheFirstQuery)
     EXPECT_TRUE(dialogs.asked().back().text.startsWith("Z tym raportem nie jest zwiazane zapytanie SQL (lub inne"));
 
     TfrmDataSoursList list;
-    dialogs.answerWith(Work<TfrmDataSet>([](TfrmDataSet& wizard) {
+    dialogs.answerWith(Working<TfrmDataSet>([](TfrmDataSet& wizard) {
         UpToTheTable(wizard, 1, "ORDERS");
         wizard.atVisualQuery1->ImportSQL("SELECT ORDERS.TITLE FROM ORDERS WHERE ORDERS.YEAR = :ROK");
         wizard.ButtonNext();
@@ -387,7 +387,7 @@ TEST(DataSourceWizard, TheQueryCommandRebuildsTheFirstQuery)
     EXPECT_EQ(Rows(*query, {"TITLE"}), QStringList({"Północ 23"}));
 
     // The inspector's parameter button: straight onto the parameters, finished with the name it has.
-    dialogs.answerWith(Work<TfrmDataSet>([](TfrmDataSet& wizard) {
+    dialogs.answerWith(Working<TfrmDataSet>([](TfrmDataSet& wizard) {
         EXPECT_EQ(wizard.host.pcMain->currentWidget(), wizard.tsParams);
         EXPECT_EQ(wizard.dbgParams->item(0, 3)->text(), "2023");
         wizard.SetParamValue(0, "2024");
@@ -400,7 +400,7 @@ TEST(DataSourceWizard, TheQueryCommandRebuildsTheFirstQuery)
     EXPECT_EQ(Rows(*query, {"TITLE"}), QStringList({"Północ 24", "Południe 24"}));
 
     // A cancelled edit leaves the query as it was, open again.
-    dialogs.answerWith(Work<TfrmDataSet>([](TfrmDataSet& wizard) {
+    dialogs.answerWith(Working<TfrmDataSet>([](TfrmDataSet& wizard) {
         wizard.atVisualQuery1->ImportSQL("SELECT ORDERS.REGION FROM ORDERS");
         wizard.ButtonNext();
         wizard.ButtonCancel();

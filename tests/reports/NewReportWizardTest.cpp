@@ -30,7 +30,7 @@ namespace {
 // fields of IDX_LINES_KEY.
 std::function<Answer(const Question&)> TableSource(const QString& table, const QString& name)
 {
-    return Work<TfrmDataSet>([table, name](TfrmDataSet& wizard) {
+    return Working<TfrmDataSet>([table, name](TfrmDataSet& wizard) {
         wizard.ChooseKind(0);
         ASSERT_TRUE(wizard.SelectAliasNode("SPRZEDAZ", table));
         wizard.ButtonNext();
@@ -125,7 +125,7 @@ TEST(NewReportWizard, OneDataSourceWithItsFieldsOnTheDetailBand)
     wizard.ChooseKind(2);
     EXPECT_TRUE(wizard.cbDetail->isChecked());
     EXPECT_FALSE(wizard.cbDetail->isEnabled());
-    dialogs.answerWith(Work<TfrmDataSet>([](TfrmDataSet& ds) { ds.ButtonCancel(); }));
+    dialogs.answerWith(Working<TfrmDataSet>([](TfrmDataSet& ds) { ds.ButtonCancel(); }));
     wizard.ButtonNext(); // the master step, cancelled: the page stays
     EXPECT_EQ(wizard.host.pcMain->currentWidget(), wizard.tsQRElems);
     dialogs.answerWith(TableSource("ORDERS", "Zamowienia"));
@@ -291,7 +291,7 @@ TEST(NewReportWizard, CtrlNGoesThroughTheWizardIntoANewDesigner)
     platform::ScriptedDialogs dialogs;
     dialogs.answer(Answer{0, {}, {}}); // cancelled: no designer
     EXPECT_EQ(acNewExecute(), nullptr);
-    dialogs.answerWith(Work<TfrmRepKreator>([&](TfrmRepKreator& wizard) {
+    dialogs.answerWith(Working<TfrmRepKreator>([&](TfrmRepKreator& wizard) {
         wizard.ChooseKind(2);
         dialogs.answerWith(TableSource("ORDERS", "Zamowienia"));
         wizard.ButtonNext();

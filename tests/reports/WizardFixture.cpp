@@ -66,7 +66,7 @@ TfrmRaportDesigner* World::NewDesigner()
 
 platform::Answer BlankReport(const platform::Question& q)
 {
-    return Work<TfrmRepKreator>([](TfrmRepKreator& w) { w.ChooseKind(0); })(q);
+    return Working<TfrmRepKreator>([](TfrmRepKreator& w) { w.ChooseKind(0); })(q);
 }
 
 } // namespace wizardtest

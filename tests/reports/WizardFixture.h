@@ -1,8 +1,10 @@
 // The world the wizard tests work in: a users database with the alias SPRZEDAZ to a small sales
 // database (SQLite through unixODBC), the main window (not shown) with the command form, and the
-// dialog seam answering from a script; modal windows are worked through their own operations.
+// dialog seam answering from a script; modal windows are worked through their own operations
+// (Working, ReportFixtures.h).
 #pragma once
 #include "DataSetFixture.h"
+#include "ReportFixtures.h"
 #include "UsersDbFixture.h"
 #include "platform/Dialogs.h"
 #include "shell/fmain.h"
@@ -29,26 +31,6 @@ struct World {
     // A designer with an empty report, the active one.
     TfrmRaportDesigner* NewDesigner();
 };
-
-// The window a question of the seam carries.
-template <class Window>
-Window* WindowOf(const platform::Question& q)
-{
-    return qobject_cast<Window*>(q.details.value(QStringLiteral("dialog")).value<QObject*>());
-}
-
-// An answer that works the window of the question with steps and gives the window's result.
-template <class Window>
-std::function<platform::Answer(const platform::Question&)> Work(std::function<void(Window&)> steps)
-{
-    return [steps](const platform::Question& q) {
-        Window* w = WindowOf<Window>(q);
-        if (!w)
-            throw std::logic_error("the question carries no such window: " + q.kind.toStdString());
-        steps(*w);
-        return platform::Answer{w->result(), {}, {}};
-    };
-}
 
 // The new-report wizard answered with its empty report.
 platform::Answer BlankReport(const platform::Question& q);
