@@ -284,6 +284,18 @@ TEST(DataSourceWizard, ADetailTableJoinedOnTwoFieldsFollowsItsMaster)
     }
     EXPECT_EQ(orders->DetailLink(), lines->DataSource());
     EXPECT_EQ(lines->DataSource()->DataSet(), orders);
+
+    // Yes with a free name: the new detail follows the master and the former link is gone.
+    TfrmDataSet third(nullptr, orders);
+    third.SetDataSetType(false);
+    dialogs.answerResult(shell::mrYes);
+    makeDetail(third, "Linie3");
+    ASSERT_EQ(third.result(), shell::mrOk);
+    std::unique_ptr<TDataSet> newDetail = third.TakeDataSet();
+    std::unique_ptr<TDataSource> newLink = third.TakeDataSource();
+    EXPECT_EQ(orders->DetailLink(), newLink.get());
+    EXPECT_EQ(lines->DataSource(), nullptr);
+    EXPECT_FALSE(ActiveReportDesigner()->QuickRepExt()->FindComponent("dsLinie"));
 }
 
 TEST(DataSourceWizard, DataSourceNames)
