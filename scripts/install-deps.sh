@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the program and the tests need.
+# Installs every Debian package the build, the program and the tests need, and the
+# further packages named as arguments (the fuzz build's compiler, for instance).
 # Safe to run again: only missing packages are fetched.
 set -euo pipefail
 
@@ -13,6 +14,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils python3-sqlparse
   fonts-dejavu-core xdg-utils
+  "$@"
 )
 
 missing=()
