@@ -13,7 +13,7 @@ PACKAGES=(
   libsqlite3-dev zlib1g-dev libjpeg-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils python3-sqlparse
-  fonts-dejavu-core xdg-utils
+  fonts-dejavu-core xdg-utils shared-mime-info libfile-mimeinfo-perl adwaita-icon-theme
   "$@"
 )
 

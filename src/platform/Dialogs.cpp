@@ -1,5 +1,6 @@
 #include "platform/Dialogs.h"
 #include <QColorDialog>
+#include <QDialog>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
@@ -82,6 +83,15 @@ QString getSaveFileName(QWidget* parent, const QString& caption, const QString& 
     if (filterIndex && a.accepted() && a.values.contains(QStringLiteral("filterIndex")))
         *filterIndex = a.values.value(QStringLiteral("filterIndex")).toInt();
     return a.text;
+}
+
+Answer askDialog(const QString& kind, QDialog& dialog, QVariantMap details, const std::function<QString()>& text)
+{
+    details.insert(QStringLiteral("dialog"), QVariant::fromValue<QObject*>(&dialog));
+    return ask(Question{kind, dialog.windowTitle(), {}, details}, [&] {
+        const int result = dialog.exec();
+        return Answer{result == QDialog::Accepted ? 1 : 0, text ? text() : QString(), {}};
+    });
 }
 
 bool openDocument(const QString& path)

@@ -36,6 +36,12 @@ using DialogHandler = std::function<Answer(const Question&, const RealDialog&)>;
 // Asks the question: the installed handler answers, or the real dialog runs.
 Answer ask(const Question& question, const RealDialog& real);
 
+// Shows a window of the program modally through the seam: the question carries the window as the
+// detail "dialog" (a test works the window and answers); the real answer is the window's result with
+// the text that text() gives after it closed.
+Answer askDialog(const QString& kind, QDialog& dialog, QVariantMap details = {},
+                 const std::function<QString()>& text = {});
+
 // Installs a handler for every later question; an empty handler restores the real dialogs.
 void setDialogHandler(DialogHandler handler);
 

@@ -162,8 +162,8 @@ TEST(CommandForm, PageFitZoomKeepsTheWholePageInTheWindow)
 TEST(CommandForm, EveryDefaultItemRunsACommandOrIsLeftForItsOwnPart)
 {
     Commands c;
-    // targets not built yet: offline package, data-entry view, configuration windows
-    const QStringList absent = {"acSaveRemoteDS", "acPreviewAsFrm", "acsSettingsParameters", "acsSettingsDir"};
+    // targets not built yet: offline package, data-entry view
+    const QStringList absent = {"acSaveRemoteDS", "acPreviewAsFrm"};
     QStringList registered;
     for (const gui::TAction& a : gui::AppActionList().actions())
         registered << a.Name;

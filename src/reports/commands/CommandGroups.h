@@ -18,6 +18,7 @@ void RegisterInsertCommands(gui::TActionList& list);
 void RegisterViewCommands(gui::TActionList& list);
 void RegisterScriptCommands(gui::TActionList& list);
 void RegisterDataSourceCommands(gui::TActionList& list);
+void RegisterSettingsCommands(gui::TActionList& list);
 void RegisterPageCommands(gui::TActionList& list);
 
 // The file name a save command proposes for a report title: the path (the one in "[...]" when the

@@ -28,6 +28,7 @@ TQrAppActionForm::TQrAppActionForm(QObject* owner) : QObject(owner)
     RegisterViewCommands(app);
     RegisterScriptCommands(app);
     RegisterDataSourceCommands(app);
+    RegisterSettingsCommands(app);
     RegisterPageCommands(app);
     GUIActionList().clear();
     gui::RegisterGUIActions(GUIActionList());
