@@ -6,7 +6,7 @@
 #                                   on a finding, which is kept in build-fuzz/findings/NAME/.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-targets=(sql_parser component_stream boot_xml)
+targets=(sql_parser component_stream boot_xml form_command)
 if [ $# -eq 0 ]; then
   printf '%s\n' "${targets[@]}"
   exit 0
@@ -47,6 +47,20 @@ case "$name" in
   boot_xml)
     cp "$here"/tests/platform/fixtures/*.xml "$seeds/"
     ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_seeds" packets "$seeds" ;;
+  form_command)
+    i=0
+    while IFS= read -r command; do
+      i=$((i + 1))
+      printf '%s' "$command" > "$seeds/command$i.sql"
+    done <<'SEEDS'
+insert into T (ID, NAZWA) values (:SqlCursor, 'e')
+update T set NAZWA = [select sum(CENA) from T] where ID = 1
+FOR 1 TO 3 BEGIN insert into T (ID) values ([select count(*) + 1 from T]) END
+For [select count(*) from T] To 2 Begin delete from T End
+FOR 1 TO 1 BEGIN update T set NAZWA = case when ID = 4 then 'TOWARY' else NAZWA end END
+update T set NAZWA = [select count(*) from T where ID = 1
+SEEDS
+    ;;
 esac
 
 corpus="$build/corpus/$name"

@@ -162,8 +162,8 @@ TEST(CommandForm, PageFitZoomKeepsTheWholePageInTheWindow)
 TEST(CommandForm, EveryDefaultItemRunsACommandOrIsLeftForItsOwnPart)
 {
     Commands c;
-    // targets not built yet: offline package, data-entry view
-    const QStringList absent = {"acSaveRemoteDS", "acPreviewAsFrm"};
+    // targets not built yet: offline package
+    const QStringList absent = {"acSaveRemoteDS"};
     QStringList registered;
     for (const gui::TAction& a : gui::AppActionList().actions())
         registered << a.Name;
@@ -179,11 +179,27 @@ TEST(CommandForm, CommandsWithoutADesignerDoNothing)
 {
     Commands c;
     platform::ScriptedDialogs script; // no answer: any question would fail
-    for (const char* name :
-         {"acSaveAsRap",   "acSaveAsSzb", "acSaveAsFrm",     "acPreview",        "acPreviewAsRap", "acCut",
-          "acCopy",        "acPaste",     "acDelete",        "acUndo",           "acRepeat",       "acTopAlign",
-          "acHSpaceAlign", "acView100",   "acViewPageAlign", "acCascadeWindows", "acTitleWindows", "acArrangeWindows",
-          "acPageColumns", "acQuery"})
+    for (const char* name : {"acSaveAsRap",
+                             "acSaveAsSzb",
+                             "acSaveAsFrm",
+                             "acPreview",
+                             "acPreviewAsRap",
+                             "acPreviewAsFrm",
+                             "acCut",
+                             "acCopy",
+                             "acPaste",
+                             "acDelete",
+                             "acUndo",
+                             "acRepeat",
+                             "acTopAlign",
+                             "acHSpaceAlign",
+                             "acView100",
+                             "acViewPageAlign",
+                             "acCascadeWindows",
+                             "acTitleWindows",
+                             "acArrangeWindows",
+                             "acPageColumns",
+                             "acQuery"})
         Commands::run(name);
     EXPECT_TRUE(script.asked().empty());
     EXPECT_TRUE(ReportDesigners().isEmpty());
