@@ -120,6 +120,22 @@ TDataSet* TCustomADODataSet::MasterDataSet() const
     return FDataSource ? FDataSource->DataSet() : nullptr;
 }
 
+std::shared_ptr<TDbConnection> TCustomADODataSet::Connect()
+{
+    if (BeforeOpen) {
+        try {
+            BeforeOpen(this);
+        } catch (const EAbort&) {
+            return nullptr;
+        }
+    }
+    if (FConnectionObject) {
+        FConnectionObject->Open();
+        return FConnectionObject->DbConnection();
+    }
+    return TDbConnection::Acquire(TranslateConnectionString(FConnectionString, FLoginUser, FLoginPassword));
+}
+
 void TCustomADODataSet::DoOpen()
 {
     if (FSnapshot) {

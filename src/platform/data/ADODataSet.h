@@ -50,6 +50,9 @@ public:
     // The open database connection (nullptr while closed or on a snapshot), for readers that
     // walk a table their own way on the same connection and credentials.
     std::shared_ptr<TDbConnection> DbConnection() const { return FConnection; }
+    // The connection Open would use (BeforeOpen runs first, for its credentials) without running
+    // the command; nullptr when BeforeOpen refuses (EAbort). Connection errors raise.
+    std::shared_ptr<TDbConnection> Connect();
 
     // Rows from a snapshot instead of the database (an offline package's copy): the data set
     // is closed, takes the snapshot and opens on it. It keeps the snapshot, through closing

@@ -194,9 +194,8 @@ void CopyTable(TPackageDatabase& package, const QString& writtenName, const QStr
     source.SetConnectionString(connectString);
     source.SetTableName(remoteName);
     source.BeforeOpen = beforeOpen ? beforeOpen : TDataSet::TDataSetNotifyEvent(shell::SessionCredentialsBeforeOpen);
-    source.Open();
-    const std::shared_ptr<TDbConnection> remote = source.DbConnection();
-    source.Close();
+    // Connected only: opening the table would read it whole once more.
+    const std::shared_ptr<TDbConnection> remote = source.Connect();
     if (!remote)
         throw EDatabaseError(QStringLiteral("Nie można otworzyć tabeli %1.").arg(remoteName));
     const QString remoteTable = remote->QuoteName(remoteName);
