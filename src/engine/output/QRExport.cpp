@@ -135,8 +135,8 @@ bool GenerateToPdf(TQRGenerator& generator, const QString& fileName)
     if (!prepared)
         return false;
     ExportFile file(fileName);
-    // Generation keeps at most a few pages ahead of the output and hands them over in memory.
-    prepared->StartHandOver(16);
+    // Generation keeps up to 32 pages ahead of the output and hands them over in memory.
+    prepared->StartHandOver(32);
     TQROutputThread output(*prepared, [&](TQRPageFeed& feed) { WritePdf(*prepared, file, feed); });
     // A failed output stops generation at its next page.
     const auto callerProgress = generator.OnProgress;

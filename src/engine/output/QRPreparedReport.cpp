@@ -226,8 +226,11 @@ void TQRPreparedReport::AddPage(const TQRPreparedPage& page)
             FHandedOver.emplace_back(int(FOffsets.size()) - 1, page);
     }
     FChanged.notify_all();
+    // A full hand-over waits until the reader has taken half of it: generation then goes on for
+    // several pages at a time rather than waking for every page the reader takes.
     std::unique_lock lock(FLock);
-    FChanged.wait(lock, [&] { return FHandOverLimit == 0 || int(FHandedOver.size()) < FHandOverLimit; });
+    if (FHandOverLimit > 0 && int(FHandedOver.size()) >= FHandOverLimit)
+        FRoom.wait(lock, [&] { return FHandOverLimit == 0 || int(FHandedOver.size()) <= FHandOverLimit / 2; });
 }
 
 void TQRPreparedReport::StartHandOver(int pages)
@@ -244,11 +247,12 @@ void TQRPreparedReport::StopHandOver() const
         FHandedOver.clear();
     }
     FChanged.notify_all();
+    FRoom.notify_all();
 }
 
 bool TQRPreparedReport::TakeHandedOver(int index, TQRPreparedPage& page) const
 {
-    bool found = false;
+    bool found = false, room = false;
     {
         std::lock_guard lock(FLock);
         while (!FHandedOver.empty() && FHandedOver.front().first < index)
@@ -258,8 +262,10 @@ bool TQRPreparedReport::TakeHandedOver(int index, TQRPreparedPage& page) const
             FHandedOver.pop_front();
             found = true;
         }
+        room = int(FHandedOver.size()) <= FHandOverLimit / 2;
     }
-    FChanged.notify_all();
+    if (room)
+        FRoom.notify_all();
     return found;
 }
 

@@ -119,7 +119,7 @@ public:
     void WakeWaiting() const;
     // Pages handed over in memory to one reader that follows generation (an output drawing them
     // meanwhile), so that it need not read them back from the page file. While this is on, adding
-    // a page waits as long as `pages` handed-over pages wait for the reader.
+    // a page waits, once `pages` handed-over pages wait for the reader, until half of them are taken.
     void StartHandOver(int pages);
     // The reader takes no more pages that way (it ended, or it waits for the end of generation):
     // adding pages waits for it no more.
@@ -143,6 +143,7 @@ private:
     // Guards what follows, which the generating thread changes while others read.
     mutable std::mutex FLock;
     mutable std::condition_variable FChanged;
+    mutable std::condition_variable FRoom; // the hand-over has room again
     bool FFinished = true;
     std::deque<TQRFontSpec> FFonts;
     std::deque<QString> FNames;
