@@ -3,6 +3,7 @@
 #include "reports/ReportClasses.h"
 #include "reports/ReportOperations.h"
 #include "reports/commands/QrAppActionForm.h"
+#include "reports/editors/AlignPalette.h"
 #include "reports/inspector/RepMenager.h"
 #include "reports/script/ScriptEditor.h"
 #include "shell/Application.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
         InstallReportOperations(main);
         InstallCommandForm(main);
         InstallInspector(main);
+        InstallAlignPalette();
         frmScriptEditor();
     };
     return shell::RunApplication(QApplication::arguments().mid(1));

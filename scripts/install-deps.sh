@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the program and the tests need.
+# Installs every Debian package the build, the program and the tests need, and the
+# further packages named as arguments (the fuzz build's compiler, for instance).
 # Safe to run again: only missing packages are fetched.
 set -euo pipefail
 
@@ -12,7 +13,8 @@ PACKAGES=(
   libsqlite3-dev zlib1g-dev libjpeg-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils python3-sqlparse
-  fonts-dejavu-core xdg-utils
+  fonts-dejavu-core xdg-utils shared-mime-info libfile-mimeinfo-perl adwaita-icon-theme
+  "$@"
 )
 
 missing=()

@@ -1,6 +1,6 @@
 // Speed of the SQL tokenizer and statement parser on a generated corpus of
-// SELECT texts, of the full parse with the list of tables read, and of
-// IN lists of growing length.
+// SELECT texts, of the full parse with the list of tables read, and, for
+// texts of growing length, of the parse and of the clean-up per token.
 #include "SQL_Parser/AdvancedSQLParser.h"
 #include "SQL_Parser/SQLStatementPartList.h"
 #include "SQL_Parser/SelectSQLStatement.h"
@@ -8,11 +8,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QStringList>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <malloc.h>
 #include <map>
 #include <random>
+#include <vector>
+#include <time.h>
 
 using namespace sqlparser;
 
@@ -194,56 +197,104 @@ QString InListText(int items)
     return QStringLiteral("inlist * from t where x in (") + NumberList(items) + QStringLiteral(")\r\n");
 }
 
-// Parses the text once per iteration; the parser's destruction is timed
-// only when asked.
-void ParseTimed(benchmark::State& state, const QString& text, bool timeDestruction)
+// What a size benchmark times, in this thread's processor time: the parse
+// alone, or the clean-up alone (the parser freed with its statement, every
+// token and part).
+enum class Timed { Parse = 0, CleanUp = 1 };
+
+// This thread's processor time in seconds: other work on the machine does
+// not count, as it would in wall time.
+double ThreadSeconds()
 {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// What reading the clock costs, taken off every timed step.
+double ClockCost()
+{
+    static const double cost = [] {
+        double best = 1;
+        for (int i = 0; i < 1000; ++i) {
+            const double a = ThreadSeconds();
+            best = std::min(best, ThreadSeconds() - a);
+        }
+        return best;
+    }();
+    return cost;
+}
+
+// Parses copies of the text and then frees them, timing one of the two
+// steps. Each step handles about as many tokens at every size (a short text
+// is parsed many times over before the copies are freed), so memory costs
+// the same at every size and the time per token shows how the work grows
+// with the length of a text.
+void ParseTimed(benchmark::State& state, const QString& text, int items, Timed timed)
+{
+    const int copies = std::max(1, 100000 / items);
     const qsizetype bytes = text.toUtf8().size();
     std::int64_t tokens = 0;
+    std::vector<std::unique_ptr<TgaAdvancedSQLParser>> parsers(static_cast<std::size_t>(copies));
     for (auto _ : state) {
-        auto parser = std::make_unique<TgaAdvancedSQLParser>();
-        parser->SetText(text);
-        while (parser->TokenType() != stEnd) {
-            parser->NextToken();
-            ++tokens;
+        const double start = ThreadSeconds();
+        for (auto& parser : parsers) {
+            parser = std::make_unique<TgaAdvancedSQLParser>();
+            parser->SetText(text);
+            while (parser->TokenType() != stEnd) {
+                parser->NextToken();
+                ++tokens;
+            }
         }
-        if (!timeDestruction) {
-            state.PauseTiming();
+        const double parsed = ThreadSeconds();
+        for (auto& parser : parsers)
             parser.reset();
-            state.ResumeTiming();
-        }
+        const double freed = ThreadSeconds();
+        const double seconds = timed == Timed::Parse ? parsed - start : freed - parsed;
+        state.SetIterationTime(std::max(seconds - ClockCost(), 1e-9));
     }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * bytes);
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * copies * bytes);
     state.SetItemsProcessed(tokens);
 }
 
-std::map<int, double> gNsPerToken;
+// Time per token, the best of the repetitions, by series and size.
+std::map<std::string, std::map<int, double>> gNsPerToken;
+
+const char* const kStepNames[] = {"parse", "clean-up"};
 
 void BM_ParseInList(benchmark::State& state)
 {
-    ParseTimed(state, InListText(int(state.range(0))), state.range(1) != 0);
+    ParseTimed(state, InListText(int(state.range(0))), int(state.range(0)), Timed(state.range(1)));
 }
-// Second argument 1: the parser's destruction is timed too.
-BENCHMARK(BM_ParseInList)->ArgsProduct({{10, 100, 1000, 10000, 100000}, {0, 1}})->Unit(benchmark::kMicrosecond);
+// Second argument: 0 times the parse, 1 the clean-up.
+BENCHMARK(BM_ParseInList)
+    ->ArgsProduct({{10, 100, 1000, 10000, 100000}, {0, 1}})
+    ->UseManualTime()
+    ->Repetitions(5)
+    ->Unit(benchmark::kMicrosecond);
 
 // A real SELECT whose WHERE clause grows: "x in (0, 1, ...)" as an
-// expression with a sub-expression, and as many OR'ed comparisons.
+// expression with a sub-expression, and as many OR'ed comparisons in a
+// sub-select of a sub-select, whose fields every enclosing statement lists.
 QString GrowingSelect(int items)
 {
-    QString s = QStringLiteral("select a, b from t where x in (") + NumberList(items) + QStringLiteral(") or ");
+    QString s = QStringLiteral("select a, b from t where x in (") + NumberList(items)
+                + QStringLiteral(") or y in (select c from u where z in (select d from v where ");
     for (int i = 0; i < items / 4; ++i)
-        s += QStringLiteral("t.c%1 = :p or ").arg(i % 10);
-    s += QStringLiteral("b is null order by a\r\n");
+        s += QStringLiteral("v.c%1 = :p or ").arg(i % 10);
+    s += QStringLiteral("d is null)) order by a\r\n");
     return s;
 }
 
-std::map<int, double> gSelectNsPerToken;
-
 void BM_ParseGrowingSelect(benchmark::State& state)
 {
-    ParseTimed(state, GrowingSelect(int(state.range(0))), false);
+    ParseTimed(state, GrowingSelect(int(state.range(0))), int(state.range(0)), Timed(state.range(1)));
 }
-BENCHMARK(BM_ParseGrowingSelect)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParseGrowingSelect)
+    ->ArgsProduct({{10, 100, 1000, 10000, 100000}, {0, 1}})
+    ->UseManualTime()
+    ->Repetitions(5)
+    ->Unit(benchmark::kMicrosecond);
 
 // Keeps the figures the summary needs.
 class SummaryReporter : public benchmark::ConsoleReporter {
@@ -256,12 +307,22 @@ public:
             const std::string name = run.benchmark_name();
             const auto items = run.counters.find("items_per_second");
             const auto bytes = run.counters.find("bytes_per_second");
-            if (name.rfind("BM_ParseInList/", 0) == 0 && name.substr(name.size() - 2) == "/0"
-                && items != run.counters.end())
-                gNsPerToken[std::stoi(name.substr(15))] = 1e9 / double(items->second);
-            if (name.rfind("BM_ParseGrowingSelect/", 0) == 0 && items != run.counters.end())
-                gSelectNsPerToken[std::stoi(name.substr(22))] = 1e9 / double(items->second);
-            if (bytes != run.counters.end())
+            for (const char* series : {"BM_ParseInList/", "BM_ParseGrowingSelect/"}) {
+                const std::string prefix(series);
+                if (name.rfind(prefix, 0) != 0 || items == run.counters.end())
+                    continue;
+                // "<prefix><size>/<step>/manual_time[/repeats:N]"
+                const std::size_t slash = name.find('/', prefix.size());
+                const int size = std::stoi(name.substr(prefix.size()));
+                const int step = std::stoi(name.substr(slash + 1));
+                const std::string key = std::string(prefix == "BM_ParseInList/" ? "IN list" : "growing SELECT") + " "
+                                        + kStepNames[step];
+                const double ns = 1e9 / double(items->second);
+                auto [it, added] = gNsPerToken[key].emplace(size, ns);
+                if (!added)
+                    it->second = std::min(it->second, ns);
+            }
+            if (bytes != run.counters.end() && name.find("/manual_time") == std::string::npos)
                 MBps[name] = double(bytes->second) / 1e6;
         }
         ConsoleReporter::ReportRuns(runs);
@@ -287,24 +348,26 @@ double RunBaseline(const QString& corpusPath, bool parse)
     return at >= 0 && end > at ? output.mid(at + 2, end - at - 2).toDouble() : 0;
 }
 
-// Time per token is flat when no tenfold step of the size makes it grow
-// anywhere near tenfold (as a walk from the front per token would); the
-// steps left are the working set outgrowing the caches.
-bool ReportFlatness(const char* title, const std::map<int, double>& nsPerToken)
+// Time per token is flat when no tenfold step of the size makes it grow by
+// 1.5 times or more: work that is linear in the tokens, in time as well as
+// in steps.
+constexpr double kFlatStep = 1.5;
+
+bool ReportFlatness(const std::string& title, const std::map<int, double>& nsPerToken)
 {
     bool flat = true;
     double previous = 0;
     for (const auto& [items, ns] : nsPerToken) {
         const double step = previous > 0 ? ns / previous : 1.0;
-        std::printf("  %s, %6d items: %7.1f ns per token (x%.2f)\n", title, items, ns, step);
-        if (step >= 3.0)
+        std::printf("  %s, %6d items: %7.1f ns per token (x%.2f)\n", title.c_str(), items, ns, step);
+        if (step >= kFlatStep)
             flat = false;
         previous = ns;
     }
     if (!nsPerToken.empty()) {
         const double ratio = nsPerToken.rbegin()->second / nsPerToken.begin()->second;
-        std::printf("  %s: time per token, largest against smallest: x%.2f -> %s\n", title, ratio,
-                    flat ? "flat" : "NOT FLAT");
+        std::printf("  %s: largest against smallest x%.2f, every tenfold step under x%.1f: %s\n", title.c_str(), ratio,
+                    kFlatStep, flat ? "flat" : "NOT FLAT");
     }
     return flat;
 }
@@ -335,8 +398,9 @@ int main(int argc, char** argv)
     std::printf("\nsummary\n");
     for (const auto& [name, mb] : reporter.MBps)
         std::printf("  %-28s %8.1f MB/s\n", name.c_str(), mb);
-    const bool flat = ReportFlatness("IN list part list", gNsPerToken)
-                      & ReportFlatness("growing SELECT", gSelectNsPerToken);
+    bool flat = true;
+    for (const auto& [title, series] : gNsPerToken)
+        flat = ReportFlatness(title, series) && flat;
     const double lexer = RunBaseline(corpusPath, false);
     const double parser = RunBaseline(corpusPath, true);
     auto mb = [&](const char* name) {

@@ -2,6 +2,7 @@
 #include "GUI/ButtonDispatch.h"
 #include "GUI/ButtonLayout.h"
 #include "GUI/CaptionFit.h"
+#include "GUI/FormBars.h"
 #include "GUI/ItemTexts.h"
 #include "GUI/Log.h"
 #include "GUI/LookRow.h"
@@ -119,6 +120,8 @@ void ApplyGUISettingsToBox(TImageListBox* box, TItemGraphicElementType kind, Mem
     box->setFooterCaption({});
     if (kind == uiApp || kind == uiExp)
         AttachBoxHandlers(box);
+    else if (kind == uiFormGUI || kind == uiFormBtn)
+        TFormActionEvents::Attach(box);
     const KindColumns* c = columnsOf(kind);
     QFont font;
     if (c) {

@@ -6,6 +6,7 @@
 #include "GUI/ItemTexts.h"
 #include "GUI/Log.h"
 #include "GUI/PopupEvents.h"
+#include "GUI/UserPanel.h"
 #include "GUI/widgets/ImageListBox.h"
 #include "GUI/widgets/SmoothTabPager.h"
 #include "platform/Log.h"
@@ -41,7 +42,7 @@ void ExecuteItemAction(MemTable& items, const TActionList& actions, TImageListBo
     }
 }
 
-void AttachBoxHandlers(TImageListBox* box)
+void AttachBoxCommandHandlers(TImageListBox* box)
 {
     static const char* kAttached = "tolvidarHandlers";
     if (!box || box->property(kAttached).toBool())
@@ -69,16 +70,23 @@ void AttachBoxHandlers(TImageListBox* box)
         if (!(modifiers & Qt::ShiftModifier) || (key != Qt::Key_Left && key != Qt::Key_Right)
             || box->selectedIndex() < 0)
             return;
-        // Shift with an arrow moves the selected button of a ribbon section.
-        TSmoothTabPager* pager = MainSectionPager();
-        if (!pager || !pager->components().contains(box))
-            return;
+        // Shift with an arrow moves the selected button of a ribbon section or of the user panel.
+        const bool left = key == Qt::Key_Left;
         try {
-            GUIActionList().run(QLatin1String(key == Qt::Key_Left ? "acBottonMoveToLeft" : "acBottonMoveToRight"), box);
+            if (TSmoothTabPager* pager = MainSectionPager(); pager && pager->components().contains(box))
+                GUIActionList().run(QLatin1String(left ? "acBottonMoveToLeft" : "acBottonMoveToRight"), box);
+            else if (TQrUserPrivGUIForm* panel = QrUserPrivGUIForm();
+                     panel && panel->TabPager()->components().contains(box))
+                panel->Actions().run(QLatin1String(left ? "acMoveBottonToLeft" : "acMoveBottonToRight"), box);
         } catch (...) {
             platform::LogDropped(lcGUI, "button move dropped");
         }
     });
+}
+
+void AttachBoxHandlers(TImageListBox* box)
+{
+    AttachBoxCommandHandlers(box);
     TPopupActionEvents::Attach(box);
 }
 
@@ -98,6 +106,10 @@ void CloseExpMenus()
     } catch (...) {
         platform::LogDropped(lcGUI, "closing the choice menus stopped");
     }
+    // The user panel comes back unless it is minimised or the user closed it.
+    const TQrUserPrivGUIForm* own = QrUserPrivGUIForm();
+    if (QWidget* panel = Host().userPanel; panel && !panel->isMinimized() && !(own && own->ClosedByUser()))
+        panel->show();
     if (form)
         form->update();
 }

@@ -1,12 +1,16 @@
 #include "GUI/ButtonLayout.h"
 #include "GUI/CaptionFit.h"
+#include "GUI/FormBarStore.h"
+#include "GUI/FormBars.h"
 #include "GUI/GUIHost.h"
 #include "GUI/ItemTexts.h"
 #include "GUI/TextMeasure.h"
+#include "GUI/widgets/AlignLayout.h"
 #include "GUI/widgets/ExpanderPanel.h"
 #include "GUI/widgets/SmoothTabPager.h"
 #include "platform/MemTable.h"
 #include <QTabBar>
+#include <algorithm>
 
 using platform::MemTable;
 
@@ -121,7 +125,74 @@ int BoxHeightForOneRow(const TImageListBox* box)
     return a.ItemHeight + 2 * a.VerticalSpacing + box->headerHeight() + box->footerHeight();
 }
 
-void ApplyBoxPlacement(TImageListBox* box, TItemGraphicElementType kind, const MemTable&)
+namespace {
+
+void unfixWidth(QWidget* w)
+{
+    w->setMinimumWidth(0);
+    w->setMaximumWidth(QWIDGETSIZE_MAX);
+}
+
+void oneRow(TImageListBox* box)
+{
+    box->setColumns(0);
+    box->setRows(1);
+}
+
+// The panel's height for one row of the box's buttons; the option bar fills the panel, the footer
+// bar is placed by its position.
+void fitFormBarPanel(TImageListBox* box, TPanel* panel, TItemGraphicElementType kind)
+{
+    if (panel) {
+        const ItemAppearance& a = box->appearance();
+        panel->setFixedHeight(a.ItemHeight + 2 * a.VerticalSpacing + a.PictureTop + box->headerHeight()
+                              + box->footerHeight());
+    }
+    SetAlign(box, kind == uiFormBtn ? TAlign::None : TAlign::Client);
+}
+
+void placeOptionBar(TImageListBox* box, TPanel* panel, const MemTable& look)
+{
+    const int position = FormBarMenuPosition(look);
+    if (!panel || position < 0 || position > 3)
+        return;
+    const ItemAppearance& a = box->appearance();
+    if (position < 2) {
+        box->setColumns(1);
+        unfixWidth(panel);
+        panel->setMinimumHeight(0);
+        panel->setMaximumHeight(QWIDGETSIZE_MAX);
+        panel->setFixedWidth(a.ItemWidth + a.HorizontalSpacing * (box->columns() + 1));
+        SetAlign(box, TAlign::Client);
+        SetAlign(panel, position == 0 ? TAlign::Left : TAlign::Right);
+    } else {
+        oneRow(box);
+        unfixWidth(panel);
+        fitFormBarPanel(box, panel, uiFormGUI);
+        SetAlign(panel, position == 2 ? TAlign::Top : TAlign::Bottom);
+    }
+}
+
+void placeFooterBar(TImageListBox* box, TPanel* panel, const MemTable& look)
+{
+    const int position = FormBtnMenuPosition(look);
+    if (position < 0 || position > 3 || (position > 0 && !panel))
+        return;
+    const MemTable* table = FindFormBarHost(box->window()).LocalActionTable;
+    const int n = table ? CountFooterItems(*table) : box->visibleCount();
+    const ItemAppearance& a = box->appearance();
+    fitFormBarPanel(box, panel, uiFormBtn);
+    SetAlign(panel, position < 2 ? TAlign::Bottom : TAlign::Top);
+    oneRow(box);
+    // at least the width the box's own grid gives the buttons, so that no scroll arrows cover them
+    const int grid = n * (a.ItemWidth + a.HorizontalSpacing) + a.HorizontalSpacing;
+    box->setFixedWidth(std::max(grid, n * a.ItemWidth + a.HorizontalSpacing * (position < 2 ? 3 : 2)));
+    SetAlign(box, position == 1 || position == 3 ? TAlign::Right : TAlign::Left);
+}
+
+} // namespace
+
+void ApplyBoxPlacement(TImageListBox* box, TItemGraphicElementType kind, const MemTable& look)
 {
     if (!box)
         return;
@@ -130,6 +201,10 @@ void ApplyBoxPlacement(TImageListBox* box, TItemGraphicElementType kind, const M
         FitMainPagerToBox(box);
     } else if (kind == uiExp) {
         box->resize(box->width(), BoxHeightForOneRow(box));
+    } else if (kind == uiFormGUI) {
+        placeOptionBar(box, qobject_cast<TPanel*>(box->parentWidget()), look);
+    } else if (kind == uiFormBtn) {
+        placeFooterBar(box, qobject_cast<TPanel*>(box->parentWidget()), look);
     }
 }
 
@@ -137,7 +212,7 @@ void FitMainPagerToBox(TImageListBox* box)
 {
     TSmoothTabPager* pager = MainSectionPager();
     TSmoothExpanderPanel* panel = Host().appGUIPanel;
-    if (!box || !pager || !panel || !panel->isAncestorOf(pager))
+    if (!box || !pager || !panel || !panel->isAncestorOf(pager) || !pager->isAncestorOf(box))
         return;
     const int height = box->height() + pager->tabBar()->sizeHint().height() + 7;
     pager->setFixedHeight(height);

@@ -30,7 +30,9 @@ void ApplyButtonAppearance(TImageListBox* box, platform::MemTable& items, const 
 // Height of a box of one row of its buttons with its bars.
 int BoxHeightForOneRow(const TImageListBox* box);
 // Sizes the box (and the panel of a form bar) for its kind; a section box also sizes the main
-// section pager around it.
+// section pager around it. A form bar on a panel docks the panel by the look row's position; the
+// footer bar is as wide as the footer rows of its window's LocalActionTable (its own buttons when the
+// window has none).
 void ApplyBoxPlacement(TImageListBox* box, TItemGraphicElementType kind, const platform::MemTable& look);
 // The main section pager's height from the section box it shows.
 void FitMainPagerToBox(TImageListBox* box);

@@ -16,6 +16,12 @@ TSmoothTabPager* MainSectionPager()
     return Host().mainSectionPager;
 }
 
+void RepaintMainForm()
+{
+    if (QWidget* form = Host().form)
+        form->repaint();
+}
+
 QList<TImageListBox*> FormBoxes()
 {
     QList<TImageListBox*> out;
@@ -23,6 +29,14 @@ QList<TImageListBox*> FormBoxes()
         if (auto* box = qobject_cast<TImageListBox*>(c.data()))
             out << box;
     return out;
+}
+
+TImageListBox* FormBox(const QString& name)
+{
+    for (TImageListBox* box : FormBoxes())
+        if (box->objectName() == name)
+            return box;
+    return nullptr;
 }
 
 } // namespace gui

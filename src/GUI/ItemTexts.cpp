@@ -4,22 +4,9 @@
 
 namespace gui {
 
-namespace {
-class ControlsOff {
-public:
-    explicit ControlsOff(platform::MemTable& t) : m_t(t) { m_t.disableControls(); }
-    ~ControlsOff() { m_t.enableControls(); }
-    ControlsOff(const ControlsOff&) = delete;
-    ControlsOff& operator=(const ControlsOff&) = delete;
-
-private:
-    platform::MemTable& m_t;
-};
-} // namespace
-
 bool GetItemTexts(QString& caption, QString& hint, bool& visible, int tag, platform::MemTable& items)
 {
-    ControlsOff off(items);
+    platform::ControlsOff off(items);
     if (!items.isActive() || !items.locate({QStringLiteral("item_tag")}, {tag}))
         return false;
     caption = items.asString(QStringLiteral("ITEM_CAPTION"));

@@ -2,12 +2,15 @@
 #include "GUI/BoxLook.h"
 #include "GUI/ButtonDispatch.h"
 #include "GUI/ElementKinds.h"
+#include "GUI/GUIActions.h"
 #include "GUI/GUIHost.h"
 #include "GUI/GUIItems.h"
 #include "GUI/ItemTexts.h"
 #include "GUI/Log.h"
 #include "GUI/LookRow.h"
 #include "GUI/SectionLayout.h"
+#include "GUI/Sections.h"
+#include "GUI/UserPanel.h"
 #include "GUI/Visibility.h"
 #include "GUI/widgets/ExpanderPanel.h"
 #include "GUI/widgets/ImageListBox.h"
@@ -15,6 +18,7 @@
 #include "platform/Log.h"
 #include "platform/MemTable.h"
 #include "platform/OverrideCursor.h"
+#include "shell/Globals.h"
 #include "shell/QrSlave.h"
 #include <QApplication>
 #include <QSqlQuery>
@@ -67,6 +71,10 @@ void ApplyGUISettingsToForm(MemTable& items, MemTable& look)
             ApplyGUISettingsToBox(box, GetItemGraphicElementType(box), items, look);
         HideBackgroundBox();
         ApplyGUISettingsToPager(MainSectionPager(), items, look);
+        if (UserPanelVisibleOnStart(shell::CurrentUserKey)) {
+            ShowUserPrivPanel(kPrivateSection);
+            ShowUserPanel(true);
+        }
     } catch (...) {
         platform::LogDropped(lcGUI, "box look not applied");
     }
@@ -124,7 +132,7 @@ void AssignButtonImages(const ButtonImages& images, TImageListBox* box)
             continue;
         const int first = FindItemIndexByTag(box->item(i).Tag, box);
         QImage picture;
-        if (picture.loadFromData(found.value()))
+        if (shell::LoadPictureData(found.value(), &picture))
             box->item(first).Picture = picture;
     }
     box->endUpdate();
@@ -159,7 +167,7 @@ void LoadAppImage(const QString& name, TImageListBox* box, bool keepLayout)
             if (!keepLayout)
                 MakeSinglePictureBox(box);
             QImage picture;
-            if (!PicturesOff() && box->count() > 0 && picture.loadFromData(q.value(0).toByteArray())) {
+            if (!PicturesOff() && box->count() > 0 && shell::LoadPictureData(q.value(0).toByteArray(), &picture)) {
                 box->beginUpdate();
                 box->item(0).Picture = picture;
                 box->endUpdate();

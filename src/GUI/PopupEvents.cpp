@@ -89,6 +89,14 @@ void TPopupActionEvents::Attach(QWidget* control)
     control->installEventFilter(instance());
 }
 
+void TPopupActionEvents::Detach(QWidget* control)
+{
+    if (!control)
+        return;
+    control->setProperty(kAttached, false);
+    control->removeEventFilter(instance());
+}
+
 bool TPopupActionEvents::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::MouseButtonPress)

@@ -25,6 +25,7 @@ public:
     static void OnMouseDown(QObject* sender, Qt::MouseButton button);
     // The control's right clicks open its popup (once per control).
     static void Attach(QWidget* control);
+    static void Detach(QWidget* control);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

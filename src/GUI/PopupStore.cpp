@@ -1,5 +1,6 @@
 #include "GUI/PopupStore.h"
 #include "GUI/Log.h"
+#include "GUI/UsersQueries.h"
 #include "GUI/widgets/ImageListBox.h"
 #include "platform/Firebird.h"
 #include "platform/Log.h"
@@ -41,35 +42,6 @@ const UserColumn kUserColumns[] = {
     {"PARENT_FORM", true}, {"CONTROL", true},   {"ACTION_NAME", true}, {"ITEM_CAPTION", true},  {"ITEM_HINT", true},
     {"ITEM_ORDER", false}, {"ITEM_TAG", false}, {"ITEM_USER", false},  {"HAS_CHILDREN", false}, {"IS_CHILDREN", false}};
 
-QSqlQuery prepared(const QString& sql)
-{
-    QSqlQuery q = shell::CreateIBQuery(shell::UsersDatabase());
-    if (!q.prepare(sql))
-        throw platform::FbError::fromSqlError(q.lastError());
-    return q;
-}
-
-void exec(QSqlQuery& q)
-{
-    if (!q.exec())
-        throw platform::FbError::fromSqlError(q.lastError());
-}
-
-// Runs the writes in one transaction of the users database; a failure rolls it back unreported.
-template <class Writes>
-void silentTransaction(Writes&& writes)
-{
-    QSqlDatabase db = shell::UsersDatabase();
-    shell::StartIBTransaction(db);
-    try {
-        writes();
-        shell::CommitIBTransaction(db);
-    } catch (...) {
-        platform::LogDropped(lcGUI, "popup rows not written");
-        shell::RollbackIBTransaction(db);
-    }
-}
-
 void addItemFields(MemTable& t)
 {
     t.addField(kParentForm, FieldType::WideString, 100);
@@ -110,11 +82,12 @@ using SchemaKeys = QSet<QPair<QString, int>>;
 
 SchemaKeys readSchemaKeys(const QString& formName)
 {
-    QSqlQuery q = prepared(QStringLiteral("select CONTROL, ITEM_TAG from QRP_POPUP_ACTION_SCHEMAT where PARENT_FORM = "
-                                          ":PARENT_FORM"));
+    QSqlQuery q = PrepareUsersQuery(
+        QStringLiteral("select CONTROL, ITEM_TAG from QRP_POPUP_ACTION_SCHEMAT where PARENT_FORM = "
+                       ":PARENT_FORM"));
     q.setForwardOnly(true);
     q.bindValue(QStringLiteral(":PARENT_FORM"), formName);
-    exec(q);
+    ExecUsersQuery(q);
     SchemaKeys keys;
     while (q.next())
         keys.insert({upperText(q.value(0)), q.value(1).toInt()});
@@ -206,16 +179,17 @@ QVariant typedNull(FieldType type)
 
 void saveUserRows(const MemTable& rows, int userKey)
 {
-    silentTransaction([&] {
+    SilentUsersTransaction("popup rows not written", [&] {
         QStringList names;
         QStringList params;
         for (const UserColumn& c : kUserColumns) {
             names << QString::fromLatin1(c.name);
             params << QStringLiteral(":") + QString::fromLatin1(c.name);
         }
-        QSqlQuery q = prepared(QStringLiteral("UPDATE OR INSERT INTO QRP_POPUP_ACTION_USER (UZYTKOWNIK, %1) VALUES "
-                                              "(:UZYTKOWNIK, %2) MATCHING (UZYTKOWNIK, PARENT_FORM, CONTROL, ITEM_TAG)")
-                                   .arg(names.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))));
+        QSqlQuery q = PrepareUsersQuery(
+            QStringLiteral("UPDATE OR INSERT INTO QRP_POPUP_ACTION_USER (UZYTKOWNIK, %1) VALUES "
+                           "(:UZYTKOWNIK, %2) MATCHING (UZYTKOWNIK, PARENT_FORM, CONTROL, ITEM_TAG)")
+                .arg(names.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))));
         for (const MemRow& row : rows.data().rows) {
             q.bindValue(QStringLiteral(":UZYTKOWNIK"), userKey);
             for (const UserColumn& c : kUserColumns) {
@@ -225,7 +199,7 @@ void saveUserRows(const MemTable& rows, int userKey)
                 q.bindValue(QLatin1Char(':') + column,
                             v.isNull() ? typedNull(c.text ? FieldType::WideString : FieldType::Integer) : v);
             }
-            exec(q);
+            ExecUsersQuery(q);
         }
     });
 }
@@ -298,8 +272,8 @@ bool LoadFormPopupData(QWidget* form, std::span<const defaults::PopupDefaultItem
 
 void InsertPopupSchema(std::span<const defaults::PopupDefaultItem> defaults)
 {
-    silentTransaction([&] {
-        QSqlQuery q = prepared(QStringLiteral(
+    SilentUsersTransaction("popup rows not written", [&] {
+        QSqlQuery q = PrepareUsersQuery(QStringLiteral(
             "UPDATE OR INSERT INTO QRP_POPUP_ACTION_SCHEMAT (PARENT_FORM, CONTROL, ACTION_NAME, ITEM_CAPTION, ITEM_HINT, "
             "ITEM_ORDER, ITEM_TAG, ITEM_USER, HAS_CHILDREN, IS_CHILDREN, ITEM_IMAGE_ID) VALUES (:PARENT_FORM, :CONTROL, "
             ":ACTION_NAME, :ITEM_CAPTION, :ITEM_HINT, :ITEM_ORDER, :ITEM_TAG, :ITEM_USER, :HAS_CHILDREN, :IS_CHILDREN, "
@@ -316,17 +290,18 @@ void InsertPopupSchema(std::span<const defaults::PopupDefaultItem> defaults)
             q.bindValue(QStringLiteral(":HAS_CHILDREN"), int(d.HAS_CHILDREN));
             q.bindValue(QStringLiteral(":IS_CHILDREN"), int(d.IS_CHILDREN));
             q.bindValue(QStringLiteral(":ITEM_IMAGE_ID"), d.ITEM_IMAGE_ID);
-            exec(q);
+            ExecUsersQuery(q);
         }
     });
 }
 
 void DeletePopupSchema(const QString& formName)
 {
-    silentTransaction([&] {
-        QSqlQuery q = prepared(QStringLiteral("delete from QRP_POPUP_ACTION_SCHEMAT where PARENT_FORM = :PARENT_FORM"));
+    SilentUsersTransaction("popup rows not written", [&] {
+        QSqlQuery q = PrepareUsersQuery(
+            QStringLiteral("delete from QRP_POPUP_ACTION_SCHEMAT where PARENT_FORM = :PARENT_FORM"));
         q.bindValue(QStringLiteral(":PARENT_FORM"), formName.toUpper());
-        exec(q);
+        ExecUsersQuery(q);
     });
 }
 
@@ -359,21 +334,21 @@ bool LoadPopupData(QObject* parentForm, const QString& controlName, PopupQuery& 
 
 void SyncUserPopupWithSchema(int userKey)
 {
-    silentTransaction([&] {
-        QSqlQuery q = prepared(QStringLiteral(
+    SilentUsersTransaction("popup rows not written", [&] {
+        QSqlQuery q = PrepareUsersQuery(QStringLiteral(
             "delete from QRP_POPUP_ACTION_USER u where u.UZYTKOWNIK = :UZYTKOWNIK and not exists (select 1 from "
             "QRP_POPUP_ACTION_SCHEMAT s where s.PARENT_FORM = u.PARENT_FORM and s.CONTROL = u.CONTROL and "
             "s.ITEM_TAG = u.ITEM_TAG)"));
         q.bindValue(QStringLiteral(":UZYTKOWNIK"), userKey);
-        exec(q);
+        ExecUsersQuery(q);
     });
-    QSqlQuery q = prepared(QStringLiteral(
+    QSqlQuery q = PrepareUsersQuery(QStringLiteral(
         "select s.* from QRP_POPUP_ACTION_SCHEMAT s where not exists (select 1 from QRP_POPUP_ACTION_USER u where "
         "u.UZYTKOWNIK = :UZYTKOWNIK and u.PARENT_FORM = s.PARENT_FORM and u.CONTROL = s.CONTROL and "
         "u.ITEM_TAG = s.ITEM_TAG)"));
     q.setForwardOnly(true);
     q.bindValue(QStringLiteral(":UZYTKOWNIK"), userKey);
-    exec(q);
+    ExecUsersQuery(q);
     MemTable missing;
     CreatePopupSchemaFields(missing);
     while (q.next()) {
@@ -414,12 +389,12 @@ void LoadControlSchemaRows(const QString& formName, const QString& controlName, 
 {
     table.setObjectName(QStringLiteral("tmpData"));
     CreatePopupSchemaFields(table);
-    QSqlQuery q = prepared(QStringLiteral(
+    QSqlQuery q = PrepareUsersQuery(QStringLiteral(
         "select * from QRP_POPUP_ACTION_SCHEMAT where PARENT_FORM = :PARENT_FORM and CONTROL = :CONTROL"));
     q.setForwardOnly(true);
     q.bindValue(QStringLiteral(":PARENT_FORM"), formName.toUpper());
     q.bindValue(QStringLiteral(":CONTROL"), controlName.toUpper());
-    exec(q);
+    ExecUsersQuery(q);
     while (q.next())
         shell::AppendFromQuery(table, q);
     table.first();

@@ -1,8 +1,10 @@
 #include "GUI/SectionLayout.h"
 #include "GUI/BoxLook.h"
 #include "GUI/GUIHost.h"
+#include "GUI/HotKeys.h"
 #include "GUI/Log.h"
 #include "GUI/Sections.h"
+#include "GUI/UserPanel.h"
 #include "GUI/widgets/ExpanderPanel.h"
 #include "GUI/widgets/ImageListBox.h"
 #include "GUI/widgets/SmoothTabPager.h"
@@ -116,6 +118,7 @@ TSmoothTabPager* CreateMainSectionPager(QWidget* panel)
     GUIHost& host = Host();
     delete host.mainSectionPager.data();
     host.mainSectionPager = nullptr;
+    FreeUserPrivPanel(); // every build starts without the user panel
     auto* pager = new TSmoothTabPager(panel);
     pager->setObjectName(QStringLiteral("ATabPager"));
     pager->setFixedHeight(200);
@@ -248,6 +251,11 @@ void BuildGUISections(QWidget* panel, int userKey, MemTable& items)
         platform::LogDropped(lcGUI, "ribbon build stopped");
         // the ribbon stays as far as it got; the layout is not saved over the user's rows
     }
+    try {
+        LoadUserHotKeys(userKey, items);
+    } catch (...) {
+        platform::LogDropped(lcGUI, "the user's hot keys not loaded");
+    }
     if (TSmoothTabPager* pager = MainSectionPager())
         pager->setActivePageIndex(0);
     QApplication::processEvents();
@@ -295,6 +303,7 @@ void SaveGUIMenu(const QList<TSmoothTabPager*>& pagers, int userKey)
         platform::LogDropped(lcGUI, "saving the GUI layout failed, rolled back");
         shell::RollbackIBTransaction(db);
     }
+    SaveUserPanelState(userKey);
 }
 
 bool DeleteUserGUIMenu(int userKey)

@@ -1,5 +1,7 @@
 #include "GUI/Visibility.h"
+#include "GUI/FormBars.h"
 #include "GUI/GUIHost.h"
+#include "GUI/PopupEvents.h"
 #include "GUI/widgets/ExpanderPanel.h"
 #include "GUI/widgets/ImageListBox.h"
 #include "GUI/widgets/SmoothTabPager.h"
@@ -88,7 +90,7 @@ void LoadBackgroundImage(int userKey, TImageListBox* box)
     if (q.next() && q.value(1).toInt() == 1 && !q.value(0).isNull()) {
         MakeSinglePictureBox(box);
         QImage picture;
-        if (picture.loadFromData(q.value(0).toByteArray())) {
+        if (shell::LoadPictureData(q.value(0).toByteArray(), &picture)) {
             box->beginUpdate();
             box->item(0).Picture = picture;
             box->endUpdate();
@@ -112,7 +114,10 @@ void DetachBoxEvents(TImageListBox* box)
     QObject::disconnect(box, &TImageListBox::itemMouseDown, nullptr, nullptr);
     QObject::disconnect(box, &TImageListBox::enterPressed, nullptr, nullptr);
     QObject::disconnect(box, &TImageListBox::selectionChanged, nullptr, nullptr);
+    QObject::disconnect(box, &TImageListBox::keyDown, nullptr, nullptr);
     box->setProperty("tolvidarHandlers", false);
+    TPopupActionEvents::Detach(box);
+    TFormActionEvents::Detach(box);
     box->setContextMenuPolicy(Qt::NoContextMenu);
 }
 

@@ -65,10 +65,14 @@ void TgaCustomSQLStatement::ReleaseOwnedItems()
 
 void TgaCustomSQLStatement::Clear()
 {
-    if (FCurrentSQL)
-        FCurrentSQL->Clear();
-    if (FOriginalSQL)
-        FOriginalSQL->Clear();
+    if (FCurrentSQL && FOriginalSQL && FCurrentSQL->IsDataOwner() && FOriginalSQL->IsDataOwner()) {
+        TgaSimpleDoubleList::ClearChainsTogether(*FCurrentSQL, *FOriginalSQL);
+    } else {
+        if (FCurrentSQL)
+            FCurrentSQL->Clear();
+        if (FOriginalSQL)
+            FOriginalSQL->Clear();
+    }
     for (auto* registry : {FAllFieldReferences.get(), FAllFields.get(), FAllTables.get()}) {
         if (registry)
             registry->Clear();
@@ -115,6 +119,16 @@ QString TgaCustomSQLStatement::PartStackDump(TgaSQLStatementPart* removed) const
     return dump;
 }
 
+void TgaCustomSQLStatement::CheckPartDepth() const
+{
+    std::size_t depth = 0;
+    for (const TgaCustomSQLStatement* s = this; s; s = s->FOwnerStm)
+        depth += s->FStatementPartStack.size();
+    if (depth >= kMaxPartDepth)
+        throw EgaSQLParserException(
+            gaFormat(QStringLiteral("Statement parts nested deeper than %d"), {QString::number(kMaxPartDepth)}));
+}
+
 void TgaCustomSQLStatement::PartParseStarted(TgaSQLStatementPart* part)
 {
     gaCheck(FStatementPartStack.empty() || FStatementPartStack.back() != part, "Part is already on the part stack");
@@ -143,6 +157,21 @@ TgaSQLStatementPart* TgaCustomSQLStatement::TopStatementPart() const
 void TgaCustomSQLStatement::AcceptParserVisitor(TgaParserVisitorBase* visitor)
 {
     AsSQLParserVisitor(visitor)->VisitCustomSQLStatement(this);
+}
+
+void TgaCustomSQLStatement::CheckCanEndAt(const TgaSQLTokenObj* token) const
+{
+    if (token->TokenType() == stSubStatementEnd || !IsStatementEndToken(token))
+        return;
+    for (auto it = FStatementPartStack.rbegin(); it != FStatementPartStack.rend(); ++it) {
+        if ((*it)->CanParseEnd())
+            continue;
+        QString open = (*it)->AsString();
+        if (token->TokenType() != stEnd && open.endsWith(token->TokenAsString()))
+            open.chop(token->TokenAsString().size());
+        throw EgaSQLParserException(
+            gaFormat(QStringLiteral("Unexpected end of statement inside \"%s\""), {open.trimmed()}));
+    }
 }
 
 bool TgaCustomSQLStatement::CanParseEnd() const

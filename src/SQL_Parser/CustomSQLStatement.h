@@ -62,6 +62,10 @@ public:
     void ReleaseOwnedItems();
     // Takes the part off the part stack wherever it stands.
     void DropFromPartStack(TgaSQLStatementPart* part);
+    // Raises EgaSQLParserException when one more part would nest deeper
+    // than kMaxPartDepth, counting the parts open in enclosing statements.
+    void CheckPartDepth() const;
+    static constexpr std::size_t kMaxPartDepth = 256;
 
     TgaListOfSQLTokenLists* AllFieldReferences() const { return FAllFieldReferences.get(); }
     TgaListOfSQLTokenLists* AllFields() const { return FAllFields.get(); }
@@ -90,6 +94,9 @@ protected:
     TgaCustomSQLStatement* FOwnerStm = nullptr;
     std::vector<TgaSQLStatementPart*> FStatementPartStack;
     int FStatusCode = 0;
+    // An end token while a started part cannot end (an open bracket, a
+    // name after a period) is a readable parse error naming that part.
+    void CheckCanEndAt(const TgaSQLTokenObj* token) const;
 
 private:
     void CreateRegistries();

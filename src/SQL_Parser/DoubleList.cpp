@@ -1,6 +1,7 @@
 #include "SQL_Parser/DoubleList.h"
 #include "SQL_Parser/Exceptions.h"
 #include "SQL_Parser/NodeOrder.h"
+#include <algorithm>
 
 namespace sqlparser {
 
@@ -169,15 +170,19 @@ void TgaSimpleDoubleList::LinkItem(TdllNode* node)
     if (!item)
         return;
     ++item->FNodeCount;
-    if (item->FNodeSlotsLost)
+    if (item->FNodeListUsed) {
+        item->FNodeList->push_back(node);
         return;
+    }
     for (auto& s : item->FNodeSlots) {
         if (!s) {
             s = node;
             return;
         }
     }
-    item->FNodeSlotsLost = true;
+    auto* all = new std::vector<TdllNode*>{item->FNodeSlots[0], item->FNodeSlots[1], node};
+    item->FNodeList = all;
+    item->FNodeListUsed = true;
 }
 
 void TgaSimpleDoubleList::UnlinkItem(TdllNode* node)
@@ -186,13 +191,23 @@ void TgaSimpleDoubleList::UnlinkItem(TdllNode* node)
     if (!item)
         return;
     --item->FNodeCount;
+    if (item->FNodeListUsed) {
+        std::vector<TdllNode*>& all = *item->FNodeList;
+        const auto it = std::find(all.begin(), all.end(), node);
+        if (it != all.end()) {
+            *it = all.back();
+            all.pop_back();
+        }
+        if (item->FNodeCount == 0) {
+            delete item->FNodeList;
+            item->FNodeListUsed = false;
+            item->FNodeSlots[0] = item->FNodeSlots[1] = nullptr;
+        }
+        return;
+    }
     for (auto& s : item->FNodeSlots) {
         if (s == node)
             s = nullptr;
-    }
-    if (item->FNodeCount == 0) {
-        item->FNodeSlotsLost = false;
-        item->FNodeSlots[0] = item->FNodeSlots[1] = nullptr;
     }
 }
 
@@ -232,22 +247,49 @@ void TgaSimpleDoubleList::DeleteNode(TdllNode* node)
         ItemNotify(item, iaItemRemoved);
 }
 
-void TgaSimpleDoubleList::ClearChain()
+TdllNode* TgaSimpleDoubleList::DetachChain()
 {
     if (!FHead)
-        return;
+        return nullptr;
     NodeChanged(nullptr, ckListCleared);
-    TdllNode* node = FHead->dllnNext;
+    TdllNode* first = FHead->dllnNext;
     FHead->dllnNext = FTail;
     FTail->dllnPrev = FHead;
-    while (node && node != FTail) {
-        TdllNode* next = node->dllnNext;
-        TgaObject* item = node->dllnData;
-        UnlinkItem(node);
-        delete node;
-        if (item)
-            ItemNotify(item, iaItemRemoved);
-        node = next;
+    return first != FTail ? first : nullptr;
+}
+
+TdllNode* TgaSimpleDoubleList::FreeDetachedNode(TdllNode* node)
+{
+    TdllNode* next = node->dllnNext;
+    // Load the next node's successor and item while this one is freed:
+    // a long chain is freed at the pace of memory, not of its latency.
+    if (next != FTail) {
+        __builtin_prefetch(next->dllnNext, 1);
+        __builtin_prefetch(next->dllnData, 1);
+    }
+    TgaObject* item = node->dllnData;
+    UnlinkItem(node);
+    delete node;
+    if (item)
+        ItemNotify(item, iaItemRemoved);
+    return next != FTail ? next : nullptr;
+}
+
+void TgaSimpleDoubleList::ClearChain()
+{
+    for (TdllNode* node = DetachChain(); node;)
+        node = FreeDetachedNode(node);
+}
+
+void TgaSimpleDoubleList::ClearChainsTogether(TgaSimpleDoubleList& a, TgaSimpleDoubleList& b)
+{
+    TdllNode* na = a.DetachChain();
+    TdllNode* nb = b.DetachChain();
+    while (na || nb) {
+        if (na)
+            na = a.FreeDetachedNode(na);
+        if (nb)
+            nb = b.FreeDetachedNode(nb);
     }
 }
 
@@ -260,19 +302,27 @@ TdllNode* TgaSimpleDoubleList::FindNode(TgaObject* item) const
 {
     if (!FHead)
         throw EgaLinkListError(QStringLiteral("Invalid link list - no head node"));
-    if (item && !item->FNodeSlotsLost) {
-        TdllNode* best = nullptr;
-        for (TdllNode* s : item->FNodeSlots) {
-            if (s && HoldsItemNode(s) && (!best || s->dllnOrder < best->dllnOrder))
-                best = s;
+    if (!item) {
+        for (TdllNode* n = FHead->dllnNext; n && n != FTail; n = n->dllnNext) {
+            if (!n->dllnData)
+                return n;
         }
-        return best;
+        return nullptr;
     }
-    for (TdllNode* n = FHead->dllnNext; n && n != FTail; n = n->dllnNext) {
-        if (n->dllnData == item)
-            return n;
+    // The first node of this list that holds the item.
+    TdllNode* best = nullptr;
+    auto consider = [&](TdllNode* s) {
+        if (s && HoldsItemNode(s) && (!best || s->dllnOrder < best->dllnOrder))
+            best = s;
+    };
+    if (item->FNodeListUsed) {
+        for (TdllNode* s : *item->FNodeList)
+            consider(s);
+    } else {
+        for (TdllNode* s : item->FNodeSlots)
+            consider(s);
     }
-    return nullptr;
+    return best;
 }
 
 bool TgaSimpleDoubleList::ContainsNode(const TdllNode* node) const

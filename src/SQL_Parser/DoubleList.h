@@ -98,6 +98,10 @@ public:
     void SetNodeItem(TdllNode* node, TgaObject* item);
     void ReleaseDataUsers();
     static bool ChainReaches(const TdllNode* from, const TdllNode* to);
+    // Clears two data owners in one walk, a node of each in turn: chains
+    // filled side by side (a statement's two copies of its tokens) lie
+    // interleaved in memory, and one walk touches that memory once.
+    static void ClearChainsTogether(TgaSimpleDoubleList& a, TgaSimpleDoubleList& b);
 
 protected:
     explicit TgaSimpleDoubleList(bool withSentinels);
@@ -113,6 +117,10 @@ protected:
     static void Unregister(TdllNotifyRecord*& chain, const void* place, TgaListBaseObject* requester);
 
 private:
+    // Unlinks every node at once (telling the data users) and returns the
+    // first, none when empty; FreeDetachedNode frees one and returns the next.
+    TdllNode* DetachChain();
+    TdllNode* FreeDetachedNode(TdllNode* node);
     void InitList();
     void NotifyNodeRequesters(TdllNode* target, TdllNode* changed, TgaListChangeKind kind, TgaNodeRelation relation);
     static void LinkItem(TdllNode* node);

@@ -22,6 +22,10 @@ public:
             Grow();
         Slot* slot = FFree;
         FFree = slot->Next;
+        // The slot after this one is asked for soon: load its link now, so
+        // a large parse does not wait for memory on every object.
+        if (FFree)
+            __builtin_prefetch(FFree, 1);
         return slot;
     }
 
@@ -57,23 +61,29 @@ private:
     Block* FBlocks = nullptr;
 };
 
-// Objects of another size (a derived class) use the general heap.
+// Objects of another size (a derived class) use the general heap, and so
+// does every object when SQLPARSER_PLAIN_HEAP is defined (the fuzz build),
+// so a sanitizer sees each use after free.
 template <class T>
 void* PoolAllocate(std::size_t size)
 {
-    if (size != sizeof(T))
-        return ::operator new(size);
-    return FixedPool<sizeof(T), alignof(T)>::Instance().Get();
+#ifndef SQLPARSER_PLAIN_HEAP
+    if (size == sizeof(T))
+        return FixedPool<sizeof(T), alignof(T)>::Instance().Get();
+#endif
+    return ::operator new(size);
 }
 
 template <class T>
 void PoolFree(void* p, std::size_t size)
 {
-    if (size != sizeof(T)) {
-        ::operator delete(p);
+#ifndef SQLPARSER_PLAIN_HEAP
+    if (size == sizeof(T)) {
+        FixedPool<sizeof(T), alignof(T)>::Instance().Put(p);
         return;
     }
-    FixedPool<sizeof(T), alignof(T)>::Instance().Put(p);
+#endif
+    ::operator delete(p);
 }
 
 } // namespace sqlparser

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace sqlparser {
 
@@ -11,7 +12,7 @@ struct TdllNode;
 
 class TgaObject {
 public:
-    virtual ~TgaObject() = default;
+    virtual ~TgaObject();
     TgaObject(const TgaObject&) = delete;
     TgaObject& operator=(const TgaObject&) = delete;
 
@@ -26,12 +27,23 @@ protected:
 
 private:
     friend class TgaSimpleDoubleList;
-    // The list nodes holding this object, while it is held by at most two
-    // nodes; lets a list find an item's node without walking the chain.
-    TdllNode* FNodeSlots[2] = {nullptr, nullptr};
+    // The list nodes holding this object, so a list finds an item's node
+    // without walking its chain: two in place, or, for an object held by
+    // more (a part registered with every enclosing statement), all of them
+    // in a vector.
+    union {
+        TdllNode* FNodeSlots[2] = {nullptr, nullptr};
+        std::vector<TdllNode*>* FNodeList;
+    };
     std::uint32_t FNodeCount = 0;
-    bool FNodeSlotsLost = false;
+    bool FNodeListUsed = false;
 };
+
+inline TgaObject::~TgaObject()
+{
+    if (FNodeListUsed)
+        delete FNodeList;
+}
 
 // Creates an object and completes its construction.
 template <class T, class... Args>

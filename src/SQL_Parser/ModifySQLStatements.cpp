@@ -66,6 +66,7 @@ void TgaModifySQLStatement::ChangeState(int state)
 
 void TgaModifySQLStatement::DoTokenAddedInState(TgaObject* sender, TgaSQLTokenObj* token)
 {
+    CheckCanEndAt(token);
     ChangeState(NewState(token));
     if (FStatusCode != 0)
         return;
@@ -80,8 +81,10 @@ void TgaModifySQLStatement::DoTokenAddedInState(TgaObject* sender, TgaSQLTokenOb
 void TgaModifySQLStatement::DoTokenAddedInError(TgaObject*, TgaSQLTokenObj* token)
 {
     // An end token still completes the statement, with its empty clauses.
-    if (IsStatementEndToken(token))
+    if (IsStatementEndToken(token)) {
+        CheckCanEndAt(token);
         ChangeState(CompleteState());
+    }
 }
 
 void TgaModifySQLStatement::StartWhereClause(bool entered)

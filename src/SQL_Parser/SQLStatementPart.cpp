@@ -78,6 +78,8 @@ void TgaSQLStatementPart::InitializeParse()
 
 void TgaSQLStatementPart::DoParseStart()
 {
+    if (FOwnerStatement)
+        FOwnerStatement->CheckPartDepth();
     Last();
     SetStartPos(this, true);
     if (FOwnerStatement)

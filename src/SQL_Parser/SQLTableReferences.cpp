@@ -198,17 +198,19 @@ void TgaSQLTable::ConvertDataReference()
     TgaSQLTokenObj* current = CurrentToken();
     if (current->TokenType() != stLParen)
         throw EgaSQLInvalidTokenEncountered(this, current);
+    // The first token decides the new kind; nothing is freed before it passed.
+    TdllNode* first = Head()->dllnNext;
+    TgaSQLTokenObj* firstToken = static_cast<TgaSQLTokenObj*>(first->dllnData);
+    const bool call = IsNameToken(firstToken);
+    if (!call && firstToken->TokenType() != stLParen)
+        throw EgaSQLInvalidTokenEncountered(this, firstToken);
     FNamedTable = nullptr;
     FDataReference.reset();
     First();
-    TdllNode* first = CursorNode();
-    TgaSQLTokenObj* firstToken = CurrentToken();
-    if (IsNameToken(firstToken))
+    if (call)
         FDataReference = NewPartAt<TgaSQLStoredProcReference>(FOwnerStatement, first);
-    else if (firstToken->TokenType() == stLParen)
-        FDataReference = NewPartAt<TgaSQLSelectReference>(FOwnerStatement, first);
     else
-        throw EgaSQLInvalidTokenEncountered(this, firstToken);
+        FDataReference = NewPartAt<TgaSQLSelectReference>(FOwnerStatement, first);
     FLastWasDelmitier = false;
     TdllNode* restart = nullptr;
     RefeedTokens(this, first, this, restart);

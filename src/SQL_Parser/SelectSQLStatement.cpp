@@ -497,6 +497,7 @@ void TgaSelectSQLStatement::StartStatementPart()
 
 void TgaSelectSQLStatement::DoTokenAddedInState(TgaObject* sender, TgaSQLTokenObj* token)
 {
+    CheckCanEndAt(token);
     SetStatementState(GetNewStatementState(token));
     if (FStatusCode != 0)
         throw Exception(gaFormat(QStringLiteral("Statement status code is %d"), {QString::number(FStatusCode)}));
@@ -529,8 +530,10 @@ void TgaSelectSQLStatement::DoTokenAddedInState(TgaObject* sender, TgaSQLTokenOb
 void TgaSelectSQLStatement::DoTokenAddedInError(TgaObject*, TgaSQLTokenObj* token)
 {
     // An end token still completes the statement, with its empty clauses.
-    if (FStatementState != sssStatementComplete && IsStatementEndToken(token))
+    if (FStatementState != sssStatementComplete && IsStatementEndToken(token)) {
+        CheckCanEndAt(token);
         SetStatementState(sssStatementComplete);
+    }
 }
 
 void TgaSelectSQLStatement::ParseFieldListToken(TgaObject* sender, TgaSQLTokenObj* token)

@@ -1,6 +1,8 @@
 #include "platform/Dialogs.h"
 #include <QColorDialog>
+#include <QDialog>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
@@ -45,6 +47,15 @@ void setDialogHandler(DialogHandler h)
     handler() = std::move(h);
 }
 
+int execDialog(QDialog& dialog)
+{
+    const Question q{dialog.objectName(),
+                     dialog.windowTitle(),
+                     {},
+                     {{QStringLiteral("dialog"), QVariant::fromValue<QObject*>(&dialog)}}};
+    return ask(q, [&] { return Answer{dialog.exec(), {}, {}}; }).result;
+}
+
 QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
 {
     const Question q{"openFile", caption, {}, {{"dir", dir}, {"filter", filter}}};
@@ -72,6 +83,15 @@ QString getSaveFileName(QWidget* parent, const QString& caption, const QString& 
     if (filterIndex && a.accepted() && a.values.contains(QStringLiteral("filterIndex")))
         *filterIndex = a.values.value(QStringLiteral("filterIndex")).toInt();
     return a.text;
+}
+
+Answer askDialog(const QString& kind, QDialog& dialog, QVariantMap details, const std::function<QString()>& text)
+{
+    details.insert(QStringLiteral("dialog"), QVariant::fromValue<QObject*>(&dialog));
+    return ask(Question{kind, dialog.windowTitle(), {}, details}, [&] {
+        const int result = dialog.exec();
+        return Answer{result == QDialog::Accepted ? 1 : 0, text ? text() : QString(), {}};
+    });
 }
 
 bool openDocument(const QString& path)
@@ -155,7 +175,7 @@ ScriptedDialogs::ScriptedDialogs()
                                    + q.text.toStdString());
         auto next = std::move(m_answers.front());
         m_answers.pop_front();
-        return next(real);
+        return next(q, real);
     });
 }
 
@@ -166,7 +186,7 @@ ScriptedDialogs::~ScriptedDialogs()
 
 ScriptedDialogs& ScriptedDialogs::answer(const Answer& a)
 {
-    m_answers.push_back([a](const RealDialog&) { return a; });
+    m_answers.push_back([a](const Question&, const RealDialog&) { return a; });
     return *this;
 }
 
@@ -187,7 +207,13 @@ ScriptedDialogs& ScriptedDialogs::cancel()
 
 ScriptedDialogs& ScriptedDialogs::runReal()
 {
-    m_answers.push_back([](const RealDialog& real) { return real(); });
+    m_answers.push_back([](const Question&, const RealDialog& real) { return real(); });
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::answerWith(std::function<Answer(const Question&)> respond)
+{
+    m_answers.push_back([respond = std::move(respond)](const Question& q, const RealDialog&) { return respond(q); });
     return *this;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 class QColor;
+class QDialog;
 class QFont;
 class QWidget;
 
@@ -35,8 +36,18 @@ using DialogHandler = std::function<Answer(const Question&, const RealDialog&)>;
 // Asks the question: the installed handler answers, or the real dialog runs.
 Answer ask(const Question& question, const RealDialog& real);
 
+// Shows a window of the program modally through the seam: the question carries the window as the
+// detail "dialog" (a test works the window and answers); the real answer is the window's result with
+// the text that text() gives after it closed.
+Answer askDialog(const QString& kind, QDialog& dialog, QVariantMap details = {},
+                 const std::function<QString()>& text = {});
+
 // Installs a handler for every later question; an empty handler restores the real dialogs.
 void setDialogHandler(DialogHandler handler);
+
+// Runs a window of our own modally through the seam: the question has the window's name as its
+// kind and the window in details "dialog"; returns the modal result.
+int execDialog(QDialog& dialog);
 
 // File and text dialogs through the seam. Empty text = cancelled. Filters may be given in the
 // system's form "Description|*.rap|Other|*.szb".
@@ -75,12 +86,15 @@ public:
     ScriptedDialogs& cancel();
     // Answers by running the real dialog function (for dialogs the test drives itself).
     ScriptedDialogs& runReal();
+    // Answers with what the function returns; it sees the question (a window of our own
+    // passes itself in details "dialog", so the test can work it and press its buttons).
+    ScriptedDialogs& answerWith(std::function<Answer(const Question&)> respond);
 
     const std::vector<Question>& asked() const { return m_asked; }
     int remaining() const { return static_cast<int>(m_answers.size()); }
 
 private:
-    std::deque<std::function<Answer(const RealDialog&)>> m_answers;
+    std::deque<std::function<Answer(const Question&, const RealDialog&)>> m_answers;
     std::vector<Question> m_asked;
 };
 

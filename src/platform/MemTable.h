@@ -137,4 +137,16 @@ private:
     mutable int m_evalRow = -1; // row handed to the filter predicate
 };
 
+// Disables the table's attached views for a scope.
+class ControlsOff {
+public:
+    explicit ControlsOff(MemTable& t) : m_t(t) { m_t.disableControls(); }
+    ~ControlsOff() { m_t.enableControls(); }
+    ControlsOff(const ControlsOff&) = delete;
+    ControlsOff& operator=(const ControlsOff&) = delete;
+
+private:
+    MemTable& m_t;
+};
+
 } // namespace platform

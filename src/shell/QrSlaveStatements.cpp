@@ -10,6 +10,7 @@
 #include <QSqlRecord>
 #include <stdexcept>
 
+using platform::ControlsOff;
 using platform::FbError;
 using platform::FieldKind;
 using platform::FieldType;
@@ -82,18 +83,6 @@ void execChecked(QSqlQuery& q, const QString& sql)
     if (!q.exec(sql))
         throw FbError::fromSqlError(q.lastError());
 }
-
-// Disables the table's views for a scope.
-class ControlsOff {
-public:
-    explicit ControlsOff(MemTable& t) : m_t(t) { m_t.disableControls(); }
-    ~ControlsOff() { m_t.enableControls(); }
-    ControlsOff(const ControlsOff&) = delete;
-    ControlsOff& operator=(const ControlsOff&) = delete;
-
-private:
-    MemTable& m_t;
-};
 
 QStringList fieldList(const MemTable& t, const QStringList& excluded)
 {

@@ -19,6 +19,7 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -107,6 +108,14 @@ void TfrmMain::FormCreate(const QStringList& parameters)
     if (StartMode == 0 && !parameters.isEmpty() && !parameters.first().isEmpty())
         CommandLineReportFile = parameters.first();
     ShowBackground();
+    // The registry browser of button pictures: a maintenance tool, reached with Ctrl+Shift+O.
+    auto* pictures = new QPushButton(this);
+    pictures->setObjectName(QStringLiteral("BitBtn1"));
+    pictures->hide();
+    connect(pictures, &QPushButton::clicked, this, [] {
+        if (Hooks().showAppMenuItems)
+            Hooks().showAppMenuItems();
+    });
     m_activated = false;
 }
 
@@ -316,22 +325,31 @@ bool TfrmMain::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
                 return false;
             command(key == Qt::Key_C ? "acCopy" : key == Qt::Key_V ? "acPaste" : key == Qt::Key_X ? "acCut" : "acUndo");
             return true;
-        case Qt::Key_F12:
-            if (mods == Qt::NoModifier && hooks.showInspector) {
-                hooks.showInspector();
-                return true;
-            }
-            break;
+        case Qt::Key_O:
+            if (mods != (Qt::ControlModifier | Qt::ShiftModifier))
+                break;
+            if (auto* pictures = findChild<QPushButton*>(QStringLiteral("BitBtn1"), Qt::FindDirectChildrenOnly))
+                pictures->click();
+            return true;
         case Qt::Key_Control:
         case Qt::Key_Shift:
         case Qt::Key_Alt:
         case Qt::Key_Meta: return false;
         default: break;
         }
+        bool ran = false;
         if (hooks.hotKeyText && hooks.executeHotKey) {
             const QString text = hooks.hotKeyText(key, modifiers);
-            if (!text.isEmpty())
-                hooks.executeHotKey(text);
+            ran = !text.isEmpty() && hooks.executeHotKey(text);
+        }
+        // F10 and F12 do what the status bar says, unless the user gave the key to a button.
+        if (!ran && key == Qt::Key_F12 && mods == Qt::NoModifier && hooks.showInspector) {
+            hooks.showInspector();
+            return true;
+        }
+        if (!ran && key == Qt::Key_F10 && mods == Qt::NoModifier && hooks.toggleAlignPalette) {
+            hooks.toggleAlignPalette();
+            return true;
         }
         return false;
     } catch (...) {

@@ -134,7 +134,10 @@ TEST(MainWindowGUI, AFailedBuildDoesNotSaveAnEmptyLayoutAtClose)
     ASSERT_TRUE(Host().layoutLoaded);
     ASSERT_EQ(MainSectionPager()->pageCount(), 2);
     shell::Hooks().saveGUIMenu();
-    EXPECT_EQ(GuiDb::Scalar("select count(*) from QRP_GUI_MENU where UZYTKOWNIK = 5").toInt(), 1);
+    EXPECT_EQ(GuiDb::Scalar("select count(*) from QRP_GUI_MENU where UZYTKOWNIK = 5 and ITEM_SECTION_CAPTION <> "
+                            "'APPPRIVATE'")
+                  .toInt(),
+              1);
     shell::CurrentUserKey = -1;
 }
 
@@ -179,5 +182,28 @@ TEST(MainWindowGUI, RightClicksOpenThePopupsOfTheRibbonAndOfTheWindow)
     EXPECT_EQ(MainPopup()->GetParentControlName(), "FRMMAIN");
     FreeMainPopup();
     GUIActionList().clear();
+    EXPECT_TRUE(main.close());
+}
+
+TEST(MainWindowGUI, HotKeysOfTheRegistryAndOfTheUserRunTheirCommands)
+{
+    DemoMain demo;
+    shell::TfrmMain& main = *demo.main;
+    main.show();
+    ASSERT_TRUE(main.FormActivate());
+    QStringList ran;
+    for (const char* name : {"acPreview", "acQuery", "acView100", "acDataSet"})
+        AppActionList().add(name,
+                            [&ran, name](QObject* sender) { ran << QString(name) + (sender ? " (sender)" : ""); });
+    // a key the user gave the zoom button, in the store before the build that merges it
+    GuiDb::Exec("insert into QRP_GUI_HOT_KEY (UZYTKOWNIK, ITEM_TAG, ITEM_HOT_KEY) values (5, 90, 'F12 ')");
+    shell::Hooks().buildMainGUI();
+    QTest::keyClick(&main, Qt::Key_F11);
+    QTest::keyClick(&main, Qt::Key_Q, Qt::ControlModifier);
+    QTest::keyClick(&main, Qt::Key_F12);
+    QTest::keyClick(&main, Qt::Key_F10); // no button carries it
+    QTest::keyClick(&main, Qt::Key_D, Qt::AltModifier | Qt::ShiftModifier);
+    AppActionList().clear();
+    EXPECT_EQ(ran, QStringList({"acPreview", "acQuery", "acView100"}));
     EXPECT_TRUE(main.close());
 }

@@ -98,6 +98,36 @@ TEST(ImageListBox, UpdatesAreHeldBackUntilTheLastEnd)
     EXPECT_FALSE(box.updating());
 }
 
+TEST(ImageListBox, ACaptionLineFilledToTheWidthIsNotBrokenAgain)
+{
+    TImageListBox box;
+    ItemAppearance a;
+    QFont font("DejaVu Sans");
+    font.setPointSize(8);
+    const QFontMetrics fm(font);
+    a.CaptionFont = font;
+    a.ItemWidth = 100;
+    a.ItemHeight = 4 * fm.height();
+    a.PictureHeight = 1;
+    a.TextWidth = 80;
+    a.TextHeight = 2 * fm.height() + 2;
+    a.TextMargins = {};
+    box.setAppearance(a);
+    box.resize(120, a.ItemHeight + 20);
+    // the first line's filler brings it within a pixel of the width, as caption fitting does
+    const QString nbsp = "&nbsp;";
+    const int fill = (a.TextWidth - 1 - fm.horizontalAdvance("Ab")) / (2 * fm.horizontalAdvance(QChar(0xA0)));
+    box.addItem().Caption = "<p>" + nbsp.repeated(fill) + "Ab" + nbsp.repeated(fill) + "</p>Cdxyz";
+    QImage shot(box.size(), QImage::Format_RGB32);
+    box.render(&shot);
+    const QRect second = box.captionRect(0).adjusted(0, fm.height(), 0, 0);
+    int dark = 0;
+    for (int y = second.top(); y <= second.bottom(); ++y)
+        for (int x = second.left(); x <= second.right(); ++x)
+            dark += qGray(shot.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 10); // the second line is drawn in its place
+}
+
 TEST(SmoothTabPager, OwnerListIsApartFromParentsAndDeletesItsComponents)
 {
     QPointer<QWidget> box;

@@ -254,7 +254,41 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"insert t values (1)", "TgaInsertSQLStatement", 257, ""},
         ErrorCase{"insert into t values (1) values (2)", "TgaInsertSQLStatement", 257, ""},
         ErrorCase{"update t where a = 1", "TgaUpdateSQLStatement", 257, ""},
-        ErrorCase{"merge into t", "TgaUnkownSQLStatement", 0, ""}));
+        ErrorCase{"merge into t", "TgaUnkownSQLStatement", 0, ""},
+        // A non-name before "(" where a table stands.
+        ErrorCase{"select a from 'x'(1)", "TgaSelectSQLStatement", 0,
+                  "Statement part parser \"TgaSQLTable\" does not accept token \"'x'\" in it's current state"},
+        ErrorCase{"select a from 'x'(", "TgaSelectSQLStatement", 0,
+                  "Statement part parser \"TgaSQLTable\" does not accept token \"'x'\" in it's current state"},
+        ErrorCase{"select a from #(1", "TgaSelectSQLStatement", 0,
+                  "Statement part parser \"TgaSQLTable\" does not accept token \"#\" in it's current state"},
+        ErrorCase{"update 'x'(", "TgaUpdateSQLStatement", 0,
+                  "Statement part parser \"TgaSQLTable\" does not accept token \"'x'\" in it's current state"},
+        ErrorCase{"delete from 'x'(", "TgaDeleteSQLStatement", 0,
+                  "Statement part parser \"TgaSQLTable\" does not accept token \"'x'\" in it's current state"},
+        ErrorCase{"select f(a", "TgaSelectSQLStatement", 0, "Unexpected end of statement inside \"f(a\""},
+        ErrorCase{"select a from t where x in (select b from u", "TgaSelectSQLStatement", 0,
+                  "Unexpected end of statement inside \"(select b from u\""},
+        ErrorCase{"insert into t values (1, f(2;", "TgaInsertSQLStatement", 0,
+                  "Unexpected end of statement inside \"f(2\""}));
+
+TEST(SelectStatement, NestingHasALimit)
+{
+    const auto nested = [](int depth, const char* open) {
+        return QStringLiteral("select a from t where ") + QString::fromLatin1(open).repeated(depth)
+               + QStringLiteral("x = 1") + QStringLiteral(")").repeated(depth);
+    };
+    for (const char* open : {"(", "f(", "x in (select a from t where "}) {
+        Parsed fine;
+        const QString text = nested(20, open);
+        EXPECT_EQ(fine.Parse(text)->AsString(), text);
+        EXPECT_EQ(fine.error, "") << open;
+        Parsed deep;
+        const QString tooDeep = nested(150, open);
+        EXPECT_EQ(deep.Parse(tooDeep)->AsString(), tooDeep);
+        EXPECT_EQ(deep.error, "Statement parts nested deeper than 256") << open;
+    }
+}
 
 TEST(ModifyStatements, PartsAndCompletion)
 {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <vector>
 
 using namespace sqlparser;
 
@@ -280,6 +281,35 @@ TEST(TokenChain, ListOperations)
     TgaSharedDoubleList onPlain(&plain);
     plain.Add(c.item('Q'));
     EXPECT_EQ(Names(onPlain), "PQ");
+}
+
+TEST(TokenChain, AnItemInManyListsIsFoundAndRemovedInEach)
+{
+    // As a part registered with every enclosing statement is.
+    Item shared('S');
+    Chain c;
+    std::vector<std::unique_ptr<TgaSharedDoubleList>> lists;
+    for (int i = 0; i < 5; ++i) {
+        lists.push_back(std::make_unique<TgaSharedDoubleList>());
+        lists.back()->Add(c.item('A'));
+        lists.back()->Add(&shared);
+    }
+    c.owner.Add(&shared);
+    c.owner.Add(&shared);
+    TdllNode* first = c.owner.FindNode(&shared);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->dllnPrev, c.node('E'));
+    for (auto& list : lists) {
+        EXPECT_EQ(list->FindNode(&shared), list->Tail()->dllnPrev);
+        list->Remove(&shared);
+        EXPECT_EQ(list->FindNode(&shared), nullptr);
+        EXPECT_EQ(Names(*list), "A");
+    }
+    c.owner.Remove(&shared);
+    EXPECT_EQ(c.owner.FindNode(&shared), c.owner.Tail()->dllnPrev);
+    c.owner.Remove(&shared);
+    EXPECT_EQ(c.owner.FindNode(&shared), nullptr);
+    EXPECT_EQ(Names(c.owner), "ABCDE");
 }
 
 TEST(TokenChain, ManyMiddleInsertionsKeepOrder)

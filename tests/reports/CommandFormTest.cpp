@@ -1,7 +1,13 @@
 #include "reports/commands/QrAppActionForm.h"
 #include "reports/commands/CommandGroups.h"
 #include "GUI/Commands.h"
+#include "GUI/GUIHooks.h"
 #include "GUI/GUIHost.h"
+#include "GUI/GUIItems.h"
+#include "GUI/DockSites.h"
+#include "GUI/HotKeys.h"
+#include "GUI/UserPanel.h"
+#include "GUI/widgets/ImageListBox.h"
 #include "defaults/GUIItemDefaults.h"
 #include "engine/model/QRBands.h"
 #include "engine/output/QRPreview.h"
@@ -10,6 +16,7 @@
 #include "reports/ReportClasses.h"
 #include "reports/ReportOperations.h"
 #include "reports/designer/RaportDesigner.h"
+#include "reports/inspector/RepMenager.h"
 #include "reports/QRExtPrintables.h"
 #include "reports/script/ReportScript.h"
 #include "reports/script/ScriptEditor.h"
@@ -17,6 +24,7 @@
 #include "shell/MainHooks.h"
 #include "shell/ModalResult.h"
 #include "shell/QrSlave.h"
+#include "shell/StartMode.h"
 #include "shell/fmain.h"
 #include "ReportFixtures.h"
 #include "UsersDbFixture.h"
@@ -25,6 +33,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -144,19 +154,8 @@ TEST(CommandForm, PageFitZoomKeepsTheWholePageInTheWindow)
 TEST(CommandForm, EveryDefaultItemRunsACommandOrIsLeftForItsOwnPart)
 {
     Commands c;
-    // targets not built yet: offline package, data-entry view, data-source wizard and list,
-    // page dialog and its choice menus, configuration windows
-    const QStringList absent = {"acSaveRemoteDS",
-                                "acPreviewAsFrm",
-                                "acQuery",
-                                "acDataSet",
-                                "acPageSize",
-                                "acPageMargins",
-                                "acPageOrientation",
-                                "acPageOrientationPortrait",
-                                "acPageOrientationLandscape",
-                                "acsSettingsParameters",
-                                "acsSettingsDir"};
+    // targets not built yet: offline package, data-source wizard and list
+    const QStringList absent = {"acSaveRemoteDS", "acQuery", "acDataSet"};
     QStringList registered;
     for (const gui::TAction& a : gui::AppActionList().actions())
         registered << a.Name;
@@ -172,10 +171,26 @@ TEST(CommandForm, CommandsWithoutADesignerDoNothing)
 {
     Commands c;
     platform::ScriptedDialogs script; // no answer: any question would fail
-    for (const char* name :
-         {"acSaveAsRap", "acSaveAsSzb", "acSaveAsFrm", "acPreview", "acPreviewAsRap", "acCut", "acCopy", "acPaste",
-          "acDelete", "acUndo", "acRepeat", "acTopAlign", "acHSpaceAlign", "acView100", "acViewPageAlign",
-          "acCascadeWindows", "acTitleWindows", "acArrangeWindows", "acPageColumns"})
+    for (const char* name : {"acSaveAsRap",
+                             "acSaveAsSzb",
+                             "acSaveAsFrm",
+                             "acPreview",
+                             "acPreviewAsRap",
+                             "acPreviewAsFrm",
+                             "acCut",
+                             "acCopy",
+                             "acPaste",
+                             "acDelete",
+                             "acUndo",
+                             "acRepeat",
+                             "acTopAlign",
+                             "acHSpaceAlign",
+                             "acView100",
+                             "acViewPageAlign",
+                             "acCascadeWindows",
+                             "acTitleWindows",
+                             "acArrangeWindows",
+                             "acPageColumns"})
         Commands::run(name);
     EXPECT_TRUE(script.asked().empty());
     EXPECT_TRUE(ReportDesigners().isEmpty());
@@ -662,4 +677,61 @@ TEST(CommandForm, ScriptEditorRunLogsWhatHappened)
     EXPECT_FALSE(shown.isEmpty());
     EXPECT_FALSE(shown.contains("Tekst_0")) << shown.toStdString();
     EXPECT_TRUE(label->Enabled());
+}
+
+TEST(CommandForm, HotKeysInTheDesignerAndTheUserPanelWithTheInspectorDockedInIt)
+{
+    testsupport::TempDir tmp;
+    testsupport::UsersDb db{tmp};
+    db.addUser({1, "JAN", "x", {}, 1, 1, 1});
+    db.open(2);
+    Commands c;
+    gui::InstallGUIHooks(c.main.get());
+    InstallInspector(c.main.get());
+    const auto clean = qScopeGuard([] {
+        gui::Host() = gui::GUIHost{};
+        gui::localActionTable().close();
+        shell::ResetStartValues();
+    });
+    shell::StartMode = 2;
+    gui::LoadGUIItems(gui::localActionTable());
+    shell::ResetStartValues();
+    shell::CurrentUserKey = 1;
+    // the user's key of "Widok 100 %" as a build merges it, and his inspector kept in his panel
+    gui::SaveButtonHotKey(90, 1, "F7 ");
+    gui::LoadUserHotKeys(1, gui::localActionTable());
+    QSqlQuery(shell::UsersDatabase())
+        .exec("insert into QRP_GUI_UZYTKOWNIK (UZYTKOWNIK, PRIV_MENU_DOCK_ON_START) values (1, 1)");
+    Commands::run("acNewReport");
+    TfrmRaportDesigner* d = ActiveReportDesigner();
+    TQuickRepExt* r = d->QuickRepExt();
+    r->SetZoom(37);
+    QTest::keyClick(d, Qt::Key_F7);
+    EXPECT_EQ(r->Zoom(), 100);
+    // F12 shows the inspector while no button carries the key
+    TfrmRepMenager& inspector = frmRepMenager();
+    QTest::keyClick(d, Qt::Key_F12);
+    EXPECT_FALSE(inspector.isHidden());
+
+    // the designer's right click shows the panel, which takes the inspector in
+    EXPECT_EQ(gui::QrUserPrivGUIForm(), nullptr);
+    QTest::mousePress(r, Qt::RightButton, {}, QPoint(20, 20));
+    QTest::mouseRelease(r, Qt::RightButton, {}, QPoint(20, 20));
+    gui::TQrUserPrivGUIForm* panel = gui::QrUserPrivGUIForm();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(gui::DockSiteOf(&inspector), panel);
+    EXPECT_FALSE(inspector.isHidden());
+
+    // F12 given to a button runs the button, from the designer and from the panel
+    gui::SaveButtonHotKey(90, 1, "F12 ");
+    gui::LoadUserHotKeys(1, gui::localActionTable());
+    inspector.HideInspector();
+    r->SetZoom(37);
+    QTest::keyClick(d, Qt::Key_F12);
+    EXPECT_EQ(r->Zoom(), 100);
+    r->SetZoom(37);
+    QTest::keyClick(panel->Box(), Qt::Key_F12);
+    EXPECT_EQ(r->Zoom(), 100);
+    EXPECT_TRUE(inspector.isHidden());
 }

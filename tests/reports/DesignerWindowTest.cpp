@@ -364,7 +364,10 @@ TEST(DesignerWindow, KeyTable)
         calls << c + (sender == t.window ? "" : " (other sender)");
     };
     shell::Hooks().hotKeyText = [](int key, Qt::KeyboardModifiers) { return QKeySequence(key).toString(); };
-    shell::Hooks().executeHotKey = [&](const QString& k) { calls << "hotkey " + k; };
+    shell::Hooks().executeHotKey = [&](const QString& k) {
+        calls << "hotkey " + k;
+        return true;
+    };
     struct Case {
         int key;
         Qt::KeyboardModifiers mods;

@@ -6,6 +6,9 @@
 #include "reports/QRExtPrintables.h"
 #include "reports/ReportClasses.h"
 #include "reports/designer/RaportDesigner.h"
+#include "reports/editors/EventCommandEditor.h"
+#include "reports/editors/PageDialog.h"
+#include "reports/editors/TextEditor.h"
 #include "reports/inspector/ComponentBox.h"
 #include "reports/inspector/FramePanel.h"
 #include "reports/inspector/InspectorVocabulary.h"
@@ -17,6 +20,7 @@
 #include "shell/MainHooks.h"
 #include "shell/fmain.h"
 #include "DataSetFixture.h"
+#include "ReportFixtures.h"
 #include "TestSupport.h"
 #include <QApplication>
 #include <QImage>
@@ -24,6 +28,9 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextEdit>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -400,11 +407,81 @@ TEST(Inspector, FontPictureAndLinesComeFromTheirDialogs)
     EXPECT_EQ(image->property("Picture").value<TPicture*>()->Data(), read.readAll());
 
     Inspector::click(memo);
-    dialogs.answerText("pierwsza\ndruga\n");
+    const int before = t.snapshots();
+    dialogs.answerWith(Working<TfrmStrings>([](TfrmStrings& editor) {
+        editor.MText->setPlainText("pierwsza\ndruga\n");
+        editor.ToolButton1->trigger();
+        editor.SpeedButton2->click();
+    }));
     t.selectRow("Linie tekstu");
     t.insp.ActionButtonClick();
     EXPECT_EQ(memo->property("Lines").toStringList(), QStringList({"pierwsza", "druga"}));
+    EXPECT_EQ(memo->property("Alignment").toInt(), QR::taRightJustify);
+    EXPECT_EQ(t.snapshots(), before + 1);
     EXPECT_EQ(dialogs.remaining(), 0);
+}
+
+TEST(Inspector, PageDialogAndCommandEditorOpenFromTheirRows)
+{
+    TQRControl* add = nullptr;
+    TQRControl* add2 = nullptr;
+    Inspector t([&](TQuickRepExt& report) {
+        add = report.CreateQRControl("TQRPButtonAddExt", report.Bands().front(), 400, 2);
+        add2 = report.CreateQRControl("TQRPButtonAddExt", report.Bands().front(), 500, 2);
+    });
+    platform::ScriptedDialogs dialogs;
+    Inspector::click(t.report());
+    const int before = t.snapshots();
+    dialogs.answerWith(Working<TfrmRapProp>([](TfrmRapProp& dialog) {
+        dialog.rbLandscape->click();
+        dialog.btnOK->click();
+    }));
+    t.selectRow("Strona");
+    t.insp.ActionButtonClick();
+    EXPECT_EQ(t.report()->Page()->Orientation(), QR::poLandscape);
+    EXPECT_EQ(t.text("Strona"), "[A4(297x210),Orientacja pozioma]");
+    EXPECT_EQ(t.snapshots(), before + 1);
+
+    // Only the current button takes the command.
+    Inspector::click(add2);
+    Inspector::click(add, Qt::ShiftModifier);
+    dialogs.answerWith(Working<TfrmEdytorEvents>([](TfrmEdytorEvents& editor) {
+        editor.SetText("INSERT INTO LOG VALUES (1)");
+        editor.sbSave->click();
+    }));
+    t.selectRow("Formuła \"ON-BEFORE\"");
+    t.insp.ActionButtonClick();
+    EXPECT_EQ(add->property("OnBeforeInsert").toString(), "INSERT INTO LOG VALUES (1)");
+    EXPECT_EQ(add2->property("OnBeforeInsert").toString(), "");
+    EXPECT_EQ(dialogs.remaining(), 0);
+}
+
+TEST(Inspector, ExpressionRowOpensTheBuilderForEverySelectedExpression)
+{
+    TQRControl* e1 = nullptr;
+    TQRControl* e2 = nullptr;
+    Inspector t([&](TQuickRepExt& report) {
+        e1 = report.CreateQRControl("TQRExprExt", report.Bands().front(), 400, 2);
+        e2 = report.CreateQRControl("TQRExprExt", report.Bands().front(), 500, 2);
+    });
+    Inspector::click(e1);
+    Inspector::click(e2, Qt::ShiftModifier);
+    t.selectRow("Wyrażenie");
+    EXPECT_EQ(t.insp.ActionButton()->text(), "...");
+    platform::ScriptedDialogs dialogs;
+    const int before = t.snapshots();
+    dialogs.answerResult(0); // Anuluj: nothing written, no snapshot
+    t.insp.ActionButtonClick();
+    EXPECT_EQ(t.snapshots(), before);
+    platform::Answer ok;
+    ok.result = 1;
+    ok.text = "2 * 21";
+    dialogs.answer(ok);
+    t.insp.ActionButtonClick();
+    EXPECT_EQ(dialogs.asked().back().kind, "expression");
+    EXPECT_EQ(e1->property("Expression").toString(), "2 * 21");
+    EXPECT_EQ(e2->property("Expression").toString(), "2 * 21");
+    EXPECT_EQ(t.snapshots(), before + 1);
 }
 
 TEST(Inspector, FramePanelEditsEverySelectedFrame)

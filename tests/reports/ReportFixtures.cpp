@@ -11,7 +11,14 @@
 #include "reports/ReportClasses.h"
 #include "engine/output/QRPageDump.h"
 #include "engine/output/QRPreview.h"
+#include "GUI/Commands.h"
+#include "GUI/GUIHooks.h"
+#include "reports/commands/QrAppActionForm.h"
+#include "shell/MainHooks.h"
+#include "shell/fmain.h"
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -256,4 +263,26 @@ QString ShownPreview(const std::function<void()>& open)
     timer.start();
     open();
     return shown;
+}
+
+MainWindowFixture::MainWindowFixture()
+{
+    RegisterReportClasses();
+    shell::Hooks() = shell::MainHooks{};
+    main = std::make_unique<shell::TfrmMain>();
+    gui::InstallGUIHooks(main.get());
+    InstallCommandForm(main.get());
+}
+
+MainWindowFixture::~MainWindowFixture()
+{
+    for (QMdiSubWindow* w : main->MdiArea()->subWindowList())
+        delete w;
+    main.reset();
+    shell::Hooks() = shell::MainHooks{};
+}
+
+void MainWindowFixture::Run(const char* name, QObject* sender)
+{
+    EXPECT_TRUE(gui::AppActionList().run(QString::fromLatin1(name), sender)) << name;
 }

@@ -1,8 +1,13 @@
 // Reports built for the tests, and a property-by-property comparison of two reports.
 #pragma once
+#include "platform/Dialogs.h"
 #include "reports/QuickRepExt.h"
 #include <functional>
 #include <memory>
+
+namespace shell {
+class TfrmMain;
+}
 
 // A report holding one control of every class a report may hold, data sets with a
 // master/detail link, a chart with a series and the script memo.
@@ -21,3 +26,27 @@ void ExpectSameReport(const TQuickRepExt& expected, const TQuickRepExt& actual);
 // Runs `open`, which shows the modal preview, and returns the text dump of the pages it shows
 // (without geometry); the preview is closed at once. Empty when no preview came up.
 QString ShownPreview(const std::function<void()>& open);
+
+// A main window (not shown) with its choice menus and the command form; the designer windows
+// and the hooks go with it.
+struct MainWindowFixture {
+    MainWindowFixture();
+    ~MainWindowFixture();
+    // Runs a command of the command form, failing the test when it is not registered.
+    static void Run(const char* name, QObject* sender = nullptr);
+    std::unique_ptr<shell::TfrmMain> main;
+};
+
+// Answers a window of our own that asks through the dialog seam: work gets the window (of class
+// D) and presses its buttons; the answer is the window's modal result.
+template <class D>
+std::function<platform::Answer(const platform::Question&)> Working(std::function<void(D&)> work)
+{
+    return [work = std::move(work)](const platform::Question& q) {
+        auto* window = qobject_cast<D*>(q.details.value(QStringLiteral("dialog")).template value<QObject*>());
+        if (!window)
+            return platform::Answer{};
+        work(*window);
+        return platform::Answer{window->result(), {}, {}};
+    };
+}

@@ -24,7 +24,10 @@ struct Recorder {
         Hooks().runCommand = [this](const QString& c, QObject*) { calls << c; };
         Hooks().closeExpMenus = [this] { calls << "CloseExpMenus"; };
         Hooks().hotKeyText = [](int key, Qt::KeyboardModifiers) { return QKeySequence(key).toString(); };
-        Hooks().executeHotKey = [this](const QString& k) { calls << "hotkey " + k; };
+        Hooks().executeHotKey = [this](const QString& k) {
+            calls << "hotkey " + k;
+            return true;
+        };
         Hooks().openReportFile = [this](const QString& f) { calls << "open " + f; };
         Hooks().saveGUIMenu = [this] { calls << "SaveGUIMenu"; };
     }

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QToolTip>
@@ -489,14 +490,24 @@ void TImageListBox::paintEvent(QPaintEvent*)
             const QColor colour = it.Enabled ? palette().color(QPalette::WindowText)
                                              : palette().color(QPalette::Disabled, QPalette::WindowText);
             doc.setDefaultStyleSheet(QStringLiteral("p { margin: 0; } body { color: %1; }").arg(colour.name()));
+            // The lines come fitted to the width: a line whose filler brings it close to the width is
+            // not broken again (that pushed the second line out of the button).
+            QTextOption option = doc.defaultTextOption();
+            option.setWrapMode(QTextOption::NoWrap);
             if (m_look.CaptionTextAlign & Qt::AlignHorizontal_Mask)
-                doc.setDefaultTextOption(QTextOption(m_look.CaptionTextAlign & Qt::AlignHorizontal_Mask));
+                option.setAlignment(m_look.CaptionTextAlign & Qt::AlignHorizontal_Mask);
+            doc.setDefaultTextOption(option);
             doc.setHtml(it.Caption);
             p.save();
             p.translate(textRect.topLeft());
             if (m_look.CaptionTextAlign & Qt::AlignVCenter)
                 p.translate(0, std::max(0.0, (textRect.height() - doc.size().height()) / 2));
-            doc.drawContents(&p, QRect(QPoint(0, 0), textRect.size()));
+            // the caption colour reaches the text through the layout's palette
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.palette.setColor(QPalette::Text, colour);
+            context.clip = QRectF(QPointF(0, 0), textRect.size());
+            p.setClipRect(context.clip, Qt::IntersectClip);
+            doc.documentLayout()->draw(&p, context);
             p.restore();
         }
     }

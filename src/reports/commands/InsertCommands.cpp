@@ -22,5 +22,5 @@ void RegisterInsertCommands(gui::TActionList& list)
         {"acBtnEdit", 34},        {"acBtnDelete", 35},    {"acBtnSave", 36},
     };
     for (const auto& [name, code] : commands)
-        list.add(QString::fromLatin1(name), [code](QObject*) { SetPendingInsertTool(code); });
+        list.add(QString::fromLatin1(name), [code = code](QObject*) { SetPendingInsertTool(code); });
 }

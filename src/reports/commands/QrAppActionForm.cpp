@@ -26,6 +26,8 @@ TQrAppActionForm::TQrAppActionForm(QObject* owner) : QObject(owner)
     RegisterEditCommands(app);
     RegisterViewCommands(app);
     RegisterScriptCommands(app);
+    RegisterSettingsCommands(app);
+    RegisterPageCommands(app);
     GUIActionList().clear();
     gui::RegisterGUIActions(GUIActionList());
     formInstance() = this;

@@ -216,12 +216,6 @@ void TfrmRaportDesigner::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_Up: vertical->setValue(vertical->value() - KeyScrollStep); return;
     case Qt::Key_Down: vertical->setValue(vertical->value() + KeyScrollStep); return;
     case Qt::Key_Delete: RunEditCommand("acDelete"); return;
-    case Qt::Key_F12:
-        if (mods == Qt::NoModifier) {
-            frmRepMenager().ShowInspector();
-            return;
-        }
-        break;
     case Qt::Key_C:
     case Qt::Key_V:
     case Qt::Key_X:
@@ -239,11 +233,16 @@ void TfrmRaportDesigner::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
     default: break;
     }
     const shell::MainHooks& hooks = shell::Hooks();
-    if (!hooks.hotKeyText || !hooks.executeHotKey)
-        return;
-    const QString text = hooks.hotKeyText(key, modifiers);
-    if (!text.isEmpty())
-        hooks.executeHotKey(text);
+    bool ran = false;
+    if (hooks.hotKeyText && hooks.executeHotKey) {
+        const QString text = hooks.hotKeyText(key, modifiers);
+        ran = !text.isEmpty() && hooks.executeHotKey(text);
+    }
+    // F10 and F12 do what the status bar says, unless the user gave the key to a button.
+    if (!ran && key == Qt::Key_F12 && mods == Qt::NoModifier)
+        frmRepMenager().ShowInspector();
+    if (!ran && key == Qt::Key_F10 && mods == Qt::NoModifier && hooks.toggleAlignPalette)
+        hooks.toggleAlignPalette();
 }
 
 void TfrmRaportDesigner::RunEditCommand(const char* name)

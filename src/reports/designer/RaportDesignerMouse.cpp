@@ -54,6 +54,8 @@ void TfrmRaportDesigner::ControlMouseDown(QObject* sender, TMouseButton button, 
         else if (S != FQuickRepExt)
             FRDState = rdsMoving;
     } else if (button == mbRight) {
+        if (shell::Hooks().showUserPrivPanel)
+            shell::Hooks().showUserPrivPanel();
         inspector.ShowInspector();
     }
     update();

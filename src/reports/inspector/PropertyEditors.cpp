@@ -1,8 +1,9 @@
-// The registry of "..." editors with the plain editors of the inspector: colour, font,
-// picture and list of lines.
+// The registry of "..." editors: the plain editors of the inspector (colour, font, picture, list
+// of lines) and the editor windows' (page, text, SQL command).
 #include "reports/inspector/PropertyEditors.h"
 #include "engine/model/QRGraphics.h"
 #include "platform/Dialogs.h"
+#include "reports/editors/InspectorEditors.h"
 #include "reports/inspector/InspectorVocabulary.h"
 #include "reports/inspector/PropertyValues.h"
 #include "shell/Komunikaty.h"
@@ -60,7 +61,7 @@ void EditPicture(TPropertyEditContext& c)
     c.apply(bytes);
 }
 
-// A plain editor of the lines until the text editor window replaces it.
+// A plain editor of lines, for the lists of lines the text editor window does not take.
 void EditLines(TPropertyEditContext& c)
 {
     QString text = c.property->property.read(c.object).toStringList().join(QLatin1Char('\n'));
@@ -73,12 +74,16 @@ void EditLines(TPropertyEditContext& c)
 
 QHash<QString, TPropertyEditor>& Editors()
 {
-    static QHash<QString, TPropertyEditor> editors{
-        {QStringLiteral("TColor"), EditColor},
-        {QStringLiteral("TFont"), EditFont},
-        {QStringLiteral("TPicture"), EditPicture},
-        {QStringLiteral("TStrings"), EditLines},
-    };
+    static QHash<QString, TPropertyEditor> editors = [] {
+        QHash<QString, TPropertyEditor> plain{
+            {QStringLiteral("TColor"), EditColor},
+            {QStringLiteral("TFont"), EditFont},
+            {QStringLiteral("TPicture"), EditPicture},
+            {QStringLiteral("TStrings"), EditLines},
+        };
+        AddEditorWindows(plain);
+        return plain;
+    }();
     return editors;
 }
 

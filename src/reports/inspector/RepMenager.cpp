@@ -1,6 +1,7 @@
 // The inspector window: its parts, the selection it follows, the grid's rows and values and
 // the component box.
 #include "reports/inspector/RepMenager.h"
+#include "GUI/UserPanel.h"
 #include "engine/model/QRGraphics.h"
 #include "engine/model/QRPage.h"
 #include "platform/Log.h"
@@ -201,6 +202,8 @@ void InstallInspector(shell::TfrmMain* main)
     inspector.setParent(main);
     main->addDockWidget(Qt::RightDockWidgetArea, &inspector);
     inspector.hide();
+    // The user panel can take it in at its edges; a drag moves it between the panel and the main window.
+    gui::SetInspectorDock(&inspector);
     shell::Hooks().showInspector = [] { frmRepMenager().ShowInspector(); };
 }
 

@@ -1,0 +1,43 @@
+// A report file of any content read into an empty report, as the report
+// openers do: no crash and no undefined behaviour, whatever the bytes.
+#include "reports/QuickRepExt.h"
+#include "reports/ReportClasses.h"
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+QTemporaryDir* gDir = nullptr;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(*argc, *argv);
+    RegisterReportClasses();
+    gDir = new QTemporaryDir;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QString fileName = gDir->filePath(QStringLiteral("raport.rap"));
+    {
+        QFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            std::abort();
+        file.write(reinterpret_cast<const char*>(data), qint64(size));
+    }
+    auto report = std::make_unique<TQuickRepExt>();
+    try {
+        report->LoadQR(fileName);
+    } catch (const std::exception&) {
+    }
+    report.reset();
+    return 0;
+}

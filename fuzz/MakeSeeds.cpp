@@ -1,0 +1,67 @@
+// Writes seed inputs that the tests build in code into a folder: "streams",
+// the report files of the report tests' fixtures, or "packets", a data packet
+// with a field of every type.
+// Usage: fuzz_seeds streams|packets FOLDER
+#include "ReportFixtures.h"
+#include "platform/MemTable.h"
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <cstdio>
+
+namespace {
+
+void WriteStreams(const QDir& folder)
+{
+    MakeFullReport()->SaveQR(folder.filePath(QStringLiteral("full.rap")));
+    MakeLargeReport(3)->SaveQR(folder.filePath(QStringLiteral("large.szb")));
+    WriteTwoBandReport(folder.filePath(QStringLiteral("twoband.frm")));
+}
+
+void WritePacket(const QDir& folder)
+{
+    using platform::FieldType;
+    platform::MemTable table;
+    table.addField(QStringLiteral("S"), FieldType::String, 20);
+    table.addField(QStringLiteral("I2"), FieldType::SmallInt);
+    table.addField(QStringLiteral("I4"), FieldType::Integer);
+    table.addField(QStringLiteral("I8"), FieldType::LargeInt);
+    table.addField(QStringLiteral("B"), FieldType::Boolean);
+    table.addField(QStringLiteral("F"), FieldType::Float);
+    table.addField(QStringLiteral("C"), FieldType::Currency);
+    table.addField(QStringLiteral("BCD"), FieldType::FMTBcd, 4);
+    table.addField(QStringLiteral("D"), FieldType::Date);
+    table.addField(QStringLiteral("T"), FieldType::Time);
+    table.addField(QStringLiteral("DT"), FieldType::DateTime);
+    table.addField(QStringLiteral("W"), FieldType::WideString, 10);
+    table.addField(QStringLiteral("M"), FieldType::Memo);
+    table.addField(QStringLiteral("WM"), FieldType::WideMemo);
+    table.addField(QStringLiteral("BL"), FieldType::Blob);
+    table.addField(QStringLiteral("G"), FieldType::Graphic);
+    table.createDataSet();
+    table.appendRecord({QStringLiteral("Łódź"), 1, 70000, Q_INT64_C(5000000000), true, 1.5, 12.34, 3.1416,
+                        QDate(2024, 1, 31), QTime(12, 30, 5, 250), QDateTime(QDate(2024, 2, 29), QTime(23, 59)),
+                        QStringLiteral("zażółć"), QStringLiteral("notatka\r\nwiersz"), QStringLiteral("ĄĘ"),
+                        QByteArray("\x00\x01\xff", 3), QByteArray("GIF89a")});
+    table.appendRecord({});
+    table.saveToFile(folder.filePath(QStringLiteral("types.xml")));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const QByteArray kind = argc == 3 ? QByteArray(argv[1]) : QByteArray();
+    if (kind != "streams" && kind != "packets") {
+        std::fprintf(stderr, "usage: fuzz_seeds streams|packets FOLDER\n");
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QDir folder(QString::fromLocal8Bit(argv[2]));
+    if (kind == "streams")
+        WriteStreams(folder);
+    else
+        WritePacket(folder);
+    return 0;
+}

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The fuzz targets of the readers of outside input.
+#   scripts/fuzz.sh                 lists the targets, one name a line
+#   scripts/fuzz.sh NAME [SECONDS]  builds them in build-fuzz/ (clang, ASan + UBSan) and runs
+#                                   NAME on two workers for SECONDS (default 60); exits non-zero
+#                                   on a finding, which is kept in build-fuzz/findings/NAME/.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+targets=(sql_parser component_stream boot_xml form_command)
+if [ $# -eq 0 ]; then
+  printf '%s\n' "${targets[@]}"
+  exit 0
+fi
+name="$1"
+seconds="${2:-60}"
+case " ${targets[*]} " in
+  *" $name "*) ;;
+  *) echo "unknown fuzz target: $name (scripts/fuzz.sh lists them)" >&2; exit 2 ;;
+esac
+
+"$here/scripts/install-deps.sh" clang-14 libclang-rt-14-dev llvm-14
+build="$here/build-fuzz"
+mkdir -p "$build"
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+export CCACHE_BASEDIR="$here"
+# Two runs at a time share the build folder: one builds while the other waits.
+(
+  flock 9
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+    -DTOLVIDAR_FUZZ=ON -DTOLVIDAR_TESTS=OFF > "$build/configure.log" 2>&1 \
+    || { cat "$build/configure.log"; exit 1; }
+  built=("fuzz_$name")
+  [ "$name" = sql_parser ] || built+=(fuzz_seeds)
+  cmake --build "$build" --parallel "$(nproc)" --target "${built[@]}"
+) 9> "$build/.lock"
+
+# Seeds: the inputs the tests use.
+seeds="$build/seeds/$name"
+rm -rf "$seeds"
+mkdir -p "$seeds"
+case "$name" in
+  sql_parser)
+    python3 "$here/fuzz/sql_seeds.py" "$here/tests/SQL_Parser" "$seeds" ;;
+  component_stream)
+    ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_seeds" streams "$seeds" ;;
+  boot_xml)
+    cp "$here"/tests/platform/fixtures/*.xml "$seeds/"
+    ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_seeds" packets "$seeds" ;;
+  form_command)
+    i=0
+    while IFS= read -r command; do
+      i=$((i + 1))
+      printf '%s' "$command" > "$seeds/command$i.sql"
+    done <<'SEEDS'
+insert into T (ID, NAZWA) values (:SqlCursor, 'e')
+update T set NAZWA = [select sum(CENA) from T] where ID = 1
+FOR 1 TO 3 BEGIN insert into T (ID) values ([select count(*) + 1 from T]) END
+For [select count(*) from T] To 2 Begin delete from T End
+FOR 1 TO 1 BEGIN update T set NAZWA = case when ID = 4 then 'TOWARY' else NAZWA end END
+update T set NAZWA = [select count(*) from T where ID = 1
+SEEDS
+    ;;
+esac
+
+corpus="$build/corpus/$name"
+findings="$build/findings/$name"
+run="$build/run/$name"
+mkdir -p "$corpus" "$findings" "$run"
+rm -f "$run"/fuzz-*.log
+touch "$run/started"
+options=(-jobs=2 -workers=2 -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096
+         -artifact_prefix="$findings/" -print_final_stats=1)
+[ -f "$here/fuzz/$name.dict" ] && options+=(-dict="$here/fuzz/$name.dict")
+echo "fuzzing $name for $seconds s on 2 workers; findings go to $findings/"
+status=0
+(cd "$run" && QT_QPA_PLATFORM=offscreen UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}" "$build/fuzz/fuzz_$name" "${options[@]}" "$corpus" "$seeds") || status=$?
+
+runs=0
+for log in "$run"/fuzz-*.log; do
+  [ -f "$log" ] || continue
+  n="$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || true)"
+  echo "$(basename "$log"): ${n:-?} inputs"
+  runs=$((runs + ${n:-0}))
+  grep -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error)' "$log" || true
+done
+echo "$name: $runs inputs in $seconds s on 2 workers"
+found="$(find "$findings" -maxdepth 1 -type f -newer "$run/started" | wc -l)"
+if [ "$status" -ne 0 ] || [ "$found" -ne 0 ]; then
+  echo "$name: FINDING (exit $status); inputs kept in $findings/" >&2
+  exit 1
+fi

@@ -1,0 +1,47 @@
+// The page commands: the page dialog on the active report, its orientation set unseen, and the
+// main window's page choice menus.
+#include "GUI/Commands.h"
+#include "GUI/ExpMenu.h"
+#include "GUI/GUIHost.h"
+#include "reports/commands/CommandGroups.h"
+#include "reports/commands/QrAppActionForm.h"
+#include "reports/editors/PageDialog.h"
+#include "reports/inspector/RepMenager.h"
+#include "shell/fmain.h"
+
+namespace {
+
+void pageDialog()
+{
+    if (TQuickRepExt* report = ActiveReport()) {
+        ShowPageDialog(report, shell::frmMain());
+        frmRepMenager().CheckClassesPage();
+    }
+    RepaintMainWindow();
+}
+
+void orientation(int index)
+{
+    if (TQuickRepExt* report = ActiveReport()) {
+        SetPageOrientation(report, index, shell::frmMain());
+        frmRepMenager().CheckClassesPage();
+    }
+    RepaintMainWindow();
+}
+
+void choiceMenu(QObject* sender, const char* name)
+{
+    gui::ShowExpMenu(sender, gui::FormBox(QString::fromLatin1(name)));
+}
+
+} // namespace
+
+void RegisterPageCommands(gui::TActionList& list)
+{
+    list.add(QStringLiteral("acPageSize"), [](QObject* sender) { choiceMenu(sender, "ExpMenuPageSize"); });
+    list.add(QStringLiteral("acPageMargins"), [](QObject*) { pageDialog(); });
+    list.add(QStringLiteral("acPageOrientation"),
+             [](QObject* sender) { choiceMenu(sender, "ExpMenuPageOrientation"); });
+    list.add(QStringLiteral("acPageOrientationPortrait"), [](QObject*) { orientation(0); });
+    list.add(QStringLiteral("acPageOrientationLandscape"), [](QObject*) { orientation(1); });
+}
