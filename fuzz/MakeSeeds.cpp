@@ -1,12 +1,15 @@
 // Writes seed inputs that the tests build in code into a folder: "streams",
 // the report files of the report tests' fixtures, or "packets", a data packet
-// with a field of every type.
-// Usage: fuzz_seeds streams|packets FOLDER
+// with a field of every type, or "points", the points of the fixtures' chart series as report
+// files keep them.
+// Usage: fuzz_seeds streams|packets|points FOLDER
 #include "ReportFixtures.h"
+#include "engine/model/QRChartSeries.h"
 #include "platform/MemTable.h"
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <cstdio>
 
 namespace {
@@ -47,13 +50,27 @@ void WritePacket(const QDir& folder)
     table.saveToFile(folder.filePath(QStringLiteral("types.xml")));
 }
 
+void WritePoints(const QDir& folder)
+{
+    const auto report = MakeFullReport();
+    int n = 0;
+    for (const TComponent* component : report->Components()) {
+        const auto* series = dynamic_cast<const TChartSeries*>(component);
+        if (!series)
+            continue;
+        QFile file(folder.filePath(QStringLiteral("series%1.bin").arg(++n)));
+        if (!file.open(QIODevice::WriteOnly) || file.write(series->Data()) < 0)
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const QByteArray kind = argc == 3 ? QByteArray(argv[1]) : QByteArray();
-    if (kind != "streams" && kind != "packets") {
-        std::fprintf(stderr, "usage: fuzz_seeds streams|packets FOLDER\n");
+    if (kind != "streams" && kind != "packets" && kind != "points") {
+        std::fprintf(stderr, "usage: fuzz_seeds streams|packets|points FOLDER\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -61,7 +78,9 @@ int main(int argc, char** argv)
     const QDir folder(QString::fromLocal8Bit(argv[2]));
     if (kind == "streams")
         WriteStreams(folder);
-    else
+    else if (kind == "packets")
         WritePacket(folder);
+    else
+        WritePoints(folder);
     return 0;
 }

@@ -6,7 +6,7 @@
 #                                   on a finding, which is kept in build-fuzz/findings/NAME/.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-targets=(sql_parser component_stream boot_xml form_command)
+targets=(sql_parser component_stream boot_xml chart_data form_command)
 if [ $# -eq 0 ]; then
   printf '%s\n' "${targets[@]}"
   exit 0
@@ -47,6 +47,8 @@ case "$name" in
   boot_xml)
     cp "$here"/tests/platform/fixtures/*.xml "$seeds/"
     ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_seeds" packets "$seeds" ;;
+  chart_data)
+    ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_seeds" points "$seeds" ;;
   form_command)
     i=0
     while IFS= read -r command; do

@@ -112,6 +112,17 @@ void showMessage(QWidget* parent, const QString& title, const QString& text)
     });
 }
 
+int messageBox(QWidget* parent, const QString& title, const QString& text, int buttons, int icon)
+{
+    const Question q{"messageBox", title, text, {{"buttons", buttons}, {"icon", icon}}};
+    return ask(q,
+               [&] {
+                   QMessageBox box(QMessageBox::Icon(icon), title, text, QMessageBox::StandardButtons(buttons), parent);
+                   return Answer{box.exec(), {}, {}};
+               })
+        .result;
+}
+
 bool getText(QWidget* parent, const QString& caption, const QString& label, QString& value)
 {
     const Question q{"input", caption, label, {{"value", value}}};

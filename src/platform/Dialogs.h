@@ -58,6 +58,10 @@ QString getSaveFileName(QWidget* parent, const QString& caption, const QString& 
                         int* filterIndex = nullptr);
 // The framework's plain message box: the text with one OK button, no picture.
 void showMessage(QWidget* parent, const QString& title, const QString& text);
+// The system message box with its buttons (QMessageBox::StandardButtons) and icon
+// (QMessageBox::Icon); returns the button pressed. Asked as kind "messageBox" with the
+// details "buttons" and "icon"; a scripted answer's result is the button.
+int messageBox(QWidget* parent, const QString& title, const QString& text, int buttons, int icon);
 // Returns false when cancelled.
 bool getText(QWidget* parent, const QString& caption, const QString& label, QString& value);
 // A text of several lines; false when cancelled.

@@ -150,6 +150,9 @@ std::unique_ptr<TQuickRepExt> MakeFullReport()
     chart->SetTitle({QStringLiteral("Sprzedaż")});
     auto* series = AddData<TBarSeries>(*report, QStringLiteral("Series1"));
     series->SetParentChart(chart);
+    series->SetPoints({{0, 12.5, 0, 0, QStringLiteral("styczeń"), QR::clDefault}, {1, 7, 0, 0, {}, QR::clRed}});
+    series->Origin = 2.5;
+    chart->LeftAxis()->Grid()->Visible = false;
     series->SetDataSource(master);
     series->SetYValuesSource(QStringLiteral("KWOTA"));
     series->SetXLabelsSource(QStringLiteral("MIESIAC"));
