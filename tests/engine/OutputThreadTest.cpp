@@ -149,6 +149,33 @@ TEST(OutputFeed, PagesComeAsTheyAreFinishedAndThePageCountAtTheEnd)
     EXPECT_TRUE(ended);
 }
 
+TEST(OutputFeed, PicturesAddedDuringOutputAreThereWithTheirPage)
+{
+    // Every page brings a drawing of its own, stored while the output reads the earlier ones.
+    TQRPreparedReport report;
+    report.SetFinished(false);
+    report.StartHandOver(4);
+    std::vector<QByteArray> read;
+    TQROutputThread output(report, [&](TQRPageFeed& feed) {
+        TQRPreparedPage page;
+        int index = 0;
+        while (feed.Next(page, index))
+            read.push_back(report.PictureData(page.items.at(0).text));
+    });
+    std::vector<QByteArray> added;
+    for (int i = 0; i < 300; ++i) {
+        added.push_back(QByteArray("rysunek ") + QByteArray::number(i));
+        TQRPreparedPage page;
+        page.items.resize(1);
+        page.items[0].kind = TQRPageItem::Drawing;
+        page.items[0].text = report.AddPicture(added.back());
+        report.AddPage(page);
+    }
+    report.SetFinished(true);
+    output.Finish();
+    EXPECT_EQ(read, added);
+}
+
 TEST_F(OutputThread, CancelStopsGenerationAndLeavesTheFileAsItWas)
 {
     const QString pdf = dir.file(QStringLiteral("cennik.pdf"));

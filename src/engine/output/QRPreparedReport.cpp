@@ -104,6 +104,12 @@ QImage TQRPreparedReport::Picture(const QString& key) const
     return QImage::fromData(data);
 }
 
+QByteArray TQRPreparedReport::PictureData(const QString& key) const
+{
+    std::lock_guard lock(FLock);
+    return FPictures.value(key);
+}
+
 QSize TQRPreparedReport::PictureSize(const QString& key) const
 {
     QByteArray data;

@@ -106,7 +106,7 @@ public:
     // The picture's size in pixels, read without decoding it (empty when it cannot be read).
     QSize PictureSize(const QString& key) const;
     // The bytes stored under the key (a drawing's paint commands).
-    QByteArray PictureData(const QString& key) const { return FPictures.value(key); }
+    QByteArray PictureData(const QString& key) const;
 
     // Writes the page to the page file; throws EQRError naming the file and the reason
     // (a full temporary folder) when it does not get there whole.
