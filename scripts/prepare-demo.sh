@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # First run for a new user: when the program has no boot.xml yet, makes a demo users database
-# (embedded Firebird file) with one user and a boot.xml that points at it.
+# (embedded Firebird file) with one user and a boot.xml that points at it, and a small company
+# database (SQLite) with the alias FIRMA_DEMO that reaches it through the SQLite ODBC driver.
 # Prints "created" when it made them, so the caller can start the program in the schema-creating mode.
 # Every built-in button and every picture of the popups and window bars gets a picture from the
 # Adwaita icon theme (the table is demo-pictures.txt beside this script).
@@ -13,7 +14,13 @@ boot="$exe_dir/boot.xml"
 data_root="${XDG_DATA_HOME:-$HOME/.local/share}/tolvidar/TOLVIDAR"
 db_dir="$data_root/BAZY"
 db="$db_dir/USERS.GDB"
+company="$db_dir/FIRMA_DEMO.db"
+here="$(cd "$(dirname "$0")" && pwd)"
 mkdir -p "$db_dir"
+
+if [ ! -f "$company" ]; then
+  sqlite3 "$company" < "$here/demo-company.sql"
+fi
 
 if [ ! -f "$db" ]; then
   isql-fb -q <<SQL
@@ -36,6 +43,16 @@ CREATE TABLE APP_IMAGE (
 CREATE INDEX I_APP_IMAGE_UZYTKOWNIK ON APP_IMAGE (UZYTKOWNIK);
 INSERT INTO UZYTKOWNICY (KLUCZ, IDENTYFIKATOR, HASLO, PASS, DOSTEP_TOLVIDAR_BI_RAP, DOSTEP_TOLVIDAR_BI_SZB, DOSTEP_TOLVIDAR_BI_FRM)
   VALUES (1, 'DEMO', 'demo', NULL, 1, 1, 1);
+COMMIT;
+CREATE GENERATOR QRP_ODBC_ALIASES_GEN;
+CREATE TABLE QRP_ODBC_ALIASES ( KLUCZ INTEGER,NAME VARCHAR(100) CHARACTER SET WIN1250,CONNSTR VARCHAR(1024) CHARACTER SET WIN1250,USERID VARCHAR(100) CHARACTER SET WIN1250,PASSWORD VARCHAR(100) CHARACTER SET WIN1250,PRIMARY KEY (KLUCZ));
+COMMIT;
+SET TERM ^ ;
+CREATE TRIGGER QRP_ODBC_ALIASES_TRIG FOR QRP_ODBC_ALIASES ACTIVE BEFORE INSERT POSITION 0 AS BEGIN NEW.KLUCZ = GEN_ID(QRP_ODBC_ALIASES_GEN, 1); END^
+SET TERM ; ^
+COMMIT;
+INSERT INTO QRP_ODBC_ALIASES (NAME, CONNSTR)
+  VALUES ('FIRMA_DEMO', 'Driver=SQLite3;Database=${company//\'/\'\'};Persist Security Info=True');
 COMMIT;
 SQL
   # The item registry as the program creates it in its schema-creating start (-u), which then

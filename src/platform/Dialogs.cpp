@@ -177,7 +177,7 @@ bool getFont(QWidget* parent, const QString& caption, QFont& font)
     return true;
 }
 
-ScriptedDialogs::ScriptedDialogs()
+ScriptedDialogs::ScriptedDialogs() : m_outer(handler())
 {
     setDialogHandler([this](const Question& q, const RealDialog& real) {
         m_asked.push_back(q);
@@ -192,7 +192,7 @@ ScriptedDialogs::ScriptedDialogs()
 
 ScriptedDialogs::~ScriptedDialogs()
 {
-    setDialogHandler({});
+    setDialogHandler(m_outer);
 }
 
 ScriptedDialogs& ScriptedDialogs::answer(const Answer& a)

@@ -76,7 +76,8 @@ bool getFont(QWidget* parent, const QString& caption, QFont& font);
 bool openDocument(const QString& path);
 
 // Scripted answers for tests: answers in order, records every question; a question with no
-// answer left fails loudly (throws std::logic_error) instead of blocking.
+// answer left fails loudly (throws std::logic_error) instead of blocking. A script made while
+// another is in force takes over until it ends; the other then answers again.
 class ScriptedDialogs {
 public:
     ScriptedDialogs();
@@ -100,6 +101,7 @@ public:
 private:
     std::deque<std::function<Answer(const Question&, const RealDialog&)>> m_answers;
     std::vector<Question> m_asked;
+    DialogHandler m_outer;
 };
 
 } // namespace platform

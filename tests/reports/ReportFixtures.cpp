@@ -1,4 +1,5 @@
 #include "ReportFixtures.h"
+#include "WizardFixture.h"
 #include "engine/model/QRBands.h"
 #include "engine/model/QRChart.h"
 #include "platform/data/ADODataSet.h"
@@ -283,6 +284,13 @@ MainWindowFixture::~MainWindowFixture()
         delete w;
     main.reset();
     shell::Hooks() = shell::MainHooks{};
+}
+
+void MainWindowFixture::NewReport()
+{
+    platform::ScriptedDialogs wizard;
+    wizard.answerWith(wizardtest::BlankReport);
+    Run("acNewReport");
 }
 
 void MainWindowFixture::Run(const char* name, QObject* sender)

@@ -17,6 +17,7 @@ void RegisterEditCommands(gui::TActionList& list);
 void RegisterInsertCommands(gui::TActionList& list);
 void RegisterViewCommands(gui::TActionList& list);
 void RegisterScriptCommands(gui::TActionList& list);
+void RegisterDataSourceCommands(gui::TActionList& list);
 void RegisterSettingsCommands(gui::TActionList& list);
 void RegisterPageCommands(gui::TActionList& list);
 

@@ -150,7 +150,8 @@ void TfrmRaportDesigner::AddDataSet(TDataSet* dataSet, TComponent* companion)
 {
     try {
         FQuickRepExt->InsertComponent(dataSet);
-        if (dataSet->Tag() != 0 && companion)
+        // The master/detail link of a detail goes with it.
+        if (companion)
             FQuickRepExt->InsertComponent(companion);
         update();
     } catch (...) {
