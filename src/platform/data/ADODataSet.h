@@ -9,6 +9,7 @@
 class QSqlQuery;
 class TDataSnapshot;
 class TDbConnection;
+class TOdbcCursor;
 
 class TCustomADODataSet : public TDataSet {
     Q_OBJECT
@@ -74,6 +75,8 @@ protected:
 
 private:
     void Execute(QSqlQuery& query) const;
+    // Runs the statement again from its first row.
+    void Reexecute();
     bool FetchRow();
     void MasterScrolled();
 
@@ -90,7 +93,10 @@ private:
     // Text blobs the driver gives as bytes (UTF-8), read as text.
     std::vector<int> FTextBlobs;
     int FSnapshotRow = -1;
+    // Rows come through the ODBC cursor, or for Firebird through the query.
+    std::unique_ptr<TOdbcCursor> FCursor;
     std::unique_ptr<QSqlQuery> FQuery;
+    QString FSql;
     bool FFreshlyExecuted = false;
     mutable int FCount = -1;
     QMetaObject::Connection FMasterLink;
