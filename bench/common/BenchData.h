@@ -8,9 +8,10 @@
 // CAT changes every 100 rows.
 void CreateBenchTable(const QString& file, int rows);
 
-// The middle value of paired runs' ratios (the upper middle of an even count).
+// The middle value of paired runs' ratios (the mean of the two middle ones for an even count).
 inline double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
+    const size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
