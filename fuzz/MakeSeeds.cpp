@@ -1,12 +1,15 @@
 // Writes seed inputs that the tests build in code into a folder: "streams",
-// the report files of the report tests' fixtures, or "packets", a data packet
-// with a field of every type.
-// Usage: fuzz_seeds streams|packets FOLDER
+// the report files of the report tests' fixtures, "packets", a data packet
+// with a field of every type, or "metasql", the meta-SQL texts of the queries
+// in the files of SQL_FOLDER.
+// Usage: fuzz_seeds streams|packets FOLDER, fuzz_seeds metasql FOLDER SQL_FOLDER
 #include "ReportFixtures.h"
 #include "platform/MemTable.h"
+#include "reports/query/MetaSQL.h"
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <cstdio>
 
 namespace {
@@ -47,13 +50,32 @@ void WritePacket(const QDir& folder)
     table.saveToFile(folder.filePath(QStringLiteral("types.xml")));
 }
 
+// The meta-SQL text of every query in sqlFolder, its parameters given values that need escapes.
+void WriteMetaSQL(const QDir& folder, const QDir& sqlFolder)
+{
+    for (const QString& name : sqlFolder.entryList(QDir::Files)) {
+        QFile sql(sqlFolder.filePath(name));
+        if (!sql.open(QIODevice::ReadOnly))
+            continue;
+        try {
+            query::TatMetaSQL meta = query::TatMetaSQL::FromSQL(QString::fromUtf8(sql.readAll()));
+            for (qsizetype i = 0; i < meta.Params.size(); ++i)
+                meta.Params[i].Value = QStringLiteral("wartość '%1' ~ endend").arg(i);
+            QFile seed(folder.filePath(name));
+            if (seed.open(QIODevice::WriteOnly))
+                seed.write(meta.SaveToText().toUtf8());
+        } catch (const query::EQuerySyntaxError&) {
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const QByteArray kind = argc == 3 ? QByteArray(argv[1]) : QByteArray();
-    if (kind != "streams" && kind != "packets") {
-        std::fprintf(stderr, "usage: fuzz_seeds streams|packets FOLDER\n");
+    const QByteArray kind = argc >= 3 ? QByteArray(argv[1]) : QByteArray();
+    if (argc != (kind == "metasql" ? 4 : 3) || (kind != "streams" && kind != "packets" && kind != "metasql")) {
+        std::fprintf(stderr, "usage: fuzz_seeds streams|packets FOLDER, fuzz_seeds metasql FOLDER SQL_FOLDER\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -61,7 +83,9 @@ int main(int argc, char** argv)
     const QDir folder(QString::fromLocal8Bit(argv[2]));
     if (kind == "streams")
         WriteStreams(folder);
-    else
+    else if (kind == "packets")
         WritePacket(folder);
+    else
+        WriteMetaSQL(folder, QDir(QString::fromLocal8Bit(argv[3])));
     return 0;
 }
