@@ -7,7 +7,8 @@
 #                                   exits non-zero on a finding, kept in build-fuzz/findings/NAME/.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-targets=(sql_parser component_stream boot_xml script expression dataset_filter query_meta_sql query_sql rtf connection_string)
+# every target fuzz/CMakeLists.txt builds
+mapfile -t targets < <(sed -n 's/^tolvidar_add_fuzzer(\([a-z0-9_]*\) .*/\1/p' "$here/fuzz/CMakeLists.txt")
 if [ $# -eq 0 ]; then
   printf '%s\n' "${targets[@]}"
   exit 0
@@ -32,9 +33,7 @@ export CCACHE_BASEDIR="$here"
     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
     -DTOLVIDAR_FUZZ=ON -DTOLVIDAR_TESTS=OFF > "$build/configure.log" 2>&1 \
     || { cat "$build/configure.log"; exit 1; }
-  built=("fuzz_$name")
-  case "$name" in component_stream | boot_xml | query_meta_sql) built+=(fuzz_seeds) ;; esac
-  cmake --build "$build" --parallel "$(nproc)" --target "${built[@]}"
+  cmake --build "$build" --parallel "$(nproc)" --target "fuzz_$name" fuzz_seeds
 ) 9> "$build/.lock"
 
 # Seeds: the inputs the tests use.
