@@ -18,7 +18,8 @@ bool IsSecret(const QString& name)
 
 void ExpectNoSecret(const QString& original, const QString& stripped, bool nested)
 {
-    for (const auto& [name, value] : TConnectionItems::Parse(stripped).Items()) {
+    const TConnectionItems items = TConnectionItems::Parse(stripped);
+    for (const auto& [name, value] : items.Items()) {
         if (IsSecret(name)) {
             std::fprintf(stderr, "a password is left in\n%s\nstripped to\n%s\n", original.toUtf8().constData(),
                          stripped.toUtf8().constData());

@@ -81,6 +81,9 @@ TgaSelectSQLStatement* ParseSelect(TQueryParser& parser, const QString& text, co
             FailAt(text, t.Start, QStringLiteral("tekst po końcu zapytania"));
         ended = ended || (depth == 0 && t.Kind == stOther && TokString(text, t) == u';');
     }
+    // The parser lets a bracket that is never closed pass when a clause word follows it.
+    if (depth > 0)
+        FailAt(text, text.size(), QStringLiteral("zapytanie urywa się przed końcem"));
     auto* stm = dynamic_cast<TgaSelectSQLStatement*>(parser.CurrentStatement());
     if (!stm)
         FailAt(text, FirstWordAt(text, tokens), QStringLiteral("kreator zapytań czyta tylko zapytania SELECT"));
@@ -454,6 +457,11 @@ TatMetaSQL TatMetaSQL::FromSQL(const QString& text)
     m.GroupBy = SplitAtCommas(groupBy);
     m.Having = ReadConditions(having);
     m.OrderBy = ReadOrder(orderBy);
+    // "ORDER BY DESC" has a direction and nothing to order by: written back, it would be lost.
+    for (const TSQLOrder& o : m.OrderBy)
+        if (o.Expression.isEmpty())
+            FailAt(text, std::max<qsizetype>(0, TopLevelWord(text, tokens, "ORDER")),
+                   QStringLiteral("pozycja klauzuli ORDER nie ma wyrażenia"));
     for (const QString& name : ParamNames(text))
         m.Params.append({name, name, QString()});
     for (qsizetype i = 0; i < m.Tables.size(); ++i)
