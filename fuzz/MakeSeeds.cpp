@@ -1,9 +1,10 @@
 // Writes seed inputs that the tests build in code into a folder: "streams",
 // the report files of the report tests' fixtures, "packets", a data packet
-// with a field of every type, or "metasql", the meta-SQL texts of the queries
-// in the files of SQL_FOLDER.
-// Usage: fuzz_seeds streams|packets FOLDER, fuzz_seeds metasql FOLDER SQL_FOLDER
+// with a field of every type, "points", the points of the fixtures' chart series as report
+// files keep them, or "metasql", the meta-SQL texts of the queries in the files of SQL_FOLDER.
+// Usage: fuzz_seeds streams|packets|points FOLDER, fuzz_seeds metasql FOLDER SQL_FOLDER
 #include "ReportFixtures.h"
+#include "engine/model/QRChartSeries.h"
 #include "platform/MemTable.h"
 #include "reports/query/MetaSQL.h"
 #include <QApplication>
@@ -69,13 +70,28 @@ void WriteMetaSQL(const QDir& folder, const QDir& sqlFolder)
     }
 }
 
+void WritePoints(const QDir& folder)
+{
+    const auto report = MakeFullReport();
+    int n = 0;
+    for (const TComponent* component : report->Components()) {
+        const auto* series = dynamic_cast<const TChartSeries*>(component);
+        if (!series)
+            continue;
+        QFile file(folder.filePath(QStringLiteral("series%1.bin").arg(++n)));
+        if (!file.open(QIODevice::WriteOnly) || file.write(series->Data()) < 0)
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const QByteArray kind = argc >= 3 ? QByteArray(argv[1]) : QByteArray();
-    if (argc != (kind == "metasql" ? 4 : 3) || (kind != "streams" && kind != "packets" && kind != "metasql")) {
-        std::fprintf(stderr, "usage: fuzz_seeds streams|packets FOLDER, fuzz_seeds metasql FOLDER SQL_FOLDER\n");
+    if (argc != (kind == "metasql" ? 4 : 3)
+        || (kind != "streams" && kind != "packets" && kind != "points" && kind != "metasql")) {
+        std::fprintf(stderr, "usage: fuzz_seeds streams|packets|points FOLDER, fuzz_seeds metasql FOLDER SQL_FOLDER\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -85,6 +101,8 @@ int main(int argc, char** argv)
         WriteStreams(folder);
     else if (kind == "packets")
         WritePacket(folder);
+    else if (kind == "points")
+        WritePoints(folder);
     else
         WriteMetaSQL(folder, QDir(QString::fromLocal8Bit(argv[3])));
     return 0;

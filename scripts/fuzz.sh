@@ -69,6 +69,24 @@ case "$name" in
     literals '\{\\rtf' "$seeds" "$here/tests/engine/RtfReaderTest.cpp" ;;
   connection_string)
     literals '=' "$seeds" "$here/tests/platform/DataSetConnectionTest.cpp" ;;
+  desktop_entries)
+    literals '(^\[|=|^"|\\|%[fFuU])' "$seeds" "$here/tests/shell/KonfiguracjaTest.cpp" ;;
+  chart_data)
+    ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_seeds" points "$seeds" ;;
+  form_command)
+    i=0
+    while IFS= read -r command; do
+      i=$((i + 1))
+      printf '%s' "$command" > "$seeds/command$i.sql"
+    done <<'SEEDS'
+insert into T (ID, NAZWA) values (:SqlCursor, 'e')
+update T set NAZWA = [select sum(CENA) from T] where ID = 1
+FOR 1 TO 3 BEGIN insert into T (ID) values ([select count(*) + 1 from T]) END
+For [select count(*) from T] To 2 Begin delete from T End
+FOR 1 TO 1 BEGIN update T set NAZWA = case when ID = 4 then 'TOWARY' else NAZWA end END
+update T set NAZWA = [select count(*) from T where ID = 1
+SEEDS
+    ;;
 esac
 
 corpus="$build/corpus/$name"

@@ -9,11 +9,11 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libqt6opengl6-dev libxkbcommon-dev libgl-dev libvulkan-dev libqt6sql6-ibase libqt6sql6-odbc libqt6sql6-sqlite
   qt6-charts-dev libqscintilla2-qt6-dev
   firebird3.0-server-core firebird3.0-utils libfbclient2 firebird-dev
-  unixodbc unixodbc-dev libsqliteodbc
+  unixodbc unixodbc-dev libsqliteodbc sqlite3
   libsqlite3-dev zlib1g-dev libjpeg-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils python3-sqlparse
-  fonts-dejavu-core xdg-utils
+  fonts-dejavu-core xdg-utils shared-mime-info libfile-mimeinfo-perl adwaita-icon-theme
   "$@"
 )
 

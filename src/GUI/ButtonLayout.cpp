@@ -212,7 +212,7 @@ void FitMainPagerToBox(TImageListBox* box)
 {
     TSmoothTabPager* pager = MainSectionPager();
     TSmoothExpanderPanel* panel = Host().appGUIPanel;
-    if (!box || !pager || !panel || !panel->isAncestorOf(pager))
+    if (!box || !pager || !panel || !panel->isAncestorOf(pager) || !pager->isAncestorOf(box))
         return;
     const int height = box->height() + pager->tabBar()->sizeHint().height() + 7;
     pager->setFixedHeight(height);

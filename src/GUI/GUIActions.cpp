@@ -1,5 +1,6 @@
 #include "GUI/GUIActions.h"
 #include "GUI/Commands.h"
+#include "GUI/ButtonDispatch.h"
 #include "GUI/ButtonHotKeyForm.h"
 #include "GUI/GUIHost.h"
 #include "GUI/HotKeys.h"
@@ -7,8 +8,10 @@
 #include "GUI/Log.h"
 #include "GUI/MainGUI.h"
 #include "GUI/PopupEvents.h"
+#include "GUI/QrGUISettings.h"
 #include "GUI/SectionButtons.h"
 #include "GUI/SectionLayout.h"
+#include "GUI/SectionDialogs.h"
 #include "GUI/Sections.h"
 #include "GUI/UserPanel.h"
 #include "GUI/widgets/ImageListBox.h"
@@ -19,17 +22,12 @@
 #include "shell/Komunikaty.h"
 #include "shell/ModalResult.h"
 #include "shell/QrSlave.h"
+#include <QCursor>
 #include <QGuiApplication>
 
 namespace gui {
 
 namespace {
-
-void repaintMain()
-{
-    if (QWidget* form = Host().form)
-        form->repaint();
-}
 
 // Runs an operation on the main section pager and repaints the main window, also after a failure.
 void onPager(const std::function<void(TSmoothTabPager*)>& operation)
@@ -40,7 +38,7 @@ void onPager(const std::function<void(TSmoothTabPager*)>& operation)
     } catch (...) {
         platform::LogDropped(lcGUI, "section operation dropped");
     }
-    repaintMain();
+    RepaintMainForm();
 }
 
 void moveActiveSection(TSmoothTabPager* pager, int step)
@@ -70,28 +68,13 @@ void resetGUISettings()
     }
 }
 
-// Copies the ribbon's selected button into the user panel, at the panel's selected place or before
-// its end-program button.
+// Copies the ribbon's selected button into the user panel.
 void addButtonToUserPanel()
 {
     const TImageListBox* from = ActiveSectionListBox(MainSectionPager());
     if (!from || from->selectedIndex() < 0 || !from->item(from->selectedIndex()).Enabled)
         return;
-    const ImageListItem item = from->item(from->selectedIndex());
-    ShowUserPrivPanel(kPrivateSection);
-    TQrUserPrivGUIForm* panel = QrUserPrivGUIForm();
-    TImageListBox* to = panel ? panel->Box() : nullptr;
-    if (!to)
-        return;
-    bool copied = false;
-    if (to->selectedIndex() >= 0)
-        copied = AddButtonToSectionAt(panel->TabPager(), to->selectedIndex(), item);
-    else if (to->count() > 0 && to->item(to->count() - 1).Tag == kEndProgramTag)
-        copied = AddButtonToSectionAt(panel->TabPager(), to->count() - 1, item);
-    else
-        copied = AppendButtonToSection(panel->TabPager(), item);
-    if (copied)
-        panel->FormResize();
+    AddButtonToUserPanel(from->item(from->selectedIndex()));
 }
 
 // The hot-key dialog for the ribbon's selected button, under that button.
@@ -138,7 +121,26 @@ void ShowUserPanel(bool visible)
             panel->repaint();
         }
     }
-    repaintMain();
+    RepaintMainForm();
+}
+
+bool AddButtonToUserPanel(const ImageListItem& item)
+{
+    ShowUserPrivPanel(kPrivateSection);
+    TQrUserPrivGUIForm* panel = QrUserPrivGUIForm();
+    TImageListBox* to = panel ? panel->Box() : nullptr;
+    if (!to)
+        return false;
+    bool copied = false;
+    if (to->selectedIndex() >= 0)
+        copied = AddButtonToSectionAt(panel->TabPager(), to->selectedIndex(), item);
+    else if (to->count() > 0 && to->item(to->count() - 1).Tag == kEndProgramTag)
+        copied = AddButtonToSectionAt(panel->TabPager(), to->count() - 1, item);
+    else
+        copied = AppendButtonToSection(panel->TabPager(), item);
+    if (copied)
+        panel->FormResize();
+    return copied;
 }
 
 void SaveMainGUILayout()
@@ -175,11 +177,11 @@ void RegisterGUIActions(TActionList& list)
         } catch (...) {
             platform::LogDropped(lcGUI, "saving the GUI layout failed");
         }
-        repaintMain();
+        RepaintMainForm();
     });
     list.add(QStringLiteral("acResetGUISettings"), [](QObject*) {
         resetGUISettings();
-        repaintMain();
+        RepaintMainForm();
     });
     list.add(QStringLiteral("acBottonMoveToLeft"),
              [](QObject*) { onPager([](TSmoothTabPager* p) { MoveSectionButtonLeft(p); }); });
@@ -219,7 +221,7 @@ void RegisterGUIActions(TActionList& list)
         } catch (...) {
             platform::LogDropped(lcGUI, "adding a button to the user panel failed");
         }
-        repaintMain();
+        RepaintMainForm();
     });
     list.add(QStringLiteral("acHotKey"), [](QObject*) {
         try {
@@ -228,7 +230,7 @@ void RegisterGUIActions(TActionList& list)
             shell::ReportException();
         }
         ShowUserPanel(true);
-        repaintMain();
+        RepaintMainForm();
     });
     list.add(QStringLiteral("acHotKeyReset"), [](QObject*) {
         onPager([](TSmoothTabPager* p) {
@@ -244,11 +246,40 @@ void RegisterGUIActions(TActionList& list)
         } catch (...) {
             platform::LogDropped(lcGUI, "reloading the GUI items failed");
         }
-        repaintMain();
+        RepaintMainForm();
     });
     list.add(QStringLiteral("acUserPrivGUI"), [](QObject*) {
         ShowUserPanel(false);
         ShowUserPrivPanel(kPrivateSection);
+        ShowUserPanel(true);
+    });
+    list.add(QStringLiteral("acAddButtonToAppMenu"), [](QObject*) {
+        try {
+            CloseExpMenus();
+            if (TSmoothTabPager* pager = MainSectionPager(); pager && pager->activePage())
+                ShowUserGUIAddButtonDialog(SectionCodeOfName(pager->activePage()->objectName()));
+        } catch (...) {
+            shell::ReportException();
+        }
+        RepaintMainForm();
+    });
+    list.add(QStringLiteral("acAddSectionToTabPager"), [](QObject*) {
+        try {
+            if (TSmoothTabPager* pager = MainSectionPager())
+                ShowAddGUISectionDialog(pager, QCursor::pos().x(), pager->mapToGlobal(QPoint(0, 0)).y() + 50);
+        } catch (...) {
+            shell::ReportException();
+        }
+        ShowUserPanel(true);
+        RepaintMainForm();
+    });
+    list.add(QStringLiteral("acUserGUIConfig"), [](QObject*) {
+        ShowUserPanel(false);
+        try {
+            ShowGUISettingsEditor(shell::CurrentUserKey, localActionTable());
+        } catch (...) {
+            shell::ReportException();
+        }
         ShowUserPanel(true);
     });
     // Declared without a handler: GUI schemas and copying a choice-menu button are not offered.

@@ -4,6 +4,7 @@
 namespace gui {
 
 class TActionList;
+struct ImageListItem;
 
 // The GUI customisation actions (GUIActionList of the command form).
 TActionList& GUIActionList();
@@ -12,6 +13,9 @@ void RegisterGUIActions(TActionList& list);
 
 // Shows or hides the stay-on-top user panel when it exists; the main window is repainted in every case.
 void ShowUserPanel(bool visible);
+// Copies a button into the user panel (created and shown when needed): at the panel's selected
+// button, else before its end-program button; the panel refits. False when not copied (a tag it holds).
+bool AddButtonToUserPanel(const ImageListItem& item);
 // Writes the main section pager's layout for the current user, once a build has read it.
 void SaveMainGUILayout();
 // Builds the ribbon for the current user and opens its first section.

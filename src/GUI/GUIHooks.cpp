@@ -1,4 +1,5 @@
 #include "GUI/GUIHooks.h"
+#include "GUI/AppMenuItems.h"
 #include "GUI/Commands.h"
 #include "GUI/DockSites.h"
 #include "GUI/GUIActions.h"
@@ -20,6 +21,7 @@
 #include "platform/MemTable.h"
 #include "shell/Globals.h"
 #include "shell/MainHooks.h"
+#include "shell/QrSlave.h"
 #include "shell/fmain.h"
 #include <QGuiApplication>
 #include <QMdiArea>
@@ -75,6 +77,15 @@ void InstallGUIHooks(shell::TfrmMain* main)
     AddDockSite(main);
     hooks.closeExpMenus = [] { CloseExpMenus(); };
     hooks.saveGUIMenu = [] { SaveMainGUILayout(); };
+    hooks.showAppMenuItems = [form = QPointer<QWidget>(main)] {
+        ShowUserPanel(false);
+        try {
+            ShowAppMenuItems(form);
+        } catch (...) {
+            shell::ReportException();
+        }
+        ShowUserPanel(true);
+    };
     InstallMainPopupActions(main);
     TPopupActionEvents::Attach(main);
     hooks.registerPopups = [form = QPointer<QWidget>(main)] {

@@ -16,6 +16,12 @@ TSmoothTabPager* MainSectionPager()
     return Host().mainSectionPager;
 }
 
+void RepaintMainForm()
+{
+    if (QWidget* form = Host().form)
+        form->repaint();
+}
+
 QList<TImageListBox*> FormBoxes()
 {
     QList<TImageListBox*> out;

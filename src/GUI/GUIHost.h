@@ -34,6 +34,8 @@ struct GUIHost {
 
 GUIHost& Host();
 TSmoothTabPager* MainSectionPager();
+// Repaints the main window, when there is one.
+void RepaintMainForm();
 // The image list boxes among the form's components, in component order.
 QList<TImageListBox*> FormBoxes();
 // The form's box of that name (ExpMenuPageSize ...), nullptr when there is none.

@@ -208,6 +208,22 @@ QString ExpMenuPositionName(int position)
     }
 }
 
+QString FontStyleName(int code)
+{
+    switch (code) {
+    case 0: return QStringLiteral("Normalna");
+    case 1: return QStringLiteral("Normalna pogrubiona");
+    case 2: return QStringLiteral("Pochylona");
+    case 3: return QStringLiteral("Pochylona pogrubiona");
+    default: return {};
+    }
+}
+
+qint64 NumberFromColor(const QColor& colour)
+{
+    return qint64(colour.red()) | (qint64(colour.green()) << 8) | (qint64(colour.blue()) << 16);
+}
+
 QColor ColorFromNumber(qint64 number)
 {
     return QColor(int(number & 0xFF), int((number >> 8) & 0xFF), int((number >> 16) & 0xFF));

@@ -44,13 +44,16 @@ QString AlignmentCodeName(int code);
 NavigatorShape NaviShapeFromType(int type, NavigatorShape fallback);
 QString NaviTypeName(int type);
 QString ExpMenuPositionName(int position);
+// Font style codes 0 "Normalna" .. 3 "Pochylona pogrubiona"; empty for any other code.
+QString FontStyleName(int code);
 
 // Font from look values: size 0 gives 8, an empty name "Century Gothic", the style code "0" or ""
 // regular, "1" bold, "2" italic, "3" bold italic (another code keeps the style); the colour is a
 // decimal colour number (red in the low byte). Values that cannot be read give size 8, black, regular.
 void ApplyFontSettings(QFont& font, QColor& colour, const QVariant& name, const QVariant& size,
                        const QVariant& styleCode, const QVariant& colourNumber);
-// A decimal colour number (0x00BBGGRR) as a colour.
+// A decimal colour number (0x00BBGGRR) as a colour, and back.
 QColor ColorFromNumber(qint64 number);
+qint64 NumberFromColor(const QColor& colour);
 
 } // namespace gui

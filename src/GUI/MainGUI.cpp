@@ -132,7 +132,7 @@ void AssignButtonImages(const ButtonImages& images, TImageListBox* box)
             continue;
         const int first = FindItemIndexByTag(box->item(i).Tag, box);
         QImage picture;
-        if (picture.loadFromData(found.value()))
+        if (shell::LoadPictureData(found.value(), &picture))
             box->item(first).Picture = picture;
     }
     box->endUpdate();
@@ -167,7 +167,7 @@ void LoadAppImage(const QString& name, TImageListBox* box, bool keepLayout)
             if (!keepLayout)
                 MakeSinglePictureBox(box);
             QImage picture;
-            if (!PicturesOff() && box->count() > 0 && picture.loadFromData(q.value(0).toByteArray())) {
+            if (!PicturesOff() && box->count() > 0 && shell::LoadPictureData(q.value(0).toByteArray(), &picture)) {
                 box->beginUpdate();
                 box->item(0).Picture = picture;
                 box->endUpdate();

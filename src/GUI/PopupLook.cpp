@@ -444,7 +444,7 @@ QImage TPopupImages::picture(const QString& parentForm, const QString& actionNam
     m_query->bindValue(QStringLiteral(":ACTION_NAME"), actionName.toUpper());
     QImage picture;
     if (m_query->exec() && m_query->next() && !m_query->value(0).isNull())
-        picture.loadFromData(m_query->value(0).toByteArray());
+        shell::LoadPictureData(m_query->value(0).toByteArray(), &picture);
     m_query->finish();
     return picture;
 }

@@ -141,7 +141,7 @@ void LoadButtonImage(ImageListItem& item)
         throw platform::FbError::fromSqlError(q.lastError());
     item.Picture = QImage();
     if (q.next())
-        item.Picture.loadFromData(q.value(0).toByteArray());
+        shell::LoadPictureData(q.value(0).toByteArray(), &item.Picture);
 }
 
 bool SectionTabExists(const TSmoothTabPager* pager, const QString& caption)

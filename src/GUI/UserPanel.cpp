@@ -37,12 +37,6 @@ namespace gui {
 
 namespace {
 
-void repaintMain()
-{
-    if (QWidget* form = Host().form)
-        form->repaint();
-}
-
 // Reads one look-row column of the user; invalid without a row.
 QVariant panelColumn(const char* column, int userKey)
 {
@@ -302,7 +296,7 @@ void TQrUserPrivGUIForm::showEvent(QShowEvent* event)
     // Fitted once shown, when the box knows its place.
     QTimer::singleShot(0, this, [this] { FormResize(); });
     update();
-    repaintMain();
+    RepaintMainForm();
 }
 
 bool TQrUserPrivGUIForm::eventFilter(QObject* watched, QEvent* event)
@@ -344,7 +338,7 @@ void ShowUserPrivPanel(int code)
     if (auto* own = qobject_cast<TQrUserPrivGUIForm*>(panel))
         own->SetClosedByUser(false);
     panel->show();
-    repaintMain();
+    RepaintMainForm();
 }
 
 void FreeUserPrivPanel()

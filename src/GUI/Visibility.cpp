@@ -90,7 +90,7 @@ void LoadBackgroundImage(int userKey, TImageListBox* box)
     if (q.next() && q.value(1).toInt() == 1 && !q.value(0).isNull()) {
         MakeSinglePictureBox(box);
         QImage picture;
-        if (picture.loadFromData(q.value(0).toByteArray())) {
+        if (shell::LoadPictureData(q.value(0).toByteArray(), &picture)) {
             box->beginUpdate();
             box->item(0).Picture = picture;
             box->endUpdate();

@@ -1,5 +1,6 @@
 #include "platform/Dialogs.h"
 #include <QColorDialog>
+#include <QDialog>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
@@ -84,6 +85,15 @@ QString getSaveFileName(QWidget* parent, const QString& caption, const QString& 
     return a.text;
 }
 
+Answer askDialog(const QString& kind, QDialog& dialog, QVariantMap details, const std::function<QString()>& text)
+{
+    details.insert(QStringLiteral("dialog"), QVariant::fromValue<QObject*>(&dialog));
+    return ask(Question{kind, dialog.windowTitle(), {}, details}, [&] {
+        const int result = dialog.exec();
+        return Answer{result == QDialog::Accepted ? 1 : 0, text ? text() : QString(), {}};
+    });
+}
+
 bool openDocument(const QString& path)
 {
     return ask(Question{"openDocument", {}, path, {}},
@@ -100,6 +110,17 @@ void showMessage(QWidget* parent, const QString& title, const QString& text)
         box.exec();
         return Answer{1, {}, {}};
     });
+}
+
+int messageBox(QWidget* parent, const QString& title, const QString& text, int buttons, int icon)
+{
+    const Question q{"messageBox", title, text, {{"buttons", buttons}, {"icon", icon}}};
+    return ask(q,
+               [&] {
+                   QMessageBox box(QMessageBox::Icon(icon), title, text, QMessageBox::StandardButtons(buttons), parent);
+                   return Answer{box.exec(), {}, {}};
+               })
+        .result;
 }
 
 bool getText(QWidget* parent, const QString& caption, const QString& label, QString& value)
@@ -156,7 +177,7 @@ bool getFont(QWidget* parent, const QString& caption, QFont& font)
     return true;
 }
 
-ScriptedDialogs::ScriptedDialogs()
+ScriptedDialogs::ScriptedDialogs() : m_outer(handler())
 {
     setDialogHandler([this](const Question& q, const RealDialog& real) {
         m_asked.push_back(q);
@@ -171,7 +192,7 @@ ScriptedDialogs::ScriptedDialogs()
 
 ScriptedDialogs::~ScriptedDialogs()
 {
-    setDialogHandler({});
+    setDialogHandler(m_outer);
 }
 
 ScriptedDialogs& ScriptedDialogs::answer(const Answer& a)

@@ -36,6 +36,12 @@ using DialogHandler = std::function<Answer(const Question&, const RealDialog&)>;
 // Asks the question: the installed handler answers, or the real dialog runs.
 Answer ask(const Question& question, const RealDialog& real);
 
+// Shows a window of the program modally through the seam: the question carries the window as the
+// detail "dialog" (a test works the window and answers); the real answer is the window's result with
+// the text that text() gives after it closed.
+Answer askDialog(const QString& kind, QDialog& dialog, QVariantMap details = {},
+                 const std::function<QString()>& text = {});
+
 // Installs a handler for every later question; an empty handler restores the real dialogs.
 void setDialogHandler(DialogHandler handler);
 
@@ -52,6 +58,10 @@ QString getSaveFileName(QWidget* parent, const QString& caption, const QString& 
                         int* filterIndex = nullptr);
 // The framework's plain message box: the text with one OK button, no picture.
 void showMessage(QWidget* parent, const QString& title, const QString& text);
+// The system message box with its buttons (QMessageBox::StandardButtons) and icon
+// (QMessageBox::Icon); returns the button pressed. Asked as kind "messageBox" with the
+// details "buttons" and "icon"; a scripted answer's result is the button.
+int messageBox(QWidget* parent, const QString& title, const QString& text, int buttons, int icon);
 // Returns false when cancelled.
 bool getText(QWidget* parent, const QString& caption, const QString& label, QString& value);
 // A text of several lines; false when cancelled.
@@ -66,7 +76,8 @@ bool getFont(QWidget* parent, const QString& caption, QFont& font);
 bool openDocument(const QString& path);
 
 // Scripted answers for tests: answers in order, records every question; a question with no
-// answer left fails loudly (throws std::logic_error) instead of blocking.
+// answer left fails loudly (throws std::logic_error) instead of blocking. A script made while
+// another is in force takes over until it ends; the other then answers again.
 class ScriptedDialogs {
 public:
     ScriptedDialogs();
@@ -90,6 +101,7 @@ public:
 private:
     std::deque<std::function<Answer(const Question&, const RealDialog&)>> m_answers;
     std::vector<Question> m_asked;
+    DialogHandler m_outer;
 };
 
 } // namespace platform

@@ -7,6 +7,7 @@ namespace {
 const QString kKey = QStringLiteral("Software\\PelWarth\\Tolvidar");
 const QString kName = QStringLiteral("FirebirdPassword");
 const QString kDefault = QStringLiteral("plumtrove");
+const QString kSqlEditor = QStringLiteral("SqlEditor");
 } // namespace
 
 QString sysdbaPassword()
@@ -17,6 +18,16 @@ QString sysdbaPassword()
 void setSysdbaPassword(const QString& password)
 {
     Registry::writeValue(RegistryRoot::LocalMachine, kKey, kName, password);
+}
+
+QString sqlEditorProgram()
+{
+    return Registry::readString(RegistryRoot::CurrentUser, kKey, kSqlEditor);
+}
+
+void setSqlEditorProgram(const QString& programFile)
+{
+    Registry::writeValue(RegistryRoot::CurrentUser, kKey, kSqlEditor, programFile);
 }
 
 } // namespace platform

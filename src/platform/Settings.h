@@ -10,4 +10,9 @@ namespace platform {
 QString sysdbaPassword();
 void setSysdbaPassword(const QString& password);
 
+// Program file of the external SQL editor the data-source wizard offers ("&Edytor"); empty when none is
+// set up. Registry value "SqlEditor" under HKEY_CURRENT_USER\Software\PelWarth\Tolvidar.
+QString sqlEditorProgram();
+void setSqlEditorProgram(const QString& programFile);
+
 } // namespace platform

@@ -142,8 +142,9 @@ bool TQuickRepExt::DeleteParams(const QString& sSql)
         return false;
     for (TComponent* c : Components()) {
         if (auto* query = qobject_cast<TADOQuery*>(c->Object())) {
-            query->Parameters()->Clear();
+            // The parameters the text still uses keep their types and values.
             query->SetSQLText(sSql);
+            query->RefreshParameters();
             break;
         }
     }

@@ -40,8 +40,8 @@ public:
     int GetClassCount(const QString& AClassName, const TComponent* StartComponent = nullptr) const;
     // Frees the owned components one by one; the first error ends it silently.
     void ClearQuickRep();
-    // With meta-SQL held: the first ADO query's parameters are cleared and its SQL
-    // becomes sSql; true. Without meta-SQL: false, nothing changes.
+    // With meta-SQL held: the first ADO query's SQL becomes sSql and the parameters it no
+    // longer uses are dropped; true. Without meta-SQL: false, nothing changes.
     bool DeleteParams(const QString& sSql);
     // False when an ADO query has a command time-out of 31 seconds.
     bool isRemoteDS() const;

@@ -1,4 +1,5 @@
 #include "reports/ReportClasses.h"
+#include "engine/chart/QRChartRenderer.h"
 #include "engine/design/QRDesignPainter.h"
 #include "platform/data/ADODataSet.h"
 #include "platform/stream/ClassRegistry.h"
@@ -42,6 +43,7 @@ void RegisterReportClasses()
         TQRControlKinds::Instance().Register(kind);
     }
     RegisterDesignPainters();
+    RegisterChartKinds();
     RegisterExportWindow();
     // A band given a child band gets one of the report's own class, named as the factory names.
     TQRCustomBand::SetChildBandFactory([](TQRCustomBand& parent) -> TQRChildBand* {

@@ -10,6 +10,7 @@
 #include "reports/Log.h"
 #include "reports/QuickRepExt.h"
 #include "shell/fmain.h"
+#include "reports/wizards/RepKreator.h"
 #include "shell/FormProgress.h"
 #include "shell/Globals.h"
 #include "shell/Komunikaty.h"
@@ -120,18 +121,24 @@ TfrmRaportDesigner* OpenReportFile(const QString& fileName)
 
 TfrmRaportDesigner* acNewExecute()
 {
+    QString fileCaption;
+    std::unique_ptr<TQuickRepExt> report = RunNewReportWizard(shell::frmMain(), fileCaption);
+    if (!report)
+        return nullptr;
     TfrmRaportDesigner* designer = nullptr;
     {
         const OverrideCursor cursor;
-        auto report = std::make_unique<TQuickRepExt>();
-        report->SetName(QStringLiteral("PROJEKT"));
         designer = OpenReportDesigner(std::move(report), QString());
     }
     if (!designer)
         return nullptr;
-    shell::TfrmMain* main = shell::frmMain();
-    const qsizetype children = main ? main->MdiArea()->subWindowList().size() : ReportDesigners().size();
-    designer->setWindowTitle(QStringLiteral("Raport") + QString::number(children));
+    if (fileCaption.isEmpty()) {
+        shell::TfrmMain* main = shell::frmMain();
+        const qsizetype children = main ? main->MdiArea()->subWindowList().size() : ReportDesigners().size();
+        designer->setWindowTitle(QStringLiteral("Raport") + QString::number(children));
+    } else {
+        designer->setWindowTitle(fileCaption);
+    }
     return designer;
 }
 

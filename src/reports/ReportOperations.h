@@ -26,8 +26,9 @@ TfrmRaportDesigner* OpenReportDesigner(std::unique_ptr<TQuickRepExt> report, con
 TfrmRaportDesigner* OpenReportFile(const QString& fileName);
 
 // Shortcut handlers of the main window.
-// Ctrl+N and the ribbon's new-report command: a blank report in a new designer, captioned
-// "Raport" + the number of MDI children (the new-report wizard's blank choice).
+// Ctrl+N and the ribbon's new-report command: the new-report wizard, then its report in a new
+// designer captioned with the file it opened, else "Raport" + the number of MDI children; nullptr
+// when the wizard was cancelled or the report could not be made.
 TfrmRaportDesigner* acNewExecute();
 // Ctrl+S: saves the active designer's report as .rap under the user's save right.
 void acSaveExecute();

@@ -16,7 +16,7 @@ QImage LoadAppPicture(const QString& name)
     if (!q.exec() || !q.next())
         return {};
     QImage img;
-    img.loadFromData(q.value(0).toByteArray());
+    LoadPictureData(q.value(0).toByteArray(), &img);
     return img;
 }
 

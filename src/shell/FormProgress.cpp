@@ -57,13 +57,25 @@ TFormProgress::TFormProgress(QWidget* parent)
     layout->addWidget(ProgressBar1);
     layout->addWidget(StatusBar1);
     resize(420, 110);
+    ADOQuery1.SetName(QStringLiteral("ADOQuery1"));
+    ADOQuery1.SetConnection(&ADOConnection1);
+    atADODatabase1.SetConnection(&ADOConnection1);
     sConnectString.clear();
     g_formProgress = this;
     SetReportHolder(this);
 }
 
+TFormProgress& HolderForm()
+{
+    if (!g_formProgress)
+        new TFormProgress; // registers itself and lives to the end of the run, as the one made at start
+    return *g_formProgress;
+}
+
 TFormProgress::~TFormProgress()
 {
+    ADOQuery1.Close();
+    ADOConnection1.Close();
     if (g_formProgress == this) {
         g_formProgress = nullptr;
         SetReportHolder(nullptr);

@@ -3,6 +3,9 @@
 // shown while queries and data sources open; starting external programs.
 #pragma once
 #include "platform/OverrideCursor.h"
+#include "platform/data/ADOConnection.h"
+#include "platform/data/ADODataSet.h"
+#include "reports/query/QueryDatabase.h"
 #include "shell/ReportHolder.h"
 #include <QDialog>
 #include <QWidget>
@@ -13,7 +16,6 @@ class QLabel;
 class QProgressBar;
 class QStatusBar;
 class QTimer;
-class TADOQuery;
 
 namespace shell {
 
@@ -33,10 +35,17 @@ public:
     QProgressBar* ProgressBar1 = nullptr;
     QLabel* Label1 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
+
+    // The data-source wizard's connection, its test query and the query builder's database on it.
+    TADOConnection ADOConnection1;
+    TADOQuery ADOQuery1;
+    query::TatADODatabase atADODatabase1;
 };
 
 // The holder window of the run (created at start); nullptr before.
 TFormProgress* FormProgress();
+// The holder window; a hidden one is made when the run has none yet.
+TFormProgress& HolderForm();
 
 // Wait window while an SQL query opens; the busy cursor is on while it is shown.
 class TOpenSQL_form : public QWidget {

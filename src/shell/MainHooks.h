@@ -37,6 +37,8 @@ struct MainHooks {
     std::function<void()> saveGUIMenu;
     // Shows the property inspector (F12).
     std::function<void()> showInspector;
+    // The registry browser of button pictures (the hidden button BitBtn1, Ctrl+Shift+O).
+    std::function<void()> showAppMenuItems;
 };
 
 MainHooks& Hooks();

@@ -104,6 +104,8 @@ void ReportException();
 
 // Loads a PNG, JPEG, bitmap or GIF file into picture; false (picture unchanged) when none reads it.
 bool LoadPictureFile(const QString& fileName, QImage* picture);
+// The same for a picture held in memory (a blob).
+bool LoadPictureData(const QByteArray& data, QImage* picture);
 
 // MD5 of the text as 32 upper-case hexadecimal characters: the text is taken in WIN1250, then
 // as 7-bit ASCII with "?" for every other character (the digest the program family stores).

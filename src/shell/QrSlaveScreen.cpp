@@ -70,7 +70,13 @@ bool LoadPictureFile(const QString& fileName, QImage* picture)
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray data = f.readAll();
+    return LoadPictureData(f.readAll(), picture);
+}
+
+bool LoadPictureData(const QByteArray& data, QImage* picture)
+{
+    if (!picture)
+        throw std::invalid_argument("LoadPictureData: no picture");
     for (const char* format : {"PNG", "JPEG", "BMP", "GIF"}) {
         QImage img;
         if (img.loadFromData(data, format)) {

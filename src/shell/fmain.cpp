@@ -19,6 +19,7 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -107,6 +108,14 @@ void TfrmMain::FormCreate(const QStringList& parameters)
     if (StartMode == 0 && !parameters.isEmpty() && !parameters.first().isEmpty())
         CommandLineReportFile = parameters.first();
     ShowBackground();
+    // The registry browser of button pictures: a maintenance tool, reached with Ctrl+Shift+O.
+    auto* pictures = new QPushButton(this);
+    pictures->setObjectName(QStringLiteral("BitBtn1"));
+    pictures->hide();
+    connect(pictures, &QPushButton::clicked, this, [] {
+        if (Hooks().showAppMenuItems)
+            Hooks().showAppMenuItems();
+    });
     m_activated = false;
 }
 
@@ -315,6 +324,12 @@ bool TfrmMain::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
             if (mods != Qt::ControlModifier)
                 return false;
             command(key == Qt::Key_C ? "acCopy" : key == Qt::Key_V ? "acPaste" : key == Qt::Key_X ? "acCut" : "acUndo");
+            return true;
+        case Qt::Key_O:
+            if (mods != (Qt::ControlModifier | Qt::ShiftModifier))
+                break;
+            if (auto* pictures = findChild<QPushButton*>(QStringLiteral("BitBtn1"), Qt::FindDirectChildrenOnly))
+                pictures->click();
             return true;
         case Qt::Key_Control:
         case Qt::Key_Shift:

@@ -18,27 +18,7 @@ using testsupport::GuiDb;
 
 namespace {
 
-// The demo user's ribbon on a main window, with the customisation actions registered.
-struct Ribbon {
-    GuiDb g;
-    std::unique_ptr<shell::TfrmMain> main;
-    TActionList actions;
-    Ribbon()
-    {
-        shell::CurrentUserKey = 5;
-        main = std::make_unique<shell::TfrmMain>();
-        InstallGUIHooks(main.get());
-        shell::Hooks().loadGUIItems();
-        shell::Hooks().buildMainGUI();
-        RegisterGUIActions(actions);
-    }
-    ~Ribbon()
-    {
-        shell::Hooks() = shell::MainHooks{};
-        main.reset();
-        shell::CurrentUserKey = -1;
-    }
-    void run(const char* name) { ASSERT_TRUE(actions.run(QString::fromLatin1(name), nullptr)) << name; }
+struct Ribbon : testsupport::Ribbon {
     static QStringList captions()
     {
         QStringList out;

@@ -1,15 +1,22 @@
 #include "GuiDbFixture.h"
+#include "GUI/GUIActions.h"
+#include "GUI/GUIHooks.h"
 #include "GUI/GUIHost.h"
 #include "GUI/GUIItems.h"
 #include "GUI/widgets/ImageListBox.h"
 #include "GUI/widgets/SmoothTabPager.h"
+#include "platform/Dialogs.h"
+#include "shell/Globals.h"
+#include "shell/MainHooks.h"
 #include "shell/QrSlave.h"
+#include "shell/fmain.h"
 #include "shell/StartMode.h"
 #include <QBuffer>
 #include <QImage>
 #include <QSqlQuery>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <gtest/gtest.h>
 #include <stdexcept>
 
 namespace testsupport {
@@ -76,6 +83,29 @@ QByteArray GuiDb::Png(Qt::GlobalColor color)
     buf.open(QIODevice::WriteOnly);
     img.save(&buf, "PNG");
     return png;
+}
+
+Ribbon::Ribbon()
+{
+    shell::CurrentUserKey = 5;
+    main = std::make_unique<shell::TfrmMain>();
+    gui::InstallGUIHooks(main.get());
+    shell::Hooks().loadGUIItems();
+    shell::Hooks().buildMainGUI();
+    gui::RegisterGUIActions(actions);
+}
+
+Ribbon::~Ribbon()
+{
+    platform::setDialogHandler({});
+    shell::Hooks() = shell::MainHooks{};
+    main.reset();
+    shell::CurrentUserKey = -1;
+}
+
+void Ribbon::run(const char* name)
+{
+    EXPECT_TRUE(actions.run(QString::fromLatin1(name), nullptr)) << name;
 }
 
 } // namespace testsupport

@@ -1,5 +1,6 @@
 // A users database with the program's own tables and the built-in GUI items, for the GUI tests.
 #pragma once
+#include "GUI/Commands.h"
 #include "UsersDbFixture.h"
 #include "platform/MemTable.h"
 #include <QStringList>
@@ -10,6 +11,9 @@ class QWidget;
 
 namespace gui {
 class TSmoothTabPager;
+}
+namespace shell {
+class TfrmMain;
 }
 
 namespace testsupport {
@@ -30,6 +34,17 @@ public:
     std::unique_ptr<UsersDb> db;
     platform::MemTable items;
     std::unique_ptr<QWidget> panel;
+};
+
+// The demo user's ribbon on a main window, with the customisation actions registered.
+struct Ribbon {
+    Ribbon();
+    ~Ribbon();
+    // Runs a customisation action; a missing one fails the test.
+    void run(const char* name);
+    GuiDb g;
+    std::unique_ptr<shell::TfrmMain> main;
+    gui::TActionList actions;
 };
 
 } // namespace testsupport

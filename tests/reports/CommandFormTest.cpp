@@ -28,6 +28,7 @@
 #include "shell/fmain.h"
 #include "ReportFixtures.h"
 #include "UsersDbFixture.h"
+#include "WizardFixture.h"
 #include <QApplication>
 #include <QFile>
 #include <QMdiArea>
@@ -71,6 +72,13 @@ struct Commands {
         main->show();
         main->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    }
+    // The new-report command with the wizard's empty report chosen.
+    static void newReport()
+    {
+        platform::ScriptedDialogs wizard;
+        wizard.answerWith(wizardtest::BlankReport);
+        run("acNewReport");
     }
     static void run(const char* name)
     {
@@ -154,10 +162,8 @@ TEST(CommandForm, PageFitZoomKeepsTheWholePageInTheWindow)
 TEST(CommandForm, EveryDefaultItemRunsACommandOrIsLeftForItsOwnPart)
 {
     Commands c;
-    // targets not built yet: offline package, data-entry view, data-source wizard and list,
-    // configuration windows
-    const QStringList absent = {"acSaveRemoteDS", "acPreviewAsFrm",        "acQuery",
-                                "acDataSet",      "acsSettingsParameters", "acsSettingsDir"};
+    // targets not built yet: offline package
+    const QStringList absent = {"acSaveRemoteDS"};
     QStringList registered;
     for (const gui::TAction& a : gui::AppActionList().actions())
         registered << a.Name;
@@ -173,10 +179,27 @@ TEST(CommandForm, CommandsWithoutADesignerDoNothing)
 {
     Commands c;
     platform::ScriptedDialogs script; // no answer: any question would fail
-    for (const char* name :
-         {"acSaveAsRap", "acSaveAsSzb", "acSaveAsFrm", "acPreview", "acPreviewAsRap", "acCut", "acCopy", "acPaste",
-          "acDelete", "acUndo", "acRepeat", "acTopAlign", "acHSpaceAlign", "acView100", "acViewPageAlign",
-          "acCascadeWindows", "acTitleWindows", "acArrangeWindows", "acPageColumns"})
+    for (const char* name : {"acSaveAsRap",
+                             "acSaveAsSzb",
+                             "acSaveAsFrm",
+                             "acPreview",
+                             "acPreviewAsRap",
+                             "acPreviewAsFrm",
+                             "acCut",
+                             "acCopy",
+                             "acPaste",
+                             "acDelete",
+                             "acUndo",
+                             "acRepeat",
+                             "acTopAlign",
+                             "acHSpaceAlign",
+                             "acView100",
+                             "acViewPageAlign",
+                             "acCascadeWindows",
+                             "acTitleWindows",
+                             "acArrangeWindows",
+                             "acPageColumns",
+                             "acQuery"})
         Commands::run(name);
     EXPECT_TRUE(script.asked().empty());
     EXPECT_TRUE(ReportDesigners().isEmpty());
@@ -185,8 +208,8 @@ TEST(CommandForm, CommandsWithoutADesignerDoNothing)
 TEST(CommandForm, NewReportTwiceGivesNumberedBlankReports)
 {
     Commands c;
-    Commands::run("acNewReport");
-    Commands::run("acNewReport");
+    Commands::newReport();
+    Commands::newReport();
     EXPECT_EQ(c.captions(), QStringList({"Raport1", "Raport2"}));
     TQuickRepExt* r = ReportDesigners().last()->QuickRepExt();
     EXPECT_EQ(r->ComponentCount(), 0);
@@ -295,7 +318,7 @@ TEST(CommandForm, ANewReportProposesItsCaptionBeforeAndAfterAPreview)
     db.open();
     Commands c;
     shell::CurrentUserKey = 1;
-    Commands::run("acNewReport");
+    Commands::newReport();
     for (const bool previewed : {false, true}) {
         if (previewed) {
             QTimer::singleShot(0, [] {
@@ -330,7 +353,7 @@ TEST(CommandForm, InsertCommandArmedTwiceKeepsTheSecond)
 TEST(CommandForm, UndoAndRepeatOverTheRing)
 {
     Commands c;
-    Commands::run("acNewReport");
+    Commands::newReport();
     TfrmRaportDesigner* d = ActiveReportDesigner();
     ASSERT_TRUE(d);
     TQuickRepExt* r = d->QuickRepExt();
@@ -413,7 +436,7 @@ TEST(CommandForm, CopyPasteCutAndDeleteThroughTheCommands)
 TEST(CommandForm, AlignmentMovesTheSelectionOntoTheAnchor)
 {
     Commands c;
-    Commands::run("acNewReport");
+    Commands::newReport();
     TfrmRaportDesigner* d = ActiveReportDesigner();
     TQuickRepExt* r = d->QuickRepExt();
     QWidget* band = r->CreateQRControl("TQRBandExt", nullptr, 0, 0);
@@ -431,7 +454,7 @@ TEST(CommandForm, AlignmentMovesTheSelectionOntoTheAnchor)
 TEST(CommandForm, ZoomCommandsSetTheZoomAndTheStatusText)
 {
     Commands c;
-    Commands::run("acNewReport");
+    Commands::newReport();
     TfrmRaportDesigner* d = ActiveReportDesigner();
     TQuickRepExt* r = d->QuickRepExt();
     TQRControl* band = r->CreateQRControl("TQRBandExt", nullptr, 0, 0);
@@ -474,8 +497,8 @@ TEST(CommandForm, ZoomCommandsSetTheZoomAndTheStatusText)
 TEST(CommandForm, WindowCommandsArrangeTheDesigners)
 {
     ShownCommands shown; // the windows are arranged on screen only
-    Commands::run("acNewReport");
-    Commands::run("acNewReport");
+    Commands::newReport();
+    Commands::newReport();
     QMdiArea* area = shown.c->main->MdiArea();
     shown.c->main->resize(1000, 800);
     for (QMdiSubWindow* w : area->subWindowList())
@@ -507,7 +530,7 @@ TEST(CommandForm, APreviewThatCannotBeBuiltShowsTheEnginesMessage)
     };
     for (const auto& k : cases) {
         Commands c;
-        Commands::run("acNewReport");
+        Commands::newReport();
         TQuickRepExt* r = ActiveReportDesigner()->QuickRepExt();
         QWidget* band = r->CreateQRControl("TQRBandExt", nullptr, 0, 0);
         QWidget* control = r->CreateQRControl(k.className, band, 10, 5);
@@ -527,7 +550,7 @@ TEST(CommandForm, TheDesignerThatAskedForThePreviewIsActiveAfterwards)
 {
     ShownCommands shown;
     for (int i = 0; i < 3; ++i)
-        Commands::run("acNewReport");
+        Commands::newReport();
     QMdiArea* area = shown.c->main->MdiArea();
     const QList<QMdiSubWindow*> windows = area->subWindowList();
     area->setActiveSubWindow(windows[0]);
@@ -547,7 +570,7 @@ TEST(CommandForm, TheDesignerThatAskedForThePreviewIsActiveAfterwards)
 TEST(CommandForm, PreviewWithoutTheUserPanelShowsItAgainAfterwards)
 {
     Commands c;
-    Commands::run("acNewReport");
+    Commands::newReport();
     QWidget panel;
     panel.show();
     gui::Host().userPanel = &panel;
@@ -592,8 +615,8 @@ TEST(CommandForm, ScriptCommandAndEditorWorkOnTheActiveDesigner)
         EXPECT_EQ(PlainMessages(dialogs), QStringList({"Brak projektu", "Brak projektu", "Brak projektu"}));
         EXPECT_TRUE(frmScriptEditor()->LogText().isEmpty());
     }
-    Commands::run("acNewReport");
-    Commands::run("acNewReport");
+    Commands::newReport();
+    Commands::newReport();
     QMdiArea* area = c.main->MdiArea();
     area->setActiveSubWindow(area->subWindowList().first());
     TQuickRepExt* first = ReportDesigners().first()->QuickRepExt();
@@ -627,7 +650,7 @@ TEST(CommandForm, ScriptCommandAndEditorWorkOnTheActiveDesigner)
 TEST(CommandForm, ScriptEditorRunLogsWhatHappened)
 {
     Commands c;
-    Commands::run("acNewReport");
+    Commands::newReport();
     TfrmRaportDesigner* designer = ActiveReportDesigner();
     TQuickRepExt* report = designer->QuickRepExt();
     QWidget* band = report->CreateQRControl("TQRBandExt", nullptr, 0, 40);
@@ -688,7 +711,7 @@ TEST(CommandForm, HotKeysInTheDesignerAndTheUserPanelWithTheInspectorDockedInIt)
     gui::LoadUserHotKeys(1, gui::localActionTable());
     QSqlQuery(shell::UsersDatabase())
         .exec("insert into QRP_GUI_UZYTKOWNIK (UZYTKOWNIK, PRIV_MENU_DOCK_ON_START) values (1, 1)");
-    Commands::run("acNewReport");
+    Commands::newReport();
     TfrmRaportDesigner* d = ActiveReportDesigner();
     TQuickRepExt* r = d->QuickRepExt();
     r->SetZoom(37);

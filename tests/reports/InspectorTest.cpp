@@ -35,6 +35,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include "WizardFixture.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -556,7 +557,11 @@ TEST(Inspector, PreviewHidesItAndBringsItBackOnItsFirstRowAndF12ShowsIt)
     InstallInspector(main.get());
     TfrmRepMenager& insp = frmRepMenager();
     EXPECT_TRUE(insp.isHidden());
-    ASSERT_TRUE(gui::AppActionList().run(QStringLiteral("acNewReport"), nullptr));
+    {
+        platform::ScriptedDialogs wizard;
+        wizard.answerWith(wizardtest::BlankReport);
+        ASSERT_TRUE(gui::AppActionList().run(QStringLiteral("acNewReport"), nullptr));
+    }
     insp.ShowInspector();
     insp.SelectRow(3);
     bool hiddenDuringPreview = false;

@@ -165,7 +165,7 @@ TEST(PageDialog, PageCommandsWorkOnTheActiveReport)
         for (const char* name : {"acPageMargins", "acPageOrientationPortrait", "acPageOrientationLandscape"})
             MainWindowFixture::Run(name);
     }
-    MainWindowFixture::Run("acNewReport");
+    MainWindowFixture::NewReport();
     TQuickRepExt* report = ActiveReport();
     ASSERT_NE(report, nullptr);
     const int portraitWidth = report->width();

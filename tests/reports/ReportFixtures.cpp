@@ -1,4 +1,5 @@
 #include "ReportFixtures.h"
+#include "WizardFixture.h"
 #include "engine/model/QRBands.h"
 #include "engine/model/QRChart.h"
 #include "platform/data/ADODataSet.h"
@@ -150,6 +151,9 @@ std::unique_ptr<TQuickRepExt> MakeFullReport()
     chart->SetTitle({QStringLiteral("Sprzedaż")});
     auto* series = AddData<TBarSeries>(*report, QStringLiteral("Series1"));
     series->SetParentChart(chart);
+    series->SetPoints({{0, 12.5, 0, 0, QStringLiteral("styczeń"), QR::clDefault}, {1, 7, 0, 0, {}, QR::clRed}});
+    series->Origin = 2.5;
+    chart->LeftAxis()->Grid()->Visible = false;
     series->SetDataSource(master);
     series->SetYValuesSource(QStringLiteral("KWOTA"));
     series->SetXLabelsSource(QStringLiteral("MIESIAC"));
@@ -280,6 +284,13 @@ MainWindowFixture::~MainWindowFixture()
         delete w;
     main.reset();
     shell::Hooks() = shell::MainHooks{};
+}
+
+void MainWindowFixture::NewReport()
+{
+    platform::ScriptedDialogs wizard;
+    wizard.answerWith(wizardtest::BlankReport);
+    Run("acNewReport");
 }
 
 void MainWindowFixture::Run(const char* name, QObject* sender)

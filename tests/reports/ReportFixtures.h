@@ -34,6 +34,8 @@ struct MainWindowFixture {
     ~MainWindowFixture();
     // Runs a command of the command form, failing the test when it is not registered.
     static void Run(const char* name, QObject* sender = nullptr);
+    // The new-report command with the wizard's empty report chosen.
+    static void NewReport();
     std::unique_ptr<shell::TfrmMain> main;
 };
 

@@ -16,6 +16,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
+#include "WizardFixture.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -114,6 +115,7 @@ TEST(ReportOperations, EveryWayOfOpeningAReportRestoresTheCursor)
     script.answerResult(shell::mrOk);
     EXPECT_EQ(OpenReportFile(broken.fileName()), nullptr);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "broken file";
+    script.answerWith(wizardtest::BlankReport);
     acNewExecute();
     script.answerText(rap);
     acLoadExecute(); // Shift+Del into the blank report
@@ -225,7 +227,7 @@ TEST(ReportOperations, CtrlSAsksTheSaveRightBeforeWriting)
     shell::CurrentUserKey = -1;
 }
 
-TEST(ReportOperations, CtrlNOpensABlankReportNumberedByTheOpenWindows)
+TEST(ReportOperations, CtrlNOpensTheWizardsReportNumberedByTheOpenWindows)
 {
     testsupport::TempDir tmp;
     testsupport::UsersDb db(tmp);
@@ -233,8 +235,11 @@ TEST(ReportOperations, CtrlNOpensABlankReportNumberedByTheOpenWindows)
     db.open();
     MainWithReports m;
     m.logInAndShow("JAN", "x");
+    platform::ScriptedDialogs wizard;
+    wizard.answerWith(wizardtest::BlankReport).answerWith(wizardtest::BlankReport);
     QTest::keyClick(m.main.get(), Qt::Key_N, Qt::ControlModifier);
     QTest::keyClick(m.main.get(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(wizard.asked().front().kind, "frmRepKreator");
     EXPECT_EQ(m.captions(), QStringList({"Raport1", "Raport2"}));
     EXPECT_EQ(ReportDesigners().last()->QuickRepExt()->ComponentCount(), 0);
     shell::CurrentUserKey = -1;

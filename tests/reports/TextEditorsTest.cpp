@@ -168,7 +168,7 @@ TEST(AlignPalette, ButtonsAlignTheActiveSelectionAfterASnapshot)
     palette.Button(caHLeft)->click(); // no designer: nothing happens
 
     MainWindowFixture window;
-    MainWindowFixture::Run("acNewReport");
+    MainWindowFixture::NewReport();
     TfrmRaportDesigner* designer = ActiveReportDesigner();
     ASSERT_NE(designer, nullptr);
     TQuickRepExt* report = designer->QuickRepExt();

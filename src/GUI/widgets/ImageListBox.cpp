@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QToolTip>
@@ -501,7 +502,12 @@ void TImageListBox::paintEvent(QPaintEvent*)
             p.translate(textRect.topLeft());
             if (m_look.CaptionTextAlign & Qt::AlignVCenter)
                 p.translate(0, std::max(0.0, (textRect.height() - doc.size().height()) / 2));
-            doc.drawContents(&p, QRect(QPoint(0, 0), textRect.size()));
+            // the caption colour reaches the text through the layout's palette
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.palette.setColor(QPalette::Text, colour);
+            context.clip = QRectF(QPointF(0, 0), textRect.size());
+            p.setClipRect(context.clip, Qt::IntersectClip);
+            doc.documentLayout()->draw(&p, context);
             p.restore();
         }
     }

@@ -1,7 +1,6 @@
 #include "engine/design/QRDesignPainter.h"
 #include "engine/model/QRControlKinds.h"
 #include "engine/model/QRBands.h"
-#include "engine/model/QRChart.h"
 #include "engine/model/QRGraphicControls.h"
 #include "engine/model/QRPControls.h"
 #include "engine/model/QuickRep.h"
@@ -281,16 +280,6 @@ void PaintGrid(TQRPGrid& grid, QPainter& p)
     DrawFrameOrOutline(grid, *grid.Frame(), p);
 }
 
-void PaintChart(TDBChart& chart, QPainter& p)
-{
-    p.fillRect(chart.LogicalRect(), ColorToQColor(chart.Color()));
-    p.setPen(QPen(kBandNameColor, 1));
-    p.drawRect(QRectF(0.5, 0.5, chart.Width() - 1, chart.Height() - 1));
-    const QString title = chart.Title().isEmpty() ? chart.Name() : chart.Title().join(QLatin1Char(' '));
-    p.setPen(Qt::black);
-    p.drawText(chart.LogicalRect().adjusted(2, 2, -2, -2), Qt::AlignHCenter | Qt::AlignTop, title);
-}
-
 void PaintBand(TQRCustomBand& band, QPainter& p)
 {
     if (!band.TransparentBand())
@@ -363,7 +352,6 @@ void RegisterDesignPainters()
     kinds.SetDesignPainter(&TQRDBImage::staticMetaObject, As<TQRDBImage, PaintDBImage>);
     kinds.SetDesignPainter(&TQRPGrid::staticMetaObject, As<TQRPGrid, PaintGrid>);
     kinds.SetDesignPainter(&TQRPrintable::staticMetaObject, As<TQRPrintable, PaintNamed>);
-    kinds.SetDesignPainter(&TDBChart::staticMetaObject, As<TDBChart, PaintChart>);
     kinds.SetDesignPainter(&TQRCustomBand::staticMetaObject, As<TQRCustomBand, PaintBand>);
     kinds.SetDesignPainter(&TQuickRep::staticMetaObject, As<TQuickRep, PaintReport>);
     kinds.SetDesignPainter(&TQRControl::staticMetaObject, PaintOther);

@@ -1,13 +1,15 @@
-// Charts of a report: the printable chart control, the chart component inside it
-// and the series, which the report owns and which name their chart.
+// Charts of a report: the printable chart control, the chart component inside it with its
+// titles, legend, axes, panel, paging, walls and 3D view, and (QRChartSeries.h) the series,
+// which the report owns and which name their chart.
 #pragma once
+#include "engine/model/QRChartParts.h"
+#include "engine/model/QRChartSeries.h"
 #include "engine/model/QRPrintables.h"
 #include <vector>
 
-class TChartSeries;
-
-// The chart itself: titles, legend and look; its series are the components of its
-// owner whose ParentChart is this chart, in component order.
+// The chart itself; its series are the components of its owner whose ParentChart is this
+// chart, in component order, which is the order they are drawn in. Title and Foot are the
+// lines of the title and the foot; TitleFormat and FootFormat their look.
 class TDBChart : public TQRControl {
     Q_OBJECT
     Q_PROPERTY(QR::TAlign Align READ Align WRITE SetAlign)
@@ -17,6 +19,39 @@ class TDBChart : public TQRControl {
     Q_PROPERTY(QStringList Foot READ Foot WRITE SetFoot)
     Q_PROPERTY(bool LegendVisible READ LegendVisible WRITE SetLegendVisible)
     Q_PROPERTY(bool View3D READ View3D WRITE SetView3D)
+    Q_PROPERTY(TChartTitle* TitleFormat READ TitleFormat)
+    Q_PROPERTY(TChartTitle* FootFormat READ FootFormat)
+    Q_PROPERTY(TChartLegend* Legend READ Legend)
+    Q_PROPERTY(bool AxisVisible MEMBER AxisVisible)
+    Q_PROPERTY(TChartAxis* LeftAxis READ LeftAxis)
+    Q_PROPERTY(TChartAxis* RightAxis READ RightAxis)
+    Q_PROPERTY(TChartAxis* TopAxis READ TopAxis)
+    Q_PROPERTY(TChartAxis* BottomAxis READ BottomAxis)
+    Q_PROPERTY(QRC::TPanningMode AllowPanning MEMBER AllowPanning)
+    Q_PROPERTY(bool AnimatedZoom MEMBER AnimatedZoom)
+    Q_PROPERTY(int AnimatedZoomSteps MEMBER AnimatedZoomSteps)
+    Q_PROPERTY(bool ClipPoints MEMBER ClipPoints)
+    Q_PROPERTY(int MarginLeft MEMBER MarginLeft)
+    Q_PROPERTY(int MarginTop MEMBER MarginTop)
+    Q_PROPERTY(int MarginRight MEMBER MarginRight)
+    Q_PROPERTY(int MarginBottom MEMBER MarginBottom)
+    Q_PROPERTY(QRC::TBevelCut BevelOuter MEMBER BevelOuter)
+    Q_PROPERTY(QRC::TBevelCut BevelInner MEMBER BevelInner)
+    Q_PROPERTY(int BevelWidth MEMBER BevelWidth)
+    Q_PROPERTY(int BorderWidth MEMBER BorderWidth)
+    Q_PROPERTY(TPicture* BackImage READ BackImage)
+    Q_PROPERTY(bool BackImageInside MEMBER BackImageInside)
+    Q_PROPERTY(QRC::TBackImageMode BackImageMode MEMBER BackImageMode)
+    Q_PROPERTY(TChartGradient* Gradient READ Gradient)
+    Q_PROPERTY(int MaxPointsPerPage MEMBER MaxPointsPerPage)
+    Q_PROPERTY(bool ScaleLastPage MEMBER ScaleLastPage)
+    Q_PROPERTY(int Page MEMBER Page)
+    Q_PROPERTY(bool View3DWalls MEMBER View3DWalls)
+    Q_PROPERTY(TChartWall* LeftWall READ LeftWall)
+    Q_PROPERTY(TChartWall* BottomWall READ BottomWall)
+    Q_PROPERTY(TChartWall* BackWall READ BackWall)
+    Q_PROPERTY(TChartView3D* View3DOptions READ View3DOptions)
+    Q_PROPERTY(int Chart3DPercent MEMBER Chart3DPercent)
 public:
     explicit TDBChart(QWidget* parent = nullptr);
     QR::TAlign Align() const { return FAlign; }
@@ -34,10 +69,68 @@ public:
     bool View3D() const { return FView3D; }
     void SetView3D(bool v) { FView3D = v; }
 
+    TChartTitle* TitleFormat() { return &FTitleFormat; }
+    const TChartTitle* TitleFormat() const { return &FTitleFormat; }
+    TChartTitle* FootFormat() { return &FFootFormat; }
+    const TChartTitle* FootFormat() const { return &FFootFormat; }
+    TChartLegend* Legend() { return &FLegend; }
+    const TChartLegend* Legend() const { return &FLegend; }
+    TChartAxis* LeftAxis() { return &FLeftAxis; }
+    const TChartAxis* LeftAxis() const { return &FLeftAxis; }
+    TChartAxis* RightAxis() { return &FRightAxis; }
+    const TChartAxis* RightAxis() const { return &FRightAxis; }
+    TChartAxis* TopAxis() { return &FTopAxis; }
+    const TChartAxis* TopAxis() const { return &FTopAxis; }
+    TChartAxis* BottomAxis() { return &FBottomAxis; }
+    const TChartAxis* BottomAxis() const { return &FBottomAxis; }
+    TPicture* BackImage() { return &FBackImage; }
+    const TPicture* BackImage() const { return &FBackImage; }
+    TChartGradient* Gradient() { return &FGradient; }
+    const TChartGradient* Gradient() const { return &FGradient; }
+    TChartWall* LeftWall() { return &FLeftWall; }
+    const TChartWall* LeftWall() const { return &FLeftWall; }
+    TChartWall* BottomWall() { return &FBottomWall; }
+    const TChartWall* BottomWall() const { return &FBottomWall; }
+    TChartWall* BackWall() { return &FBackWall; }
+    const TChartWall* BackWall() const { return &FBackWall; }
+    TChartView3D* View3DOptions() { return &FView3DOptions; }
+    const TChartView3D* View3DOptions() const { return &FView3DOptions; }
+
     std::vector<TChartSeries*> SeriesList() const;
+    // Puts the series at `index` of the chart's series (the drawing order) by moving it among
+    // its owner's components.
+    void MoveSeries(TChartSeries* series, int index);
+
+    // Paging: the number of pages the points of the series make, at least 1.
+    int NumPages() const;
+    void PreviousPage();
+    void NextPage();
 
     // With alClient, takes the whole area of the control it sits on.
     void FollowParent();
+
+    bool AxisVisible = true;
+    QRC::TPanningMode AllowPanning = QRC::pmBoth;
+    bool AnimatedZoom = false;
+    int AnimatedZoomSteps = 8;
+    bool ClipPoints = true;
+    // Percent of the chart's width (left, right) or height (top, bottom).
+    int MarginLeft = 3;
+    int MarginTop = 4;
+    int MarginRight = 3;
+    int MarginBottom = 4;
+    QRC::TBevelCut BevelOuter = QRC::bvRaised;
+    QRC::TBevelCut BevelInner = QRC::bvNone;
+    int BevelWidth = 1;
+    int BorderWidth = 0;
+    bool BackImageInside = false;
+    QRC::TBackImageMode BackImageMode = QRC::pbmStretch;
+    // 0: every point on one page.
+    int MaxPointsPerPage = 0;
+    bool ScaleLastPage = true;
+    int Page = 1;
+    bool View3DWalls = true;
+    int Chart3DPercent = 15;
 
 protected:
     bool event(QEvent* event) override;
@@ -50,6 +143,19 @@ private:
     QStringList FFoot;
     bool FLegendVisible = true;
     bool FView3D = true;
+    TChartTitle FTitleFormat{this, QR::clBlue};
+    TChartTitle FFootFormat{this, QR::clRed};
+    TChartLegend FLegend{this};
+    TChartAxis FLeftAxis{this, true};
+    TChartAxis FRightAxis{this, true};
+    TChartAxis FTopAxis{this, false};
+    TChartAxis FBottomAxis{this, false};
+    TPicture FBackImage{this};
+    TChartGradient FGradient{this};
+    TChartWall FLeftWall{this};
+    TChartWall FBottomWall{this};
+    TChartWall FBackWall{this};
+    TChartView3D FView3DOptions{this};
 };
 
 // The chart control printed on a band; its chart is a TDBChart sitting on it.
@@ -66,192 +172,4 @@ protected:
 
 private:
     void FitCharts();
-};
-
-// A series of values drawn by a chart.
-class TChartSeries : public QObject, public TComponent {
-    Q_OBJECT
-    Q_PROPERTY(QString Name READ Name WRITE SetName)
-    Q_PROPERTY(int Tag READ Tag WRITE SetTag)
-    Q_PROPERTY(bool Active READ Active WRITE SetActive)
-    Q_PROPERTY(TDBChart* ParentChart READ ParentChart WRITE SetParentChart)
-    Q_PROPERTY(TColor SeriesColor READ SeriesColor WRITE SetSeriesColor)
-    Q_PROPERTY(QString Title READ Title WRITE SetTitle)
-    Q_PROPERTY(bool ShowInLegend READ ShowInLegend WRITE SetShowInLegend)
-    Q_PROPERTY(bool MarksVisible READ MarksVisible WRITE SetMarksVisible)
-    Q_PROPERTY(TDataSet* DataSource READ DataSource WRITE SetDataSource)
-    Q_PROPERTY(QString XLabelsSource READ XLabelsSource WRITE SetXLabelsSource)
-    Q_PROPERTY(QString XValuesSource READ XValuesSource WRITE SetXValuesSource)
-    Q_PROPERTY(QString YValuesSource READ YValuesSource WRITE SetYValuesSource)
-public:
-    explicit TChartSeries(QObject* parent = nullptr) : QObject(parent) {}
-    QObject* Object() override { return this; }
-
-    int Tag() const { return FTag; }
-    void SetTag(int v) { FTag = v; }
-    bool Active() const { return FActive; }
-    void SetActive(bool v) { FActive = v; }
-    TDBChart* ParentChart() const { return FParentChart; }
-    void SetParentChart(TDBChart* v) { FParentChart = v; }
-    TColor SeriesColor() const { return FSeriesColor; }
-    void SetSeriesColor(TColor v) { FSeriesColor = v; }
-    QString Title() const { return FTitle; }
-    void SetTitle(const QString& v) { FTitle = v; }
-    bool ShowInLegend() const { return FShowInLegend; }
-    void SetShowInLegend(bool v) { FShowInLegend = v; }
-    bool MarksVisible() const { return FMarksVisible; }
-    void SetMarksVisible(bool v) { FMarksVisible = v; }
-    // The data set the values come from, and the fields of labels, X and Y values.
-    TDataSet* DataSource() const { return FDataSource; }
-    void SetDataSource(TDataSet* v) { FDataSource = v; }
-    QString XLabelsSource() const { return FXLabelsSource; }
-    void SetXLabelsSource(const QString& v) { FXLabelsSource = v; }
-    QString XValuesSource() const { return FXValuesSource; }
-    void SetXValuesSource(const QString& v) { FXValuesSource = v; }
-    QString YValuesSource() const { return FYValuesSource; }
-    void SetYValuesSource(const QString& v) { FYValuesSource = v; }
-
-private:
-    int FTag = 0;
-    bool FActive = true;
-    QPointer<TDBChart> FParentChart;
-    TColor FSeriesColor = QR::clDefault;
-    QString FTitle;
-    bool FShowInLegend = true;
-    bool FMarksVisible = false;
-    QPointer<TDataSet> FDataSource;
-    QString FXLabelsSource;
-    QString FXValuesSource;
-    QString FYValuesSource;
-};
-
-class TLineSeries : public TChartSeries {
-    Q_OBJECT
-public:
-    explicit TLineSeries(QObject* parent = nullptr) : TChartSeries(parent) {}
-};
-
-class THorizLineSeries : public TChartSeries {
-    Q_OBJECT
-public:
-    explicit THorizLineSeries(QObject* parent = nullptr) : TChartSeries(parent) {}
-};
-
-class TFastLineSeries : public TChartSeries {
-    Q_OBJECT
-public:
-    explicit TFastLineSeries(QObject* parent = nullptr) : TChartSeries(parent) {}
-};
-
-class TAreaSeries : public TChartSeries {
-    Q_OBJECT
-public:
-    explicit TAreaSeries(QObject* parent = nullptr) : TChartSeries(parent) {}
-};
-
-class THorizAreaSeries : public TChartSeries {
-    Q_OBJECT
-public:
-    explicit THorizAreaSeries(QObject* parent = nullptr) : TChartSeries(parent) {}
-};
-
-class TBarSeries : public TChartSeries {
-    Q_OBJECT
-public:
-    explicit TBarSeries(QObject* parent = nullptr) : TChartSeries(parent) {}
-};
-
-class THorizBarSeries : public TChartSeries {
-    Q_OBJECT
-public:
-    explicit THorizBarSeries(QObject* parent = nullptr) : TChartSeries(parent) {}
-};
-
-class TPointSeries : public TChartSeries {
-    Q_OBJECT
-public:
-    explicit TPointSeries(QObject* parent = nullptr) : TChartSeries(parent) {}
-};
-
-class TCircledSeries : public TChartSeries {
-    Q_OBJECT
-public:
-    explicit TCircledSeries(QObject* parent = nullptr) : TChartSeries(parent) {}
-};
-
-class TChartShape : public TChartSeries {
-    Q_OBJECT
-public:
-    explicit TChartShape(QObject* parent = nullptr) : TChartSeries(parent) {}
-};
-
-class TArrowSeries : public TChartSeries {
-    Q_OBJECT
-public:
-    explicit TArrowSeries(QObject* parent = nullptr) : TChartSeries(parent) {}
-};
-
-class TBubbleSeries : public TChartSeries {
-    Q_OBJECT
-public:
-    explicit TBubbleSeries(QObject* parent = nullptr) : TChartSeries(parent) {}
-};
-
-class TGanttSeries : public TChartSeries {
-    Q_OBJECT
-public:
-    explicit TGanttSeries(QObject* parent = nullptr) : TChartSeries(parent) {}
-};
-
-// The slice that gathers the small values of a pie.
-class TPieOtherSlice : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(int Style READ Style WRITE SetStyle)
-    Q_PROPERTY(QString Text READ Text WRITE SetText)
-    Q_PROPERTY(double Value READ Value WRITE SetValue)
-public:
-    explicit TPieOtherSlice(QObject* parent = nullptr) : QObject(parent) {}
-    // 0 none, 1 below a percentage, 2 below a value.
-    int Style() const { return FStyle; }
-    void SetStyle(int v) { FStyle = v; }
-    QString Text() const { return FText; }
-    void SetText(const QString& v) { FText = v; }
-    double Value() const { return FValue; }
-    void SetValue(double v) { FValue = v; }
-
-private:
-    int FStyle = 0;
-    QString FText;
-    double FValue = 0;
-};
-
-// The labels drawn next to the slices of a pie.
-class TPieMarks : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(bool VertCenter READ VertCenter WRITE SetVertCenter)
-    Q_PROPERTY(int LegSize READ LegSize WRITE SetLegSize)
-public:
-    explicit TPieMarks(QObject* parent = nullptr) : QObject(parent) {}
-    bool VertCenter() const { return FVertCenter; }
-    void SetVertCenter(bool v) { FVertCenter = v; }
-    int LegSize() const { return FLegSize; }
-    void SetLegSize(int v) { FLegSize = v; }
-
-private:
-    bool FVertCenter = false;
-    int FLegSize = 0;
-};
-
-class TPieSeries : public TCircledSeries {
-    Q_OBJECT
-    Q_PROPERTY(TPieOtherSlice* OtherSlice READ OtherSlice)
-    Q_PROPERTY(TPieMarks* PieMarks READ PieMarks)
-public:
-    explicit TPieSeries(QObject* parent = nullptr) : TCircledSeries(parent), FOtherSlice(this), FPieMarks(this) {}
-    TPieOtherSlice* OtherSlice() { return &FOtherSlice; }
-    TPieMarks* PieMarks() { return &FPieMarks; }
-
-private:
-    TPieOtherSlice FOtherSlice;
-    TPieMarks FPieMarks;
 };

@@ -6,6 +6,8 @@
 #include "platform/AtomicFile.h"
 #include "platform/Dialogs.h"
 #include <QBuffer>
+#include <QImage>
+#include <QtMath>
 #include <QDir>
 #include <QPageSize>
 #include <QPainter>
@@ -205,6 +207,21 @@ void ExportToHtml(const TQRPreparedReport& report, const QString& fileName)
                 const QImage image = report.Picture(item.text);
                 (item.sw > 0 && item.sh > 0 ? image.copy(item.SourceRect().toAlignedRect()) : image)
                     .save(&buffer, "PNG");
+                out << "<img style=\"" << box << "\" src=\"data:image/png;base64," << png.toBase64() << "\">\n";
+                break;
+            }
+            case TQRPageItem::Drawing: {
+                // A chart as a picture at twice its size, sharp on screens that zoom.
+                QImage image(QSize(qCeil(item.w * 2), qCeil(item.h * 2)), QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::transparent);
+                {
+                    QPainter painter(&image);
+                    DrawRecordedPicture(painter, report.PictureData(item.text), QPointF(0, 0), 2);
+                }
+                QByteArray png;
+                QBuffer buffer(&png);
+                buffer.open(QIODevice::WriteOnly);
+                image.save(&buffer, "PNG");
                 out << "<img style=\"" << box << "\" src=\"data:image/png;base64," << png.toBase64() << "\">\n";
                 break;
             }

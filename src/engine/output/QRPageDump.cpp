@@ -51,7 +51,9 @@ QString DumpPreparedPage(const TQRPreparedReport& report, int pageIndex, bool wi
             break;
         case TQRPageItem::Rect:
         case TQRPageItem::Picture:
+        case TQRPageItem::Drawing:
             line += item.kind == TQRPageItem::Picture     ? QStringLiteral("picture")
+                    : item.kind == TQRPageItem::Drawing   ? QStringLiteral("drawing")
                     : (item.flags & TQRPageItem::Ellipse) ? QStringLiteral("ellipse")
                                                           : QStringLiteral("rect");
             if (withGeometry) {

@@ -2,6 +2,7 @@
 #include "engine/model/QRGraphics.h"
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPicture>
 #include <QTextDocument>
 
 TQRPageRenderer::TQRPageRenderer(const TQRPreparedReport& report, QPainter& painter, double scale)
@@ -37,6 +38,19 @@ QPen LinePen(const TQRPageItem& item, double scale)
 }
 
 } // namespace
+
+void DrawRecordedPicture(QPainter& painter, const QByteArray& data, const QPointF& at, double scale)
+{
+    if (data.isEmpty())
+        return;
+    QPicture picture;
+    picture.setData(data.constData(), uint(data.size()));
+    painter.save();
+    painter.translate(at);
+    painter.scale(scale, scale);
+    painter.drawPicture(0, 0, picture);
+    painter.restore();
+}
 
 void TQRPageRenderer::DrawPage(const TQRPreparedPage& page)
 {
@@ -92,6 +106,11 @@ void TQRPageRenderer::DrawPage(const TQRPreparedPage& page)
                 FPainter.drawImage(rect, image, item.sw > 0 && item.sh > 0 ? item.SourceRect() : QRectF(image.rect()));
             break;
         }
+        case TQRPageItem::Drawing:
+            DrawRecordedPicture(FPainter, FReport.PictureData(item.text), rect.topLeft(), k);
+            currentFont = -1;
+            colorSet = false;
+            break;
         case TQRPageItem::Rich: {
             // Laid out in report pixels like the designer's view, then scaled as a whole.
             const std::unique_ptr<QTextDocument> doc = MakeRichDocument(FReport.RichSpecOf(item));

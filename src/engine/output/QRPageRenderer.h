@@ -7,6 +7,9 @@
 
 class QPainter;
 
+// Plays recorded paint commands (a QPicture's data, in report pixels) with their origin at `at`.
+void DrawRecordedPicture(QPainter& painter, const QByteArray& data, const QPointF& at, double scale);
+
 class TQRPageRenderer {
 public:
     // `scale`: device pixels per report pixel. Fonts are fitted to the painter's device.

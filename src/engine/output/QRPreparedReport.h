@@ -17,7 +17,7 @@
 class TFont;
 
 struct TQRPageItem {
-    enum Kind : quint8 { Text, Line, Rect, Picture, Rich };
+    enum Kind : quint8 { Text, Line, Rect, Picture, Rich, Drawing };
     enum Flag : quint8 {
         AlignRight = 1,  // Text, Rich
         AlignCenter = 2, // Text, Rich
@@ -38,7 +38,9 @@ struct TQRPageItem {
     float penWidth = 0;               // Line, Rect: 0 = no outline
     quint32 color = 0;                // Text, Rich: text colour; Line, Rect: pen colour (QRgb)
     quint32 fill = 0;                 // Rect: fill colour (QRgb, alpha 0 = none)
-    QString text;                     // Text: the text; Picture: the picture's key; Rich: its source
+    // Text: the text; Picture: the picture's key; Rich: its source; Drawing: the key of its paint
+    // commands (a QPicture's data, drawn into the box from its top left corner at report pixels).
+    QString text;
     // Picture: the part of the picture drawn into the box, in its pixels; empty = all of it.
     float sx = 0, sy = 0, sw = 0, sh = 0;
 
@@ -98,6 +100,8 @@ public:
     QImage Picture(const QString& key) const;
     // The picture's size in pixels, read without decoding it (empty when it cannot be read).
     QSize PictureSize(const QString& key) const;
+    // The bytes stored under the key (a drawing's paint commands).
+    QByteArray PictureData(const QString& key) const { return FPictures.value(key); }
 
     // Writes the page to the page file; throws EQRError naming the file and the reason
     // (a full temporary folder) when it does not get there whole.

@@ -13,6 +13,7 @@ class TCustomADODataSet : public TDataSet {
     Q_PROPERTY(int CommandTimeout READ CommandTimeout WRITE SetCommandTimeout)
     Q_PROPERTY(QString ConnectionString READ ConnectionString WRITE SetConnectionString)
     Q_PROPERTY(TDataSource* DataSource READ DataSource WRITE SetDataSource)
+    Q_PROPERTY(TDataSource* DetailLink READ DetailLink WRITE SetDetailLink)
 public:
     explicit TCustomADODataSet(QObject* parent = nullptr);
     ~TCustomADODataSet() override;
@@ -26,6 +27,10 @@ public:
     // The master link of a detail data set.
     TDataSource* DataSource() const { return FDataSource; }
     void SetDataSource(TDataSource* v) { FDataSource = v; }
+    // On a master: the link data source of the detail that follows it (null when none), so that a
+    // second detail is not linked without asking.
+    TDataSource* DetailLink() const { return FDetailLink; }
+    void SetDetailLink(TDataSource* v) { FDetailLink = v; }
 
     // A shared connection; when set it is opened as needed and ConnectionString is not used.
     TADOConnection* Connection() const { return FConnectionObject; }
@@ -60,6 +65,7 @@ private:
     int FCommandTimeout = 30;
     QString FConnectionString;
     QPointer<TDataSource> FDataSource;
+    QPointer<TDataSource> FDetailLink;
     QPointer<TADOConnection> FConnectionObject;
     QString FLoginUser;
     QString FLoginPassword;

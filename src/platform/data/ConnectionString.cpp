@@ -104,12 +104,8 @@ QString StripSecrets(const QString& text, bool nested)
         return text;
     // Written back in the ADO form: a value that needs it in double quotes.
     QStringList pairs;
-    for (const auto& [name, value] : kept.Items()) {
-        QString v = value;
-        if (v.contains(u';') || v.contains(u'"') || v.contains(u'\'') || v.trimmed() != v)
-            v = u'"' + v.replace(QLatin1String("\""), QLatin1String("\"\"")) + u'"';
-        pairs << name + u'=' + v;
-    }
+    for (const auto& [name, value] : kept.Items())
+        pairs << name + u'=' + AdoValue(value);
     return pairs.join(u';');
 }
 
@@ -205,6 +201,13 @@ QString OdbcValue(const QString& value)
     return u'{' + v + u'}';
 }
 
+QString AdoValue(const QString& value)
+{
+    if (!value.contains(u';') && !value.contains(u'"') && !value.contains(u'\'') && value.trimmed() == value)
+        return value;
+    return u'"' + QString(value).replace(QLatin1String("\""), QLatin1String("\"\"")) + u'"';
+}
+
 QString TDbTarget::Key() const
 {
     return kind == Firebird ? QStringLiteral("fb\n%1\n%2\n%3").arg(database, user, password)
@@ -226,7 +229,8 @@ TDbTarget TranslateConnectionString(const QString& connectionString, const QStri
     TConnectionItems odbc;
     const QString provider = ado.Value(QStringLiteral("Provider"));
     if (provider.isEmpty() && (ado.Has(QStringLiteral("DRIVER")) || ado.Has(QStringLiteral("DSN")))) {
-        odbc = ado; // already an ODBC connection string
+        odbc = ado;                                           // already an ODBC connection string
+        odbc.Remove(QStringLiteral("Persist Security Info")); // the alias layer's, not the driver's
     } else if (provider.isEmpty() || provider.startsWith(QLatin1String("MSDASQL"), Qt::CaseInsensitive)) {
         odbc = TConnectionItems::Parse(ado.Value(QStringLiteral("Extended Properties")));
         const QString dataSource = ado.Value(QStringLiteral("Data Source"));

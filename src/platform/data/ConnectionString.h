@@ -49,3 +49,5 @@ QString StripCredentials(const QString& connectionString);
 
 // Quotes an ODBC attribute value in braces when it holds characters that need it.
 QString OdbcValue(const QString& value);
+// An item value of an ADO connection string, in double quotes when it holds characters that need it.
+QString AdoValue(const QString& value);

@@ -9,6 +9,24 @@ bool IsNameChar(QChar c)
 
 } // namespace
 
+qsizetype SqlQuotedEnd(const QString& text, qsizetype open)
+{
+    const QChar quote = text.at(open);
+    const qsizetype n = text.size();
+    qsizetype j = open + 1;
+    while (j < n) {
+        if (text.at(j) == quote) {
+            if (j + 1 < n && text.at(j + 1) == quote) {
+                j += 2;
+                continue;
+            }
+            return j + 1;
+        }
+        ++j;
+    }
+    return n;
+}
+
 TSqlParameterScan ScanSqlParameters(const QString& text)
 {
     TSqlParameterScan scan;
@@ -19,19 +37,9 @@ TSqlParameterScan ScanSqlParameters(const QString& text)
     while (i < n) {
         const QChar c = text.at(i);
         if (c == u'\'' || c == u'"') { // literal or quoted name: copy to the closing quote
-            qsizetype j = i + 1;
-            while (j < n) {
-                if (text.at(j) == c) {
-                    if (j + 1 < n && text.at(j + 1) == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            out += text.mid(i, j - i + 1);
-            i = j + 1;
+            const qsizetype end = SqlQuotedEnd(text, i);
+            out += text.mid(i, end - i);
+            i = end;
         } else if (c == u'-' && i + 1 < n && text.at(i + 1) == u'-') {
             const qsizetype end = text.indexOf(u'\n', i);
             const qsizetype stop = end < 0 ? n : end;

@@ -151,6 +151,14 @@ void TComponent::RemoveComponent(TComponent* component)
     ++FNameGeneration;
 }
 
+void TComponent::ExchangeComponents(TComponent* a, TComponent* b)
+{
+    const int i = ComponentIndex(a);
+    const int j = ComponentIndex(b);
+    if (i >= 0 && j >= 0)
+        std::swap(FComponents[static_cast<size_t>(i)], FComponents[static_cast<size_t>(j)]);
+}
+
 void TComponent::DestroyComponents()
 {
     // A freed control also frees the controls that sit on it; each leaves this list

@@ -55,6 +55,8 @@ public:
     void InsertComponent(TComponent* component);
     // Takes the component out of the list; the caller becomes responsible for it.
     void RemoveComponent(TComponent* component);
+    // Swaps the places of two owned components in the list.
+    void ExchangeComponents(TComponent* a, TComponent* b);
     // Frees every owned component, last first.
     void DestroyComponents();
 

@@ -17,6 +17,8 @@ void RegisterEditCommands(gui::TActionList& list);
 void RegisterInsertCommands(gui::TActionList& list);
 void RegisterViewCommands(gui::TActionList& list);
 void RegisterScriptCommands(gui::TActionList& list);
+void RegisterDataSourceCommands(gui::TActionList& list);
+void RegisterSettingsCommands(gui::TActionList& list);
 void RegisterPageCommands(gui::TActionList& list);
 
 // The file name a save command proposes for a report title: the path (the one in "[...]" when the

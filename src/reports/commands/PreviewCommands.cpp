@@ -1,10 +1,11 @@
-// Preview of the active report, with or without the user panel on top.
+// Preview of the active report, with or without the user panel on top, and its data-entry view.
 #include "GUI/Commands.h"
 #include "GUI/GUIActions.h"
 #include "platform/OverrideCursor.h"
 #include "reports/commands/CommandGroups.h"
 #include "reports/inspector/RepMenager.h"
 #include "reports/designer/RaportDesigner.h"
+#include "reports/forms/ClassToForm.h"
 #include "shell/QrSlave.h"
 
 namespace {
@@ -44,5 +45,19 @@ void RegisterPreviewCommands(gui::TActionList& list)
             ~ShowAgain() { gui::ShowUserPanel(true); }
         } showAgain;
         preview();
+    });
+    list.add(QStringLiteral("acPreviewAsFrm"), [](QObject*) {
+        TfrmRaportDesigner* designer = ActiveReportDesigner();
+        if (!designer)
+            return;
+        gui::ShowUserPanel(false);
+        try {
+            ShowReportAsForm(designer->QuickRepExt(), 0);
+        } catch (...) {
+            // a form that cannot be built says why
+            shell::ReportException();
+        }
+        gui::ShowUserPanel(true);
+        designer->repaint();
     });
 }

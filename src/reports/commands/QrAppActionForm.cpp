@@ -3,6 +3,7 @@
 #include "GUI/GUIActions.h"
 #include "reports/commands/CommandGroups.h"
 #include "reports/designer/RaportDesigner.h"
+#include "reports/wizards/AliasCreateForm.h"
 #include "shell/Globals.h"
 #include "shell/fmain.h"
 #include <QPointer>
@@ -26,6 +27,8 @@ TQrAppActionForm::TQrAppActionForm(QObject* owner) : QObject(owner)
     RegisterEditCommands(app);
     RegisterViewCommands(app);
     RegisterScriptCommands(app);
+    RegisterDataSourceCommands(app);
+    RegisterSettingsCommands(app);
     RegisterPageCommands(app);
     GUIActionList().clear();
     gui::RegisterGUIActions(GUIActionList());
@@ -58,6 +61,7 @@ TQrAppActionForm* QrAppActionForm()
 void InstallCommandForm(shell::TfrmMain* main)
 {
     new TQrAppActionForm(main);
+    InstallAliasEditor();
 }
 
 TQuickRepExt* ActiveReport()

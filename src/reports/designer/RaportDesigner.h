@@ -73,6 +73,8 @@ public:
     void OpenAllDataSets();
     // Opens the closed data sets of the active designer's report; stops silently at a failure.
     void OpenDataSource();
+    // Series bound to open data sets read their rows again.
+    void RefreshChartSeries();
     void CloseAllDataSets();
 
     // Preview of the report in the report engine's modal preview (print and export from there);

@@ -1,4 +1,5 @@
 // The designer's life: activation, data sources, the save question on close, destruction.
+#include "engine/model/QRChart.h"
 #include "engine/output/QRPreview.h"
 #include "platform/data/DataSet.h"
 #include "platform/Dialogs.h"
@@ -149,7 +150,8 @@ void TfrmRaportDesigner::AddDataSet(TDataSet* dataSet, TComponent* companion)
 {
     try {
         FQuickRepExt->InsertComponent(dataSet);
-        if (dataSet->Tag() != 0 && companion)
+        // The master/detail link of a detail goes with it.
+        if (companion)
             FQuickRepExt->InsertComponent(companion);
         update();
     } catch (...) {
@@ -171,6 +173,7 @@ void TfrmRaportDesigner::OpenAllDataSets()
     const OverrideCursor wait;
     for (TDataSet* ds : active->QuickRepExt()->DataSets())
         ds->Open();
+    active->RefreshChartSeries();
 }
 
 void TfrmRaportDesigner::OpenDataSource()
@@ -185,6 +188,22 @@ void TfrmRaportDesigner::OpenDataSource()
     } catch (...) {
         platform::LogDropped(lcReports, "opening the report's data sets stopped");
     }
+    active->RefreshChartSeries();
+}
+
+void TfrmRaportDesigner::RefreshChartSeries()
+{
+    // Charts show the rows of the data sets their series are bound to.
+    for (TComponent* c : FQuickRepExt->Components())
+        if (auto* series = dynamic_cast<TChartSeries*>(c)) {
+            try {
+                series->CheckDataSource();
+            } catch (const EDatabaseError& e) {
+                platform::LogDropped(lcReports, qPrintable(e.Message()));
+            }
+            if (TDBChart* chart = series->ParentChart())
+                chart->update();
+        }
 }
 
 void TfrmRaportDesigner::CloseAllDataSets()

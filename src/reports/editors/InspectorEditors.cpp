@@ -2,6 +2,7 @@
 #include "reports/QRExtBands.h"
 #include "reports/QRExtPrintables.h"
 #include "reports/QuickRepExt.h"
+#include "reports/chart/ChartEditor.h"
 #include "reports/editors/EventCommandEditor.h"
 #include "reports/editors/PageDialog.h"
 #include "reports/editors/TextEditor.h"
@@ -38,6 +39,17 @@ void EditExpressionRow(TPropertyEditContext& c)
         c.apply(text);
 }
 
+// The chart editor on the chart control, after an undo snapshot.
+void EditChart(TPropertyEditContext& c)
+{
+    auto* chart = qobject_cast<TQRChartExt*>(c.object);
+    if (!chart || !chart->Chart())
+        return;
+    if (c.beforeChange)
+        c.beforeChange();
+    ShowChartEditor(c.parent, chart);
+}
+
 } // namespace
 
 void AddEditorWindows(QHash<QString, TPropertyEditor>& editors)
@@ -56,6 +68,7 @@ void AddEditorWindows(QHash<QString, TPropertyEditor>& editors)
                              "OnAfterDelete", "OnBeforePost", "OnAfterPost"})
         editors.insert(QString::fromLatin1(name), EditCommand);
     editors.insert(QStringLiteral("Expression"), EditExpressionRow);
+    editors.insert(QStringLiteral("TQRChartExt"), EditChart);
 }
 
 } // namespace inspector

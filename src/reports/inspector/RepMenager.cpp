@@ -1,6 +1,7 @@
 // The inspector window: its parts, the selection it follows, the grid's rows and values and
 // the component box.
 #include "reports/inspector/RepMenager.h"
+#include "reports/wizards/DataSourceEditing.h"
 #include "GUI/UserPanel.h"
 #include "engine/model/QRGraphics.h"
 #include "engine/model/QRPage.h"
@@ -30,6 +31,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -120,6 +122,24 @@ TfrmRepMenager::TfrmRepMenager(QWidget* parent) : QDockWidget(parent)
     top->setContentsMargins(1, 1, 1, 1);
     cbComponentBox = new TComponentBox(paObjName);
     top->addWidget(cbComponentBox);
+    // The report's query and its parameters in the data-source wizard.
+    auto* query = new QHBoxLayout;
+    query->setContentsMargins(0, 0, 0, 0);
+    const auto queryButton = [&](const char* name, const QString& caption, const QString& hint, TFirstSourceEdit how) {
+        auto* b = new QToolButton(paObjName);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(caption);
+        b->setToolTip(hint);
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QToolButton::clicked, this, [how] { EditFirstDataSource(how); });
+        query->addWidget(b);
+    };
+    queryButton("sbSQL", QStringLiteral("SQL"), QStringLiteral("Zapytanie SQL źródła danych raportu"),
+                TFirstSourceEdit::InspectorSQL);
+    queryButton("sbParams", QStringLiteral("Parametry"),
+                QStringLiteral("Parametry zapytania SQL źródła danych raportu"), TFirstSourceEdit::InspectorParams);
+    query->addStretch(1);
+    top->addLayout(query);
     layout->addWidget(paObjName);
 
     sgProps = new QTableWidget(0, 2, body);

@@ -1,0 +1,1023 @@
+// The chart as a Qt Charts scene: axes, grid, legend, lines, areas and pies; series Qt Charts
+// does not draw (bars with their origin and styles, Gantt, arrows, bubbles, shapes) stand in it
+// as invisible series that place them, and are drawn over the plot area with the marks and
+// pointers.
+#include "engine/chart/QRChartRenderer.h"
+#include "engine/chart/QRChartDrawing.h"
+#include "engine/model/QRChart.h"
+#include <QFontMetricsF>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QPainter>
+#include <QPicture>
+#include <QSet>
+#include <QtCharts/QAreaSeries>
+#include <QtCharts/QCategoryAxis>
+#include <QtCharts/QChart>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QLogValueAxis>
+#include <QtCharts/QPieSeries>
+#include <QtCharts/QPieSlice>
+#include <cmath>
+#include <limits>
+
+using namespace chartdraw;
+
+namespace {
+
+enum AxisSlot { kLeft, kRight, kTop, kBottom };
+
+struct Axis {
+    const TChartAxis* model = nullptr;
+    bool vertical = false;
+    Qt::Alignment side = Qt::AlignBottom;
+    bool used = false;
+    bool dateTime = false;
+    int mirrorOf = -1; // an axis that only repeats the other side's scale
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -std::numeric_limits<double>::infinity();
+    std::vector<std::pair<double, QString>> texts; // point labels along the axis
+    double pad = 0;                                // pixels kept free at both ends for pointers
+    QAbstractAxis* qt = nullptr;
+    double min = 0, max = 1;
+    double step = 0;        // the step of value labels; 0 with point labels or a log scale
+    bool fixedStep = false; // the step is the axis's own increment
+
+    void Add(double v)
+    {
+        if (std::isfinite(v)) {
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+    }
+};
+
+// A series as it is shown.
+struct Shown {
+    const TChartSeries* model = nullptr;
+    QRC::TSeriesKind kind = QRC::skLine;
+    bool swap = false; // its values run along the horizontal axis
+    std::vector<TChartPoint> points;
+    size_t first = 0; // index of points[0] among all the series' points
+    QAbstractSeries* qt = nullptr;
+    int h = kBottom, v = kLeft;
+    // Bars: the place among the side-by-side bars, and the bottoms and scale of stacked bars.
+    int slot = 0, slotCount = 1;
+    std::vector<double> base;
+    std::vector<double> scale;
+    // Stacked areas: the line below.
+    std::vector<double> below;
+    // Pies: the legend's text of each slice shown.
+    std::vector<QString> legendTexts;
+
+    bool IsBar() const { return kind == QRC::skBar || kind == QRC::skHBar; }
+    bool IsPie() const { return kind == QRC::skPie; }
+    double Total() const
+    {
+        double total = 0;
+        for (const TChartPoint& p : points)
+            total += std::abs(p.y);
+        return total;
+    }
+};
+
+bool IsHorizontalKind(const TChartSeries& s)
+{
+    return s.SeriesKind() == QRC::skHBar || qobject_cast<const THorizLineSeries*>(&s)
+           || qobject_cast<const THorizAreaSeries*>(&s);
+}
+
+// A tick step of 1, 2 or 5 times a power of ten giving about `count` steps over `range`.
+double NiceStep(double range, int count)
+{
+    if (range <= 0 || !std::isfinite(range))
+        return 1;
+    const double raw = range / std::max(1, count);
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (const double m : {1.0, 2.0, 5.0, 10.0})
+        if (raw <= m * power)
+            return m * power;
+    return 10 * power;
+}
+
+// About how many labels fit along an axis of `pixels`.
+
+int TickCount(const Axis& a, double pixels)
+{
+    return std::clamp(static_cast<int>(pixels / (a.vertical ? 30 : 80)), 2, 20);
+}
+
+class ChartScene {
+public:
+    ChartScene(const TDBChart& chart, const TChartPointOverride& values) : FChart(chart), FValues(values) {}
+    void Draw(QPainter& p, const QRectF& rect);
+
+private:
+    void Collect();
+    void Stack();
+    void Ranges(const QSizeF& plot);
+    void Scale(Axis& a, double pixels);
+    void BuildAxes(const QSizeF& size);
+    // Places the legend by its alignment and top position; returns the rectangle left for the chart.
+    QRectF PlaceLegend(const QRectF& area);
+    void BuildSeries();
+    void StyleLegend();
+    QPointF Place(const Shown& s, double x, double y) const { return s.swap ? QPointF(y, x) : QPointF(x, y); }
+    QPointF Map(const Shown& s, double x, double y) const
+    {
+        return FQChart->mapToPosition(Place(s, x, y), s.qt) + FQChart->pos();
+    }
+    double BaseLine(const Shown& s) const;
+    void DrawWalls(QPainter& p, const QRectF& plot);
+    void DrawLegendShadow(QPainter& p);
+    void DrawOverlay(QPainter& p, const QRectF& plot);
+    // The bars' fronts, or in 3D their tops and sides (drawn for every series before the fronts).
+    void DrawBars(QPainter& p, const Shown& s, bool faces = false);
+    void DrawPointers(QPainter& p, const Shown& s);
+    void DrawMarks(QPainter& p, const Shown& s);
+
+    const TDBChart& FChart;
+    const TChartPointOverride& FValues;
+    std::vector<Shown> FShown;
+    Axis FAxes[4];
+    QGraphicsScene FScene;
+    QChart* FQChart = nullptr;
+    QRectF FLegendBox;
+    // The 3D view's depth: the back of the plot lies this far right and up of its front.
+    double FDepth = 0;
+};
+
+void ChartScene::Collect()
+{
+    const TChartAxis* models[4] = {FChart.LeftAxis(), FChart.RightAxis(), FChart.TopAxis(), FChart.BottomAxis()};
+    const Qt::Alignment sides[4] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignTop, Qt::AlignBottom};
+    for (int i = 0; i < 4; ++i) {
+        FAxes[i].model = models[i];
+        FAxes[i].vertical = i == kLeft || i == kRight;
+        FAxes[i].side = sides[i];
+    }
+    for (const TChartSeries* s : FChart.SeriesList()) {
+        if (!s->Active())
+            continue;
+        Shown shown;
+        shown.model = s;
+        shown.kind = s->SeriesKind();
+        shown.swap = IsHorizontalKind(*s);
+        std::vector<TChartPoint> all = SeriesValues(*s, FValues);
+        const auto [first, last] = ChartPageRange(FChart.MaxPointsPerPage, FChart.Page, all.size());
+        shown.first = first;
+        shown.points.assign(all.begin() + static_cast<std::ptrdiff_t>(first),
+                            all.begin() + static_cast<std::ptrdiff_t>(last));
+        shown.h = s->HorizAxis == QRC::aTopAxis ? kTop : kBottom;
+        shown.v = s->VertAxis == QRC::aRightAxis ? kRight : kLeft;
+        if (!shown.IsPie()) {
+            FAxes[shown.h].used = FAxes[shown.v].used = true;
+            if (s->HorizAxis == QRC::aBothHorizAxis && !FAxes[kTop].used)
+                FAxes[kTop].mirrorOf = kBottom;
+            if (s->VertAxis == QRC::aBothVertAxis && !FAxes[kRight].used)
+                FAxes[kRight].mirrorOf = kLeft;
+        }
+        FShown.push_back(std::move(shown));
+    }
+    for (Axis& a : FAxes)
+        if (a.used)
+            a.mirrorOf = -1;
+    bool anyAxes = false;
+    for (const Axis& a : FAxes)
+        anyAxes = anyAxes || a.used;
+    // A chart without series still shows its left and bottom axes.
+    if (!anyAxes && FShown.empty())
+        FAxes[kLeft].used = FAxes[kBottom].used = true;
+}
+
+void ChartScene::Stack()
+{
+    // Side-by-side and stacked bars of each orientation.
+    for (const bool horizontal : {false, true}) {
+        std::vector<Shown*> bars;
+        for (Shown& s : FShown)
+            if (s.IsBar() && (s.kind == QRC::skHBar) == horizontal)
+                bars.push_back(&s);
+        if (bars.empty())
+            continue;
+        const auto* first = static_cast<const TCustomBarSeries*>(bars.front()->model);
+        const QRC::TMultiBar mode = first->MultiBar;
+        std::vector<double> sums, totals;
+        if (mode == QRC::mbStacked100)
+            for (const Shown* s : bars)
+                for (size_t i = 0; i < s->points.size(); ++i) {
+                    if (totals.size() <= i)
+                        totals.resize(i + 1, 0);
+                    totals[i] += std::abs(s->points[i].y);
+                }
+        for (size_t k = 0; k < bars.size(); ++k) {
+            Shown& s = *bars[k];
+            s.slotCount = mode == QRC::mbSide ? static_cast<int>(bars.size()) : 1;
+            s.slot = mode == QRC::mbSide ? static_cast<int>(k) : 0;
+            if (mode == QRC::mbStacked || mode == QRC::mbStacked100) {
+                s.base.assign(s.points.size(), 0);
+                s.scale.assign(s.points.size(), 1);
+                for (size_t i = 0; i < s.points.size(); ++i) {
+                    if (sums.size() <= i)
+                        sums.resize(i + 1, 0);
+                    if (mode == QRC::mbStacked100)
+                        s.scale[i] = totals[i] == 0 ? 0 : 100 / totals[i];
+                    s.base[i] = sums[i];
+                    sums[i] += s.points[i].y * s.scale[i];
+                }
+            }
+        }
+    }
+    // Stacked areas.
+    std::vector<Shown*> areas;
+    for (Shown& s : FShown)
+        if (s.kind == QRC::skArea)
+            areas.push_back(&s);
+    if (areas.empty())
+        return;
+    const QRC::TMultiArea mode = static_cast<const TAreaSeries*>(areas.front()->model)->MultiArea;
+    if (mode == QRC::maNone)
+        return;
+    std::vector<double> sums, totals;
+    for (const Shown* s : areas)
+        for (size_t i = 0; i < s->points.size(); ++i) {
+            if (totals.size() <= i)
+                totals.resize(i + 1, 0);
+            totals[i] += std::abs(s->points[i].y);
+        }
+    for (Shown* s : areas) {
+        s->below.assign(s->points.size(), 0);
+        for (size_t i = 0; i < s->points.size(); ++i) {
+            if (sums.size() <= i)
+                sums.resize(i + 1, 0);
+            const double k = mode == QRC::maStacked100 ? (totals[i] == 0 ? 0 : 100 / totals[i]) : 1;
+            s->below[i] = sums[i];
+            sums[i] += s->points[i].y * k;
+            s->points[i].y = sums[i];
+        }
+    }
+}
+
+double ChartScene::BaseLine(const Shown& s) const
+{
+    const Axis& values = FAxes[s.swap ? s.h : s.v];
+    const double zero = 0;
+    return std::clamp(zero, std::min(values.min, values.max), std::max(values.min, values.max));
+}
+
+void ChartScene::Ranges(const QSizeF& plot)
+{
+    for (const Shown& s : FShown) {
+        if (s.IsPie())
+            continue;
+        Axis& ha = FAxes[s.h];
+        Axis& va = FAxes[s.v];
+        const auto add = [&](double x, double y) {
+            const QPointF q = Place(s, x, y);
+            ha.Add(q.x());
+            va.Add(q.y());
+        };
+        for (size_t i = 0; i < s.points.size(); ++i) {
+            const TChartPoint& p = s.points[i];
+            switch (s.kind) {
+            case QRC::skBar:
+            case QRC::skHBar: {
+                const auto* bar = static_cast<const TCustomBarSeries*>(s.model);
+                const double base = s.base.empty() ? (bar->UseOrigin ? bar->Origin : 0) : s.base[i];
+                const double top = s.base.empty() ? p.y : s.base[i] + p.y * s.scale[i];
+                const double half = bar->SideMargins ? 0.5 : 0;
+                add(p.x - half, base);
+                add(p.x + half, top);
+                break;
+            }
+            case QRC::skGantt:
+                add(p.x, p.y - 0.5);
+                add(p.z, p.y + 0.5);
+                break;
+            case QRC::skArrows:
+                add(p.x, p.y);
+                add(p.z, p.v);
+                break;
+            case QRC::skBubbel:
+                add(p.x, p.y - p.z);
+                add(p.x, p.y + p.z);
+                break;
+            case QRC::skArea: add(p.x, s.below.empty() ? 0 : s.below[i]); [[fallthrough]];
+            default: add(p.x, p.y); break;
+            }
+        }
+        // Pointers and bubbles keep clear of the plot's edges.
+        const TSeriesPointer& ptr = *s.model->Pointer();
+        if (s.model->HasPointer() && ptr.Visible && ptr.InflateMargins && s.kind != QRC::skGantt
+            && s.kind != QRC::skArrows) {
+            double hx = ptr.HorizSize + 1, vy = ptr.VertSize + 1;
+            if (s.kind == QRC::skBubbel) {
+                double most = 0, lo = std::numeric_limits<double>::infinity(), hi = -lo;
+                for (const TChartPoint& p : s.points) {
+                    most = std::max(most, std::abs(p.z));
+                    lo = std::min(lo, p.y - p.z);
+                    hi = std::max(hi, p.y + p.z);
+                }
+                hx = hi > lo ? most / (hi - lo) * plot.height() + 1 : hx;
+                vy = 1;
+            }
+            ha.pad = std::max(ha.pad, hx);
+            va.pad = std::max(va.pad, vy);
+        }
+        // Point labels along the axis the points stand on.
+        Axis& along = s.swap ? va : ha;
+        if (along.texts.empty())
+            for (const TChartPoint& p : s.points)
+                if (!p.label.isEmpty())
+                    along.texts.emplace_back(p.x, p.label);
+        const bool dates = s.swap ? s.model->YDateTime : s.model->XDateTime;
+        const bool valueDates = s.swap ? s.model->XDateTime : s.model->YDateTime;
+        ha.dateTime = ha.dateTime || (s.swap ? valueDates : dates);
+        va.dateTime = va.dateTime || (s.swap ? dates : valueDates);
+        // The last page keeps the scale of a full page.
+        if (FChart.MaxPointsPerPage > 0 && FChart.ScaleLastPage && !s.points.empty()
+            && static_cast<int>(s.points.size()) < FChart.MaxPointsPerPage) {
+            const double step = s.points.size() > 1
+                                    ? (s.points.back().x - s.points.front().x) / double(s.points.size() - 1)
+                                    : 1.0;
+            add(s.points.front().x + step * (FChart.MaxPointsPerPage - 1), s.points.front().y);
+        }
+    }
+    for (int i = 0; i < 4; ++i) {
+        Axis& a = FAxes[i];
+        if (a.mirrorOf >= 0)
+            continue;
+        Scale(a, a.vertical ? plot.height() : plot.width());
+    }
+    for (Axis& a : FAxes)
+        if (a.mirrorOf >= 0) {
+            a.min = FAxes[a.mirrorOf].min;
+            a.max = FAxes[a.mirrorOf].max;
+            a.texts = FAxes[a.mirrorOf].texts;
+            a.dateTime = FAxes[a.mirrorOf].dateTime;
+        }
+}
+
+void ChartScene::Scale(Axis& a, double pixels)
+{
+    const TChartAxis& m = *a.model;
+    double lo = a.lo, hi = a.hi;
+    if (!std::isfinite(lo) || !std::isfinite(hi)) {
+        lo = 0;
+        hi = 10;
+    }
+    if (hi - lo < 1e-12) {
+        lo -= 1;
+        hi += 1;
+    }
+    const bool autoMin = m.Automatic || m.AutomaticMinimum;
+    const bool autoMax = m.Automatic || m.AutomaticMaximum;
+    const int count = TickCount(a, pixels);
+    if (m.Logarithmic) {
+        a.min = autoMin ? (lo > 0 ? std::pow(10.0, std::floor(std::log10(lo))) : 1) : m.Minimum;
+        a.max = autoMax ? std::pow(10.0, std::ceil(std::log10(std::max(hi, a.min * 10)))) : m.Maximum;
+        if (a.min <= 0)
+            a.min = 1;
+        if (a.max <= a.min)
+            a.max = a.min * 10;
+        return;
+    }
+    // The scale runs from the lowest to the highest value, as the chart always drew it.
+    Q_UNUSED(count);
+    const double extra = a.pad > 0 && pixels > 4 * a.pad ? (hi - lo) * a.pad / (pixels - 2 * a.pad) : 0;
+    a.min = autoMin ? lo - extra : m.Minimum;
+    a.max = autoMax ? hi + extra : m.Maximum;
+    if (a.max <= a.min)
+        a.max = a.min + 1;
+}
+
+// The labels of a category axis: the point labels, or values every `step`. Texts must differ:
+// equal ones get invisible spaces.
+void FillLabels(QCategoryAxis& axis, const Axis& a, double step)
+{
+    for (const QString& label : axis.categoriesLabels())
+        axis.remove(label);
+    const double range = a.max - a.min;
+    QSet<QString> seen;
+    double last = a.min - range;
+    const auto append = [&](QString text, double at) {
+        if (at < a.min - range * 1e-9 || at > a.max + range * 1e-9 || at <= last)
+            return;
+        while (seen.contains(text))
+            text += QChar(0x200B);
+        seen.insert(text);
+        axis.append(text, at);
+        last = at;
+    };
+    if (step <= 0) {
+        std::vector<std::pair<double, QString>> sorted = a.texts;
+        std::stable_sort(sorted.begin(), sorted.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        for (const auto& [at, text] : sorted)
+            append(text, at);
+        return;
+    }
+    for (double t = std::ceil((a.min - range * 1e-9) / step) * step; t <= a.max + range * 1e-9; t += step)
+        append(a.dateTime ? DateText(t) : ValueText(a.model->AxisValuesFormat, std::abs(t) < step * 1e-9 ? 0 : t), t);
+}
+
+// Qt Charts shortens a label to "..." when it does not fit its share of the axis (the axis
+// length over the labels and one, less padding): value labels thin out until they fit.
+bool FitLabels(Axis& a, const QRectF& plot)
+{
+    auto* axis = qobject_cast<QCategoryAxis*>(a.qt);
+    if (!axis || a.step <= 0 || a.fixedStep)
+        return false;
+    const QFontMetricsF metrics(axis->labelsFont());
+    const double pixels = a.vertical ? plot.height() : plot.width();
+    bool changed = false;
+    for (int round = 0; round < 8; ++round) {
+        const QStringList labels = axis->categoriesLabels();
+        double need = metrics.height();
+        if (!a.vertical)
+            for (const QString& label : labels)
+                need = std::max(need, metrics.horizontalAdvance(label));
+        if (labels.size() < 2 || pixels / double(labels.size() + 1) - 10 >= need)
+            break;
+        a.step = NiceStep(a.step * 1.5, 1);
+        axis->setStartValue(a.min - a.step);
+        FillLabels(*axis, a, a.step);
+        changed = true;
+    }
+    return changed;
+}
+
+void ChartScene::BuildAxes(const QSizeF& size)
+{
+    for (Axis& a : FAxes) {
+        if (!a.used && a.mirrorOf < 0)
+            continue;
+        const TChartAxis& m = *a.model;
+        const bool labels = m.Labels && m.LabelStyle != QRC::talNone;
+        if (m.Logarithmic) {
+            auto* log = new QLogValueAxis;
+            log->setBase(10);
+            log->setRange(a.min, a.max);
+            log->setLabelFormat(QStringLiteral("%g"));
+            log->setMinorTickCount(m.MinorTickCount);
+            log->setMinorGridLineVisible(m.MinorGrid()->Visible);
+            log->setMinorGridLinePen(PenOf(*m.MinorGrid()));
+            a.qt = log;
+        } else {
+            auto* axis = new QCategoryAxis;
+            axis->setRange(a.min, a.max);
+            const double range = a.max - a.min;
+            axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+            const bool texts = !a.texts.empty()
+                               && (m.LabelStyle == QRC::talText || m.LabelStyle == QRC::talMark
+                                   || m.LabelStyle == QRC::talAuto);
+            double step = m.Increment > 0 && range / m.Increment <= 1000 ? m.Increment : 0;
+            if (step <= 0)
+                step = NiceStep(range, TickCount(a, a.vertical ? size.height() : size.width()));
+            // The first label's category starts a step below it, so that it has room.
+            axis->setStartValue(texts ? a.min - range : a.min - step);
+            if (texts) {
+                FillLabels(*axis, a, 0);
+            } else {
+                a.step = step;
+                a.fixedStep = m.Increment > 0 && step == m.Increment;
+                FillLabels(*axis, a, step);
+            }
+            a.qt = axis;
+        }
+        QAbstractAxis* q = a.qt;
+        q->setVisible(FChart.AxisVisible && m.Visible);
+        q->setReverse(m.Inverted);
+        q->setLabelsVisible(labels);
+        q->setLabelsFont(FontOf(*m.LabelsFont()));
+        q->setLabelsColor(ColorOf(m.LabelsFont()->Color()));
+        q->setLabelsAngle(-m.LabelsAngle);
+        q->setLinePen(PenOf(*m.Axis()));
+        q->setLineVisible(m.Axis()->Visible);
+        q->setGridLineVisible(m.Grid()->Visible);
+        q->setGridLinePen(PenOf(*m.Grid()));
+        q->setTitleText(m.Title()->Caption);
+        q->setTitleVisible(!m.Title()->Caption.isEmpty());
+        q->setTitleFont(FontOf(*m.Title()->Font()));
+        q->setTitleBrush(ColorOf(m.Title()->Font()->Color()));
+        FQChart->addAxis(q, a.side);
+    }
+}
+
+QPen SeriesLinePen(const TChartPen& pen, TColor color)
+{
+    QPen q = PenOf(pen, color);
+    if (q.style() != Qt::NoPen)
+        q.setCapStyle(Qt::RoundCap);
+    return q;
+}
+
+// The points of a line with stairs: level first, then up or down (or the other way round).
+QList<QPointF> StairPoints(const QList<QPointF>& points, bool inverted)
+{
+    QList<QPointF> out;
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        if (i > 0)
+            out << (inverted ? QPointF(points[i - 1].x(), points[i].y()) : QPointF(points[i].x(), points[i - 1].y()));
+        out << points[i];
+    }
+    return out;
+}
+
+void ChartScene::BuildSeries()
+{
+    for (Shown& s : FShown) {
+        const QString title = s.model->Title().isEmpty() ? s.model->Name() : s.model->Title();
+        const TColor color = s.model->DrawColor();
+        QList<QPointF> points;
+        for (const TChartPoint& p : s.points)
+            points << Place(s, p.x, p.y);
+        if (const auto* custom = qobject_cast<const TCustomSeries*>(s.model);
+            custom && custom->Stairs && (s.kind == QRC::skLine || s.kind == QRC::skArea))
+            points = StairPoints(points, custom->InvertedStairs);
+        if (s.kind == QRC::skPie) {
+            const auto* pie = static_cast<const TPieSeries*>(s.model);
+            auto* series = new QPieSeries;
+            const double total = s.Total();
+            const TPieOtherSlice& other = *pie->OtherSlice();
+            double otherValue = 0;
+            int biggest = -1;
+            double biggestValue = -1;
+            for (size_t i = 0; i < s.points.size(); ++i) {
+                const TChartPoint& p = s.points[i];
+                const double share = total == 0 ? 0 : std::abs(p.y) * 100 / total;
+                if ((other.Style() == QRC::poBelowPercent && share < other.Value())
+                    || (other.Style() == QRC::poBelowValue && p.y < other.Value())) {
+                    otherValue += std::abs(p.y);
+                    continue;
+                }
+                auto* slice = series->append(MarkText(*pie, p, total), std::abs(p.y));
+                s.legendTexts.push_back(p.label.isEmpty() ? ValueText(pie->ValueFormat, p.y) : p.label);
+                slice->setBrush(QBrush(PointColor(*pie, p, s.first + i),
+                                       pie->UsePatterns ? static_cast<Qt::BrushStyle>(Qt::HorPattern + int(i % 6))
+                                                        : Qt::SolidPattern));
+                slice->setPen(PenOf(*pie->PiePen()));
+                if (std::abs(p.y) > biggestValue) {
+                    biggestValue = std::abs(p.y);
+                    biggest = static_cast<int>(series->count() - 1);
+                }
+            }
+            if (otherValue > 0) {
+                auto* slice = series->append(other.Text(), otherValue);
+                s.legendTexts.push_back(other.Text());
+                slice->setBrush(ColorOf(QR::clSilver));
+                slice->setPen(PenOf(*pie->PiePen()));
+            }
+            for (QPieSlice* slice : series->slices()) {
+                slice->setLabelVisible(pie->MarksVisible());
+                slice->setLabelFont(FontOf(*pie->Marks()->Font()));
+                slice->setLabelColor(ColorOf(pie->Marks()->Font()->Color()));
+                slice->setLabelArmLengthFactor(0.1 + pie->Marks()->ArrowLength / 100.0);
+            }
+            if (pie->ExplodeBiggest > 0 && biggest >= 0) {
+                series->slices().at(biggest)->setExploded(true);
+                series->slices().at(biggest)->setExplodeDistanceFactor(pie->ExplodeBiggest / 100.0);
+            }
+            series->setPieStartAngle(pie->RotationAngle);
+            series->setPieEndAngle(pie->RotationAngle + 360);
+            const QRectF area = FQChart->plotArea();
+            const double fit = std::min(area.width(), area.height()) / 2;
+            const int radius = std::max(pie->CustomXRadius, pie->CustomYRadius);
+            series->setPieSize(radius > 0 && fit > 0 ? std::min(1.0, radius / fit) : (pie->MarksVisible() ? 0.6 : 0.8));
+            s.qt = series;
+            FQChart->addSeries(series);
+            continue;
+        }
+        if (s.kind == QRC::skLine || s.kind == QRC::skFastLine) {
+            auto* line = new QLineSeries;
+            line->append(points);
+            const TChartPen& pen = s.kind == QRC::skLine ? *static_cast<const TCustomSeries*>(s.model)->LinePen()
+                                                         : *static_cast<const TFastLineSeries*>(s.model)->LinePen();
+            line->setPen(SeriesLinePen(pen, color));
+            s.qt = line;
+        } else if (s.kind == QRC::skArea) {
+            const auto* area = static_cast<const TAreaSeries*>(s.model);
+            auto* upper = new QLineSeries;
+            upper->append(points);
+            auto* lower = new QLineSeries;
+            QList<QPointF> bottom;
+            for (size_t i = 0; i < s.points.size(); ++i)
+                bottom << Place(s, s.points[i].x, s.below.empty() ? BaseLine(s) : s.below[i]);
+            if (area->Stairs)
+                bottom = StairPoints(bottom, area->InvertedStairs);
+            lower->append(bottom);
+            auto* series = new QAreaSeries(upper, lower);
+            upper->setParent(series);
+            lower->setParent(series);
+            series->setBrush(QBrush(ColorOf(color), BrushStyleOf(area->AreaBrush)));
+            series->setPen(PenOf(*area->LinePen()));
+            s.qt = series;
+        } else {
+            // Drawn by our own hand over the plot area; the invisible line places it.
+            auto* place = new QLineSeries;
+            place->append(points);
+            place->setPen(QPen(Qt::NoPen));
+            s.qt = place;
+        }
+        s.qt->setName(title);
+        FQChart->addSeries(s.qt);
+        s.qt->attachAxis(FAxes[s.h].qt);
+        s.qt->attachAxis(FAxes[s.v].qt);
+    }
+}
+
+void ChartScene::StyleLegend()
+{
+    QLegend* legend = FQChart->legend();
+    const TChartLegend& m = *FChart.Legend();
+    legend->setVisible(FChart.LegendVisible() && !FShown.empty());
+    static constexpr Qt::AlignmentFlag sides[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignTop, Qt::AlignBottom};
+    legend->setAlignment(sides[std::clamp(int(m.Alignment), 0, 3)]);
+    legend->setFont(FontOf(*m.Font()));
+    legend->setLabelColor(ColorOf(m.Font()->Color()));
+    legend->setBackgroundVisible(true);
+    legend->setColor(ColorOf(m.Color));
+    legend->setBorderColor(m.Frame()->Visible ? ColorOf(m.Frame()->Color()) : QColor(Qt::transparent));
+    legend->setReverseMarkers(m.Inverted);
+    legend->setMarkerShape(QLegend::MarkerShapeRectangle);
+    legend->setShowToolTips(false);
+    for (const Shown& s : FShown) {
+        if (s.IsPie()) {
+            // The legend names each slice by its label, or its value.
+            const QList<QLegendMarker*> markers = legend->markers(s.qt);
+            size_t shown = 0;
+            for (size_t i = 0; i < s.points.size() && shown < size_t(markers.size()); ++i)
+                if (i < s.legendTexts.size())
+                    markers[qsizetype(shown++)]->setLabel(s.legendTexts[i]);
+            continue;
+        }
+        for (QLegendMarker* marker : legend->markers(s.qt)) {
+            marker->setVisible(s.model->ShowInLegend());
+            marker->setBrush(ColorOf(s.model->DrawColor()));
+            marker->setPen(QPen(Qt::black, 1));
+            if (m.LegendStyle == QRC::lsLastValues && !s.points.empty())
+                marker->setLabel(ValueText(s.model->ValueFormat, s.points.back().y) + QLatin1Char(' ')
+                                 + marker->label());
+        }
+    }
+}
+
+QRectF ChartScene::PlaceLegend(const QRectF& area)
+{
+    QLegend* legend = FQChart->legend();
+    if (!legend->isVisible())
+        return area;
+    const TChartLegend& m = *FChart.Legend();
+    // The markers measure themselves when the chart lays them out once.
+    FQChart->layout()->invalidate();
+    FQChart->layout()->activate();
+    legend->detachFromChart();
+    // Qt's hint is one entry; the legend takes an entry's size per row (or column).
+    QSizeF hint = legend->effectiveSizeHint(Qt::PreferredSize);
+    qreal left = 0, top = 0, right = 0, bottom = 0;
+    legend->layout()->getContentsMargins(&left, &top, &right, &bottom);
+    const QSizeF entry(hint.width() - left - right, hint.height() - top - bottom);
+    QList<QLegendMarker*> visible;
+    for (QLegendMarker* marker : legend->markers())
+        if (marker->isVisible())
+            visible << marker;
+    const bool side = m.Alignment == QRC::laLeft || m.Alignment == QRC::laRight;
+    // A side legend shows the entries that fit below its top position, a top or bottom one those
+    // that fit across.
+    const double room = side ? area.height() * (1 - std::clamp(m.TopPos, 0, 100) / 100.0) - top - bottom
+                             : area.width() - left - right;
+    const double each = side ? entry.height() : entry.width();
+    const auto fit = std::clamp<qsizetype>(each > 0 ? static_cast<qsizetype>(room / each) : 1, 1,
+                                           std::max<qsizetype>(1, visible.size()));
+    for (qsizetype i = fit; i < visible.size(); ++i)
+        visible[i]->setVisible(false);
+    const double count = static_cast<double>(std::min(fit, visible.size()));
+    hint = side ? QSizeF(hint.width(), entry.height() * count + top + bottom)
+                : QSizeF(entry.width() * count + left + right, hint.height());
+    const double gap = 4 + std::max(0, m.HorizMargin);
+    QRectF box;
+    QRectF rest = area;
+    switch (m.Alignment) {
+    case QRC::laLeft:
+    case QRC::laRight: {
+        const double w = std::min(hint.width(), area.width() * 0.4);
+        const double top = area.top() + area.height() * std::clamp(m.TopPos, 0, 100) / 100.0;
+        const double h = std::min(hint.height(), area.bottom() - top);
+        box = QRectF(m.Alignment == QRC::laLeft ? area.left() : area.right() - w, top, w, h);
+        if (m.ResizeChart)
+            m.Alignment == QRC::laLeft ? rest.setLeft(box.right() + gap) : rest.setRight(box.left() - gap);
+        break;
+    }
+    case QRC::laTop:
+    case QRC::laBottom: {
+        const double w = std::min(hint.width(), area.width());
+        const double h = std::min(hint.height(), area.height() * 0.4);
+        box = QRectF(area.left() + (area.width() - w) / 2, m.Alignment == QRC::laTop ? area.top() : area.bottom() - h,
+                     w, h);
+        if (m.ResizeChart)
+            m.Alignment == QRC::laTop ? rest.setTop(box.bottom() + gap) : rest.setBottom(box.top() - gap);
+        break;
+    }
+    }
+    FLegendBox = box;
+    // The legend sits on the chart item, which moves to `rest`.
+    legend->setGeometry(box.translated(-rest.topLeft()));
+    return rest;
+}
+
+void ChartScene::DrawLegendShadow(QPainter& p)
+{
+    const TChartLegend& m = *FChart.Legend();
+    if (FLegendBox.isEmpty() || m.ShadowSize <= 0)
+        return;
+    p.fillRect(FLegendBox.translated(m.ShadowSize, m.ShadowSize), ColorOf(m.ShadowColor));
+}
+
+void ChartScene::DrawWalls(QPainter& p, const QRectF& plot)
+{
+    if (!FChart.View3DWalls)
+        return;
+    if (FDepth > 0) {
+        // The back wall behind the plot, the left and bottom walls joining it to the front.
+        const QPointF d(FDepth, -FDepth);
+        const auto face = [&](const TChartWall& w, const QPolygonF& shape) {
+            if (!w.Visible)
+                return;
+            p.setBrush(w.Color != QR::clDefault ? QBrush(ColorOf(w.Color)) : QBrush(Qt::NoBrush));
+            p.setPen(PenOf(*w.Pen()));
+            p.drawPolygon(shape);
+        };
+        p.save();
+        face(*FChart.BackWall(), QPolygonF(plot.translated(d)).mid(0, 4));
+        face(*FChart.LeftWall(),
+             QPolygonF({plot.topLeft(), plot.topLeft() + d, plot.bottomLeft() + d, plot.bottomLeft()}));
+        face(*FChart.BottomWall(),
+             QPolygonF({plot.bottomLeft(), plot.bottomLeft() + d, plot.bottomRight() + d, plot.bottomRight()}));
+        p.restore();
+        return;
+    }
+    const auto wall = [&](const TChartWall& w, const QRectF& r, bool fill) {
+        if (!w.Visible || r.isEmpty())
+            return;
+        p.setBrush(fill && w.Color != QR::clDefault ? QBrush(ColorOf(w.Color)) : QBrush(Qt::NoBrush));
+        p.setPen(w.Size > 0 || (fill && w.Color != QR::clDefault) ? PenOf(*w.Pen()) : QPen(Qt::NoPen));
+        p.drawRect(r);
+    };
+    p.save();
+    const TChartWall& back = *FChart.BackWall();
+    if (back.Color != QR::clDefault)
+        wall(back, plot, true);
+    const TChartWall& left = *FChart.LeftWall();
+    if (left.Size > 0)
+        wall(left, QRectF(plot.left() - left.Size, plot.top(), left.Size, plot.height()), true);
+    const TChartWall& bottom = *FChart.BottomWall();
+    if (bottom.Size > 0)
+        wall(bottom, QRectF(plot.left(), plot.bottom(), plot.width(), bottom.Size), true);
+    p.restore();
+}
+
+void ChartScene::DrawBars(QPainter& p, const Shown& s, bool faces)
+{
+    const auto* bar = static_cast<const TCustomBarSeries*>(s.model);
+    const bool vertical = !s.swap;
+    // The spacing of the points: bars take their width percent of it.
+    double spacing = 1;
+    for (size_t i = 1; i < s.points.size(); ++i) {
+        const double d = std::abs(s.points[i].x - s.points[i - 1].x);
+        if (d > 0)
+            spacing = i == 1 ? d : std::min(spacing, d);
+    }
+    const double width = spacing * bar->BarWidthPercent / 100.0;
+    const double each = width / s.slotCount;
+    p.setPen(PenOf(*bar->BarPen()));
+    for (size_t i = 0; i < s.points.size(); ++i) {
+        const TChartPoint& pt = s.points[i];
+        const double left = pt.x - width / 2 + each * s.slot + each * bar->OffsetPercent / 100.0;
+        const double from = s.base.empty() ? (bar->UseOrigin ? bar->Origin : BaseLine(s)) : s.base[i];
+        const double to = s.base.empty() ? pt.y : s.base[i] + pt.y * s.scale[i];
+        const QPointF a = Map(s, left, from);
+        const QPointF b = Map(s, left + each, to);
+        const QColor color = PointColor(*bar, pt, s.first + i);
+        if (!faces) {
+            p.setBrush(color);
+            DrawBar(p, bar->BarStyle, QRectF(a, b), vertical, to >= from);
+        } else if (FDepth > 0 && (bar->BarStyle == QRC::bsRectangle || bar->BarStyle == QRC::bsRectGradient)) {
+            // The box's top and right side, in the colour darkened.
+            const QRectF r = QRectF(a, b).normalized();
+            const QPointF d(FDepth, -FDepth);
+            p.setBrush(color.darker(bar->Dark3D ? 130 : 100));
+            p.drawPolygon(QPolygonF({r.topLeft(), r.topLeft() + d, r.topRight() + d, r.topRight()}));
+            p.setBrush(color.darker(bar->Dark3D ? 160 : 100));
+            p.drawPolygon(QPolygonF({r.topRight(), r.topRight() + d, r.bottomRight() + d, r.bottomRight()}));
+        }
+    }
+}
+
+void ChartScene::DrawPointers(QPainter& p, const Shown& s)
+{
+    const TSeriesPointer& ptr = *s.model->Pointer();
+    if (!ptr.Visible)
+        return;
+    p.setPen(PenOf(*ptr.Pen()));
+    for (size_t i = 0; i < s.points.size(); ++i) {
+        const TChartPoint& pt = s.points[i];
+        p.setBrush(ptr.Color != QR::clDefault ? ColorOf(ptr.Color) : PointColor(*s.model, pt, s.first + i));
+        DrawPointer(p, ptr.Style, Map(s, pt.x, pt.y), ptr.HorizSize, ptr.VertSize);
+    }
+}
+
+void ChartScene::DrawMarks(QPainter& p, const Shown& s)
+{
+    if (!s.model->MarksVisible() || s.IsPie() || s.kind == QRC::skShape)
+        return;
+    const double total = s.Total();
+    for (size_t i = 0; i < s.points.size(); ++i) {
+        const TChartPoint& pt = s.points[i];
+        QPointF at = Map(s, pt.x, pt.y);
+        if (s.kind == QRC::skGantt)
+            at = (Map(s, pt.x, pt.y) + Map(s, pt.z, pt.y)) / 2;
+        else if (s.kind == QRC::skArrows)
+            at = Map(s, pt.z, pt.v);
+        else if (s.IsBar() && !s.base.empty())
+            at = Map(s, pt.x, s.base[i] + pt.y * s.scale[i]);
+        DrawMark(p, *s.model->Marks(), MarkText(*s.model, pt, total), at);
+    }
+}
+
+void ChartScene::DrawOverlay(QPainter& p, const QRectF& plot)
+{
+    p.save();
+    if (FChart.ClipPoints)
+        p.setClipRect(plot.united(plot.translated(FDepth, -FDepth)));
+    if (FDepth > 0)
+        for (const Shown& s : FShown)
+            if (s.kind == QRC::skBar || s.kind == QRC::skHBar)
+                DrawBars(p, s, true);
+    for (const Shown& s : FShown) {
+        const TChartSeries& m = *s.model;
+        switch (s.kind) {
+        case QRC::skBar:
+        case QRC::skHBar: DrawBars(p, s); break;
+        case QRC::skLine:
+        case QRC::skArea:
+        case QRC::skPoint:
+            if (const auto* area = qobject_cast<const TAreaSeries*>(&m); area && area->AreaLinesPen()->Visible) {
+                p.setPen(PenOf(*area->AreaLinesPen()));
+                for (size_t i = 0; i < s.points.size(); ++i)
+                    p.drawLine(Map(s, s.points[i].x, s.below.empty() ? BaseLine(s) : s.below[i]),
+                               Map(s, s.points[i].x, s.points[i].y));
+            }
+            DrawPointers(p, s);
+            break;
+        case QRC::skGantt: {
+            const auto& gantt = static_cast<const TGanttSeries&>(m);
+            const double half = std::max(1, gantt.Pointer()->VertSize);
+            p.setPen(PenOf(*gantt.ConnectingPen()));
+            for (const TChartPoint& pt : s.points) {
+                const int next = static_cast<int>(pt.v);
+                if (pt.v >= 0 && next < static_cast<int>(s.points.size()) && next != &pt - s.points.data()) {
+                    const TChartPoint& to = s.points[static_cast<size_t>(next)];
+                    p.drawLine(Map(s, pt.z, pt.y), Map(s, to.x, to.y));
+                }
+            }
+            p.setPen(PenOf(*gantt.Pointer()->Pen()));
+            for (size_t i = 0; i < s.points.size(); ++i) {
+                const TChartPoint& pt = s.points[i];
+                const QPointF a = Map(s, pt.x, pt.y), b = Map(s, pt.z, pt.y);
+                p.setBrush(PointColor(m, pt, s.first + i));
+                p.drawRect(QRectF(QPointF(a.x(), a.y() - half), QPointF(b.x(), b.y() + half)).normalized());
+            }
+            break;
+        }
+        case QRC::skArrows: {
+            const auto& arrows = static_cast<const TArrowSeries&>(m);
+            for (size_t i = 0; i < s.points.size(); ++i) {
+                const TChartPoint& pt = s.points[i];
+                const QColor c = PointColor(m, pt, s.first + i);
+                QPen pen = PenOf(*arrows.Pointer()->Pen(), QColorToColor(c));
+                p.setPen(pen);
+                p.setBrush(c);
+                DrawArrow(p, Map(s, pt.x, pt.y), Map(s, pt.z, pt.v), arrows.ArrowWidth(), arrows.ArrowHeight());
+            }
+            break;
+        }
+        case QRC::skBubbel:
+            p.setPen(PenOf(*m.Pointer()->Pen()));
+            for (size_t i = 0; i < s.points.size(); ++i) {
+                const TChartPoint& pt = s.points[i];
+                const QPointF c = Map(s, pt.x, pt.y);
+                const double r = std::abs(Map(s, pt.x, pt.y + pt.z).y() - c.y());
+                p.setBrush(PointColor(m, pt, s.first + i));
+                DrawPointer(p, m.Pointer()->Style, c, r, r);
+            }
+            break;
+        case QRC::skShape: {
+            const auto& shape = static_cast<const TChartShape&>(m);
+            const QRectF box = QRectF(Map(s, shape.X0(), shape.Y0()), Map(s, shape.X1(), shape.Y1())).normalized();
+            p.setPen(PenOf(*shape.Pen()));
+            p.setBrush(shape.Transparent ? QBrush(Qt::NoBrush) : QBrush(ColorOf(shape.DrawColor())));
+            DrawShapeFigure(p, shape.Style, box);
+            if (!shape.Text.isEmpty()) {
+                p.setFont(FontOf(*shape.Font()));
+                p.setPen(ColorOf(shape.Font()->Color()));
+                const Qt::Alignment align = shape.Alignment == QR::taLeftJustify    ? Qt::AlignLeft
+                                            : shape.Alignment == QR::taRightJustify ? Qt::AlignRight
+                                                                                    : Qt::AlignHCenter;
+                p.drawText(box.adjusted(2, 2, -2, -2), align | Qt::AlignVCenter, shape.Text.join(QLatin1Char('\n')));
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+    for (const Shown& s : FShown) {
+        if (s.model->Marks()->Clip)
+            p.setClipRect(plot);
+        else
+            p.setClipping(false);
+        DrawMarks(p, s);
+    }
+    p.restore();
+}
+
+void ChartScene::Draw(QPainter& p, const QRectF& rect)
+{
+    if (rect.width() < 4 || rect.height() < 4)
+        return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QRectF inner = DrawPanel(FChart, p, rect);
+    inner.adjust(inner.width() * FChart.MarginLeft / 100.0, inner.height() * FChart.MarginTop / 100.0,
+                 -inner.width() * FChart.MarginRight / 100.0, -inner.height() * FChart.MarginBottom / 100.0);
+    const double titleHeight = TitleHeight(*FChart.TitleFormat(), FChart.Title());
+    const double footHeight = TitleHeight(*FChart.FootFormat(), FChart.Foot());
+    DrawTitle(*FChart.TitleFormat(), FChart.Title(), p, QRectF(inner.left(), inner.top(), inner.width(), titleHeight));
+    DrawTitle(*FChart.FootFormat(), FChart.Foot(), p,
+              QRectF(inner.left(), inner.bottom() - footHeight, inner.width(), footHeight));
+    inner.adjust(0, titleHeight, 0, -footHeight);
+    if (inner.width() < 8 || inner.height() < 8) {
+        p.restore();
+        return;
+    }
+
+    Collect();
+    Stack();
+    FQChart = new QChart;
+    FScene.addItem(FQChart);
+    FQChart->setAnimationOptions(QChart::NoAnimation);
+    FQChart->setBackgroundVisible(false);
+    FQChart->setPlotAreaBackgroundVisible(false);
+    FQChart->setBackgroundRoundness(0);
+    // Room for the halves of the labels at the ends of the axes, and in 3D for the depth.
+    if (FChart.View3D()
+        && (FShown.empty() || std::any_of(FShown.begin(), FShown.end(), [](const Shown& s) { return !s.IsPie(); })))
+        FDepth = std::round(std::min(inner.width(), inner.height()) * std::clamp(FChart.Chart3DPercent, 0, 100)
+                            / 200.0);
+    const int depth = static_cast<int>(FDepth);
+    FQChart->setMargins(QMargins(2, 8 + depth, 12 + depth, 2));
+    FQChart->layout()->setContentsMargins(0, 0, 0, 0);
+    const QRectF whole(QPointF(0, 0), inner.size());
+    FQChart->setGeometry(whole);
+    Ranges(inner.size() * 0.8);
+    BuildAxes(inner.size() * 0.8);
+    BuildSeries();
+    StyleLegend();
+    FQChart->setGeometry(PlaceLegend(whole));
+    FQChart->layout()->invalidate();
+    FQChart->layout()->activate();
+    bool refit = false;
+    for (Axis& a : FAxes)
+        refit = FitLabels(a, FQChart->plotArea()) || refit;
+    if (refit) {
+        FQChart->layout()->invalidate();
+        FQChart->layout()->activate();
+    }
+    const QRectF plot = FQChart->plotArea().translated(FQChart->pos());
+
+    p.translate(inner.topLeft());
+    if (FChart.BackImageInside)
+        DrawBackImage(FChart, p, plot);
+    DrawWalls(p, plot);
+    DrawLegendShadow(p);
+    FScene.render(&p, QRectF(QPointF(0, 0), inner.size()), QRectF(QPointF(0, 0), inner.size()), Qt::IgnoreAspectRatio);
+    DrawOverlay(p, plot);
+    p.restore();
+}
+
+} // namespace
+
+void DrawChart(const TDBChart& chart, QPainter& painter, const QRectF& rect, const TChartPointOverride& values)
+{
+    ChartScene(chart, values).Draw(painter, rect);
+}
+
+QPicture ChartPicture(const TDBChart& chart, const QSizeF& size, const TChartPointOverride& values)
+{
+    QPicture picture;
+    QPainter painter(&picture);
+    DrawChart(chart, painter, QRectF(QPointF(0, 0), size), values);
+    painter.end();
+    return picture;
+}

@@ -1,0 +1,28 @@
+// What unixODBC knows of this workstation: the installed drivers, the data sources (DSNs) and the
+// keywords each driver's setup library declares for a connection.
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct TOdbcDataSource {
+    QString Name;
+    QString Driver; // the driver's description as the data source names it
+};
+
+struct TOdbcKeyword {
+    enum Kind { Text, List, Combo, FileName, Label, Hidden, Password };
+    QString Name;
+    QString Value; // the default the driver gives
+    Kind Type = Text;
+    QStringList Choices; // List and Combo
+    QString Help;
+};
+
+// Driver names in the order unixODBC lists them.
+QStringList OdbcDrivers();
+// User and system data sources.
+QList<TOdbcDataSource> OdbcDataSources();
+// The connection keywords of a driver, as its setup library declares them (without the entries
+// every driver has: Name, Description, Driver); empty when the driver has no setup library.
+QList<TOdbcKeyword> OdbcDriverKeywords(const QString& driver);

@@ -1,0 +1,323 @@
+#include "shell/Konfiguracja.h"
+#include "platform/AtomicFile.h"
+#include "platform/DesktopEntries.h"
+#include "platform/Dialogs.h"
+#include "platform/OverrideCursor.h"
+#include "platform/Registry.h"
+#include "shell/Globals.h"
+#include "shell/Komunikaty.h"
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace shell {
+
+QPointer<TfrmKonfiguracja> frmKonfiguracja;
+QPointer<TfrmStartDir> frmStartDir;
+
+namespace {
+
+constexpr int kDesktop = 16;
+constexpr int kStartMenu = 11;
+constexpr int kPrograms = 2;
+const QString kStartDirKey = QStringLiteral("Software\\PELWARTH\\PATH");
+
+void warn(const QString& text)
+{
+    ShowMessageDialog(QString(), text, QStringLiteral("w"), 1);
+}
+
+// Runs a write; a failure is shown with the file and the reason.
+bool written(const std::function<void()>& write)
+{
+    try {
+        write();
+        return true;
+    } catch (const platform::FileWriteError& e) {
+        warn(e.message());
+        return false;
+    }
+}
+
+QString iconOfIndex(int iconIndex)
+{
+    return iconIndex == 2 ? QStringLiteral("x-office-document-template") : QStringLiteral("x-office-document");
+}
+
+QPushButton* button(const QString& name, const QString& caption, QWidget* parent)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+} // namespace
+
+QString GetSpecialFolder(int folderId)
+{
+    switch (folderId) {
+    case kDesktop: return platform::DesktopFolderPath(platform::DesktopFolder::Desktop);
+    case kStartMenu: return platform::DesktopFolderPath(platform::DesktopFolder::Applications);
+    case kPrograms: return platform::DesktopFolderPath(platform::DesktopFolder::Programs);
+    default: return {};
+    }
+}
+
+bool CreateShortcut(const QString& target, const QString& arguments, const QString& description,
+                    const QString& linkFile)
+{
+    if (!linkFile.endsWith(QStringLiteral(".desktop"), Qt::CaseInsensitive)) {
+        warn(QStringLiteral("Błąd! Skrót musi mieć rozszerzenie .desktop"));
+        return false;
+    }
+    platform::DesktopEntry entry;
+    entry.name = QFileInfo(linkFile).completeBaseName();
+    entry.comment = description;
+    entry.exec = platform::ExecLine(target, arguments.isEmpty() ? QStringList() : QStringList{arguments});
+    entry.workingDir = QFileInfo(target).absolutePath();
+    entry.icon = QStringLiteral("applications-office");
+    return written([&] { platform::WriteDesktopEntry(linkFile, entry); });
+}
+
+bool RegisterFileType(const QString& extension, const QString& programPath, int iconIndex)
+{
+    const QString e = extension.toLower();
+    if (!QFileInfo(programPath).isFile()) {
+        warn(QStringLiteral("Błąd! Brak programu: ") + programPath);
+        return false;
+    }
+    return written([&] {
+        platform::WriteFileTypeAssociation(e, e + QStringLiteral(" Files"),
+                                           platform::ExecLine(programPath, {QStringLiteral("%f")}),
+                                           iconOfIndex(iconIndex));
+    });
+}
+
+bool UnregisterFileType(const QString& extension)
+{
+    return written([&] { platform::RemoveFileTypeAssociation(extension); });
+}
+
+bool FileTypeOpensWith(const QString& extension, const QString& programFileName)
+{
+    const QString exec = platform::FileTypeOpenCommand(extension);
+    return !exec.isEmpty() && QFileInfo(platform::ExecProgram(exec)).fileName() == programFileName;
+}
+
+QString StoredReportsStartDir()
+{
+    return platform::Registry::readString(platform::RegistryRoot::CurrentUser, kStartDirKey, QStringLiteral("rap"))
+        .remove(QLatin1Char('"'));
+}
+
+TfrmKonfiguracja::TfrmKonfiguracja(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmKonfiguracja"));
+    setWindowTitle(QStringLiteral("Konfiguracja programu"));
+    m_program = QCoreApplication::applicationFilePath();
+    EXENazwa = QFileInfo(m_program).fileName();
+
+    auto* layout = new QVBoxLayout(this);
+    auto* icons = new QGroupBox(this);
+    auto* iconsLayout = new QVBoxLayout(icons);
+    cbIcon = new QCheckBox(QStringLiteral("Ikona w"), icons);
+    cbIcon->setObjectName(QStringLiteral("cbIcon"));
+    rbStart = new QRadioButton(QStringLiteral("Menu Start"), icons);
+    rbStart->setObjectName(QStringLiteral("rbStart"));
+    rbPrograms = new QRadioButton(QStringLiteral("Menu Programy"), icons);
+    rbPrograms->setObjectName(QStringLiteral("rbPrograms"));
+    iconsLayout->addWidget(cbIcon);
+    for (QRadioButton* rb : {rbStart, rbPrograms}) {
+        auto* row = new QHBoxLayout;
+        row->addSpacing(20);
+        row->addWidget(rb);
+        iconsLayout->addLayout(row);
+    }
+    layout->addWidget(icons);
+    auto box = [&](const char* name, const QString& caption) {
+        auto* cb = new QCheckBox(caption, this);
+        cb->setObjectName(QString::fromLatin1(name));
+        layout->addWidget(cb);
+        return cb;
+    };
+    cbPulpit = box("cbPulpit", QStringLiteral("Skrót na pulpicie"));
+    cbPlikiRAP = box("cbPlikiRAP", QStringLiteral("Powiązanie plików .rap"));
+    cbPlikiSZB = box("cbPlikiSZB", QStringLiteral("Powiązanie plików .szb"));
+    layout->addStretch(1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    SpeedButton2 = button(QStringLiteral("SpeedButton2"), QStringLiteral("&Zatwierdź"), this);
+    SpeedButton1 = button(QStringLiteral("SpeedButton1"), QStringLiteral("&Porzuć"), this);
+    buttons->addWidget(SpeedButton2);
+    buttons->addWidget(SpeedButton1);
+    layout->addLayout(buttons);
+    connect(cbIcon, &QCheckBox::toggled, this, [this](bool on) {
+        rbStart->setEnabled(on);
+        rbPrograms->setEnabled(on);
+    });
+    connect(SpeedButton2, &QPushButton::clicked, this, &TfrmKonfiguracja::SpeedButton2Click);
+    connect(SpeedButton1, &QPushButton::clicked, this, &QDialog::reject);
+    resize(320, 240);
+    FormCreate();
+}
+
+QString TfrmKonfiguracja::ShortcutFile(int folderId) const
+{
+    return GetSpecialFolder(folderId) + EXETytul + QStringLiteral(".desktop");
+}
+
+void TfrmKonfiguracja::FormCreate()
+{
+    cbPulpit->setChecked(QFileInfo::exists(ShortcutFile(kDesktop)));
+    const bool start = QFileInfo::exists(ShortcutFile(kStartMenu));
+    const bool programs = QFileInfo::exists(ShortcutFile(kPrograms));
+    cbIcon->setChecked(start || programs);
+    rbStart->setEnabled(start || programs);
+    rbPrograms->setEnabled(start || programs);
+    (start ? rbStart : rbPrograms)->setChecked(true);
+    cbPlikiRAP->setChecked(FileTypeOpensWith(QStringLiteral("rap"), EXENazwa));
+    cbPlikiSZB->setChecked(FileTypeOpensWith(QStringLiteral("szb"), EXENazwa));
+}
+
+void TfrmKonfiguracja::SpeedButton2Click()
+{
+    {
+        const OverrideCursor wait;
+        const QString description = QStringLiteral("Umożliwia tworzenie raportów i szablonów");
+        auto remove = [](const QString& file) {
+            written([&] {
+                QFile f(file);
+                if (f.exists() && !f.remove())
+                    throw platform::FileWriteError(file, f.errorString());
+            });
+        };
+        auto place = [&](int folderId, bool wanted) {
+            if (wanted)
+                CreateShortcut(m_program, QString(), description, ShortcutFile(folderId));
+            else
+                remove(ShortcutFile(folderId));
+        };
+        if (cbIcon->isChecked()) {
+            place(rbStart->isChecked() ? kPrograms : kStartMenu, false);
+            place(rbStart->isChecked() ? kStartMenu : kPrograms, true);
+        } else {
+            place(kStartMenu, false);
+            place(kPrograms, false);
+        }
+        place(kDesktop, cbPulpit->isChecked());
+        if (cbPlikiRAP->isChecked())
+            RegisterFileType(QStringLiteral("rap"), m_program, 1);
+        else
+            UnregisterFileType(QStringLiteral("rap"));
+        if (cbPlikiSZB->isChecked())
+            RegisterFileType(QStringLiteral("szb"), m_program, 2);
+        else
+            UnregisterFileType(QStringLiteral("szb"));
+    }
+    accept();
+}
+
+TfrmStartDir::TfrmStartDir(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmStartDir"));
+    setWindowTitle(QStringLiteral("LOKALIZACJA DOMYŚLNA RAPORTÓW"));
+    auto* layout = new QVBoxLayout(this);
+    m_model = new QFileSystemModel(this);
+    m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    m_model->setRootPath(QDir::rootPath());
+    ShellTreeView1 = new QTreeView(this);
+    ShellTreeView1->setObjectName(QStringLiteral("ShellTreeView1"));
+    ShellTreeView1->setModel(m_model);
+    ShellTreeView1->setHeaderHidden(true);
+    for (int column = 1; column < m_model->columnCount(); ++column)
+        ShellTreeView1->hideColumn(column);
+    layout->addWidget(ShellTreeView1, 1);
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setReadOnly(true);
+    layout->addWidget(Edit1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    SpeedButton2 = button(QStringLiteral("SpeedButton2"), QStringLiteral("&Zatwierdź"), this);
+    sbClose = button(QStringLiteral("sbClose"), QStringLiteral("&Porzuć"), this);
+    buttons->addWidget(SpeedButton2);
+    buttons->addWidget(sbClose);
+    layout->addLayout(buttons);
+    connect(ShellTreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& index) { Edit1->setText(m_model->fileName(index)); });
+    // the tree reads its folders in the background: the selected one is brought into view once read
+    connect(m_model, &QFileSystemModel::directoryLoaded, this,
+            [this] { ShellTreeView1->scrollTo(ShellTreeView1->currentIndex(), QAbstractItemView::PositionAtCenter); });
+    connect(SpeedButton2, &QPushButton::clicked, this, &TfrmStartDir::SpeedButton2Click);
+    connect(sbClose, &QPushButton::clicked, this, &QDialog::reject);
+    resize(400, 460);
+    SelectFolder(StoredReportsStartDir());
+    if (!ShellTreeView1->currentIndex().isValid())
+        SelectFolder(QDir::homePath()); // nothing stored yet: the tree opens at the home folder
+}
+
+QString TfrmStartDir::SelectedFolder() const
+{
+    const QModelIndex index = ShellTreeView1->currentIndex();
+    return index.isValid() ? m_model->filePath(index) : QString();
+}
+
+void TfrmStartDir::SelectFolder(const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isDir())
+        return; // a folder that is gone is ignored
+    const QModelIndex index = m_model->index(QDir::cleanPath(path));
+    if (!index.isValid())
+        return;
+    ShellTreeView1->setCurrentIndex(index);
+    ShellTreeView1->scrollTo(index);
+}
+
+void TfrmStartDir::SpeedButton2Click()
+{
+    const QString folder = SelectedFolder();
+    if (!folder.isEmpty()) {
+        if (platform::Registry::writeValue(platform::RegistryRoot::CurrentUser, kStartDirKey, QStringLiteral("rap"),
+                                           QLatin1Char('"') + folder + QLatin1Char('"')))
+            ReportsStartDir = folder;
+        else
+            warn(QStringLiteral("Nie można zapisać pliku %1.").arg(platform::Registry::storePath()));
+    }
+    accept();
+}
+
+namespace {
+
+template <class Window>
+void showModal(QPointer<Window>& global, const QString& kind)
+{
+    Window window;
+    global = &window;
+    platform::askDialog(kind, window);
+    global = nullptr;
+}
+
+} // namespace
+
+void ShowKonfiguracja()
+{
+    showModal(frmKonfiguracja, QStringLiteral("konfiguracja"));
+}
+
+void ShowStartDir()
+{
+    showModal(frmStartDir, QStringLiteral("startDir"));
+}
+
+} // namespace shell

@@ -1,0 +1,148 @@
+#include "WizardFixture.h"
+#include "platform/data/ConnectionString.h"
+#include "reports/wizards/AliasCreateForm.h"
+#include "reports/wizards/OdbcConnectionDialog.h"
+#include "shell/ADODBLogic.h"
+#include "shell/ModalResult.h"
+#include "shell/QrSlave.h"
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+using namespace wizardtest;
+using platform::Answer;
+using platform::Question;
+
+namespace {
+
+QStringList StoredAliases()
+{
+    QSqlQuery q(shell::UsersDatabase());
+    q.exec("SELECT NAME, CONNSTR FROM QRP_ODBC_ALIASES ORDER BY NAME");
+    QStringList rows;
+    while (q.next())
+        rows << q.value(0).toString() + '|' + q.value(1).toString();
+    return rows;
+}
+
+void Press(TfrmAliasCreate& editor, const char* command)
+{
+    ASSERT_TRUE(editor.host.acFormAction->actions().run(QString::fromLatin1(command), nullptr)) << command;
+}
+
+} // namespace
+
+TEST(AliasEditor, AnAliasIsMadeEditedAndDeleted)
+{
+    World w;
+    const QString kadry = w.tmp.file("kadry.db");
+    datatest::Exec(kadry, {"CREATE TABLE PRACOWNICY (NAZWISKO VARCHAR(40))"});
+    const QString built = AliasString(kadry);
+    platform::ScriptedDialogs dialogs;
+    QString shownAtBuild;
+    dialogs.answerWith(Working<TfrmAliasCreate>([&](TfrmAliasCreate& e) {
+        EXPECT_EQ(e.windowTitle(), "Tworzenie nowego aliasu");
+        Press(e, "AC_BUTTON_OK"); // no name yet: refused, the editor stays
+        EXPECT_EQ(e.result(), 0);
+        e.edtAlias->setText("sprzedaz"); // taken, in another letter case
+        Press(e, "AC_BUTTON_OK");
+        EXPECT_EQ(e.result(), 0);
+        e.edtAlias->setText("KADRY");
+        Press(e, "AC_BUTTON_CREATE"); // the connection dialog is cancelled: nothing changes
+        EXPECT_EQ(e.edtConnectionString->text(), "");
+        Press(e, "AC_BUTTON_CREATE");
+        shownAtBuild = e.edtConnectionString->text();
+        EXPECT_EQ(e.btnBuild->text(), "Edytuj");
+        Press(e, "AC_BUTTON_OK");
+    }));
+    dialogs.answerResult(shell::mrOk).answerResult(shell::mrOk).cancel().answerText(built);
+    EXPECT_EQ(shell::Settings()->CreateNewConnection(), "KADRY");
+    ASSERT_EQ(dialogs.asked().size(), 5u);
+    EXPECT_EQ(dialogs.asked()[1].title, "Błąd!");
+    EXPECT_EQ(dialogs.asked()[1].text, "Nazwa aliasu nie może być pusta!");
+    EXPECT_EQ(dialogs.asked()[2].text, "Istnieje już alias o nazwie sprzedaz");
+    EXPECT_EQ(dialogs.asked()[3].kind, "odbcConnection");
+    EXPECT_EQ(shownAtBuild, built);
+    EXPECT_EQ(StoredAliases(), QStringList({"KADRY|" + built, "SPRZEDAZ|" + AliasString(w.sales)}));
+    EXPECT_TRUE(shell::Settings()->Connection().Connected()); // OK opened the new alias
+
+    // Edited with a data-link file: its tables come from the file's connection.
+    const QString udl = w.tmp.file("kadry.udl");
+    {
+        QFile f(udl);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n" + built.toUtf8() + "\r\n");
+    }
+    dialogs.answerWith(Working<TfrmAliasCreate>([&](TfrmAliasCreate& e) {
+        EXPECT_EQ(e.windowTitle(), "Edycja aliasu");
+        EXPECT_FALSE(e.edtAlias->isEnabled());
+        EXPECT_EQ(e.btnBuild->text(), "Edytuj");
+        Press(e, "AC_BUTTON_OPEN_UDL");
+        EXPECT_EQ(e.edtConnectionString->text(), "FILE NAME=" + udl);
+        Press(e, "AC_BUTTON_OK");
+    }));
+    dialogs.answerText(udl);
+    // A data-link file names no user: the program's own login is asked.
+    dialogs.answer(Answer{1, {}, {{"user", "JAN"}, {"password", "x"}}});
+    shell::Settings()->EditConnection("KADRY");
+    EXPECT_EQ(StoredAliases().first(), "KADRY|FILE NAME=" + udl);
+    QStringList tables;
+    shell::Settings()->GetTablesName("KADRY", tables, false);
+    EXPECT_EQ(tables, QStringList({"PRACOWNICY"}));
+
+    shell::Settings()->DeleteAlias("KADRY");
+    EXPECT_EQ(StoredAliases(), QStringList({"SPRZEDAZ|" + AliasString(w.sales)}));
+}
+
+TEST(AliasEditor, APasswordIsNeverShown)
+{
+    World w;
+    const QString withPassword = "Provider=MSDASQL.1;Persist Security Info=True;User ID=jan;Password=tajne;"
+                                 "Extended Properties=\"Driver=SQLite3;Database="
+                                 + w.sales + ";PWD=sekret\"";
+    shell::ADOLogic()->AddAlias("STARY", withPassword);
+    shell::ADOLogic()->SaveAliases();
+    platform::ScriptedDialogs dialogs;
+    dialogs.answerWith(Working<TfrmAliasCreate>([&](TfrmAliasCreate& e) {
+        EXPECT_FALSE(e.edtConnectionString->text().contains("tajne"));
+        EXPECT_FALSE(e.edtConnectionString->text().contains("sekret"));
+        EXPECT_TRUE(e.edtConnectionString->text().contains("User ID=jan"));
+        Press(e, "AC_BUTTON_OK");
+        EXPECT_FALSE(e.edtConnectionString->text().contains("tajne"));
+    }));
+    shell::Settings()->EditConnection("STARY");
+    EXPECT_EQ(dialogs.asked().size(), 1u);
+}
+
+TEST(AliasEditor, TheConnectionDialogOffersTheDriversKeywordsAndDataSources)
+{
+    World w;
+    TfrmOdbcConnection dialog({});
+    dialog.SelectDriver("SQLite3");
+    ASSERT_TRUE(dialog.SetKeyword("database", w.sales)); // the driver's own keyword
+    EXPECT_FALSE(dialog.SetKeyword("Nie ma takiego", "x"));
+    dialog.SetNoLogin(true);
+    const QString expected =
+        "Provider=MSDASQL.1;Persist Security Info=True;Extended Properties=\"Driver=SQLite3;Database=" + w.sales + "\"";
+    EXPECT_EQ(dialog.ConnectionString(), expected);
+    EXPECT_EQ(dialog.edResult->text(), expected);
+    EXPECT_EQ(dialog.TestConnection(), "");
+    // What it was given comes back as it was, the ODBC form as well.
+    EXPECT_EQ(TfrmOdbcConnection(expected).ConnectionString(), expected);
+    EXPECT_EQ(TfrmOdbcConnection(AliasString(w.sales)).ConnectionString(), expected);
+
+    dialog.SetUser("jan");
+    dialog.SetNoLogin(false);
+    EXPECT_EQ(dialog.ConnectionString(), "Provider=MSDASQL.1;Persist Security Info=False;User ID=jan;"
+                                         "Extended Properties=\"Driver=SQLite3;Database="
+                                             + w.sales + "\"");
+    dialog.SelectDataSource("TolvidarTest"); // the test's odbc.ini
+    EXPECT_GE(dialog.cbDataSource->findData("TolvidarTest"), 0);
+    EXPECT_EQ(dialog.ConnectionString(),
+              "Provider=MSDASQL.1;Persist Security Info=False;User ID=jan;Extended Properties=DSN=TolvidarTest");
+    dialog.SelectDriver("SQLite3");
+    ASSERT_TRUE(dialog.SetKeyword("Database", w.tmp.file("brak") + "/x.db"));
+    EXPECT_NE(dialog.TestConnection(), ""); // the driver's message
+}

@@ -1,0 +1,424 @@
+#include "WizardFixture.h"
+#include "platform/data/ADODataSet.h"
+#include "platform/data/DataSource.h"
+#include "reports/QuickRepExt.h"
+#include "reports/designer/RaportDesigner.h"
+#include "reports/query/VisualQuery.h"
+#include "reports/wizards/DataSetForm.h"
+#include "reports/wizards/DataSoursList.h"
+#include "reports/wizards/DataSourceEditing.h"
+#include "shell/FormProgress.h"
+#include "shell/Globals.h"
+#include "shell/ModalResult.h"
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace wizardtest;
+using platform::Answer;
+using platform::Question;
+
+namespace {
+
+const char* const kBadName = "Niepoprawna nazwa źródła danych.";
+
+// The wizard from the kind up to the page after the alias page, for the table (or query) named.
+void UpToTheTable(TfrmDataSet& wizard, quint8 kind, const QString& table)
+{
+    wizard.ChooseKind(kind);
+    ASSERT_TRUE(wizard.SelectAliasNode("SPRZEDAZ", table));
+    wizard.ButtonNext();
+}
+
+// The rows of a data set, one text per row of the named fields.
+QStringList Rows(TDataSet& ds, const QStringList& fields)
+{
+    QStringList rows;
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        QStringList values;
+        for (const QString& f : fields)
+            values << ds.FieldByName(f)->Value().toString();
+        rows << values.join(' ');
+    }
+    return rows;
+}
+
+// ORDERS as a table data source of the report, made through the list.
+TADOTable* AddOrders(TfrmDataSoursList& list, platform::ScriptedDialogs& dialogs)
+{
+    dialogs.answerWith(Working<TfrmDataSet>([](TfrmDataSet& wizard) {
+        UpToTheTable(wizard, 0, "ORDERS");
+        wizard.ButtonNext(); // index page: none chosen
+        wizard.edDataSourceName->setText("Zamowienia");
+        wizard.ButtonNext();
+    }));
+    list.sbInsertDSClick();
+    return qobject_cast<TADOTable*>(ActiveReportDesigner()->QuickRepExt()->FindComponent("Zamowienia")->Object());
+}
+
+} // namespace
+
+TEST(DataSourceWizard, ATableDataSourceThroughTheList)
+{
+    World w;
+    TfrmRaportDesigner* designer = w.NewDesigner();
+    platform::ScriptedDialogs dialogs;
+    TfrmDataSoursList list;
+    EXPECT_FALSE(list.sbDeleteDS->isEnabled());
+    dialogs.answerWith(Working<TfrmDataSet>([](TfrmDataSet& wizard) {
+        EXPECT_EQ(wizard.host.pcMain->currentWidget(), wizard.tsStart);
+        wizard.ButtonNext(); // no kind yet: nothing happens
+        EXPECT_EQ(wizard.host.pcMain->currentWidget(), wizard.tsStart);
+        wizard.ChooseKind(0);
+        EXPECT_EQ(wizard.host.pcMain->currentWidget(), wizard.tsAliasDir);
+        wizard.ButtonNext(); // no table chosen
+        EXPECT_EQ(wizard.host.pcMain->currentWidget(), wizard.tsAliasDir);
+        ASSERT_TRUE(wizard.SelectAliasNode("SPRZEDAZ", "LINES"));
+        wizard.ButtonNext();
+        ASSERT_EQ(wizard.tvIndexDefs->topLevelItem(0)->text(0), "LINES");
+        ASSERT_EQ(wizard.tvIndexDefs->topLevelItem(0)->childCount(), 2);
+        wizard.tvIndexDefs->setCurrentItem(wizard.tvIndexDefs->topLevelItem(0)->child(1)); // IDX_LINES_KEY
+        wizard.ButtonNext();
+        EXPECT_EQ(wizard.edDataSourceName->text(), "LINES");
+        wizard.ButtonNext();
+    }));
+    dialogs.answerResult(shell::mrOk);
+    list.sbInsertDSClick();
+    ASSERT_EQ(dialogs.asked().size(), 2u);
+    EXPECT_EQ(dialogs.asked()[1].text, "Musisz wybrać alias i tabelę, która ma być źródłem danych!");
+
+    TQuickRepExt* report = designer->QuickRepExt();
+    ASSERT_EQ(report->DataSets().size(), 1u);
+    auto* lines = qobject_cast<TADOTable*>(report->DataSets()[0]);
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(lines->Name(), "LINES");
+    EXPECT_EQ(lines->TableName(), "LINES");
+    EXPECT_EQ(lines->IndexName(), "IDX_LINES_KEY");
+    EXPECT_EQ(lines->ConnectionString(), AliasString(w.sales));
+    ASSERT_TRUE(lines->Active());
+    EXPECT_EQ(Rows(*lines, {"ITEM"}).first(), "n23-b");
+    ASSERT_EQ(list.sgProps->rowCount(), 1);
+    EXPECT_EQ(list.sgProps->item(0, 0)->text(), "LINES");
+    EXPECT_TRUE(list.sbDeleteDS->isEnabled());
+
+    // A cancelled wizard adds nothing; the grid is filled again all the same.
+    dialogs.answerWith(Working<TfrmDataSet>([](TfrmDataSet& wizard) {
+        UpToTheTable(wizard, 0, "ORDERS");
+        wizard.ButtonCancel();
+    }));
+    list.sbInsertDSClick();
+    EXPECT_EQ(report->DataSets().size(), 1u);
+    EXPECT_EQ(list.sgProps->rowCount(), 1);
+}
+
+TEST(DataSourceWizard, AQueryWithTwoTypedParameters)
+{
+    World w;
+    w.NewDesigner();
+    platform::ScriptedDialogs dialogs;
+    TfrmDataSet wizard;
+    UpToTheTable(wizard, 1, "ORDERS");
+    ASSERT_EQ(wizard.host.pcMain->currentWidget(), wizard.tsSQL);
+    EXPECT_EQ(wizard.memSQL->toPlainText().simplified(), "SELECT * FROM ORDERS");
+    wizard.atVisualQuery1->ImportSQL(
+        "SELECT ORDERS.TITLE, ORDERS.AMOUNT FROM ORDERS WHERE ORDERS.REGION = :REG AND ORDERS.YEAR >= :ROK");
+    EXPECT_TRUE(wizard.TestQuery());
+    wizard.ButtonNext();
+    ASSERT_EQ(wizard.host.pcMain->currentWidget(), wizard.tsParams);
+    ASSERT_EQ(wizard.dbgParams->rowCount(), 2);
+    EXPECT_EQ(wizard.dbgParams->item(0, 0)->text(), "1");
+    EXPECT_EQ(wizard.dbgParams->item(0, 1)->text(), "REG");
+    EXPECT_EQ(wizard.dbgParams->item(1, 1)->text(), "ROK");
+    // Without a type a value cannot be typed; a whole number takes neither a point nor a letter.
+    EXPECT_FALSE(wizard.ParamKeyAccepted(1, '2'));
+    wizard.SetParamType(1, "Liczba całkowita");
+    EXPECT_TRUE(wizard.ParamKeyAccepted(1, '2'));
+    EXPECT_TRUE(wizard.ParamKeyAccepted(1, '-'));
+    EXPECT_FALSE(wizard.ParamKeyAccepted(1, '.'));
+    EXPECT_FALSE(wizard.ParamKeyAccepted(1, 'x'));
+    wizard.SetParamType(1, "Liczba zmiennoprzecinkowa");
+    EXPECT_TRUE(wizard.ParamKeyAccepted(1, '.'));
+    wizard.SetParamType(1, "Data");
+    EXPECT_FALSE(wizard.ParamKeyAccepted(1, '2'));
+    wizard.SetParamType(1, "Liczba całkowita");
+    wizard.SetParamValue(1, "2024");
+    wizard.SetParamType(0, "Tekst");
+    wizard.SetParamValue(0, "NORTH");
+    wizard.ButtonNext();
+    ASSERT_EQ(wizard.host.pcMain->currentWidget(), wizard.tsDataSourceName);
+    wizard.edDataSourceName->setText("Zamowienia");
+    wizard.ButtonNext();
+    ASSERT_EQ(wizard.result(), shell::mrOk);
+    EXPECT_TRUE(dialogs.asked().empty());
+
+    std::unique_ptr<TDataSet> made = wizard.TakeDataSet();
+    auto* query = qobject_cast<TADOQuery*>(made.get());
+    ASSERT_TRUE(query);
+    EXPECT_EQ(query->Name(), "Zamowienia");
+    EXPECT_FALSE(shell::HolderForm().sMetaSQL.isEmpty()); // the builder's definition travels with it
+    // The typed values reach the query although the builder holds its definition.
+    EXPECT_EQ(query->Parameters()->FindParam("REG")->Value().toString(), "NORTH");
+    EXPECT_EQ(query->Parameters()->FindParam("ROK")->Value().toLongLong(), 2024);
+    EXPECT_EQ(Rows(*query, {"TITLE"}), QStringList({"Północ 24"}));
+
+    // Edited again, the page shows the values the query has.
+    shell::OpenDataSetAtSQLPage = true;
+    TfrmDataSet again;
+    shell::OpenDataSetAtSQLPage = false;
+    again.EditDataSet(query);
+    again.iClickedFlag = 1;
+    again.ButtonNext();
+    ASSERT_EQ(again.host.pcMain->currentWidget(), again.tsParams);
+    EXPECT_EQ(again.tblParamsType.data().rows.at(0).at(1).toString(), "Tekst");
+    EXPECT_EQ(again.dbgParams->item(0, 3)->text(), "NORTH");
+    EXPECT_EQ(again.dbgParams->item(1, 3)->text(), "2024");
+    again.ButtonCancel();
+}
+
+TEST(DataSourceWizard, TheTestQueryRunsOnlyWhenAskedNeverWhileAFileLoads)
+{
+    World w;
+    w.NewDesigner();
+    const QString file = w.tmp.file("zle.sql");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("SELECT BRAK FROM ORDERS");
+    }
+    platform::ScriptedDialogs dialogs;
+    TfrmDataSet wizard;
+    UpToTheTable(wizard, 1, QString());
+    dialogs.answerText(file);
+    wizard.OpenSQL(); // read into the builder; the database is not asked
+    EXPECT_EQ(wizard.memSQL->toPlainText(), "SELECT BRAK FROM ORDERS");
+    ASSERT_EQ(dialogs.asked().size(), 1u);
+    dialogs.answerResult(shell::mrOk);
+    EXPECT_FALSE(wizard.TestQuery());
+    ASSERT_EQ(dialogs.asked().size(), 2u);
+    EXPECT_EQ(dialogs.asked()[1].text, "Błędnie utworzona kwerenda.");
+    // Saved as it stands; without parameters the wizard goes straight to the name.
+    const QString saved = w.tmp.file("kopia");
+    dialogs.answerText(saved);
+    wizard.SaveSQL();
+    QFile copy(saved + ".sql");
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), "SELECT BRAK FROM ORDERS");
+    wizard.ButtonNext();
+    EXPECT_EQ(wizard.host.pcMain->currentWidget(), wizard.tsDataSourceName);
+}
+
+TEST(DataSourceWizard, ADetailTableJoinedOnTwoFieldsFollowsItsMaster)
+{
+    World w;
+    w.NewDesigner();
+    platform::ScriptedDialogs dialogs;
+    TfrmDataSoursList list;
+    TADOTable* orders = AddOrders(list, dialogs);
+    ASSERT_TRUE(orders);
+
+    const auto makeDetail = [&](TfrmDataSet& wizard, const QString& name) {
+        UpToTheTable(wizard, 0, "LINES");
+        wizard.ButtonNext();
+        ASSERT_EQ(wizard.host.pcMain->currentWidget(), wizard.tsMasterDetail);
+        EXPECT_EQ(wizard.cbIndex->itemText(0), "(wszystkie pola)");
+        wizard.cbIndex->setCurrentText("IDX_LINES_KEY");
+        ASSERT_EQ(wizard.lbIndexFields->count(), 2);
+        wizard.ButtonNext(); // nothing joined yet
+        EXPECT_EQ(wizard.host.pcMain->currentWidget(), wizard.tsMasterDetail);
+        for (int i = 0; i < 2; ++i) {
+            wizard.lbIndexFields->setCurrentRow(i);
+            wizard.lbTableFields->setCurrentItem(
+                wizard.lbTableFields->findItems(wizard.lbIndexFields->item(i)->text(), Qt::MatchExactly)[0]);
+            wizard.JoinFields();
+        }
+        wizard.ButtonNext();
+        wizard.edDataSourceName->setText(name);
+        wizard.ButtonNext();
+    };
+    TfrmDataSet wizard(nullptr, orders);
+    wizard.SetDataSetType(false);
+    makeDetail(wizard, "Linie");
+    ASSERT_EQ(wizard.result(), shell::mrOk);
+    std::unique_ptr<TDataSet> detail = wizard.TakeDataSet();
+    std::unique_ptr<TDataSource> link = wizard.TakeDataSource();
+    auto* lines = qobject_cast<TADOTable*>(detail.get());
+    ASSERT_TRUE(lines && link);
+    EXPECT_EQ(lines->MasterFields(), "REGION;YEAR");
+    EXPECT_EQ(lines->IndexFieldNames(), "REGION;YEAR");
+    EXPECT_EQ(link->Name(), "dsLinie");
+    EXPECT_EQ(lines->DataSource(), link.get());
+    EXPECT_EQ(link->DataSet(), orders);
+    EXPECT_EQ(orders->DetailLink(), link.get());
+    EXPECT_EQ(orders->Tag(), 0); // the link is not kept in Tag, which packages number
+    QStringList perMaster;
+    for (orders->First(); !orders->Eof(); orders->Next())
+        perMaster << Rows(*lines, {"ITEM"}).join(',');
+    EXPECT_EQ(perMaster, QStringList({"n23-b,n23-a", "n24-a", "s24-a,s24-b"}));
+    ActiveReportDesigner()->AddDataSet(detail.release(), link.release());
+
+    // A second detail of the same master: answered No, nothing is made and the wizard stays.
+    {
+        TfrmDataSet second(nullptr, orders);
+        second.SetDataSetType(false);
+        dialogs.answerResult(shell::mrNo);
+        makeDetail(second, "Linie2");
+        EXPECT_EQ(second.result(), 0);
+        EXPECT_EQ(second.host.pcMain->currentWidget(), second.tsAliasDir);
+        EXPECT_EQ(dialogs.asked().back().text,
+                  "Wskazane źródło główne jest już powiązane z innym źródłem.  Czy usunąć to powiązanie? ");
+        // Yes, then a name the report has: the wizard is given up, and the master keeps its link.
+        dialogs.answerResult(shell::mrYes).answerResult(shell::mrOk);
+        second.ButtonNext(); // onto the table page again
+        second.ButtonNext();
+        second.ButtonNext();
+        second.edDataSourceName->setText("Zamowienia");
+        second.ButtonNext();
+        EXPECT_TRUE(dialogs.asked().back().text.startsWith(kBadName));
+        EXPECT_NE(orders->DetailLink(), lines->DataSource());
+    }
+    EXPECT_EQ(orders->DetailLink(), lines->DataSource());
+    EXPECT_EQ(lines->DataSource()->DataSet(), orders);
+
+    // Yes with a free name: the new detail follows the master and the former link is gone.
+    TfrmDataSet third(nullptr, orders);
+    third.SetDataSetType(false);
+    dialogs.answerResult(shell::mrYes);
+    makeDetail(third, "Linie3");
+    ASSERT_EQ(third.result(), shell::mrOk);
+    std::unique_ptr<TDataSet> newDetail = third.TakeDataSet();
+    std::unique_ptr<TDataSource> newLink = third.TakeDataSource();
+    EXPECT_EQ(orders->DetailLink(), newLink.get());
+    EXPECT_EQ(lines->DataSource(), nullptr);
+    EXPECT_FALSE(ActiveReportDesigner()->QuickRepExt()->FindComponent("dsLinie"));
+}
+
+TEST(DataSourceWizard, DataSourceNames)
+{
+    World w;
+    w.NewDesigner();
+    platform::ScriptedDialogs dialogs;
+    TfrmDataSoursList list;
+    ASSERT_TRUE(AddOrders(list, dialogs));
+    TfrmDataSet wizard;
+    UpToTheTable(wizard, 0, "LINES");
+    wizard.ButtonNext();
+    const struct {
+        const char* name;
+        const char* message;
+    } refused[] = {
+        {"", "Musisz podać nazwę źródła danych dla tego raportu !"},
+        {"a b", kBadName},
+        {"a#b", kBadName},
+        {"żółw", kBadName},
+        {"zamowienia", kBadName}, // the report has it
+        {"Zamowienia", kBadName},
+    };
+    for (const auto& c : refused) {
+        dialogs.answerResult(shell::mrOk);
+        wizard.edDataSourceName->setText(QString::fromUtf8(c.name));
+        wizard.ButtonNext();
+        EXPECT_EQ(wizard.result(), 0) << c.name;
+        EXPECT_EQ(wizard.host.pcMain->currentWidget(), wizard.tsDataSourceName) << c.name;
+        EXPECT_TRUE(dialogs.asked().back().text.startsWith(QString::fromUtf8(c.message))) << c.name;
+    }
+    wizard.edDataSourceName->setText("Linie_1");
+    wizard.ButtonNext();
+    EXPECT_EQ(wizard.result(), shell::mrOk);
+    EXPECT_EQ(wizard.TakeDataSet()->Name(), "Linie_1");
+}
+
+TEST(DataSourceWizard, RemovingADataSourceTakesItsLinksAlong)
+{
+    World w;
+    TfrmRaportDesigner* designer = w.NewDesigner();
+    TQuickRepExt* report = designer->QuickRepExt();
+    platform::ScriptedDialogs dialogs;
+    TfrmDataSoursList list;
+    TADOTable* orders = AddOrders(list, dialogs);
+    TfrmDataSet wizard(nullptr, orders);
+    wizard.SetDataSetType(false);
+    UpToTheTable(wizard, 0, "LINES");
+    wizard.ButtonNext();
+    wizard.lbIndexFields->setCurrentRow(0);
+    wizard.lbTableFields->setCurrentRow(0);
+    wizard.JoinFields();
+    wizard.ButtonNext();
+    wizard.ButtonNext();
+    ASSERT_EQ(wizard.result(), shell::mrOk);
+    designer->AddDataSet(wizard.TakeDataSet().release(), wizard.TakeDataSource().release());
+    list.GetDataSources();
+    ASSERT_EQ(list.sgProps->rowCount(), 2);
+    EXPECT_TRUE(list.sgProps->item(1, 1)->text().contains("Zamowienia"));
+    ASSERT_TRUE(report->FindComponent("dsLINES"));
+
+    list.sgProps->setCurrentCell(0, 0); // the master
+    dialogs.answerResult(shell::mrNo);
+    list.sbDeleteDSClick();
+    EXPECT_EQ(report->DataSets().size(), 2u);
+    dialogs.answerResult(shell::mrYes);
+    list.sbDeleteDSClick();
+    EXPECT_EQ(dialogs.asked().back().text, "Czy na pewno usuną wskazany kontener danych ?");
+    ASSERT_EQ(report->DataSets().size(), 1u);
+    auto* lines = qobject_cast<TADOTable*>(report->DataSets()[0]);
+    EXPECT_EQ(lines->DataSource(), nullptr); // unhooked: it reads all its rows
+    EXPECT_FALSE(report->FindComponent("dsLINES"));
+    EXPECT_TRUE(lines->Active());
+    EXPECT_EQ(lines->RecordCount(), 6);
+    ASSERT_EQ(list.sgProps->rowCount(), 1);
+}
+
+TEST(DataSourceWizard, TheQueryCommandRebuildsTheFirstQuery)
+{
+    World w;
+    w.NewDesigner();
+    platform::ScriptedDialogs dialogs;
+    dialogs.answerResult(shell::mrOk); // no data source: the message
+    EditFirstDataSource(TFirstSourceEdit::Command);
+    EXPECT_TRUE(dialogs.asked().back().text.startsWith("Z tym raportem nie jest zwiazane zapytanie SQL (lub inne"));
+
+    TfrmDataSoursList list;
+    dialogs.answerWith(Working<TfrmDataSet>([](TfrmDataSet& wizard) {
+        UpToTheTable(wizard, 1, "ORDERS");
+        wizard.atVisualQuery1->ImportSQL("SELECT ORDERS.TITLE FROM ORDERS WHERE ORDERS.YEAR = :ROK");
+        wizard.ButtonNext();
+        wizard.SetParamType(0, "Liczba całkowita");
+        wizard.SetParamValue(0, "2023");
+        wizard.ButtonNext();
+        wizard.edDataSourceName->setText("Lata");
+        wizard.ButtonNext();
+    }));
+    list.sbInsertDSClick();
+    auto* query = qobject_cast<TADOQuery*>(ActiveReportDesigner()->QuickRepExt()->DataSets().at(0));
+    ASSERT_TRUE(query);
+    EXPECT_EQ(Rows(*query, {"TITLE"}), QStringList({"Północ 23"}));
+
+    // The inspector's parameter button: straight onto the parameters, finished with the name it has.
+    dialogs.answerWith(Working<TfrmDataSet>([](TfrmDataSet& wizard) {
+        EXPECT_EQ(wizard.host.pcMain->currentWidget(), wizard.tsParams);
+        EXPECT_EQ(wizard.dbgParams->item(0, 3)->text(), "2023");
+        wizard.SetParamValue(0, "2024");
+        wizard.ButtonNext();
+    }));
+    EditFirstDataSource(TFirstSourceEdit::InspectorParams);
+    ASSERT_EQ(ActiveReportDesigner()->QuickRepExt()->DataSets().at(0), query);
+    EXPECT_EQ(query->Name(), "Lata");
+    EXPECT_TRUE(query->Active());
+    EXPECT_EQ(Rows(*query, {"TITLE"}), QStringList({"Północ 24", "Południe 24"}));
+
+    // A cancelled edit leaves the query as it was, open again.
+    dialogs.answerWith(Working<TfrmDataSet>([](TfrmDataSet& wizard) {
+        wizard.atVisualQuery1->ImportSQL("SELECT ORDERS.REGION FROM ORDERS");
+        wizard.ButtonNext();
+        wizard.ButtonCancel();
+    }));
+    EditFirstDataSource(TFirstSourceEdit::Command);
+    EXPECT_TRUE(query->SQLText().contains(":ROK"));
+    EXPECT_TRUE(query->Active());
+    EXPECT_EQ(query->Parameters()->FindParam("ROK")->Value().toLongLong(), 2024);
+}
