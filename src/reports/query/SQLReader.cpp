@@ -69,14 +69,14 @@ TgaSelectSQLStatement* ParseSelect(TQueryParser& parser, const QString& text, co
             FailAt(text, text.size(), QStringLiteral("zapytanie urywa się przed końcem"));
         FailAt(text, at, e.Message().section(u'\n', 0, 0));
     }
-    // One statement: after a closing ";" only blanks and comments may follow.
+    // One statement, its brackets paired: after a closing ";" only blanks and comments may follow.
     int depth = 0;
     bool ended = false;
     for (const TSQLTok& t : tokens) {
         if (t.Kind == stLParen)
             ++depth;
-        else if (t.Kind == stRParen)
-            --depth;
+        else if (t.Kind == stRParen && --depth < 0)
+            FailAt(text, t.Start, QStringLiteral("nawias zamykający bez otwierającego"));
         if (ended && !t.IsBlank())
             FailAt(text, t.Start, QStringLiteral("tekst po końcu zapytania"));
         ended = ended || (depth == 0 && t.Kind == stOther && TokString(text, t) == u';');
