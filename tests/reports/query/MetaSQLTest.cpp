@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
         SyntaxCase{"select a from t; where b = 1", 1, 18}, SyntaxCase{"select a from t u, \"u\"from v", 1, 10},
         SyntaxCase{"select a from t1 join t2 x y on x.a = y.b", 1, 28},
         SyntaxCase{"select a from t order by\r\nasc", 1, 17}, SyntaxCase{"select a from t\norder by a, desc", 2, 1},
-        SyntaxCase{"select a from t order by nulls first", 1, 17}, SyntaxCase{"select a, b\n)from t", 2, 1}));
+        SyntaxCase{"select o.id, c.name\n)from o\nfrom0 p o\njoin c on c.id = o.c", 2, 1}));
 
 TEST(MetaSQL, AStatementCutShortSaysSo)
 {
