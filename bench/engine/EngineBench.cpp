@@ -1,25 +1,43 @@
-// Generation and PDF export of large list and grouped reports against a baseline that
-// only reads the same rows and draws the same texts on as many PDF pages.
-// Usage: bench_engine [rows]   (default 100000; a quarter of it runs first to show
-// whether peak memory stays flat as rows grow).
+// Generation and PDF of the four-column list report (and of the grouped one) over an SQLite
+// company database read through the SQLite ODBC driver, against a program that reads the same
+// rows through Qt's own SQLite driver and draws the same texts on as many PDF pages. Every side
+// runs in a process of its own; the sides take turns at going first.
+//
+//   bench_engine [rows] [pairs]          the comparison (default 100000 rows, 5 pairs), the time
+//                                        to the first page in the preview, and peak memory with
+//                                        ten times the rows
+//   bench_engine --side NAME DB OUT      one side in this process; prints its time, CPU time,
+//                                        peak memory and pages
+//
+// Sides: engine, engine-grouped (the report with its ODBC data set, generated and written as PDF,
+// output drawn while generation goes on); engine-serial (the same, PDF written after generation);
+// sqlite, sqlite-grouped (the baseline); qodbc (the baseline reading through Qt's ODBC driver);
+// preview (time until the first page shows in the preview window).
 #include "BenchData.h"
 #include "BenchReport.h"
-#include "engine/model/QRBands.h"
-#include "engine/output/QRExport.h"
 #include "engine/generation/QRGenerator.h"
-#include "engine/model/QRPrintables.h"
 #include "engine/model/QuickRep.h"
-#include "platform/data/ADODataSet.h"
+#include "engine/output/QRExport.h"
+#include "engine/output/QRPageRenderer.h"
+#include "engine/output/QRPreview.h"
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
+#include <QScrollArea>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <sys/resource.h>
 
 namespace {
@@ -33,15 +51,31 @@ long PeakMB()
     return usage.ru_maxrss / 1024;
 }
 
+qint64 CpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
+
 using bench::kLefts;
 
-// Reads the same rows and draws the same texts on the same pages, with no engine.
-int Baseline(const QString& db, const QString& pdf, bool grouped)
+// Reads the rows through plain Qt SQL and draws the same texts on the same pages, with no engine.
+int Baseline(const QString& driver, const QString& db, const QString& pdf, bool grouped)
 {
-    TADOQuery q;
-    q.SetConnectionString(QStringLiteral("Driver=SQLite3;Database=") + db);
-    q.SetSQLText(QStringLiteral("SELECT NAME, CITY, CODE, NOTE, CAT, AMOUNT FROM T ORDER BY ID"));
-    q.Open();
+    QSqlDatabase connection = QSqlDatabase::addDatabase(driver, QStringLiteral("baseline"));
+    connection.setDatabaseName(driver == QLatin1String("QODBC") ? QStringLiteral("Driver=SQLite3;Database=") + db : db);
+    if (!connection.open()) {
+        std::fprintf(stderr, "%s\n", qPrintable(connection.lastError().text()));
+        std::exit(1);
+    }
+    QSqlQuery q(connection);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT NAME, CITY, CODE, NOTE, CAT, AMOUNT FROM T ORDER BY ID"))) {
+        std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+        std::exit(1);
+    }
     QPdfWriter writer(pdf);
     writer.setResolution(600);
     writer.setPageSize(QPageSize(QSizeF(210, 297), QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
@@ -75,9 +109,9 @@ int Baseline(const QString& db, const QString& pdf, bool grouped)
     header();
     QVariant lastCat;
     double groupSum = 0, total = 0;
-    for (; !q.Eof(); q.Next()) {
-        const QVariant cat = q.Fields(4)->Value();
-        const double amount = q.Fields(5)->AsFloat();
+    while (q.next()) {
+        const QVariant cat = q.value(4);
+        const double amount = q.value(5).toDouble();
         if (grouped && cat != lastCat) {
             if (lastCat.isValid())
                 line([&] { text(left + 480, y + 2, QString::number(groupSum, 'f', 2)); });
@@ -89,7 +123,7 @@ int Baseline(const QString& db, const QString& pdf, bool grouped)
         total += amount;
         line([&] {
             for (int i = 0; i < 4; ++i)
-                text(left + kLefts[i], y + 2, q.Fields(i)->AsString());
+                text(left + kLefts[i], y + 2, q.value(i).toString());
         });
     }
     if (grouped) {
@@ -100,34 +134,142 @@ int Baseline(const QString& db, const QString& pdf, bool grouped)
     return pageNo;
 }
 
-void Run(const QString& dir, int rows, bool grouped)
+int Engine(const QString& db, const QString& pdf, bool grouped, bool overlapped)
 {
-    const QString db = dir + QStringLiteral("/bench-%1.db").arg(rows);
-    if (!QFile::exists(db))
-        CreateBenchTable(db, rows);
-    const char* kind = grouped ? "grouped" : "list";
+    auto report = bench::BuildReport<TQuickRep>(db, grouped);
+    if (overlapped) {
+        TQRGenerator generator(*report);
+        GenerateToPdf(generator, pdf);
+        return generator.PagesDone();
+    }
+    const auto prepared = PrepareReport(*report);
+    ExportToPdf(*prepared, pdf);
+    return prepared->PageCount();
+}
 
+// Milliseconds from asking for the preview until its first page is painted (the painting itself
+// measured on the side and added); then the window is closed, which stops generation.
+int FirstPage(const QString& db, qint64& ms)
+{
+    struct Watch : QObject {
+        QElapsedTimer timer;
+        qint64 ms = -1;
+        int pages = 0;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (ms >= 0 || e->type() != QEvent::Paint || !o->isWidgetType())
+                return false;
+            auto* window = qobject_cast<TQRPreviewWindow*>(static_cast<QWidget*>(o)->window());
+            auto* scroll = window ? window->findChild<QScrollArea*>() : nullptr;
+            if (!scroll || scroll->widget() != o || window->PageCount() == 0)
+                return false;
+            const qint64 reached = timer.elapsed();
+            QElapsedTimer paint;
+            paint.start();
+            QImage image(static_cast<QWidget*>(o)->size(), QImage::Format_ARGB32_Premultiplied);
+            QPainter painter(&image);
+            TQRPageRenderer(window->Report(), painter, window->Zoom() / 100.0).DrawPage(window->Report().Page(0));
+            ms = reached + paint.elapsed();
+            pages = window->PageCount();
+            QTimer::singleShot(0, window, &QDialog::reject);
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+    watch.timer.start();
+    auto report = bench::BuildReport<TQuickRep>(db, false);
+    PreviewReport(*report);
+    qApp->removeEventFilter(&watch);
+    ms = watch.ms;
+    return watch.pages;
+}
+
+int RunSide(const QString& side, const QString& db, const QString& out)
+{
     QElapsedTimer timer;
     timer.start();
     int pages = 0;
-    {
-        auto report = bench::BuildReport<TQuickRep>(db, grouped);
-        const auto prepared = PrepareReport(*report);
-        const qint64 generated = timer.elapsed();
-        const long peakGenerated = PeakMB();
-        ExportToPdf(*prepared, dir + QStringLiteral("/engine.pdf"));
-        pages = prepared->PageCount();
-        std::printf("%-7s %6d rows: generate %5lld ms (peak %ld MB), generate+PDF %5lld ms, %d pages, %8.0f rows/s, "
-                    "peak %ld MB\n",
-                    kind, rows, generated, peakGenerated, timer.elapsed(), pages,
-                    rows * 1000.0 / std::max<qint64>(1, timer.elapsed()), PeakMB());
+    qint64 ms = -1;
+    if (side == QLatin1String("engine") || side == QLatin1String("engine-grouped"))
+        pages = Engine(db, out, side.endsWith(QLatin1String("grouped")), true);
+    else if (side == QLatin1String("engine-serial"))
+        pages = Engine(db, out, false, false);
+    else if (side == QLatin1String("sqlite") || side == QLatin1String("sqlite-grouped"))
+        pages = Baseline(QStringLiteral("QSQLITE"), db, out, side.endsWith(QLatin1String("grouped")));
+    else if (side == QLatin1String("qodbc"))
+        pages = Baseline(QStringLiteral("QODBC"), db, out, false);
+    else if (side == QLatin1String("preview"))
+        pages = FirstPage(db, ms);
+    else
+        return 2;
+    if (ms < 0)
+        ms = timer.elapsed();
+    std::printf("ms=%lld cpu=%lld peak=%ld pages=%d\n", ms, CpuMs(), PeakMB(), pages);
+    return 0;
+}
+
+struct Result {
+    qint64 ms = 0, cpu = 0;
+    long peak = 0;
+    int pages = 0;
+};
+
+Result Spawn(const QString& side, const QString& db, const QString& out)
+{
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--side"), side, db, out});
+    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
+        std::fprintf(stderr, "side %s failed: %s\n", qPrintable(side), p.readAllStandardError().constData());
+        std::exit(1);
     }
-    const qint64 engineMs = timer.elapsed();
-    timer.restart();
-    const int basePages = Baseline(db, dir + QStringLiteral("/baseline.pdf"), grouped);
-    const qint64 baseMs = timer.elapsed();
-    std::printf("%-7s %6d rows: baseline %5lld ms, %d pages; engine / baseline = %.2f\n", kind, rows, baseMs, basePages,
-                double(engineMs) / std::max<qint64>(1, baseMs));
+    Result r;
+    const QByteArray line = p.readAllStandardOutput().trimmed();
+    std::sscanf(line.constData(), "ms=%lld cpu=%lld peak=%ld pages=%d", &r.ms, &r.cpu, &r.peak, &r.pages);
+    return r;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Runs the sides `pairs` times, each round in another order; the first side is compared with
+// the second round by round.
+void Compare(const QString& title, const QStringList& sides, const QString& db, const QString& dir, int pairs)
+{
+    std::map<QString, std::vector<double>> ms, cpu;
+    std::map<QString, long> peak;
+    std::map<QString, int> pages;
+    std::vector<double> ratios;
+    std::printf("\n%s\n", qPrintable(title));
+    for (int round = 0; round < pairs; ++round) {
+        QStringList order = sides;
+        std::rotate(order.begin(), order.begin() + round % order.size(), order.end());
+        std::map<QString, Result> got;
+        for (const QString& side : order)
+            got[side] = Spawn(side, db, dir + QLatin1Char('/') + side + QStringLiteral(".pdf"));
+        QString line = QStringLiteral("  round %1:").arg(round + 1);
+        for (const QString& side : sides) {
+            const Result& r = got[side];
+            ms[side].push_back(double(r.ms));
+            cpu[side].push_back(double(r.cpu));
+            peak[side] = std::max(peak[side], r.peak);
+            pages[side] = r.pages;
+            line += QStringLiteral(" %1 %2 ms").arg(side).arg(r.ms);
+        }
+        const double ratio = double(got[sides[0]].ms) / double(std::max<qint64>(1, got[sides[1]].ms));
+        ratios.push_back(ratio);
+        std::printf("%s; %s / %s = %.2f\n", qPrintable(line), qPrintable(sides[0]), qPrintable(sides[1]), ratio);
+        std::fflush(stdout);
+    }
+    for (const QString& side : sides)
+        std::printf("  %-15s median %6.0f ms, CPU %6.0f ms, peak %4ld MB, %d pages\n", qPrintable(side),
+                    Median(ms[side]), Median(cpu[side]), peak[side], pages[side]);
+    std::printf("  %s / %s: median of the rounds' ratios %.2f (lowest %.2f, highest %.2f)\n", qPrintable(sides[0]),
+                qPrintable(sides[1]), Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()));
     std::fflush(stdout);
 }
 
@@ -138,11 +280,34 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const QStringList args = app.arguments();
+    if (args.size() >= 5 && args[1] == QLatin1String("--side"))
+        return RunSide(args[2], args[3], args[4]);
+
+    const int rows = args.size() > 1 ? args[1].toInt() : 100000;
+    const int pairs = args.size() > 2 ? args[2].toInt() : 5;
     QTemporaryDir dir;
-    Run(dir.path(), rows / 4, false);
-    Run(dir.path(), rows, false);
-    Run(dir.path(), rows / 4, true);
-    Run(dir.path(), rows, true);
+    const QString db = dir.filePath(QStringLiteral("bench-%1.db").arg(rows));
+    CreateBenchTable(db, rows);
+    std::printf("%d rows, %d rounds; times are wall-clock medians of processes of their own\n", rows, pairs);
+    Compare(QStringLiteral("List report, generate and PDF:"), {"engine", "sqlite", "qodbc", "engine-serial"}, db,
+            dir.path(), pairs);
+    Compare(QStringLiteral("Grouped report with sums, generate and PDF:"), {"engine-grouped", "sqlite-grouped"}, db,
+            dir.path(), pairs);
+
+    std::vector<double> first;
+    for (int i = 0; i < pairs; ++i)
+        first.push_back(double(Spawn(QStringLiteral("preview"), db, QString()).ms));
+    std::printf("\nTime to the first page in the preview: median %.0f ms (lowest %.0f, highest %.0f)\n", Median(first),
+                *std::min_element(first.begin(), first.end()), *std::max_element(first.begin(), first.end()));
+    std::fflush(stdout);
+
+    const QString big = dir.filePath(QStringLiteral("bench-%1.db").arg(rows * 10));
+    CreateBenchTable(big, rows * 10);
+    const Result engine = Spawn(QStringLiteral("engine"), big, dir.filePath(QStringLiteral("big.pdf")));
+    QFile::remove(dir.filePath(QStringLiteral("big.pdf")));
+    const Result baseline = Spawn(QStringLiteral("sqlite"), big, dir.filePath(QStringLiteral("big.pdf")));
+    std::printf("\n%d rows: engine peak %ld MB (%lld ms, %d pages); baseline peak %ld MB (%lld ms)\n", rows * 10,
+                engine.peak, engine.ms, engine.pages, baseline.peak, baseline.ms);
     return 0;
 }

@@ -56,6 +56,8 @@ public:
     // Marks the content as unusable (a writer that failed in its own way); commit() then
     // throws with this reason.
     void fail(const QString& reason);
+    // Why a write failed so far (empty while none did), for writers that stop at once.
+    const QString& failure() const { return m_failure; }
     // Syncs the temporary to the disk and renames it over the target; throws FileWriteError
     // naming the target and the reason, with the target unchanged.
     void commit();

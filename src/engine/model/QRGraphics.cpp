@@ -26,6 +26,20 @@ QFont TFont::ToQFont() const
     return font;
 }
 
+void TFont::AssignQFont(const QFont& font)
+{
+    FName = font.family();
+    const int size = font.pointSize() > 0 ? font.pointSize() : qRound(font.pointSizeF());
+    if (size > 0)
+        FSize = size;
+    QR::TFontStyles style;
+    style.setFlag(QR::fsBold, font.bold());
+    style.setFlag(QR::fsItalic, font.italic());
+    style.setFlag(QR::fsUnderline, font.underline());
+    style.setFlag(QR::fsStrikeOut, font.strikeOut());
+    FStyle = style;
+}
+
 bool TPicture::LoadFromFile(const QString& fileName)
 {
     QFile file(fileName);

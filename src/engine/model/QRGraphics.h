@@ -33,6 +33,8 @@ public:
 
     void Assign(const TFont& other);
     QFont ToQFont() const;
+    // Name, size and style from a Qt font; charset and colour stay.
+    void AssignQFont(const QFont& font);
 
 private:
     int FCharset = 1;

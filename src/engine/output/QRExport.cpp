@@ -1,5 +1,7 @@
 #include "engine/output/QRExport.h"
+#include "engine/generation/QRGenerator.h"
 #include "engine/model/QRError.h"
+#include "engine/output/QROutputThread.h"
 #include "engine/output/QRPageRenderer.h"
 #include "engine/output/QRPreparedReport.h"
 #include "engine/model/QRTypes.h"
@@ -38,6 +40,12 @@ public:
     }
     QIODevice& device() { return m_file->device(); }
     void fail(const QString& reason) { m_file->fail(reason); }
+    // Throws at once when a write has failed already.
+    void check() const
+    {
+        if (!m_file->failure().isEmpty())
+            throw EQRError(platform::FileWriteError(m_file->fileName(), m_file->failure()).message());
+    }
     void commit()
     {
         try {
@@ -58,27 +66,101 @@ QPageSize PageSizeOf(const TQRPreparedReport& report)
 
 } // namespace
 
+namespace {
+
+// Gathers the PDF writer's many small writes into large blocks for the file.
+class WriteBuffer : public QIODevice {
+public:
+    explicit WriteBuffer(QIODevice& target) : FTarget(target) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    // False when the file did not take the bytes (the file then knows why).
+    bool Flush()
+    {
+        const bool written = FData.isEmpty() || FTarget.write(FData) == FData.size();
+        FData.clear();
+        return written;
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        FData.append(data, size);
+        if (FData.size() >= (1 << 18) && !Flush())
+            return -1;
+        return size;
+    }
+
+private:
+    QIODevice& FTarget;
+    QByteArray FData;
+};
+
+// Draws the pages the feed hands over into the file as PDF.
+void WritePdf(const TQRPreparedReport& report, ExportFile& file, TQRPageFeed& feed)
+{
+    WriteBuffer buffer(file.device());
+    QPdfWriter writer(&buffer);
+    writer.setResolution(600);
+    writer.setPageSize(PageSizeOf(report));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setTitle(report.Title());
+    writer.setCreator(QStringLiteral("TOLVIDAR.BI"));
+    QPainter painter(&writer);
+    TQRPageRenderer renderer(report, painter, writer.resolution() / 96.0);
+    TQRPreparedPage page;
+    int index = 0;
+    while (feed.Next(page, index)) {
+        if (index > 0)
+            writer.newPage();
+        renderer.DrawPage(page);
+        file.check();
+    }
+    if (!painter.end())
+        file.fail(QStringLiteral("nie udało się utworzyć dokumentu PDF"));
+    buffer.Flush();
+}
+
+} // namespace
+
 void ExportToPdf(const TQRPreparedReport& report, const QString& fileName)
 {
     ExportFile file(fileName);
-    {
-        QPdfWriter writer(&file.device());
-        writer.setResolution(600);
-        writer.setPageSize(PageSizeOf(report));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        writer.setTitle(report.Title());
-        writer.setCreator(QStringLiteral("TOLVIDAR.BI"));
-        QPainter painter(&writer);
-        TQRPageRenderer renderer(report, painter, writer.resolution() / 96.0);
-        for (int i = 0; i < report.PageCount(); ++i) {
-            if (i > 0)
-                writer.newPage();
-            renderer.DrawPage(report.Page(i));
-        }
-        if (!painter.end())
-            file.fail(QStringLiteral("nie udało się utworzyć dokumentu PDF"));
-    }
+    const std::atomic<bool> stop{false};
+    TQRPageFeed feed(report, stop);
+    WritePdf(report, file, feed);
     file.commit();
+}
+
+bool GenerateToPdf(TQRGenerator& generator, const QString& fileName)
+{
+    const std::unique_ptr<TQRPreparedReport> prepared = generator.Start();
+    if (!prepared)
+        return false;
+    ExportFile file(fileName);
+    // Generation keeps up to 32 pages ahead of the output and hands them over in memory.
+    prepared->StartHandOver(32);
+    TQROutputThread output(*prepared, [&](TQRPageFeed& feed) { WritePdf(*prepared, file, feed); });
+    // A failed output stops generation at its next page.
+    const auto callerProgress = generator.OnProgress;
+    generator.OnProgress = [&](const TQRGenerationProgress& progress) {
+        if (callerProgress)
+            callerProgress(progress);
+        if (output.Failed())
+            generator.Cancel();
+    };
+    struct Restore {
+        TQRGenerator& generator;
+        const std::function<void(const TQRGenerationProgress&)>& progress;
+        ~Restore() { generator.OnProgress = progress; }
+    } restore{generator, callerProgress};
+    generator.Run();
+    if (generator.Cancelled() && !output.Failed()) {
+        output.Cancel();
+        throw EQRCancelled();
+    }
+    output.Finish();
+    file.commit();
+    return true;
 }
 
 namespace {

@@ -5,10 +5,16 @@
 
 class QPrinter;
 class QWidget;
+class TQRGenerator;
 class TQRPreparedReport;
 
 // Each throws EQRError with the cause when the file cannot be written.
 void ExportToPdf(const TQRPreparedReport& report, const QString& fileName);
+// Generates the report (TQRGenerator::Start and Run, on this thread) and writes it as PDF, each
+// page drawn on a second thread as soon as it is finished. False when the report's before-print
+// event stopped it. A cancelled run throws EQRCancelled; a file that cannot be written throws
+// EQRError and stops generation. Either way the file is left as it was.
+bool GenerateToPdf(TQRGenerator& generator, const QString& fileName);
 // One line per band print (page headers and footers left out, the column header once),
 // the band's texts from left to right, separated by `separator`.
 void ExportToCsv(const TQRPreparedReport& report, const QString& fileName, QChar separator = QLatin1Char(','));

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QTextDocument>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -31,6 +32,7 @@ TQRPreparedReport::~TQRPreparedReport() = default;
 
 int TQRPreparedReport::AddFont(const TFont& font)
 {
+    std::lock_guard lock(FLock);
     TQRFontSpec spec;
     spec.family = font.Name();
     spec.pointSize = font.Size();
@@ -54,8 +56,27 @@ int TQRPreparedReport::AddFont(const TFont& font)
     return static_cast<int>(FFonts.size() - 1);
 }
 
+const TQRFontSpec& TQRPreparedReport::Font(int index) const
+{
+    std::lock_guard lock(FLock);
+    return FFonts.at(size_t(index));
+}
+
+int TQRPreparedReport::FontCount() const
+{
+    std::lock_guard lock(FLock);
+    return static_cast<int>(FFonts.size());
+}
+
+const QString& TQRPreparedReport::Name(int index) const
+{
+    std::lock_guard lock(FLock);
+    return FNames.at(size_t(index));
+}
+
 int TQRPreparedReport::AddName(const QString& name)
 {
+    std::lock_guard lock(FLock);
     const auto it = FNameIndex.constFind(name);
     if (it != FNameIndex.constEnd())
         return it.value();
@@ -67,6 +88,7 @@ int TQRPreparedReport::AddName(const QString& name)
 QString TQRPreparedReport::AddPicture(const QByteArray& data)
 {
     const QString key = QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex());
+    std::lock_guard lock(FLock);
     if (!FPictures.contains(key))
         FPictures.insert(key, data);
     return key;
@@ -74,20 +96,36 @@ QString TQRPreparedReport::AddPicture(const QByteArray& data)
 
 QImage TQRPreparedReport::Picture(const QString& key) const
 {
-    return QImage::fromData(FPictures.value(key));
+    QByteArray data;
+    {
+        std::lock_guard lock(FLock);
+        data = FPictures.value(key);
+    }
+    return QImage::fromData(data);
+}
+
+QByteArray TQRPreparedReport::PictureData(const QString& key) const
+{
+    std::lock_guard lock(FLock);
+    return FPictures.value(key);
 }
 
 QSize TQRPreparedReport::PictureSize(const QString& key) const
 {
-    const auto known = FPictureSizes.constFind(key);
-    if (known != FPictureSizes.cend())
-        return *known;
-    QByteArray data = FPictures.value(key);
+    QByteArray data;
+    {
+        std::lock_guard lock(FLock);
+        const auto known = FPictureSizes.constFind(key);
+        if (known != FPictureSizes.cend())
+            return *known;
+        data = FPictures.value(key);
+    }
     QBuffer buffer(&data);
     QImageReader reader(&buffer);
     QSize size = reader.size();
     if (!size.isValid())
         size = reader.read().size();
+    std::lock_guard lock(FLock);
     FPictureSizes.insert(key, size);
     return size;
 }
@@ -179,25 +217,120 @@ void TQRPreparedReport::AddPage(const TQRPreparedPage& page)
         for (const TQRPageItem& i : page.items)
             WriteItem(s, i);
     }
+    // Only this thread adds pages: FEnd changes here alone.
     const qint64 end = FEnd;
     const qint64 len = bytes.size();
     bytes.prepend(reinterpret_cast<const char*>(&len), sizeof len);
     // Each page reaches the file before the next is made: a full disk stops generation here.
     if (const int error = WriteAt(FFile->handle(), bytes.constData(), bytes.size(), end); error >= 0)
         PageFileFailed(*FFile, QStringLiteral("Nie można zapisać strony %1 raportu").arg(PageCount() + 1), error);
-    FOffsets.push_back(end);
-    FEnd = end + qint64(sizeof len) + len;
+    {
+        std::lock_guard lock(FLock);
+        FOffsets.push_back(end);
+        FEnd = end + qint64(sizeof len) + len;
+        if (FHandOverLimit > 0)
+            FHandedOver.emplace_back(int(FOffsets.size()) - 1, page);
+    }
+    FChanged.notify_all();
+    // A full hand-over waits until the reader has taken half of it: generation then goes on for
+    // several pages at a time rather than waking for every page the reader takes.
+    std::unique_lock lock(FLock);
+    if (FHandOverLimit > 0 && int(FHandedOver.size()) >= FHandOverLimit)
+        FRoom.wait(lock, [&] { return FHandOverLimit == 0 || int(FHandedOver.size()) <= FHandOverLimit / 2; });
+}
+
+void TQRPreparedReport::StartHandOver(int pages)
+{
+    std::lock_guard lock(FLock);
+    FHandOverLimit = std::max(1, pages);
+}
+
+void TQRPreparedReport::StopHandOver() const
+{
+    {
+        std::lock_guard lock(FLock);
+        FHandOverLimit = 0;
+        FHandedOver.clear();
+    }
+    FChanged.notify_all();
+    FRoom.notify_all();
+}
+
+bool TQRPreparedReport::TakeHandedOver(int index, TQRPreparedPage& page) const
+{
+    bool found = false, room = false;
+    {
+        std::lock_guard lock(FLock);
+        while (!FHandedOver.empty() && FHandedOver.front().first < index)
+            FHandedOver.pop_front();
+        if (!FHandedOver.empty() && FHandedOver.front().first == index) {
+            page = std::move(FHandedOver.front().second);
+            FHandedOver.pop_front();
+            found = true;
+        }
+        room = int(FHandedOver.size()) <= FHandOverLimit / 2;
+    }
+    if (room)
+        FRoom.notify_all();
+    return found;
+}
+
+int TQRPreparedReport::PageCount() const
+{
+    std::lock_guard lock(FLock);
+    return static_cast<int>(FOffsets.size());
+}
+
+bool TQRPreparedReport::Finished() const
+{
+    std::lock_guard lock(FLock);
+    return FFinished;
+}
+
+void TQRPreparedReport::SetFinished(bool finished)
+{
+    {
+        std::lock_guard lock(FLock);
+        FFinished = finished;
+    }
+    FChanged.notify_all();
+}
+
+bool TQRPreparedReport::WaitForPage(int index, const std::atomic<bool>& stop) const
+{
+    std::unique_lock lock(FLock);
+    FChanged.wait(lock, [&] { return stop || int(FOffsets.size()) > index || FFinished; });
+    return !stop && int(FOffsets.size()) > index;
+}
+
+bool TQRPreparedReport::WaitUntilFinished(const std::atomic<bool>& stop) const
+{
+    std::unique_lock lock(FLock);
+    FChanged.wait(lock, [&] { return stop || FFinished; });
+    return !stop;
+}
+
+void TQRPreparedReport::WakeWaiting() const
+{
+    {
+        std::lock_guard lock(FLock);
+    }
+    FChanged.notify_all();
 }
 
 TQRPreparedPage TQRPreparedReport::Page(int index) const
 {
-    if (index == FCachedIndex)
-        return FCached;
     TQRPreparedPage page;
-    if (index < 0 || index >= PageCount())
-        return page;
-    const qint64 offset = FOffsets[index];
-    const qint64 next = index + 1 < PageCount() ? FOffsets[index + 1] : FEnd;
+    qint64 offset = 0, next = 0;
+    {
+        std::lock_guard lock(FLock);
+        if (index == FCachedIndex)
+            return FCached;
+        if (index < 0 || index >= int(FOffsets.size()))
+            return page;
+        offset = FOffsets[size_t(index)];
+        next = size_t(index) + 1 < FOffsets.size() ? FOffsets[size_t(index) + 1] : FEnd;
+    }
     qint64 len = -1;
     QByteArray bytes;
     int error = ReadAt(FFile->handle(), reinterpret_cast<char*>(&len), sizeof len, offset);
@@ -220,6 +353,7 @@ TQRPreparedPage TQRPreparedReport::Page(int index) const
     page.items.resize(n);
     for (TQRPageItem& i : page.items)
         ReadItem(s, i);
+    std::lock_guard lock(FLock);
     FCachedIndex = index;
     FCached = page;
     return page;
@@ -232,7 +366,8 @@ QString TQRPreparedReport::ItemText(const TQRPageItem& item) const
     if (item.kind != TQRPageItem::Text || !(item.flags & TQRPageItem::PageCount))
         return item.text;
     QString text = item.text;
-    return text.replace(PageCountMark(), FFinished ? QString::number(PageCount()) : QStringLiteral("…"));
+    std::lock_guard lock(FLock);
+    return text.replace(PageCountMark(), FFinished ? QString::number(FOffsets.size()) : QStringLiteral("…"));
 }
 
 TQRRichSpec TQRPreparedReport::RichSpecOf(const TQRPageItem& item) const

@@ -2,6 +2,7 @@
 // rectangles, pictures by reference and rich texts, grouped by the band print that placed them.
 // Coordinates are report pixels (1/96 inch) from the page's top left corner. Finished
 // pages are kept in a temporary file, so memory stays flat however many pages there are.
+// One thread adds pages while others read the finished ones (an output drawing them meanwhile).
 #pragma once
 #include "engine/text/QRRichDocument.h"
 #include <QByteArray>
@@ -11,7 +12,11 @@
 #include <QRectF>
 #include <QString>
 #include <QTemporaryFile>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class TFont;
@@ -91,25 +96,40 @@ public:
     void SetTitle(const QString& title) { FTitle = title; }
 
     int AddFont(const TFont& font);
-    const TQRFontSpec& Font(int index) const { return FFonts.at(index); }
-    int FontCount() const { return static_cast<int>(FFonts.size()); }
+    const TQRFontSpec& Font(int index) const;
+    int FontCount() const;
     int AddName(const QString& name);
-    const QString& Name(int index) const { return FNames.at(index); }
+    const QString& Name(int index) const;
     // Pictures are stored once and referenced by key.
     QString AddPicture(const QByteArray& data);
     QImage Picture(const QString& key) const;
     // The picture's size in pixels, read without decoding it (empty when it cannot be read).
     QSize PictureSize(const QString& key) const;
     // The bytes stored under the key (a drawing's paint commands).
-    QByteArray PictureData(const QString& key) const { return FPictures.value(key); }
+    QByteArray PictureData(const QString& key) const;
 
     // Writes the page to the page file; throws EQRError naming the file and the reason
     // (a full temporary folder) when it does not get there whole.
     void AddPage(const TQRPreparedPage& page);
-    int PageCount() const { return static_cast<int>(FOffsets.size()); }
+    int PageCount() const;
     // False while generation still adds pages; the page count shows as "…" until then.
-    bool Finished() const { return FFinished; }
-    void SetFinished(bool finished) { FFinished = finished; }
+    bool Finished() const;
+    void SetFinished(bool finished);
+    // Waits until page `index` is finished (true) or the report is finished without it or
+    // `stop` is set (false). WakeWaiting() lets waiting threads look at their `stop` again.
+    bool WaitForPage(int index, const std::atomic<bool>& stop) const;
+    // Waits until the report is finished (true) or `stop` is set.
+    bool WaitUntilFinished(const std::atomic<bool>& stop) const;
+    void WakeWaiting() const;
+    // Pages handed over in memory to one reader that follows generation (an output drawing them
+    // meanwhile), so that it need not read them back from the page file. While this is on, adding
+    // a page waits, once `pages` handed-over pages wait for the reader, until half of them are taken.
+    void StartHandOver(int pages);
+    // The reader takes no more pages that way (it ended, or it waits for the end of generation):
+    // adding pages waits for it no more.
+    void StopHandOver() const;
+    // Page `index` when it was handed over and waits for the reader; else false.
+    bool TakeHandedOver(int index, TQRPreparedPage& page) const;
     // Page 0 .. PageCount() - 1, read back from the page file; throws EQRError when it
     // cannot be read back whole.
     TQRPreparedPage Page(int index) const;
@@ -124,9 +144,13 @@ public:
 private:
     QSizeF FPageSize;
     QString FTitle;
+    // Guards what follows, which the generating thread changes while others read.
+    mutable std::mutex FLock;
+    mutable std::condition_variable FChanged;
+    mutable std::condition_variable FRoom; // the hand-over has room again
     bool FFinished = true;
-    std::vector<TQRFontSpec> FFonts;
-    std::vector<QString> FNames;
+    std::deque<TQRFontSpec> FFonts;
+    std::deque<QString> FNames;
     QHash<QString, int> FNameIndex;
     QHash<QString, QByteArray> FPictures;
     mutable QHash<QString, QSize> FPictureSizes;
@@ -135,4 +159,6 @@ private:
     qint64 FEnd = 0; // where the next page goes
     mutable int FCachedIndex = -1;
     mutable TQRPreparedPage FCached;
+    mutable int FHandOverLimit = 0; // 0: pages are not handed over
+    mutable std::deque<std::pair<int, TQRPreparedPage>> FHandedOver;
 };

@@ -2,16 +2,13 @@
 #include "SQL_Parser/StatementKind.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/FieldTypeNames.h"
+#include "platform/data/OdbcCursor.h"
 #include "platform/data/SchemaLookup.h"
 #include "platform/data/SqlParameters.h"
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QSqlResult>
-#include <sql.h>
-#include <sqlext.h>
 
 namespace {
 
@@ -65,17 +62,6 @@ QVariant TypedValue(const QVariant& value, DB::TFieldType type)
     return v;
 }
 
-// Hands the command timeout to the ODBC statement of a prepared query.
-void ApplyCommandTimeout(const QSqlQuery& query, int seconds)
-{
-    const QSqlResult* result = query.result();
-    const QVariant handle = result ? result->handle() : QVariant();
-    if (handle.typeId() != QMetaType::VoidStar || !handle.value<void*>())
-        return;
-    SQLSetStmtAttr(static_cast<SQLHSTMT>(handle.value<void*>()), SQL_ATTR_QUERY_TIMEOUT,
-                   reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(qMax(0, seconds))), SQL_IS_UINTEGER);
-}
-
 } // namespace
 
 QStringList SplitFieldList(const QString& list)
@@ -118,25 +104,30 @@ void TCustomADODataSet::DoOpen()
     } else {
         FConnection = TDbConnection::Acquire(TranslateConnectionString(FConnectionString, FLoginUser, FLoginPassword));
     }
-    FQuery = std::make_unique<QSqlQuery>(FConnection->Database());
-    FQuery->setForwardOnly(true);
-    FQuery->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    const QString sql = CommandSql(*FConnection);
-    if (!FQuery->prepare(sql))
-        throw EDatabaseError(QueryMessage(FQuery->lastError()));
-    if (!FConnection->IsFirebird())
-        ApplyCommandTimeout(*FQuery, FCommandTimeout);
-    Execute(*FQuery);
+    FSql = CommandSql(*FConnection);
+    std::vector<TFieldDef> defs;
+    if (FConnection->IsFirebird()) {
+        FQuery = std::make_unique<QSqlQuery>(FConnection->Database());
+        FQuery->setForwardOnly(true);
+        FQuery->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        if (!FQuery->prepare(FSql))
+            throw EDatabaseError(QueryMessage(FQuery->lastError()));
+        Execute(*FQuery);
+        const QSqlRecord record = FQuery->record();
+        for (int i = 0; i < record.count(); ++i) {
+            const QSqlField f = record.field(i);
+            defs.push_back({f.name(), FieldTypeName(f, false), qMax(0, f.length())});
+        }
+    } else {
+        FCursor = std::make_unique<TOdbcCursor>(FConnection->OdbcInfo());
+        FCursor->Prepare(FSql);
+        FCursor->SetTimeout(FCommandTimeout);
+        FCursor->Execute(CommandValues());
+        for (const TOdbcCursor::TColumn& c : FCursor->Columns())
+            defs.push_back({c.name, OdbcFieldTypeName(c.sqlType, c.size, c.scale), qMax(0, c.size)});
+    }
     FFreshlyExecuted = true;
     FCount = -1;
-
-    const QSqlRecord record = FQuery->record();
-    std::vector<TFieldDef> defs;
-    const bool odbc = !FConnection->IsFirebird();
-    for (int i = 0; i < record.count(); ++i) {
-        const QSqlField f = record.field(i);
-        defs.push_back({f.name(), FieldTypeName(f, odbc), qMax(0, f.length())});
-    }
     SetFieldDefs(defs);
 
     if (TDataSet* master = MasterDataSet(); master && master != this)
@@ -157,19 +148,28 @@ void TCustomADODataSet::DoClose()
     if (FMasterLink)
         disconnect(FMasterLink);
     FMasterLink = {};
+    FCursor.reset();
     FQuery.reset();
     FConnection.reset();
     FFreshlyExecuted = false;
     FCount = -1;
 }
 
-bool TCustomADODataSet::FetchFirst()
+void TCustomADODataSet::Reexecute()
 {
-    if (!FFreshlyExecuted) {
+    if (FCursor) {
+        FCursor->Execute(CommandValues());
+    } else {
         FQuery->finish();
         Execute(*FQuery);
-        FCount = -1;
     }
+    FCount = -1;
+}
+
+bool TCustomADODataSet::FetchFirst()
+{
+    if (!FFreshlyExecuted)
+        Reexecute();
     FFreshlyExecuted = false;
     return FetchRow();
 }
@@ -181,6 +181,8 @@ bool TCustomADODataSet::FetchNext()
 
 bool TCustomADODataSet::FetchRow()
 {
+    if (FCursor)
+        return FCursor->Next(FRow);
     if (!FQuery->next()) {
         if (FQuery->lastError().isValid())
             throw EDatabaseError(QueryMessage(FQuery->lastError()));
@@ -196,24 +198,33 @@ int TCustomADODataSet::CountRecords() const
 {
     if (FCount >= 0)
         return FCount;
-    QSqlQuery counter(FConnection->Database());
-    counter.setForwardOnly(true);
-    if (!counter.prepare(FQuery->lastQuery()))
-        throw EDatabaseError(QueryMessage(counter.lastError()));
-    if (!FConnection->IsFirebird())
-        ApplyCommandTimeout(counter, FCommandTimeout);
-    Execute(counter);
+    // A pass of its own over the same statement, the current row left where it is.
     int count = 0;
     const TDataSetFilter* filter = ActiveFilter();
     QList<QVariant> row(FieldCount());
-    while (counter.next()) {
-        if (filter) {
-            for (int i = 0; i < row.size(); ++i)
-                row[i] = counter.value(i);
-            if (!filter->Matches(row))
-                continue;
+    if (FCursor) {
+        TOdbcCursor counter(FConnection->OdbcInfo());
+        counter.Prepare(FSql);
+        counter.SetTimeout(FCommandTimeout);
+        counter.Execute(CommandValues());
+        while (counter.Next(row))
+            if (!filter || filter->Matches(row))
+                ++count;
+    } else {
+        QSqlQuery counter(FConnection->Database());
+        counter.setForwardOnly(true);
+        if (!counter.prepare(FSql))
+            throw EDatabaseError(QueryMessage(counter.lastError()));
+        Execute(counter);
+        while (counter.next()) {
+            if (filter) {
+                for (int i = 0; i < row.size(); ++i)
+                    row[i] = counter.value(i);
+                if (!filter->Matches(row))
+                    continue;
+            }
+            ++count;
         }
-        ++count;
     }
     FCount = count;
     return count;

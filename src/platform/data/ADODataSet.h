@@ -7,6 +7,7 @@
 
 class QSqlQuery;
 class TDbConnection;
+class TOdbcCursor;
 
 class TCustomADODataSet : public TDataSet {
     Q_OBJECT
@@ -59,6 +60,8 @@ protected:
 
 private:
     void Execute(QSqlQuery& query) const;
+    // Runs the statement again from its first row.
+    void Reexecute();
     bool FetchRow();
     void MasterScrolled();
 
@@ -71,7 +74,10 @@ private:
     QString FLoginPassword;
 
     std::shared_ptr<TDbConnection> FConnection;
+    // Rows come through the ODBC cursor, or for Firebird through the query.
+    std::unique_ptr<TOdbcCursor> FCursor;
     std::unique_ptr<QSqlQuery> FQuery;
+    QString FSql;
     bool FFreshlyExecuted = false;
     mutable int FCount = -1;
     QMetaObject::Connection FMasterLink;

@@ -1,6 +1,8 @@
 #include "platform/data/DbConnection.h"
 #include "platform/Firebird.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/OdbcCursor.h"
+#include "platform/data/OdbcDrivers.h"
 #include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -60,7 +62,7 @@ std::shared_ptr<TDbConnection> TDbConnection::Acquire(const TDbTarget& target)
     } else {
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
-            db.setDatabaseName(QodbcDatabaseName(target.odbc));
+            db.setDatabaseName(QodbcDatabaseName(WithStreamingSwitch(target.odbc)));
             if (!db.open()) {
                 const QString message = DriverMessage(db.lastError());
                 db = QSqlDatabase();
@@ -91,6 +93,13 @@ TDbConnection::~TDbConnection()
         db.close();
     }
     QSqlDatabase::removeDatabase(FConnectionName);
+}
+
+std::shared_ptr<const TOdbcConnectionInfo> TDbConnection::OdbcInfo() const
+{
+    if (!FOdbcInfo)
+        FOdbcInfo = TOdbcConnectionInfo::Read(Database());
+    return FOdbcInfo;
 }
 
 QSqlDatabase TDbConnection::Database() const

@@ -5,6 +5,8 @@
 #include <QSqlDatabase>
 #include <memory>
 
+struct TOdbcConnectionInfo;
+
 class TDbConnection {
 public:
     // The open connection for a target, opened now when no data set holds it.
@@ -23,8 +25,11 @@ public:
     QChar QuoteChar() const;
     // An identifier (a table or field name, "schema.table" allowed) quoted for SQL text.
     QString QuoteName(const QString& name) const;
+    // The ODBC handle and what its driver can do (ODBC connections only), read at first use.
+    std::shared_ptr<const TOdbcConnectionInfo> OdbcInfo() const;
 
 private:
     QString FConnectionName;
     TDbTarget FTarget;
+    mutable std::shared_ptr<const TOdbcConnectionInfo> FOdbcInfo;
 };

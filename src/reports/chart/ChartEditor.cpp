@@ -507,14 +507,7 @@ void TfrmChartProp::EditFont(TFont* font)
     QFont qfont = font->ToQFont();
     if (!platform::getFont(this, QString(), qfont))
         return;
-    font->SetName(qfont.family());
-    font->SetSize(qfont.pointSize() > 0 ? qfont.pointSize() : font->Size());
-    QR::TFontStyles style;
-    style.setFlag(QR::fsBold, qfont.bold());
-    style.setFlag(QR::fsItalic, qfont.italic());
-    style.setFlag(QR::fsUnderline, qfont.underline());
-    style.setFlag(QR::fsStrikeOut, qfont.strikeOut());
-    font->SetStyle(style);
+    font->AssignQFont(qfont);
     Changed();
 }
 

@@ -161,14 +161,7 @@ void TfrmStrings::StoreFont(TFont& font) const
     const QFont f = MText->font();
     font.SetCharset(FCharset);
     font.SetColor(FFontColor);
-    font.SetName(f.family());
-    font.SetSize(f.pointSize() > 0 ? f.pointSize() : qRound(f.pointSizeF()));
-    QR::TFontStyles style;
-    style.setFlag(QR::fsBold, f.bold());
-    style.setFlag(QR::fsItalic, f.italic());
-    style.setFlag(QR::fsUnderline, f.underline());
-    style.setFlag(QR::fsStrikeOut, f.strikeOut());
-    font.SetStyle(style);
+    font.AssignQFont(f);
 }
 
 void TfrmStrings::SetQRStringsBandExt(TQRStringsBandExt* band)

@@ -60,19 +60,6 @@ void WriteReference(QObject* object, const TPropertyDescriptor& property, QObjec
     Write(object, property, QVariant(property.property.metaType(), &target));
 }
 
-void WriteFont(TFont& font, const QFont& f)
-{
-    font.SetName(f.family());
-    if (f.pointSize() > 0)
-        font.SetSize(f.pointSize());
-    QR::TFontStyles style;
-    style.setFlag(QR::fsBold, f.bold());
-    style.setFlag(QR::fsItalic, f.italic());
-    style.setFlag(QR::fsUnderline, f.underline());
-    style.setFlag(QR::fsStrikeOut, f.strikeOut());
-    font.SetStyle(style);
-}
-
 } // namespace
 
 QObject* ReadObject(QObject* object, const TPropertyDescriptor& property)
@@ -182,7 +169,7 @@ void WriteValue(QObject* object, const TPropertyDescriptor& property, const QVar
         auto* font = qobject_cast<TFont*>(ReadObject(object, property));
         if (!font)
             NotWritten(property);
-        WriteFont(*font, value.value<QFont>());
+        font->AssignQFont(value.value<QFont>());
         return;
     }
     if (value.metaType() == QMetaType::fromType<QByteArray>()) {

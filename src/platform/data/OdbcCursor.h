@@ -1,0 +1,61 @@
+// Reading a result straight through the ODBC API. The columns are bound to buffers, so that one
+// driver call fills a whole row, or a block of rows where the driver can hand back a long value
+// of any row of the block again; QODBC asks the driver for every cell on its own. Values come out
+// as QODBC gives them: the same types, the same nulls, texts as the driver delivers them.
+#pragma once
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+class QSqlDatabase;
+
+// The ODBC connection under an open QODBC database and what its driver can do, read once.
+struct TOdbcConnectionInfo {
+    void* dbc = nullptr;          // SQLHDBC
+    bool unicode = false;         // texts read as UTF-16 (else as UTF-8), decided as QODBC decides
+    bool getDataBound = false;    // SQLGetData reads bound columns too
+    bool positionInBlock = false; // a value of any row of a fetched block can be read again
+    int timestampPrecision = 19;  // column size of the driver's TIMESTAMP type
+    QString driverName;           // SQL_DRIVER_NAME, the driver's library
+
+    // Throws EDatabaseError when the database is no open QODBC connection.
+    static std::shared_ptr<const TOdbcConnectionInfo> Read(const QSqlDatabase& db);
+};
+
+class TOdbcCursor {
+public:
+    struct TColumn {
+        QString name;
+        int sqlType = 0; // SQL_VARCHAR, SQL_INTEGER ...
+        int size = -1;   // column size, -1 when the driver gives none
+        int scale = -1;  // decimal digits, -1 when none
+    };
+
+    explicit TOdbcCursor(std::shared_ptr<const TOdbcConnectionInfo> connection);
+    ~TOdbcCursor();
+    TOdbcCursor(const TOdbcCursor&) = delete;
+    TOdbcCursor& operator=(const TOdbcCursor&) = delete;
+
+    // Each throws EDatabaseError with the driver's message.
+    void Prepare(const QString& sql);
+    // Seconds the statement may run before the driver cancels it; 0 waits without limit.
+    void SetTimeout(int seconds);
+    // Runs the prepared statement with these values for its "?" markers, in order; an open
+    // result is closed first.
+    void Execute(const QVariantList& values);
+    // Columns of the result, known after the first Execute.
+    const std::vector<TColumn>& Columns() const;
+    // Moves to the next row and puts its values into `row` (one per column); false past the
+    // last row, `row` then untouched.
+    bool Next(QList<QVariant>& row);
+    // Rows the driver hands over per call.
+    int BlockRows() const;
+    // Closes the result; Execute opens it again.
+    void Close();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};

@@ -1,0 +1,225 @@
+// Pages drawn on a second thread while generation goes on.
+#include "ReportFixture.h"
+#include "engine/generation/QRGenerator.h"
+#include "engine/model/QRGraphicControls.h"
+#include "engine/model/QRError.h"
+#include "engine/output/QRExport.h"
+#include "engine/output/QROutputThread.h"
+#include "engine/output/QRPreparedReport.h"
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+using namespace enginetest;
+
+namespace {
+
+QByteArray FileBytes(const QString& file)
+{
+    QFile f(file);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+// A PDF without what differs from one writing to the next: its date and document id.
+QByteArray Comparable(QByteArray pdf)
+{
+    static const QRegularExpression variable(QStringLiteral("/CreationDate \\([^)]*\\)|/ID \\[[^\\]]*\\]|"
+                                                            "<xmp:CreateDate>[^<]*</xmp:CreateDate>|"
+                                                            "<xmpMM:DocumentID>[^<]*</xmpMM:DocumentID>|"
+                                                            "<xmpMM:InstanceID>[^<]*</xmpMM:InstanceID>|"
+                                                            "startxref\\s+\\d+|\\d{10} \\d{5} [nf]"));
+    return QString::fromLatin1(pdf).remove(variable).toLatin1();
+}
+
+// A noise picture that a PDF cannot squeeze much.
+QByteArray NoisePng()
+{
+    QImage image(200, 200, QImage::Format_RGB32);
+    quint32 seed = 7;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            seed = seed * 1103515245 + 12345;
+            image.setPixel(x, y, seed >> 8);
+        }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+class OutputThread : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db = dir.file(QStringLiteral("rows.db"));
+        ExecSql(db, {"CREATE TABLE T (ID INTEGER, NAME TEXT)",
+                     "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 3000) "
+                     "INSERT INTO T SELECT i, 'Pozycja zażółć ' || i FROM c"});
+        q = b.Query("q", db, "SELECT ID, NAME FROM T ORDER BY ID");
+        b.Report().SetDataSet(q);
+        TQRBand* header = b.Band("Header", QR::rbPageHeader, 20);
+        b.SysData(header, "Page", QR::qrsPageNumber, "Strona ", 0);
+        TQRBand* detail = b.Band("Detail", QR::rbDetail, 20);
+        b.DBText(detail, "Id", q, "ID", 0);
+        b.DBText(detail, "Name", q, "NAME", 100);
+    }
+
+    testsupport::TempDir dir;
+    QString db;
+    ReportBuilder b;
+    TADOQuery* q = nullptr;
+};
+
+} // namespace
+
+TEST_F(OutputThread, PdfDrawnDuringGenerationIsThePdfDrawnAfterIt)
+{
+    // The last page shows the page count, which is known only at the end.
+    b.SysData(b.Band("Summary", QR::rbSummary, 20), "Total", QR::qrsPageCount, "Stron: ", 0);
+    const QString serial = dir.file(QStringLiteral("serial.pdf"));
+    const auto prepared = PrepareReport(b.Report());
+    ExportToPdf(*prepared, serial);
+
+    const QString overlapped = dir.file(QStringLiteral("overlapped.pdf"));
+    q->Close();
+    TQRGenerator generator(b.Report());
+    ASSERT_TRUE(GenerateToPdf(generator, overlapped));
+    EXPECT_EQ(generator.PagesDone(), prepared->PageCount());
+    ASSERT_GT(prepared->PageCount(), 20);
+    EXPECT_EQ(Comparable(FileBytes(overlapped)), Comparable(FileBytes(serial)));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3); // no temporary left
+}
+
+TEST(OutputFeed, PagesComeAsTheyAreFinishedAndThePageCountAtTheEnd)
+{
+    TQRPreparedReport report;
+    report.SetFinished(false);
+    std::mutex lock;
+    std::vector<int> got;
+    const auto seen = [&] {
+        std::lock_guard guard(lock);
+        return got;
+    };
+    const auto waitFor = [&](size_t n) {
+        for (int i = 0; i < 500 && seen().size() < n; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return seen();
+    };
+    TQRPreparedPage plain, counted;
+    plain.items.resize(1);
+    plain.items[0].text = QStringLiteral("zwykła");
+    counted.items.resize(1);
+    counted.items[0].flags = TQRPageItem::PageCount;
+    TQROutputThread output(report, [&](TQRPageFeed& feed) {
+        TQRPreparedPage page;
+        int index = 0;
+        while (feed.Next(page, index)) {
+            std::lock_guard guard(lock);
+            got.push_back(index);
+        }
+    });
+    report.AddPage(plain);
+    EXPECT_EQ(waitFor(1), std::vector<int>({0}));
+    report.AddPage(counted);
+    report.AddPage(plain);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(seen(), std::vector<int>({0})); // the count is not known yet
+    report.SetFinished(true);
+    output.Finish();
+    EXPECT_EQ(seen(), std::vector<int>({0, 1, 2}));
+
+    // Cancelled while waiting: the feed ends.
+    TQRPreparedReport open;
+    open.SetFinished(false);
+    bool ended = false;
+    TQROutputThread waiting(open, [&](TQRPageFeed& feed) {
+        TQRPreparedPage page;
+        int index = 0;
+        ended = !feed.Next(page, index);
+    });
+    waiting.Cancel();
+    waiting.Finish();
+    EXPECT_TRUE(ended);
+}
+
+TEST(OutputFeed, PicturesAddedDuringOutputAreThereWithTheirPage)
+{
+    // Every page brings a drawing of its own, stored while the output reads the earlier ones.
+    TQRPreparedReport report;
+    report.SetFinished(false);
+    report.StartHandOver(4);
+    std::vector<QByteArray> read;
+    TQROutputThread output(report, [&](TQRPageFeed& feed) {
+        TQRPreparedPage page;
+        int index = 0;
+        while (feed.Next(page, index))
+            read.push_back(report.PictureData(page.items.at(0).text));
+    });
+    std::vector<QByteArray> added;
+    for (int i = 0; i < 300; ++i) {
+        added.push_back(QByteArray("rysunek ") + QByteArray::number(i));
+        TQRPreparedPage page;
+        page.items.resize(1);
+        page.items[0].kind = TQRPageItem::Drawing;
+        page.items[0].text = report.AddPicture(added.back());
+        report.AddPage(page);
+    }
+    report.SetFinished(true);
+    output.Finish();
+    EXPECT_EQ(read, added);
+}
+
+TEST_F(OutputThread, CancelStopsGenerationAndLeavesTheFileAsItWas)
+{
+    const QString pdf = dir.file(QStringLiteral("cennik.pdf"));
+    QFile former(pdf);
+    ASSERT_TRUE(former.open(QIODevice::WriteOnly));
+    former.write("stary");
+    former.close();
+    TQRGenerator generator(b.Report());
+    generator.OnProgress = [&](const TQRGenerationProgress& progress) {
+        if (progress.pages >= 3)
+            generator.Cancel();
+    };
+    EXPECT_THROW(GenerateToPdf(generator, pdf), EQRCancelled);
+    EXPECT_TRUE(generator.Cancelled());
+    EXPECT_LT(generator.PagesDone(), 10);
+    EXPECT_EQ(FileBytes(pdf), "stary");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+}
+
+TEST(OutputThreadFailure, AFailedWriteStopsGenerationAndIsReported)
+{
+    ReportBuilder b;
+    auto* loop = b.Add<TQRLoopBand>("Loop", &b.Report());
+    loop->SetPrintCount(2000);
+    loop->SetHeight(300);
+    auto* picture = b.Add<TQRImage>("Picture", loop);
+    picture->SetBounds(0, 0, 200, 200);
+    picture->Picture()->SetData(NoisePng());
+    testsupport::TempDir dir;
+    const QString pdf = dir.file(QStringLiteral("obrazy.pdf"));
+    const QString result = testsupport::RunWithFileSizeLimit(2 * 1024 * 1024, [&] {
+        TQRGenerator generator(b.Report());
+        // Pages come slower than the output draws them, as with a real data set.
+        generator.OnProgress = [](const TQRGenerationProgress&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        };
+        try {
+            GenerateToPdf(generator, pdf);
+            return QStringLiteral("written");
+        } catch (const EQRError& e) {
+            // Generation stopped well before the report's 500 pages.
+            return generator.PagesDone() < 100 ? e.Message() : QStringLiteral("generated on");
+        }
+    });
+    EXPECT_EQ(result, "Nie można zapisać pliku " + pdf + ": " + QString::fromLocal8Bit(strerror(EFBIG)));
+    EXPECT_FALSE(QFile::exists(pdf));
+}
