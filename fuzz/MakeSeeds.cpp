@@ -1,11 +1,13 @@
 // Writes seed inputs that the tests build in code into a folder: "streams",
 // the report files of the report tests' fixtures, "packets", a data packet
-// with a field of every type, "points", the points of the fixtures' chart series as report
-// files keep them, or "metasql", the meta-SQL texts of the queries in the files of SQL_FOLDER.
-// Usage: fuzz_seeds streams|packets|points FOLDER, fuzz_seeds metasql FOLDER SQL_FOLDER
+// with a field of every type, "snapshots", a data-set snapshot with a value of every kind,
+// "points", the points of the fixtures' chart series as report files keep them, or "metasql",
+// the meta-SQL texts of the queries in the files of SQL_FOLDER.
+// Usage: fuzz_seeds streams|packets|snapshots|points FOLDER, fuzz_seeds metasql FOLDER SQL_FOLDER
 #include "ReportFixtures.h"
 #include "engine/model/QRChartSeries.h"
 #include "platform/MemTable.h"
+#include "platform/data/DataSnapshot.h"
 #include "reports/query/MetaSQL.h"
 #include <QApplication>
 #include <QDate>
@@ -70,6 +72,55 @@ void WriteMetaSQL(const QDir& folder, const QDir& sqlFolder)
     }
 }
 
+// Two rows of fixed values, the second all nulls.
+class TSeedDataSet : public TDataSet {
+protected:
+    void DoOpen() override
+    {
+        SetFieldDefs({{QStringLiteral("S"), QStringLiteral("String"), 20},
+                      {QStringLiteral("I"), QStringLiteral("Integer"), 0},
+                      {QStringLiteral("F"), QStringLiteral("Float"), 0},
+                      {QStringLiteral("B"), QStringLiteral("Boolean"), 0},
+                      {QStringLiteral("D"), QStringLiteral("Date"), 0},
+                      {QStringLiteral("T"), QStringLiteral("Time"), 0},
+                      {QStringLiteral("DT"), QStringLiteral("DateTime"), 0},
+                      {QStringLiteral("BL"), QStringLiteral("Blob"), 0}});
+    }
+    bool FetchFirst() override
+    {
+        FRow = {QStringLiteral("Łódź"),
+                Q_INT64_C(5000000000),
+                1.5,
+                true,
+                QDate(2024, 2, 29),
+                QTime(12, 30, 5, 250),
+                QDateTime(QDate(2024, 2, 29), QTime(23, 59)),
+                QByteArray("\x00\x01\xff", 3)};
+        FSecond = false;
+        return true;
+    }
+    bool FetchNext() override
+    {
+        if (FSecond)
+            return false;
+        FSecond = true;
+        FRow.fill(QVariant());
+        return true;
+    }
+
+private:
+    bool FSecond = false;
+};
+
+void WriteSnapshot(const QDir& folder)
+{
+    TSeedDataSet data;
+    data.Open();
+    QFile file(folder.filePath(QStringLiteral("rows.snap")));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(TDataSnapshot::Write(data));
+}
+
 void WritePoints(const QDir& folder)
 {
     const auto report = MakeFullReport();
@@ -90,8 +141,10 @@ int main(int argc, char** argv)
 {
     const QByteArray kind = argc >= 3 ? QByteArray(argv[1]) : QByteArray();
     if (argc != (kind == "metasql" ? 4 : 3)
-        || (kind != "streams" && kind != "packets" && kind != "points" && kind != "metasql")) {
-        std::fprintf(stderr, "usage: fuzz_seeds streams|packets|points FOLDER, fuzz_seeds metasql FOLDER SQL_FOLDER\n");
+        || (kind != "streams" && kind != "packets" && kind != "snapshots" && kind != "points" && kind != "metasql")) {
+        std::fprintf(
+            stderr,
+            "usage: fuzz_seeds streams|packets|snapshots|points FOLDER, fuzz_seeds metasql FOLDER SQL_FOLDER\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -101,6 +154,8 @@ int main(int argc, char** argv)
         WriteStreams(folder);
     else if (kind == "packets")
         WritePacket(folder);
+    else if (kind == "snapshots")
+        WriteSnapshot(folder);
     else if (kind == "points")
         WritePoints(folder);
     else

@@ -71,6 +71,8 @@ case "$name" in
     literals '=' "$seeds" "$here/tests/platform/DataSetConnectionTest.cpp" ;;
   desktop_entries)
     literals '(^\[|=|^"|\\|%[fFuU])' "$seeds" "$here/tests/shell/KonfiguracjaTest.cpp" ;;
+  data_snapshot)
+    ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_seeds" snapshots "$seeds" ;;
   chart_data)
     ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_seeds" points "$seeds" ;;
   form_command)

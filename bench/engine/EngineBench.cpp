@@ -228,13 +228,6 @@ Result Spawn(const QString& side, const QString& db, const QString& out)
     return r;
 }
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 // Runs the sides `pairs` times, each round in another order; the first side is compared with
 // the second round by round.
 void Compare(const QString& title, const QStringList& sides, const QString& db, const QString& dir, int pairs)

@@ -90,12 +90,6 @@ qint64 RunSide(const QString& side, const QString& db, int rows, int& pages, qin
     return out.value(0).toLongLong();
 }
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)

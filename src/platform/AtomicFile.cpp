@@ -4,6 +4,7 @@
 #include <QIODevice>
 #include <QRandomGenerator>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -101,9 +102,7 @@ AtomicFile::AtomicFile(const QString& fileName, std::optional<QFileDevice::Permi
     if (exists && ::access(QFile::encodeName(m_target).constData(), W_OK) != 0)
         throw FileWriteError(fileName, systemReason(errno));
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-        m_tempName = QStringLiteral("%1/.%2.%3.tmp")
-                         .arg(folder, base)
-                         .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        m_tempName = uniqueSiblingName(m_target);
         m_fd = ::open(QFile::encodeName(m_tempName).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (m_fd < 0 && errno != EEXIST)
             break;
@@ -183,6 +182,51 @@ void AtomicFile::commit()
         ::fsync(dir);
         ::close(dir);
     }
+}
+
+QString uniqueSiblingName(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    QString name;
+    do {
+        name = QStringLiteral("%1/.%2.%3.tmp")
+                   .arg(info.absolutePath(), info.fileName())
+                   .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    } while (QFileInfo::exists(name));
+    return name;
+}
+
+bool moveToNewName(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    const int fd = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw FileWriteError(to, systemReason(errno));
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    const int syncError = errno;
+    ::close(fd);
+    if (!synced)
+        throw FileWriteError(to, systemReason(syncError));
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) != 0) {
+        if (errno == EEXIST)
+            return false;
+        if (errno != EINVAL && errno != ENOSYS)
+            throw FileWriteError(to, systemReason(errno));
+        // A file system without that kind of rename: a second link is made, which never replaces either.
+        if (::link(source.constData(), target.constData()) != 0) {
+            if (errno == EEXIST)
+                return false;
+            throw FileWriteError(to, systemReason(errno));
+        }
+        ::unlink(source.constData());
+    }
+    const int dir = ::open(QFile::encodeName(QFileInfo(to).absolutePath()).constData(), O_RDONLY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
 }
 
 void writeFileAtomically(const QString& fileName, const QByteArray& bytes,

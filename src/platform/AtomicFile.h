@@ -48,6 +48,9 @@ public:
 
     // The target's name as given.
     QString fileName() const { return m_fileName; }
+    // The temporary's path, for a program that fills the file by its name (a database engine)
+    // before commit().
+    QString temporaryName() const { return m_tempName; }
     // An unbuffered device over the temporary, open for writing. A failed write returns -1
     // and is remembered, so that commit() refuses even when the writer ignored it.
     QIODevice& device();
@@ -78,5 +81,13 @@ private:
 // The whole content at once; throws FileWriteError.
 void writeFileAtomically(const QString& fileName, const QByteArray& bytes,
                          std::optional<QFileDevice::Permissions> permissions = {});
+
+// A name beside fileName that no file has now: "<folder>/.<name>.<random>.tmp".
+QString uniqueSiblingName(const QString& fileName);
+
+// Puts a finished file under a name that no file has: synced, moved in one step that never
+// replaces a file, the move synced with its folder. False when a file of that name exists (the
+// file stays where it was); throws FileWriteError naming `to` for any other failure.
+bool moveToNewName(const QString& from, const QString& to);
 
 } // namespace platform

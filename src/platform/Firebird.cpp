@@ -119,6 +119,29 @@ void Firebird::createDatabase(const QString& databaseName, const QString& user, 
     isc_detach_database(status, &db);
 }
 
+void Firebird::setForcedWrites(const QString& databaseName, bool on)
+{
+    QByteArray dpb;
+    dpb.append(char(isc_dpb_version1));
+    const auto add = [&dpb](char item, const QByteArray& value) {
+        dpb.append(item);
+        dpb.append(char(value.size()));
+        dpb.append(value);
+    };
+    add(char(isc_dpb_user_name), QByteArrayLiteral("SYSDBA"));
+    add(char(isc_dpb_password), sysdbaPassword().toUtf8().left(255));
+    add(char(isc_dpb_force_write), QByteArray(1, on ? char(1) : char(0)));
+    const QByteArray name = databaseName.toUtf8();
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle db = 0;
+    if (isc_attach_database(status, short(name.size()), name.constData(), &db, short(dpb.size()), dpb.constData())) {
+        const QString server = statusText(status);
+        throw FbError(QStringLiteral("Nie można otworzyć bazy danych %1: %2").arg(databaseName, server), server,
+                      static_cast<int>(isc_sqlcode(status)));
+    }
+    isc_detach_database(status, &db);
+}
+
 FbTransaction::FbTransaction(QSqlDatabase db) : m_db(std::move(db))
 {
     if (!m_db.transaction())

@@ -48,6 +48,10 @@ public:
     // Creates a new database file (dialect 3) through the client library; throws FbError.
     static void createDatabase(const QString& databaseName, const QString& user, const QString& password,
                                const QString& charset = QStringLiteral("WIN1250"), int pageSize = 8192);
+    // Whether the engine writes every page through to the disk at once (the default) or leaves it to
+    // the system; a file that is synced and renamed into place when complete needs no forced writes
+    // while it is made. Needs the only attachment; throws FbError.
+    static void setForcedWrites(const QString& databaseName, bool on);
 };
 
 // A transaction bracket on a connection: rolls back in the destructor unless committed.

@@ -56,8 +56,31 @@ public:
     // Writes the report with everything it owns to the file (see ReportFile.cpp).
     // False when the file cannot be created (the user has been told); write errors raise.
     bool SaveQR(const QString& FileName);
-    // Reads a report file into this report, which must hold no components.
+    // Reads a report file into this report, which must hold no components. A name ending in
+    // ".olp" (any case) is an offline package: the report is taken out of it and its data sets
+    // are opened from the package's rows (remote first, the package's copies as the fallback).
     void LoadQR(const QString& FileName);
+
+    // Offline packages (see package/); results are the codes of olp::TPackageCode, 0 success.
+    // A new package for the report. Data sets get the tags 10, 11 ... and tables the names
+    // "<table>_LOCAL_<index>"; after any other result than 0 the report is as it was.
+    int SaveAsOLP(const QString& FileName);
+    // param 1: whether a file can be written into FileName's folder; otherwise whether
+    // FileName is a package that can be read.
+    int Verify(const QString& FileName, int param);
+    // Writes the report and new snapshots into the package it came from (FileName may be a
+    // caption holding the path in square brackets) and reopens its data sets from it.
+    // bSynchro copies a query's tables again when its local and remote row counts differ.
+    // The package changes in one step: after a failure it is as it was.
+    int UpdateOLP(const QString& FileName, bool bSynchro);
+    // The engine's or system's reason for the last package operation's code; empty after 0.
+    QString OLPErrorText() const { return FOLPErrorText; }
+    // The tables a query reads, as written; for an empty text the ADO tables' table names.
+    QStringList GetTabels(const QString& sSql) const;
+    // Copies every table sSql reads from the source into the package sFileName.
+    void CreateTableOLP(const QString& sSql, const QString& sFileName, const QString& sConnectString);
+    // The rows sSql gives over the package's table copies.
+    int GetCountLocacDS(const QString& sFileOryg, const QString& sSql);
 
     // The report's script (see script/ReportScript.cpp). ExecuteScript is the report's
     // before-print handler: bindScript, then one run for the report. bindScript makes
@@ -80,6 +103,7 @@ private:
 
     TNotifyEvent FOnDblClick;
     std::unique_ptr<TReportScript> FScript;
+    QString FOLPErrorText;
     // Per class and prefix: below this number every name was taken at that name generation.
     mutable QHash<QString, std::pair<unsigned, int>> FTakenBelow;
 };

@@ -2,10 +2,14 @@
 #include "platform/AtomicFile.h"
 #include "platform/OverrideCursor.h"
 #include "platform/data/ADODataSet.h"
+#include "platform/data/DataSnapshot.h"
 #include "platform/stream/ComponentReader.h"
 #include "platform/stream/ComponentWriter.h"
+#include "reports/MetaSqlAppended.h"
 #include "reports/QuickRepExt.h"
 #include "reports/ReportFileError.h"
+#include "reports/package/PackageCodes.h"
+#include "reports/package/PackageReport.h"
 #include "shell/ADODBLogic.h"
 #include "shell/ReportHolder.h"
 #include "shell/Komunikaty.h"
@@ -25,34 +29,6 @@ void ReportFileCreateFailed(const QString& fileName, const QString& reason)
                                  + QStringLiteral("\r\n(") + reason + QLatin1Char(')'),
                              QStringLiteral("I"), 1);
 }
-
-// Appends the held meta-SQL to every query's SQL and puts the queries' own SQL back
-// when it goes out of scope.
-class MetaSqlAppended {
-public:
-    MetaSqlAppended(const TComponent& report, const QString& metaSql)
-    {
-        if (metaSql.isEmpty())
-            return;
-        for (TComponent* c : report.Components()) {
-            if (auto* query = qobject_cast<TADOQuery*>(c->Object())) {
-                FSaved.emplace_back(query, query->SQL());
-                query->SetSQLText(query->SQLText() + TReportHolder::GetSign() + metaSql);
-            }
-        }
-    }
-    ~MetaSqlAppended()
-    {
-        for (auto& [query, sql] : FSaved)
-            if (query)
-                query->SetSQL(sql);
-    }
-    MetaSqlAppended(const MetaSqlAppended&) = delete;
-    MetaSqlAppended& operator=(const MetaSqlAppended&) = delete;
-
-private:
-    std::vector<std::pair<QPointer<TADOQuery>, QStringList>> FSaved;
-};
 
 } // namespace
 
@@ -81,9 +57,26 @@ void TQuickRepExt::LoadQR(const QString& FileName)
 {
     TReportHolder& holder = ReportHolder();
     holder.bOLP_DS = false;
-    if (QFileInfo(FileName).suffix().compare(QLatin1String("OLP"), Qt::CaseInsensitive) == 0)
-        throw EReportFileError(QStringLiteral("Pakiety offline (.olp) nie są jeszcze obsługiwane: ") + FileName);
-    {
+    const bool package = QFileInfo(FileName).suffix().compare(QLatin1String("OLP"), Qt::CaseInsensitive) == 0;
+    std::vector<olp::TPackageRow> rows;
+    if (package) {
+        // The report and the data-set rows come out of the package in memory: no temporary files.
+        QByteArray stream;
+        try {
+            olp::TPackageDatabase db(FileName);
+            stream = db.ReadTemplate();
+            rows = db.ReadRows();
+        } catch (const olp::EPackageError& e) {
+            throw EReportFileError(QStringLiteral("%1 (%2: %3)").arg(olp::CodeText(e.Code()), FileName, e.Reason()));
+        }
+        const OverrideCursor wait;
+        try {
+            ReadRootComponent(stream, *this);
+        } catch (const EStreamError& e) {
+            throw EReportFileError(QStringLiteral("%1 (%2: %3)")
+                                       .arg(olp::CodeText(olp::pcNoTemplate), FileName, QString::fromUtf8(e.what())));
+        }
+    } else {
         const OverrideCursor wait;
         QFile file(FileName);
         if (!file.open(QIODevice::ReadOnly))
@@ -101,5 +94,13 @@ void TQuickRepExt::LoadQR(const QString& FileName)
         const QString sql = holder.GetMetaSQL(stored);
         if (sql.size() != stored.size())
             query->SetSQLText(sql);
+    }
+    if (!package)
+        return;
+    try {
+        olp::OpenPackageDataSets(*this, FileName, rows, true);
+    } catch (const ESnapshotError& e) {
+        throw EReportFileError(
+            QStringLiteral("%1 (%2: %3)").arg(olp::CodeText(olp::pcNoDataSets), FileName, e.Message()));
     }
 }

@@ -162,8 +162,8 @@ TEST(CommandForm, PageFitZoomKeepsTheWholePageInTheWindow)
 TEST(CommandForm, EveryDefaultItemRunsACommandOrIsLeftForItsOwnPart)
 {
     Commands c;
-    // targets not built yet: offline package
-    const QStringList absent = {"acSaveRemoteDS"};
+    // every default item has its command
+    const QStringList absent;
     QStringList registered;
     for (const gui::TAction& a : gui::AppActionList().actions())
         registered << a.Name;
@@ -179,27 +179,12 @@ TEST(CommandForm, CommandsWithoutADesignerDoNothing)
 {
     Commands c;
     platform::ScriptedDialogs script; // no answer: any question would fail
-    for (const char* name : {"acSaveAsRap",
-                             "acSaveAsSzb",
-                             "acSaveAsFrm",
-                             "acPreview",
-                             "acPreviewAsRap",
-                             "acPreviewAsFrm",
-                             "acCut",
-                             "acCopy",
-                             "acPaste",
-                             "acDelete",
-                             "acUndo",
-                             "acRepeat",
-                             "acTopAlign",
-                             "acHSpaceAlign",
-                             "acView100",
-                             "acViewPageAlign",
-                             "acCascadeWindows",
-                             "acTitleWindows",
-                             "acArrangeWindows",
-                             "acPageColumns",
-                             "acQuery"})
+    for (const char* name : {"acSaveAsRap",     "acSaveAsSzb",      "acSaveAsFrm",    "acSaveRemoteDS",
+                             "acPreview",       "acPreviewAsRap",   "acPreviewAsFrm", "acCut",
+                             "acCopy",          "acPaste",          "acDelete",       "acUndo",
+                             "acRepeat",        "acTopAlign",       "acHSpaceAlign",  "acView100",
+                             "acViewPageAlign", "acCascadeWindows", "acTitleWindows", "acArrangeWindows",
+                             "acPageColumns",   "acQuery"})
         Commands::run(name);
     EXPECT_TRUE(script.asked().empty());
     EXPECT_TRUE(ReportDesigners().isEmpty());
@@ -229,7 +214,7 @@ TEST(CommandForm, OpenReadsEveryReportKindAndReportsAFileThatFailsToLoad)
         Commands::run("acOpenReport");
         ASSERT_EQ(script.asked().size(), 1u);
         EXPECT_EQ(script.asked()[0].kind, "openFile");
-        EXPECT_FALSE(script.asked()[0].details.value("filter").toString().contains("olp"));
+        EXPECT_TRUE(script.asked()[0].details.value("filter").toString().endsWith("|PELWARTH formatka (*.olp)|*.olp"));
         TfrmRaportDesigner* d = ActiveReportDesigner();
         ASSERT_TRUE(d) << name;
         EXPECT_EQ(d->windowTitle(), file);

@@ -439,7 +439,12 @@ TEST(DesignerWindow, CloseQuestion)
         {"TAK, overwrite TAK", {Result(mrYes), File(file), Result(mrYes)}, true, false, true},
         {"TAK, overwrite NIE", {Result(mrYes), File(file), Result(mrNo)}, true, true, false},
         {"TAK, file cannot be created", {Result(mrYes), File(missingDir), Result(mrOk)}, false, true, false},
-        {"TAK, offline package", {Result(mrYes), Result(mrOk)}, false, true, false, tmp.file("pakiet.olp")},
+        {"TAK, offline package, Anuluj at the synchronise question",
+         {Result(mrYes), Result(mrCancel)},
+         false,
+         false,
+         false,
+         tmp.file("pakiet.olp")},
     };
     for (const CloseCase& c : cases) {
         QFile::remove(file);

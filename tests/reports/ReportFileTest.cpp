@@ -97,7 +97,7 @@ TEST_F(ReportFile, MetaSqlTravelsInsideTheQueries)
     }
 }
 
-TEST_F(ReportFile, OfflinePackagesAreRefusedClearlyInAnyLetterCase)
+TEST_F(ReportFile, AReportStreamNamedAsAPackageIsReadAsOneAndRefusedInAnyLetterCase)
 {
     const auto full = MakeFullReport();
     full->SaveQR(dir.file(QStringLiteral("pakiet.olp")));

@@ -1,5 +1,6 @@
 #include "platform/data/ADODataSet.h"
 #include "SQL_Parser/StatementKind.h"
+#include "platform/data/DataSnapshot.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/FieldTypeNames.h"
 #include "platform/data/OdbcCursor.h"
@@ -89,6 +90,15 @@ void TCustomADODataSet::SetLoginCredentials(const QString& user, const QString& 
 void TCustomADODataSet::SetConnectionString(const QString& v)
 {
     FConnectionString = StripCredentials(v);
+    if (!FConnectionString.isEmpty())
+        FSnapshot.reset();
+}
+
+void TCustomADODataSet::LoadFromSnapshot(std::shared_ptr<const TDataSnapshot> snapshot)
+{
+    Close();
+    FSnapshot = std::move(snapshot);
+    Open();
 }
 
 TDataSet* TCustomADODataSet::MasterDataSet() const
@@ -96,8 +106,32 @@ TDataSet* TCustomADODataSet::MasterDataSet() const
     return FDataSource ? FDataSource->DataSet() : nullptr;
 }
 
+std::shared_ptr<TDbConnection> TCustomADODataSet::Connect()
+{
+    if (BeforeOpen) {
+        try {
+            BeforeOpen(this);
+        } catch (const EAbort&) {
+            return nullptr;
+        }
+    }
+    if (FConnectionObject) {
+        FConnectionObject->Open();
+        return FConnectionObject->DbConnection();
+    }
+    return TDbConnection::Acquire(TranslateConnectionString(FConnectionString, FLoginUser, FLoginPassword));
+}
+
 void TCustomADODataSet::DoOpen()
 {
+    if (FSnapshot) {
+        std::vector<TFieldDef> defs;
+        for (const TDataSnapshot::TFieldDef& f : FSnapshot->Fields())
+            defs.push_back({f.Name, f.DataType, f.Size});
+        SetFieldDefs(defs);
+        FSnapshotRow = -1;
+        return;
+    }
     if (FConnectionObject) {
         FConnectionObject->Open();
         FConnection = FConnectionObject->DbConnection();
@@ -106,6 +140,7 @@ void TCustomADODataSet::DoOpen()
     }
     FSql = CommandSql(*FConnection);
     std::vector<TFieldDef> defs;
+    FTextBlobs.clear();
     if (FConnection->IsFirebird()) {
         FQuery = std::make_unique<QSqlQuery>(FConnection->Database());
         FQuery->setForwardOnly(true);
@@ -117,6 +152,8 @@ void TCustomADODataSet::DoOpen()
         for (int i = 0; i < record.count(); ++i) {
             const QSqlField f = record.field(i);
             defs.push_back({f.name(), FieldTypeName(f, false), qMax(0, f.length())});
+            if (f.metaType().id() == QMetaType::QByteArray && defs.back().dataType == QLatin1String("Memo"))
+                FTextBlobs.push_back(i);
         }
     } else {
         FCursor = std::make_unique<TOdbcCursor>(FConnection->OdbcInfo());
@@ -168,6 +205,10 @@ void TCustomADODataSet::Reexecute()
 
 bool TCustomADODataSet::FetchFirst()
 {
+    if (FSnapshot) {
+        FSnapshotRow = -1;
+        return FetchNext();
+    }
     if (!FFreshlyExecuted)
         Reexecute();
     FFreshlyExecuted = false;
@@ -181,6 +222,12 @@ bool TCustomADODataSet::FetchNext()
 
 bool TCustomADODataSet::FetchRow()
 {
+    if (FSnapshot) {
+        if (FSnapshotRow + 1 >= FSnapshot->RowCount())
+            return false;
+        FSnapshot->ReadRow(++FSnapshotRow, FRow);
+        return true;
+    }
     if (FCursor)
         return FCursor->Next(FRow);
     if (!FQuery->next()) {
@@ -191,6 +238,9 @@ bool TCustomADODataSet::FetchRow()
     const int n = static_cast<int>(FRow.size());
     for (int i = 0; i < n; ++i)
         FRow[i] = FQuery->value(i);
+    for (const int i : FTextBlobs)
+        if (!FRow[i].isNull())
+            FRow[i] = QString::fromUtf8(FRow[i].toByteArray());
     return true;
 }
 
@@ -198,6 +248,18 @@ int TCustomADODataSet::CountRecords() const
 {
     if (FCount >= 0)
         return FCount;
+    if (FSnapshot) {
+        const TDataSetFilter* filter = ActiveFilter();
+        if (!filter)
+            return FSnapshot->RowCount();
+        int count = 0;
+        QList<QVariant> row;
+        for (int i = 0; i < FSnapshot->RowCount(); ++i) {
+            FSnapshot->ReadRow(i, row);
+            count += filter->Matches(row) ? 1 : 0;
+        }
+        return FCount = count;
+    }
     // A pass of its own over the same statement, the current row left where it is.
     int count = 0;
     const TDataSetFilter* filter = ActiveFilter();

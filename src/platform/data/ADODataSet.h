@@ -4,8 +4,10 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/Parameters.h"
 #include <memory>
+#include <vector>
 
 class QSqlQuery;
+class TDataSnapshot;
 class TDbConnection;
 class TOdbcCursor;
 
@@ -46,6 +48,19 @@ public:
     // The master data set, when the link leads to one.
     TDataSet* MasterDataSet() const;
 
+    // The open database connection (nullptr while closed or on a snapshot), for readers that
+    // walk a table their own way on the same connection and credentials.
+    std::shared_ptr<TDbConnection> DbConnection() const { return FConnection; }
+    // The connection Open would use (BeforeOpen runs first, for its credentials) without running
+    // the command; nullptr when BeforeOpen refuses (EAbort). Connection errors raise.
+    std::shared_ptr<TDbConnection> Connect();
+
+    // Rows from a snapshot instead of the database (an offline package's copy): the data set
+    // is closed, takes the snapshot and opens on it. It keeps the snapshot, through closing
+    // and opening again, until it is given a connection string.
+    void LoadFromSnapshot(std::shared_ptr<const TDataSnapshot> snapshot);
+    bool HasSnapshot() const { return FSnapshot != nullptr; }
+
 protected:
     // The statement text, "?" for each value of CommandValues().
     virtual QString CommandSql(const TDbConnection& connection) const = 0;
@@ -74,6 +89,10 @@ private:
     QString FLoginPassword;
 
     std::shared_ptr<TDbConnection> FConnection;
+    std::shared_ptr<const TDataSnapshot> FSnapshot;
+    // Text blobs the driver gives as bytes (UTF-8), read as text.
+    std::vector<int> FTextBlobs;
+    int FSnapshotRow = -1;
     // Rows come through the ODBC cursor, or for Firebird through the query.
     std::unique_ptr<TOdbcCursor> FCursor;
     std::unique_ptr<QSqlQuery> FQuery;

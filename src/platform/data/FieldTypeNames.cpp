@@ -87,7 +87,8 @@ QString FieldTypeName(const QSqlField& field, bool odbc)
     case QMetaType::QDate: return QStringLiteral("Date");
     case QMetaType::QTime: return QStringLiteral("Time");
     case QMetaType::QDateTime: return QStringLiteral("DateTime");
-    case QMetaType::QByteArray: return QStringLiteral("Blob");
+    // A text blob carries its character set where a number carries its scale.
+    case QMetaType::QByteArray: return field.precision() > 0 ? QStringLiteral("Memo") : QStringLiteral("Blob");
     default: return QStringLiteral("Variant");
     }
 }

@@ -4,12 +4,15 @@
 #include "reports/QuickRepExt.h"
 #include "reports/ReportOperations.h"
 #include "reports/commands/CommandGroups.h"
+#include "reports/package/PackageCodes.h"
+#include "reports/package/PackageReport.h"
 #include "platform/OverrideCursor.h"
 #include "reports/designer/RaportDesigner.h"
 #include "shell/BootXmlDialog.h"
 #include "shell/Globals.h"
 #include "shell/Komunikaty.h"
 #include "shell/Login.h"
+#include "shell/ModalResult.h"
 #include "shell/QrSlave.h"
 #include "shell/fmain.h"
 #include <QFileInfo>
@@ -18,7 +21,9 @@
 namespace {
 
 const QString kOpenFilter = QStringLiteral(
-    "PELWARTH raport (*.rap)|*.rap|PELWARTH szablon raport (*.szb)|*.szb|PELWARTH formatka (*.frm)|*.frm");
+    "PELWARTH raport (*.rap)|*.rap|PELWARTH szablon raport (*.szb)|*.szb|PELWARTH formatka "
+    "(*.frm)|*.frm|PELWARTH formatka (*.olp)|*.olp");
+const QString kMessageTitle = QStringLiteral("TOLVIDAR RAPORT");
 
 struct SaveKind {
     bool (*mayCreate)(int userKey);
@@ -93,6 +98,82 @@ void saveAs(const SaveKind& kind)
     RepaintMainWindow();
 }
 
+void showPackageMessage(const QString& text, const QString& kind)
+{
+    shell::ShowMessageDialog(kMessageTitle, text, kind, 1);
+}
+
+// A package operation's code as the user reads it, with the engine's or system's reason.
+void showPackageCode(const TQuickRepExt& report, int code, const QString& operation)
+{
+    QString text = olp::CodeMessage(code, operation);
+    if (!report.OLPErrorText().isEmpty())
+        text += QStringLiteral("\r\n") + report.OLPErrorText();
+    showPackageMessage(text, QStringLiteral("L"));
+}
+
+// Saves the active report as a new offline package, or refreshes the package it came from.
+void saveRemoteDS()
+{
+    TfrmRaportDesigner* designer = ActiveReportDesigner();
+    if (!designer)
+        return;
+    TQuickRepExt* report = designer->QuickRepExt();
+    const QString title = report->ReportTitle().isEmpty() ? designer->windowTitle() : report->ReportTitle();
+    const QString name = olp::PackageName(title);
+    const bool isPackage = QFileInfo(name).suffix().compare(QLatin1String("OLP"), Qt::CaseInsensitive) == 0;
+    try {
+        if (!isPackage || !QFileInfo::exists(name)) {
+            QString fileName = platform::getSaveFileName(shell::frmMain(), QString(), name,
+                                                         QStringLiteral("PELWARTH formatka (*.olp)|*.olp"));
+            if (fileName.isEmpty())
+                return;
+            if (QFileInfo(fileName).suffix().isEmpty())
+                fileName += QStringLiteral(".olp");
+            RepaintMainWindow();
+            const OverrideCursor wait;
+            if (report->Verify(fileName, 1) != 0) {
+                showPackageMessage(QStringLiteral("Nie mogę zapisać w podanej lokalizacji."), QStringLiteral("L"));
+                return;
+            }
+            if (QFileInfo::exists(fileName)) {
+                showPackageMessage(QStringLiteral("Plik o takiej nazwie już istnieje. Wybierz inną nazwę pliku."),
+                                   QStringLiteral("L"));
+                return;
+            }
+            if (const int code = report->SaveAsOLP(fileName)) {
+                showPackageCode(*report, code, QStringLiteral("SaveAsOLP"));
+                return;
+            }
+            showPackageMessage(QStringLiteral("Plik został zapisany."), QStringLiteral("I"));
+        } else {
+            if (shell::ShowMessageDialog(kMessageTitle,
+                                         QStringLiteral("Czy zapisać zmiany w raporcie ")
+                                             + QFileInfo(olp::PackagePath(report->ReportTitle())).fileName()
+                                             + QStringLiteral("? UWAGA. Zapis może trochę zająć."),
+                                         QStringLiteral("P"), 2)
+                != shell::mrYes)
+                return;
+            RepaintMainWindow();
+            const int synchro = shell::ShowMessageDialog(
+                kMessageTitle, QStringLiteral("Czy synchronizować źródła lokalne jeśli źródła zdalne będą dostępne?."),
+                QStringLiteral("P"), 2);
+            if (synchro != shell::mrYes && synchro != shell::mrNo)
+                return;
+            const OverrideCursor wait;
+            if (const int code = report->UpdateOLP(name, synchro == shell::mrYes)) {
+                showPackageCode(*report, code, QStringLiteral("UpdateOLP"));
+                return;
+            }
+            showPackageMessage(QStringLiteral("Plik został zapisany."), QStringLiteral("I"));
+            report->SetReportTitle(name);
+        }
+    } catch (...) {
+        shell::ReportException();
+    }
+    RepaintMainWindow();
+}
+
 } // namespace
 
 QString ProposedSaveName(const QString& title, const QString& letters)
@@ -125,4 +206,5 @@ void RegisterReportFileCommands(gui::TActionList& list)
     list.add(QStringLiteral("acSaveAsSzb"), [](QObject*) { saveAs(szb); });
     list.add(QStringLiteral("acSaveAsRap"), [](QObject*) { saveAs(rap); });
     list.add(QStringLiteral("acSaveAsFrm"), [](QObject*) { saveAs(frm); });
+    list.add(QStringLiteral("acSaveRemoteDS"), [](QObject*) { saveRemoteDS(); });
 }

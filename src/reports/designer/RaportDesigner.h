@@ -105,6 +105,8 @@ private:
     void FitPage();
     bool FormCloseQuery();
     bool SaveWithDialog();
+    // The close question's package branch: the synchronise question, then the refresh.
+    bool RefreshPackage();
     bool WriteReport(const QString& fileName);
     void FormDestroy();
 

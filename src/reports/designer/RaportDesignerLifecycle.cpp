@@ -7,6 +7,8 @@
 #include "platform/OverrideCursor.h"
 #include "reports/inspector/RepMenager.h"
 #include "reports/designer/RaportDesigner.h"
+#include "reports/package/PackageCodes.h"
+#include "reports/package/PackageReport.h"
 #include "reports/Log.h"
 #include "reports/script/ReportScript.h"
 #include "shell/fmain.h"
@@ -243,13 +245,31 @@ bool TfrmRaportDesigner::FormCloseQuery()
     if (answer != shell::mrYes)
         return false;
     const QString path = caption.contains(QLatin1Char('[')) ? BracketedPath(FQuickRepExt->ReportTitle()) : caption;
-    if (QFileInfo(path).suffix().compare(QLatin1String("OLP"), Qt::CaseInsensitive) == 0) {
-        shell::ShowMessageDialog(
-            MessageTitle, QStringLiteral("Odświeżanie pakietów offline (.olp) nie jest jeszcze obsługiwane: ") + path,
-            QStringLiteral("L"), 1);
-        return false;
-    }
+    if (QFileInfo(path).suffix().compare(QLatin1String("OLP"), Qt::CaseInsensitive) == 0)
+        return RefreshPackage();
     return SaveWithDialog();
+}
+
+bool TfrmRaportDesigner::RefreshPackage()
+{
+    const int synchro = shell::ShowMessageDialog(
+        MessageTitle, QStringLiteral("Czy synchronizować źródła lokalne jeśli źródła zdalne będą dostępne?."),
+        QStringLiteral("P"), 2);
+    if (synchro != shell::mrYes && synchro != shell::mrNo)
+        return true;
+    int code = 0;
+    {
+        const OverrideCursor wait;
+        code = FQuickRepExt->UpdateOLP(olp::PackageName(FQuickRepExt->ReportTitle()), synchro == shell::mrYes);
+    }
+    if (code == 0)
+        return true;
+    QString text = olp::CodeMessage(code, QStringLiteral("UpdateOLP"));
+    if (!FQuickRepExt->OLPErrorText().isEmpty())
+        text += QStringLiteral("\r\n") + FQuickRepExt->OLPErrorText();
+    shell::ShowMessageDialog(MessageTitle, text, QStringLiteral("L"), 1);
+    // The package is as it was: the window stays open with the report's changes.
+    return false;
 }
 
 bool TfrmRaportDesigner::SaveWithDialog()

@@ -163,5 +163,7 @@ public:
 // The tables a SELECT statement reads (sub-selects and every part of a union included),
 // each once, as the database names them. Throws EQuerySyntaxError.
 QStringList TablesOfSQL(const QString& text);
+// The same tables as the statement writes them (quotes kept), each once.
+QStringList WrittenTablesOfSQL(const QString& text);
 
 } // namespace query

@@ -469,7 +469,7 @@ TatMetaSQL TatMetaSQL::FromSQL(const QString& text)
     return m;
 }
 
-QStringList TablesOfSQL(const QString& text)
+QStringList WrittenTablesOfSQL(const QString& text)
 {
     const std::vector<TSQLTok> tokens = ScanSQL(text);
     TQueryParser parser;
@@ -483,8 +483,16 @@ QStringList TablesOfSQL(const QString& text)
         if (seen.contains(NameKey(name)))
             return;
         seen.insert(NameKey(name));
-        names << PlainName(name);
+        names << name;
     });
+    return names;
+}
+
+QStringList TablesOfSQL(const QString& text)
+{
+    QStringList names = WrittenTablesOfSQL(text);
+    for (QString& name : names)
+        name = PlainName(name);
     return names;
 }
 

@@ -1,0 +1,87 @@
+// An offline package file: a Firebird database with the report's template row, one row per
+// data set (its snapshot, source and tag) and the local copies of the tables its queries read.
+#pragma once
+#include <QByteArray>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+#include <stdexcept>
+#include <vector>
+
+namespace olp {
+
+// A package step that failed: the result code it ends the operation with and the reason.
+class EPackageError : public std::runtime_error {
+public:
+    EPackageError(int code, const QString& reason);
+    int Code() const { return FCode; }
+    const QString& Reason() const { return FReason; }
+
+private:
+    int FCode;
+    QString FReason;
+};
+
+// The engine's text of a failed statement.
+QString SqlErrorText(const QSqlError& error);
+
+// A row of tDataSet.
+struct TPackageRow {
+    int Id = 0;
+    QByteArray DataSet; // the snapshot
+    QString TableName;
+    QString ConnectString;
+    QString DataSetName;
+    QString Sql;
+    int Tag = 0;
+};
+
+// The connection string by which data sets reach the package's table copies; no password
+// (the SYSDBA password setting applies when it opens).
+QString LocalConnectionString(const QString& packagePath);
+
+class TPackageDatabase {
+public:
+    // Creates a new package file (dialect 3, UTF8 texts) to be filled and then put in place whole:
+    // pages are not forced to the disk one by one meanwhile. Throws EPackageError 2.
+    static void Create(const QString& path);
+    // Pages of a package that is to be filled (false), or that is complete (true), are forced to the
+    // disk at once; needs the only attachment. Throws EPackageError 7.
+    static void SetForcedWrites(const QString& path, bool on);
+
+    // Opens the package; throws EPackageError 7 with the engine's reason.
+    explicit TPackageDatabase(const QString& path);
+    ~TPackageDatabase();
+    TPackageDatabase(const TPackageDatabase&) = delete;
+    TPackageDatabase& operator=(const TPackageDatabase&) = delete;
+
+    QSqlDatabase Database() const;
+    const QString& Path() const { return FPath; }
+
+    // tRepTemplate and tDataSet with their generators and triggers; throws EPackageError 3 or 4.
+    void CreateSchema();
+    // Throws EPackageError 5 / 8.
+    void InsertTemplate(const QByteArray& report);
+    void UpdateTemplate(const QByteArray& report);
+    // The template of the first row; throws EPackageError 11 when there is none or the table
+    // cannot be read.
+    QByteArray ReadTemplate();
+    // Every data-set row in ID order; throws EPackageError 12 when the table cannot be read.
+    std::vector<TPackageRow> ReadRows();
+    // Throws EPackageError 6 (insert) / 9 (update, delete).
+    void InsertRow(const TPackageRow& row);
+    void UpdateRow(const TPackageRow& row, bool withSnapshot);
+    void DeleteRow(int id);
+
+    // Runs one statement; throws EPackageError with `code`.
+    void Exec(const QString& sql, int code);
+    // Whether a table of exactly that (stored) name exists.
+    bool TableExists(const QString& storedName);
+
+private:
+    QString FPath;
+    QString FConnection;
+};
+
+} // namespace olp

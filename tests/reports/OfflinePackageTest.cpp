@@ -1,0 +1,693 @@
+// Offline packages over a remote SQLite database reached through the SQLite ODBC driver: saving,
+// opening with and without the remote database, refreshing, every result code from its cause,
+// and a refresh killed half-way.
+#include "DataSetFixture.h"
+#include "ReportFixtures.h"
+#include "TestSupport.h"
+#include "GUI/Commands.h"
+#include "engine/model/QRBands.h"
+#include "engine/output/QRPreview.h"
+#include "platform/AppPaths.h"
+#include "platform/Firebird.h"
+#include "platform/data/ADODataSet.h"
+#include "reports/QRExtBands.h"
+#include "reports/QRExtPrintables.h"
+#include "reports/ReportClasses.h"
+#include "reports/ReportFileError.h"
+#include "reports/commands/QrAppActionForm.h"
+#include "reports/designer/RaportDesigner.h"
+#include "reports/package/PackageCodes.h"
+#include "reports/package/PackageDatabase.h"
+#include "reports/package/TableCopy.h"
+#include "platform/Dialogs.h"
+#include "shell/FormProgress.h"
+#include "shell/MainHooks.h"
+#include "shell/ModalResult.h"
+#include "shell/fmain.h"
+#include "shell/ReportHolder.h"
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QFile>
+#include <QProcess>
+#include <QProgressBar>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <gtest/gtest.h>
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kQuerySql = QStringLiteral(
+    "SELECT z.ID, k.NAZWA, z.KWOTA, z.UWAGI, z.OPIS FROM ZAMOWIENIA z JOIN KLIENCI k ON k.ID = z.KLIENT ORDER BY z.ID");
+
+// The remote database: three tables, the orders with a value of every kind the copy maps.
+void CreateRemote(const QString& file)
+{
+    datatest::Exec(file, {
+                             "CREATE TABLE MIASTA (ID INTEGER, NAZWA VARCHAR(30))",
+                             "INSERT INTO MIASTA VALUES (1, 'Kraków'), (2, 'Łódź'), (3, 'Gdańsk')",
+                             "CREATE TABLE KLIENCI (ID INTEGER, NAZWA VARCHAR(40))",
+                             "INSERT INTO KLIENCI VALUES (1, 'Zażółć Sp. z o.o.'), (2, 'Gęś')",
+                             "CREATE TABLE ZAMOWIENIA (ID INTEGER, KLIENT INTEGER, KWOTA DOUBLE, ILOSC SMALLINT, "
+                             "DUZA BIGINT, DZIEN DATE, GODZINA TIME, CHWILA TIMESTAMP, UWAGI TEXT, PLIK BLOB, "
+                             "ZAPLACONE BIT, OPIS VARCHAR(20))",
+                             "INSERT INTO ZAMOWIENIA VALUES (1, 1, 30.25, 3, 9000000000, '2024-05-01', '12:30:15', "
+                             "'2024-05-01 10:00:00.123', 'uwagi łódź', X'00FF10', 1, 'pierwsze')",
+                             "INSERT INTO ZAMOWIENIA (ID, KLIENT) VALUES (2, 2)",
+                             "INSERT INTO ZAMOWIENIA VALUES (3, 1, -0.5, -2, -1, '1999-12-31', '00:00:00', "
+                             "'1999-12-31 23:59:59', '', X'', 0, 'trzecie')",
+                         });
+}
+
+// A report with a table over MIASTA, a query over KLIENCI and ZAMOWIENIA (the report's data set,
+// printed by a detail band) and a label.
+std::unique_ptr<TQuickRepExt> MakePackageReport(const QString& connection)
+{
+    RegisterReportClasses();
+    auto report = std::make_unique<TQuickRepExt>();
+    report->SetName(QStringLiteral("PROJEKT"));
+    auto* title = qobject_cast<TQRBandExt*>(report->CreateQRControl("TQRBandExt", nullptr, 0, 0));
+    auto* label = qobject_cast<TQRLabelExt*>(report->CreateQRControl("TQRLabelExt", title, 10, 5));
+    label->SetCaption(QStringLiteral("stary"));
+    auto* detail = qobject_cast<TQRBandExt*>(report->CreateQRControl("TQRBandExt", nullptr, 0, 60));
+    detail->SetBandType(QR::rbDetail);
+    auto* table = new TADOTable;
+    report->InsertComponent(table);
+    table->SetName(QStringLiteral("tblMiasta"));
+    table->SetTableName(QStringLiteral("MIASTA"));
+    table->SetConnectionString(connection);
+    auto* query = new TADOQuery;
+    report->InsertComponent(query);
+    query->SetName(QStringLiteral("qZam"));
+    query->SetSQLText(kQuerySql);
+    query->SetConnectionString(connection);
+    auto* text = qobject_cast<TQRDBTextExt*>(report->CreateQRControl("TQRDBTextExt", detail, 10, 5));
+    text->SetDataSet(query);
+    text->SetDataField(QStringLiteral("NAZWA"));
+    report->SetDataSet(query);
+    return report;
+}
+
+TADOQuery* Query(const TQuickRepExt& r)
+{
+    return qobject_cast<TADOQuery*>(r.FindComponent(QStringLiteral("qZam"))->Object());
+}
+
+TADOTable* Table(const TQuickRepExt& r)
+{
+    for (TComponent* c : r.Components())
+        if (auto* t = qobject_cast<TADOTable*>(c->Object()))
+            return t;
+    return nullptr;
+}
+
+TQRLabelExt* Label(const TQuickRepExt& r)
+{
+    for (TComponent* c : r.Components())
+        if (auto* l = qobject_cast<TQRLabelExt*>(c->Object()))
+            return l;
+    return nullptr;
+}
+
+// Every row of an open data set, values as text, fields separated by "|".
+QStringList Rows(TDataSet& ds)
+{
+    QStringList rows;
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        QStringList values;
+        for (int i = 0; i < ds.FieldCount(); ++i)
+            values << (ds.FieldValue(i).isNull() ? QStringLiteral("NULL") : ds.FieldValue(i).toString());
+        rows << values.join(u'|');
+    }
+    return rows;
+}
+
+// Runs a statement on a package and gives its rows as text.
+QStringList PackageRows(const QString& package, const QString& sql)
+{
+    QStringList rows;
+    {
+        QSqlDatabase db = platform::Firebird::open(QStringLiteral("olp-test"), platform::FbConnectParams(package));
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+        while (q.next()) {
+            QStringList values;
+            for (int i = 0; i < q.record().count(); ++i) {
+                const QVariant v = q.value(i);
+                values << (v.isNull()                            ? QStringLiteral("NULL")
+                           : v.typeId() == QMetaType::QByteArray ? QString::fromLatin1(v.toByteArray().toHex())
+                           : v.typeId() == QMetaType::QDateTime  ? v.toDateTime().toString(Qt::ISODateWithMs)
+                           : v.typeId() == QMetaType::QTime      ? v.toTime().toString(Qt::ISODateWithMs)
+                                                                 : v.toString());
+            }
+            rows << values.join(u'|');
+        }
+    }
+    platform::Firebird::close(QStringLiteral("olp-test"));
+    return rows;
+}
+
+void ExecOnPackage(const QString& package, const QString& sql)
+{
+    {
+        QSqlDatabase db = platform::Firebird::open(QStringLiteral("olp-test"), platform::FbConnectParams(package));
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+    }
+    platform::Firebird::close(QStringLiteral("olp-test"));
+}
+
+// What a package holds: its template and data-set rows (the file's bytes change with every
+// attachment, which counts transactions in it).
+QStringList PackageContent(const QString& package)
+{
+    QStringList content = PackageRows(package,
+                                      "select id, tag_, dataset_name, table_name, sql, data_set from tDataSet");
+    if (!PackageRows(package, "select 1 from rdb$relations where rdb$relation_name = 'TREPTEMPLATE'").isEmpty())
+        content += PackageRows(package, "select rep_template, data_ from tRepTemplate");
+    return content;
+}
+
+class OfflinePackage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::setConfigDir(tmp.file("cfg"));
+        RegisterReportClasses();
+        ReportHolder() = TReportHolder();
+        datatest::UseTestOdbcConfig();
+        QDir().mkpath(tmp.file("zdalna"));
+        CreateRemote(remote());
+    }
+    void TearDown() override { platform::setConfigDir({}); }
+
+    QString remote() const { return tmp.file("zdalna/firma.db"); }
+    QString connection() const { return datatest::OdbcString(remote()); }
+    QString package() const { return tmp.file("pakiety/sprzedaz.olp"); }
+    // The remote database's folder goes away (nothing can create the file there) and comes back.
+    void HideRemote() { ASSERT_TRUE(QDir().rename(tmp.file("zdalna"), tmp.file("zdalna_off"))); }
+    void ShowRemote() { ASSERT_TRUE(QDir().rename(tmp.file("zdalna_off"), tmp.file("zdalna"))); }
+    // The package folder's files, hidden ones included.
+    QStringList PackageFolder() const
+    {
+        return QDir(tmp.file("pakiety")).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+    // Saves the report as the package.
+    void SavePackage()
+    {
+        QDir().mkpath(tmp.file("pakiety"));
+        auto report = MakePackageReport(connection());
+        ASSERT_EQ(report->SaveAsOLP(package()), 0) << report->OLPErrorText().toStdString();
+    }
+    std::unique_ptr<TQuickRepExt> Open() const
+    {
+        auto report = std::make_unique<TQuickRepExt>();
+        report->LoadQR(package());
+        return report;
+    }
+
+    testsupport::TempDir tmp;
+};
+
+} // namespace
+
+TEST_F(OfflinePackage, SavedWithItsTemplateARowPerDataSetAndTheQueriedTablesWithEveryValue)
+{
+    QDir().mkpath(tmp.file("pakiety"));
+    auto report = MakePackageReport(connection() + QStringLiteral(";PWD=tajne"));
+    ASSERT_EQ(report->SaveAsOLP(package()), 0) << report->OLPErrorText().toStdString();
+
+    // The report keeps its new names and tags, its sources back and open.
+    TADOTable* table = Table(*report);
+    EXPECT_EQ(table->Name(), "MIASTA_LOCAL_" + QString::number(report->ComponentIndex(table)));
+    EXPECT_EQ(table->Tag(), 10);
+    EXPECT_EQ(Query(*report)->Tag(), 11);
+    EXPECT_EQ(table->ConnectionString(), connection());
+    EXPECT_TRUE(table->Active());
+    EXPECT_TRUE(Query(*report)->Active());
+    EXPECT_EQ(PackageFolder(), QStringList{"sprzedaz.olp"});
+
+    EXPECT_EQ(PackageRows(package(), "select count(*) from tRepTemplate"), QStringList{"1"});
+    EXPECT_EQ(
+        PackageRows(package(), "select tag_, dataset_name, table_name, sql, connect_string from tDataSet order by id"),
+        QStringList({"10|" + table->Name() + "|MIASTA||" + connection(),
+                     "11|qZam|qZam|" + Query(*report)->SQLText() + "|" + connection()}));
+    EXPECT_EQ(PackageRows(package(), "select trim(rdb$relation_name) from rdb$relations where rdb$system_flag = 0 "
+                                     "order by 1"),
+              QStringList({"KLIENCI", "TDATASET", "TREPTEMPLATE", "ZAMOWIENIA"}));
+    // Every kind of value, nulls as nulls.
+    EXPECT_EQ(PackageRows(package(), "select ID, KLIENT, KWOTA, ILOSC, DUZA, DZIEN, GODZINA, CHWILA, "
+                                     "cast(UWAGI as varchar(100)), PLIK, ZAPLACONE, OPIS from ZAMOWIENIA order by ID"),
+              QStringList({"1|1|30.25|3|9000000000|2024-05-01|12:30:15.000|2024-05-01T10:00:00.123|uwagi łódź|00ff10|"
+                           "true|pierwsze",
+                           "2|2|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL",
+                           "3|1|-0.5|-2|-1|1999-12-31|00:00:00.000|1999-12-31T23:59:59.000|||false|trzecie"}));
+    EXPECT_EQ(PackageRows(package(), "select ID, NAZWA from KLIENCI order by ID"),
+              QStringList({"1|Zażółć Sp. z o.o.", "2|Gęś"}));
+}
+
+TEST_F(OfflinePackage, OpensOnTheRemoteSourcesAndWithoutThemOnItsOwnCopies)
+{
+    SavePackage();
+    QStringList queryRows, tableRows;
+    {
+        auto report = Open();
+        EXPECT_FALSE(ReportHolder().bOLP_DS);
+        EXPECT_EQ(ReportHolder().sPathToFile, connection());
+        EXPECT_EQ(Query(*report)->ConnectionString(), connection());
+        EXPECT_EQ(Table(*report)->ConnectionString(), connection());
+        queryRows = Rows(*Query(*report));
+        tableRows = Rows(*Table(*report));
+        EXPECT_EQ(queryRows.size(), 3);
+        EXPECT_EQ(tableRows, QStringList({"1|Kraków", "2|Łódź", "3|Gdańsk"}));
+    }
+    HideRemote();
+    auto report = Open();
+    EXPECT_TRUE(ReportHolder().bOLP_DS);
+    EXPECT_EQ(ReportHolder().sPathToFile, olp::LocalConnectionString(package()));
+    EXPECT_EQ(Rows(*Query(*report)), queryRows);
+    TADOTable* table = Table(*report);
+    EXPECT_TRUE(table->HasSnapshot());
+    EXPECT_EQ(table->ConnectionString(), "");
+    EXPECT_EQ(Rows(*table), tableRows);
+    EXPECT_EQ(table->Fields(1)->DataType(), "String");
+    // The preview prints the package's rows.
+    const QString shown = ShownPreview([&] { PreviewReport(*report); });
+    EXPECT_TRUE(shown.contains("Zażółć Sp. z o.o.")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("Gęś")) << shown.toStdString();
+}
+
+TEST_F(OfflinePackage, RefreshWritesTheReportAndSnapshotsAndCopiesTablesAgainOnlyWhenAskedAndOutOfDate)
+{
+    SavePackage();
+    datatest::Exec(remote(), {"INSERT INTO MIASTA VALUES (4, 'Opole')",
+                              "INSERT INTO ZAMOWIENIA (ID, KLIENT, OPIS) VALUES (4, 2, 'nowe')"});
+    {
+        auto report = Open();
+        Label(*report)->SetCaption(QStringLiteral("nowy"));
+        // A caption holding the path in brackets names the package.
+        ASSERT_EQ(report->UpdateOLP("TOLVIDAR.BI - [" + package() + "]", false), 0);
+        EXPECT_EQ(Rows(*Query(*report)).size(), 4); // open on the remote source again
+    }
+    EXPECT_EQ(PackageFolder(), QStringList{"sprzedaz.olp"});
+    EXPECT_EQ(PackageRows(package(), "select count(*) from ZAMOWIENIA"), QStringList{"3"});
+    {
+        auto report = Open();
+        ASSERT_EQ(report->UpdateOLP(package(), true), 0);
+    }
+    EXPECT_EQ(PackageRows(package(), "select count(*) from ZAMOWIENIA"), QStringList{"4"});
+    HideRemote();
+    auto report = Open();
+    EXPECT_EQ(Label(*report)->Caption(), "nowy");
+    EXPECT_EQ(Rows(*Table(*report)).size(), 4); // the new snapshot
+    EXPECT_EQ(Rows(*Query(*report)).size(), 4);
+    EXPECT_TRUE(ReportHolder().bOLP_DS);
+}
+
+TEST_F(OfflinePackage, RefreshWithoutTheRemoteSourceKeepsTheSnapshotsAndWritesTheReport)
+{
+    SavePackage();
+    HideRemote();
+    {
+        auto report = Open();
+        Label(*report)->SetCaption(QStringLiteral("offline"));
+        ASSERT_EQ(report->UpdateOLP(package(), true), 0);
+        EXPECT_TRUE(ReportHolder().bOLP_DS);
+        EXPECT_EQ(Rows(*Table(*report)).size(), 3);
+    }
+    auto report = Open();
+    EXPECT_EQ(Label(*report)->Caption(), "offline");
+    EXPECT_EQ(Rows(*Table(*report)).size(), 3);
+    EXPECT_EQ(Rows(*Query(*report)).size(), 3);
+}
+
+TEST_F(OfflinePackage, ADataSetAddedSincePackingGetsTheNextTagAndItsTablesAndOneThatLeftItsRowGoes)
+{
+    SavePackage();
+    {
+        auto report = Open();
+        auto* added = new TADOQuery;
+        report->InsertComponent(added);
+        added->SetName(QStringLiteral("qMiasta"));
+        added->SetSQLText(QStringLiteral("SELECT NAZWA FROM MIASTA ORDER BY ID"));
+        added->SetConnectionString(connection());
+        ASSERT_EQ(report->UpdateOLP(package(), false), 0) << report->OLPErrorText().toStdString();
+        EXPECT_EQ(added->Tag(), 12);
+        EXPECT_TRUE(added->Active());
+    }
+    EXPECT_EQ(PackageRows(package(), "select tag_, dataset_name from tDataSet order by id").mid(2),
+              QStringList{"12|qMiasta"});
+    EXPECT_EQ(PackageRows(package(), "select NAZWA from MIASTA order by ID"),
+              QStringList({"Kraków", "Łódź", "Gdańsk"}));
+    {
+        auto report = Open();
+        delete Query(*report);
+        ASSERT_EQ(report->UpdateOLP(package(), false), 0);
+    }
+    EXPECT_EQ(PackageRows(package(), "select tag_ from tDataSet order by id"), QStringList({"10", "12"}));
+    // Rows pair with data sets by name: the table still opens on its own row.
+    HideRemote();
+    auto report = Open();
+    EXPECT_EQ(Rows(*Table(*report)).size(), 3);
+    EXPECT_EQ(Rows(*qobject_cast<TADOQuery*>(report->FindComponent("qMiasta")->Object())).size(), 3);
+}
+
+TEST_F(OfflinePackage, TableNamesFromTheQueryNeverReachThePackagesOwnTables)
+{
+    EXPECT_EQ(olp::StoredName("klienci"), "KLIENCI");
+    EXPECT_EQ(olp::StoredName("\"klienci\""), "klienci");
+    EXPECT_EQ(olp::StoredName("dbo.Zamowienia"), "ZAMOWIENIA");
+    EXPECT_EQ(olp::StoredName("\"Cena \"\"netto\"\"\""), "Cena \"netto\"");
+    EXPECT_EQ(olp::QuotedName("Cena \"netto\""), "\"Cena \"\"netto\"\"\"");
+    EXPECT_EQ(olp::StoredName("Ilość"), "Ilość");
+    datatest::Exec(remote(), {"CREATE TABLE tdataset (X INTEGER)", "INSERT INTO tdataset VALUES (1)"});
+    QDir().mkpath(tmp.file("pakiety"));
+    auto report = MakePackageReport(connection());
+    Query(*report)->SetSQLText(QStringLiteral("SELECT X FROM tdataset"));
+    const QString name = Table(*report)->Name();
+    EXPECT_THROW(report->SaveAsOLP(package()), EDatabaseError);
+    EXPECT_EQ(Table(*report)->Name(), name);
+    EXPECT_EQ(Query(*report)->Tag(), 0);
+    EXPECT_EQ(Query(*report)->ConnectionString(), connection());
+    EXPECT_TRUE(PackageFolder().isEmpty());
+}
+
+TEST_F(OfflinePackage, ColumnTypesOfTheRemoteFieldTypes)
+{
+    const struct {
+        const char* type;
+        int size;
+        int scale;
+        const char* column;
+    } cases[] = {
+        {"String", 30, 0, "VARCHAR(30)"},
+        {"String", 0, 0, "BLOB SUB_TYPE TEXT"},
+        {"Integer", 10, 0, "INTEGER"},
+        {"SmallInt", 5, 0, "SMALLINT"},
+        {"LargeInt", 19, 0, "BIGINT"},
+        {"DateTime", 0, 0, "TIMESTAMP"},
+        {"Date", 0, 0, "DATE"},
+        {"Time", 0, 0, "TIME"},
+        {"Float", 0, 0, "DOUBLE PRECISION"},
+        {"BCD", 12, 2, "NUMERIC(18,2)"},
+        {"FMTBcd", 30, -1, "NUMERIC(18,6)"},
+        {"Boolean", 1, 0, "BOOLEAN"},
+        {"Memo", 0, 0, "BLOB SUB_TYPE TEXT"},
+        {"WideMemo", 0, 0, "BLOB SUB_TYPE TEXT"},
+        {"Blob", 0, 0, "BLOB"},
+        {"VarBytes", 10, 0, "BLOB"},
+        {"WideString", 12, 0, "VARCHAR(12)"},
+        {"Guid", 38, 0, "VARCHAR(500)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(olp::LocalColumn(c.type, c.size, c.scale).Type, c.column) << c.type;
+}
+
+TEST_F(OfflinePackage, DecimalsOfAFirebirdSourceReachTheCopyExactly)
+{
+    const QString source = tmp.file("zdalna/ksiegi.fdb");
+    platform::Firebird::createDatabase(source, "SYSDBA", {});
+    ExecOnPackage(source, "CREATE TABLE KWOTY (ID INTEGER, KWOTA NUMERIC(18,4), OPIS BLOB SUB_TYPE TEXT)");
+    ExecOnPackage(source, "INSERT INTO KWOTY VALUES (1, 12345678.1235, 'pierwsza łódź')");
+    ExecOnPackage(source, "INSERT INTO KWOTY VALUES (2, -0.0001, NULL)");
+    ExecOnPackage(source, "INSERT INTO KWOTY VALUES (3, 0.1, '')");
+    QDir().mkpath(tmp.file("pakiety"));
+    auto report = MakePackageReport(connection());
+    Query(*report)->SetSQLText("SELECT ID, KWOTA, OPIS FROM KWOTY ORDER BY ID");
+    Query(*report)->SetConnectionString("DRIVER=Firebird/InterBase(r) driver;DBNAME=" + source);
+    ASSERT_EQ(report->SaveAsOLP(package()), 0) << report->OLPErrorText().toStdString();
+    EXPECT_EQ(PackageRows(package(), "select ID, cast(KWOTA as varchar(30)), cast(OPIS as varchar(30)) from KWOTY "
+                                     "order by ID"),
+              QStringList({"1|12345678.1235|pierwsza łódź", "2|-0.0001|NULL", "3|0.1000|"}));
+}
+
+// Runs this test binary's child test (below) with the mode and its values; its output.
+QString RunChild(const QStringList& environment, int killAt = 0)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& item : environment)
+        env.insert(item.section(u'=', 0, 0), item.section(u'=', 1));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests", "--gtest_filter=OfflinePackageChild.DISABLED_Run"});
+    EXPECT_TRUE(child.waitForStarted());
+    QString out;
+    while (child.state() != QProcess::NotRunning && child.waitForReadyRead(60000)) {
+        out += QString::fromUtf8(child.readAllStandardOutput());
+        if (killAt && out.contains("halfway")) {
+            child.kill(); // SIGKILL
+            break;
+        }
+    }
+    child.waitForFinished(60000);
+    return out + QString::fromUtf8(child.readAllStandardOutput());
+}
+
+// The other end of RunChild: saves a package under a file-size limit (a full disk), or refreshes
+// one and stops dead once the table copy is under way.
+TEST(OfflinePackageChild, DISABLED_Run)
+{
+    platform::setConfigDir(qEnvironmentVariable("OLP_CONFIG"));
+    datatest::UseTestOdbcConfig();
+    RegisterReportClasses();
+    const QString mode = qEnvironmentVariable("OLP_MODE");
+    const QString package = qEnvironmentVariable("OLP_PACKAGE");
+    if (mode == "save") {
+        auto report = MakePackageReport(qEnvironmentVariable("OLP_CONNECTION"));
+        Label(*report)->SetCaption(QString(300000, u'x')); // a template of many pages
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlim_t limit = qEnvironmentVariable("OLP_LIMIT").toULongLong();
+        const rlimit rl{limit, limit};
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &rl), 0);
+        const int code = report->SaveAsOLP(package);
+        printf("code=%d\n", code);
+        return;
+    }
+    shell::TFormProgress progress;
+    QObject::connect(progress.ProgressBar1, &QProgressBar::valueChanged, [](int value) {
+        if (value <= 0)
+            return;
+        printf("halfway\n");
+        fflush(stdout);
+        for (;;)
+            pause();
+    });
+    auto report = std::make_unique<TQuickRepExt>();
+    report->LoadQR(package);
+    Label(*report)->SetCaption(QStringLiteral("nowy"));
+    printf("code=%d\n", report->UpdateOLP(package, true));
+}
+
+TEST_F(OfflinePackage, ARefreshKilledHalfWayLeavesThePackageAsItWas)
+{
+    SavePackage();
+    // Enough rows that the synchronised copy is still running when it is killed.
+    datatest::Exec(remote(), {"WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 20100) "
+                              "INSERT INTO ZAMOWIENIA (ID, KLIENT, OPIS) SELECT i, 1, 'wiersz' FROM n"});
+    const QStringList before = PackageContent(package());
+    const QString out = RunChild({"OLP_MODE=refresh", "OLP_PACKAGE=" + package(), "OLP_CONFIG=" + tmp.file("cfg")}, 1);
+    ASSERT_TRUE(out.contains("halfway")) << out.toStdString();
+    EXPECT_FALSE(out.contains("code=")) << out.toStdString();
+    EXPECT_EQ(PackageContent(package()), before);
+    EXPECT_EQ(TQuickRepExt().Verify(package(), 0), 0);
+    auto report = Open();
+    EXPECT_EQ(Label(*report)->Caption(), "stary");
+}
+
+TEST_F(OfflinePackage, EveryResultCodeFromItsCause)
+{
+    SavePackage();
+    QDir().mkpath(tmp.file("inne"));
+    const auto copyOfPackage = [&](const QString& name) {
+        const QString file = tmp.file("inne/" + name);
+        EXPECT_TRUE(QFile::copy(package(), file));
+        return file;
+    };
+    const auto unchanged = [](const QString& file, const std::function<void()>& body) {
+        const QStringList before = PackageContent(file);
+        body();
+        EXPECT_EQ(PackageContent(file), before) << file.toStdString();
+    };
+    // 1: the target exists; nothing changes, the report neither.
+    {
+        auto report = MakePackageReport(connection());
+        unchanged(package(), [&] { EXPECT_EQ(report->SaveAsOLP(package()), olp::pcFileExists); });
+        EXPECT_EQ(Table(*report)->Name(), "tblMiasta");
+        EXPECT_EQ(Table(*report)->Tag(), 0);
+    }
+    // 2: the folder is missing.
+    EXPECT_EQ(MakePackageReport(connection())->SaveAsOLP(tmp.file("brak/nowy.olp")), olp::pcCannotCreateFile);
+    // 3 and 5: the disk fills up while the tables, then the template, are written (the limits are
+    // where a new package's file stands after its creation and after its tables).
+    qint64 created = 0, withTables = 0;
+    {
+        const QString probe = tmp.file("inne/probe.fdb");
+        olp::TPackageDatabase::Create(probe);
+        created = QFileInfo(probe).size();
+        olp::TPackageDatabase(probe).CreateSchema();
+        withTables = QFileInfo(probe).size();
+    }
+    for (const auto& [limit, code] : {std::pair{created, 3}, std::pair{withTables, 5}}) {
+        const QString target = tmp.file("inne/pelny" + QString::number(code) + ".olp");
+        const QString out = RunChild({"OLP_MODE=save", "OLP_PACKAGE=" + target, "OLP_CONNECTION=" + connection(),
+                                      "OLP_LIMIT=" + QString::number(limit), "OLP_CONFIG=" + tmp.file("cfg")});
+        EXPECT_TRUE(out.contains("code=" + QString::number(code))) << code << out.toStdString();
+        EXPECT_FALSE(QFile::exists(target));
+    }
+    // 6: a query's SQL longer than its column; the report is put back as it was.
+    {
+        auto report = MakePackageReport(connection());
+        Query(*report)->SetSQLText(kQuerySql + QString(2000, u' '));
+        EXPECT_EQ(report->SaveAsOLP(tmp.file("inne/dlugi.olp")), olp::pcDataSetWriteError);
+        EXPECT_FALSE(report->OLPErrorText().isEmpty());
+        EXPECT_EQ(Table(*report)->Name(), "tblMiasta");
+        EXPECT_EQ(Query(*report)->Tag(), 0);
+        EXPECT_FALSE(QFile::exists(tmp.file("inne/dlugi.olp")));
+    }
+    // 7: not a package.
+    const QString notPackage = tmp.file("inne/tekst.olp");
+    {
+        QFile f(notPackage);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("to nie jest baza danych");
+    }
+    EXPECT_EQ(TQuickRepExt().Verify(notPackage, 0), olp::pcCannotOpenFile);
+    EXPECT_EQ(TQuickRepExt().UpdateOLP(notPackage, false), olp::pcCannotOpenFile);
+    {
+        QFile f(notPackage);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "to nie jest baza danych");
+    }
+    // 8: the template table is gone.
+    {
+        const QString file = copyOfPackage("bez_szablonu.olp");
+        ExecOnPackage(file, "drop table tRepTemplate");
+        auto report = MakePackageReport(connection());
+        unchanged(file, [&] { EXPECT_EQ(report->UpdateOLP(file, false), olp::pcTemplateUpdateError); });
+    }
+    // 9: a refresh that fails half-way leaves the package as it was.
+    {
+        auto report = Open();
+        Label(*report)->SetCaption(QStringLiteral("nowy"));
+        Query(*report)->SetSQLText(kQuerySql + QString(2000, u' '));
+        unchanged(package(), [&] { EXPECT_EQ(report->UpdateOLP(package(), false), olp::pcDataSetUpdateError); });
+        EXPECT_EQ(PackageFolder(), QStringList{"sprzedaz.olp"});
+        EXPECT_TRUE(Query(*report)->Active());
+    }
+    // 10: a folder that cannot be written.
+    EXPECT_EQ(TQuickRepExt().Verify(tmp.file("brak/x.olp"), 1), olp::pcCannotWriteHere);
+    EXPECT_EQ(TQuickRepExt().Verify(tmp.file("inne/x.olp"), 1), 0);
+    EXPECT_FALSE(QDir(tmp.file("inne")).entryList().join(' ').contains("file_tmp"));
+    // 11 and 12: no template row, no data-set table.
+    {
+        const QString file = copyOfPackage("pusty.olp");
+        ExecOnPackage(file, "delete from tRepTemplate");
+        EXPECT_EQ(TQuickRepExt().Verify(file, 0), olp::pcNoTemplate);
+        ExecOnPackage(copyOfPackage("bez_danych.olp"), "drop table tDataSet");
+        EXPECT_EQ(TQuickRepExt().Verify(tmp.file("inne/bez_danych.olp"), 0), olp::pcNoDataSets);
+        EXPECT_EQ(TQuickRepExt().Verify(package(), 0), 0);
+    }
+    // 13: no package to copy.
+    EXPECT_EQ(TQuickRepExt().UpdateOLP(tmp.file("inne/brak.olp"), false), olp::pcCannotCopyFile);
+    EXPECT_EQ(olp::CodeMessage(13, "UpdateOLP"), "Nie mogę utworzyć kopii pliku.(UpdateOLP, 13)");
+}
+
+TEST_F(OfflinePackage, ADamagedPackageIsAClearErrorOfTheReader)
+{
+    SavePackage();
+    // A snapshot that cannot be read, needed because the remote source is gone.
+    ExecOnPackage(package(), "update tDataSet set data_set = 'TVSNAP' where tag_ = 10");
+    HideRemote();
+    try {
+        Open();
+        ADD_FAILURE() << "opened";
+    } catch (const EReportFileError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("Błąd pliku.")) << e.what();
+    }
+    QFile::resize(package(), 8192 * 3);
+    try {
+        Open();
+        ADD_FAILURE() << "opened";
+    } catch (const EReportFileError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("Błąd otwarcia pliku *.olp.")) << e.what();
+    }
+}
+
+TEST_F(OfflinePackage, TheCommandsSaveANewPackageAndRefreshItAndSoDoesTheDesignersClose)
+{
+    using shell::mrNo, shell::mrOk, shell::mrYes;
+    shell::Hooks() = shell::MainHooks{};
+    auto main = std::make_unique<shell::TfrmMain>();
+    InstallCommandForm(main.get());
+    const auto run = [](const char* name) { ASSERT_TRUE(gui::AppActionList().run(name, nullptr)) << name; };
+    const QString rap = tmp.file("pakiety/raport.rap");
+    QDir().mkpath(tmp.file("pakiety"));
+    ASSERT_TRUE(MakePackageReport(connection())->SaveQR(rap));
+    {
+        platform::ScriptedDialogs script;
+        script.answerText(rap);
+        run("acOpenReport");
+    }
+    {
+        platform::ScriptedDialogs script;
+        script.answerText(package()).answerResult(mrOk);
+        run("acSaveRemoteDS");
+        ASSERT_EQ(script.asked().size(), 2u);
+        EXPECT_EQ(script.asked()[0].details.value("dir").toString(), tmp.file("pakiety/raport.OLP"));
+        EXPECT_EQ(script.asked()[0].details.value("filter").toString(), "PELWARTH formatka (*.olp)|*.olp");
+        EXPECT_EQ(script.asked()[1].text, "Plik został zapisany.");
+    }
+    {
+        platform::ScriptedDialogs script;
+        script.answerText(package()).answerResult(mrOk);
+        run("acSaveRemoteDS");
+        ASSERT_EQ(script.asked().size(), 2u);
+        EXPECT_EQ(script.asked()[1].text, "Plik o takiej nazwie już istnieje. Wybierz inną nazwę pliku.");
+    }
+    {
+        platform::ScriptedDialogs script;
+        script.answerText(package());
+        run("acOpenReport");
+    }
+    TfrmRaportDesigner* designer = ActiveReportDesigner();
+    ASSERT_TRUE(designer);
+    ASSERT_EQ(designer->windowTitle(), package());
+    Label(*designer->QuickRepExt())->SetCaption(QStringLiteral("z polecenia"));
+    {
+        platform::ScriptedDialogs script;
+        script.answerResult(mrYes).answerResult(mrNo).answerResult(mrOk);
+        run("acSaveRemoteDS");
+        ASSERT_EQ(script.asked().size(), 3u);
+        EXPECT_EQ(script.asked()[0].text,
+                  "Czy zapisać zmiany w raporcie sprzedaz.olp? UWAGA. Zapis może trochę zająć.");
+        EXPECT_EQ(script.asked()[1].text, "Czy synchronizować źródła lokalne jeśli źródła zdalne będą dostępne?.");
+        EXPECT_EQ(script.asked()[2].text, "Plik został zapisany.");
+    }
+    EXPECT_EQ(Label(*Open())->Caption(), "z polecenia");
+    // Closing: the refresh of a package that went away fails and the window stays open.
+    Label(*designer->QuickRepExt())->SetCaption(QStringLiteral("przy zamknięciu"));
+    ASSERT_TRUE(QFile::rename(package(), package() + ".off"));
+    {
+        platform::ScriptedDialogs script;
+        script.answerResult(mrYes).answerResult(mrNo).answerResult(mrOk);
+        EXPECT_FALSE(designer->close());
+        ASSERT_EQ(script.asked().size(), 3u);
+        EXPECT_TRUE(script.asked()[2].text.startsWith("Nie mogę utworzyć kopii pliku.(UpdateOLP, 13)"));
+    }
+    ASSERT_TRUE(QFile::rename(package() + ".off", package()));
+    {
+        platform::ScriptedDialogs script;
+        script.answerResult(mrYes).answerResult(mrYes);
+        EXPECT_TRUE(designer->close());
+    }
+    EXPECT_EQ(Label(*Open())->Caption(), "przy zamknięciu");
+    for (QMdiSubWindow* w : main->MdiArea()->subWindowList())
+        delete w;
+    main.reset();
+    shell::Hooks() = shell::MainHooks{};
+}
