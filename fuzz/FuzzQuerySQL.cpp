@@ -4,6 +4,19 @@
 #include "reports/query/MetaSQL.h"
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+[[noreturn]] void Mismatch(const QString& written, const QString& again)
+{
+    std::fprintf(stderr, "SQL written:\n%s\nread back:\n%s\n", written.toUtf8().constData(),
+                 again.toUtf8().constData());
+    __builtin_trap();
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -12,12 +25,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)query::TablesOfSQL(text);
     } catch (const query::EQuerySyntaxError&) {
     }
+    std::optional<query::TatMetaSQL> meta;
     try {
-        const query::TatMetaSQL meta = query::TatMetaSQL::FromSQL(text);
-        if (query::TatMetaSQL::FromSQL(meta.SQL()) != meta)
-            __builtin_trap();
-        (void)meta.TablesRead();
+        meta = query::TatMetaSQL::FromSQL(text);
     } catch (const query::EQuerySyntaxError&) {
+        return 0;
     }
+    const QString written = meta->SQL();
+    try {
+        const query::TatMetaSQL back = query::TatMetaSQL::FromSQL(written);
+        if (back != *meta)
+            Mismatch(written, back.SQL());
+    } catch (const query::EQuerySyntaxError& e) {
+        Mismatch(written, e.Message());
+    }
+    (void)meta->TablesRead();
     return 0;
 }

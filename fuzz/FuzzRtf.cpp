@@ -6,6 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
+// Fontconfig keeps a pattern's elements at an offset from the pattern, not behind a pointer, so
+// the leak checker takes the elements of the patterns Qt's font cache holds for lost.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // Laying text out needs fonts, which need the application object.

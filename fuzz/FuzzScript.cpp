@@ -17,6 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         c.AddDeclaration(QStringLiteral("procedure ShowMessage(Data: string)"));
         c.AddDeclaration(QStringLiteral("function GetDataSetInt(FieldName:string):integer"));
         c.AddDeclaration(QStringLiteral("function GetProp(ObjectName: string;PropName:string):string"));
+        // what the language tests declare, so their scripts compile as seeds
+        c.AddDeclaration(QStringLiteral("procedure Out(S: string)"));
+        c.AddDeclaration(QStringLiteral("procedure OutI(I: integer)"));
+        c.AddDeclaration(QStringLiteral("procedure OutD(D: double)"));
+        c.AddDeclaration(QStringLiteral("procedure OutB(B: boolean)"));
         return true;
     });
     std::shared_ptr<const TScriptProgram> program;
@@ -31,6 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                               [](const TScriptValue* a) { return TScriptValue::Integer(qint32(a[0].s.size())); });
     executor.RegisterFunction(QStringLiteral("GETPROP"),
                               [](const TScriptValue*) { return TScriptValue::String(QStringLiteral("NOT FINISHED")); });
+    for (const char* name : {"OUT", "OUTI", "OUTD", "OUTB"})
+        executor.RegisterFunction(QLatin1String(name), [](const TScriptValue*) { return TScriptValue(); });
     if (!executor.LoadProgram(program))
         __builtin_trap();
     executor.SetStepLimit(20'000);

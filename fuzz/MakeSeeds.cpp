@@ -1,13 +1,14 @@
 // Writes seed inputs that the tests build in code into a folder: "streams",
 // the report files of the report tests' fixtures, "packets", a data packet
-// with a field of every type, "snapshots", a data-set snapshot with a value
-// of every kind, or "points", the points of the fixtures' chart series as report
-// files keep them.
-// Usage: fuzz_seeds streams|packets|snapshots|points FOLDER
+// with a field of every type, "snapshots", a data-set snapshot with a value of every kind,
+// "points", the points of the fixtures' chart series as report files keep them, or "metasql",
+// the meta-SQL texts of the queries in the files of SQL_FOLDER.
+// Usage: fuzz_seeds streams|packets|snapshots|points FOLDER, fuzz_seeds metasql FOLDER SQL_FOLDER
 #include "ReportFixtures.h"
 #include "engine/model/QRChartSeries.h"
 #include "platform/MemTable.h"
 #include "platform/data/DataSnapshot.h"
+#include "reports/query/MetaSQL.h"
 #include <QApplication>
 #include <QDate>
 #include <QDir>
@@ -50,6 +51,25 @@ void WritePacket(const QDir& folder)
                         QByteArray("\x00\x01\xff", 3), QByteArray("GIF89a")});
     table.appendRecord({});
     table.saveToFile(folder.filePath(QStringLiteral("types.xml")));
+}
+
+// The meta-SQL text of every query in sqlFolder, its parameters given values that need escapes.
+void WriteMetaSQL(const QDir& folder, const QDir& sqlFolder)
+{
+    for (const QString& name : sqlFolder.entryList(QDir::Files)) {
+        QFile sql(sqlFolder.filePath(name));
+        if (!sql.open(QIODevice::ReadOnly))
+            continue;
+        try {
+            query::TatMetaSQL meta = query::TatMetaSQL::FromSQL(QString::fromUtf8(sql.readAll()));
+            for (qsizetype i = 0; i < meta.Params.size(); ++i)
+                meta.Params[i].Value = QStringLiteral("wartość '%1' ~ endend").arg(i);
+            QFile seed(folder.filePath(name));
+            if (seed.open(QIODevice::WriteOnly))
+                seed.write(meta.SaveToText().toUtf8());
+        } catch (const query::EQuerySyntaxError&) {
+        }
+    }
 }
 
 // Two rows of fixed values, the second all nulls.
@@ -119,9 +139,12 @@ void WritePoints(const QDir& folder)
 
 int main(int argc, char** argv)
 {
-    const QByteArray kind = argc == 3 ? QByteArray(argv[1]) : QByteArray();
-    if (kind != "streams" && kind != "packets" && kind != "snapshots" && kind != "points") {
-        std::fprintf(stderr, "usage: fuzz_seeds streams|packets|snapshots|points FOLDER\n");
+    const QByteArray kind = argc >= 3 ? QByteArray(argv[1]) : QByteArray();
+    if (argc != (kind == "metasql" ? 4 : 3)
+        || (kind != "streams" && kind != "packets" && kind != "snapshots" && kind != "points" && kind != "metasql")) {
+        std::fprintf(
+            stderr,
+            "usage: fuzz_seeds streams|packets|snapshots|points FOLDER, fuzz_seeds metasql FOLDER SQL_FOLDER\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -133,7 +156,9 @@ int main(int argc, char** argv)
         WritePacket(folder);
     else if (kind == "snapshots")
         WriteSnapshot(folder);
-    else
+    else if (kind == "points")
         WritePoints(folder);
+    else
+        WriteMetaSQL(folder, QDir(QString::fromLocal8Bit(argv[3])));
     return 0;
 }

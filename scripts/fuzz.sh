@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # The fuzz targets of the readers of outside input.
 #   scripts/fuzz.sh                 lists the targets, one name a line
-#   scripts/fuzz.sh NAME [SECONDS]  builds them in build-fuzz/ (clang, ASan + UBSan) and runs
-#                                   NAME on two workers for SECONDS (default 60); exits non-zero
-#                                   on a finding, which is kept in build-fuzz/findings/NAME/.
+#   scripts/fuzz.sh NAME [SECONDS] [WORKERS]
+#                                   builds them in build-fuzz/ (clang, ASan + UBSan) and runs
+#                                   NAME on WORKERS workers (default 2) for SECONDS (default 60);
+#                                   exits non-zero on a finding, kept in build-fuzz/findings/NAME/.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-targets=(sql_parser component_stream boot_xml data_snapshot chart_data form_command)
+# every target fuzz/CMakeLists.txt builds
+mapfile -t targets < <(sed -n 's/^tolvidar_add_fuzzer(\([a-z0-9_]*\) .*/\1/p' "$here/fuzz/CMakeLists.txt")
 if [ $# -eq 0 ]; then
   printf '%s\n' "${targets[@]}"
   exit 0
 fi
 name="$1"
 seconds="${2:-60}"
+workers="${3:-2}"
 case " ${targets[*]} " in
   *" $name "*) ;;
   *) echo "unknown fuzz target: $name (scripts/fuzz.sh lists them)" >&2; exit 2 ;;
@@ -30,23 +33,44 @@ export CCACHE_BASEDIR="$here"
     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
     -DTOLVIDAR_FUZZ=ON -DTOLVIDAR_TESTS=OFF > "$build/configure.log" 2>&1 \
     || { cat "$build/configure.log"; exit 1; }
-  built=("fuzz_$name")
-  [ "$name" = sql_parser ] || built+=(fuzz_seeds)
-  cmake --build "$build" --parallel "$(nproc)" --target "${built[@]}"
+  cmake --build "$build" --parallel "$(nproc)" --target "fuzz_$name" fuzz_seeds
 ) 9> "$build/.lock"
 
 # Seeds: the inputs the tests use.
 seeds="$build/seeds/$name"
 rm -rf "$seeds"
 mkdir -p "$seeds"
+literals() { python3 "$here/fuzz/literal_seeds.py" "$@"; }
+sql='^\s*(/\*[^*]*\*/\s*)?(select|update)\b'
 case "$name" in
   sql_parser)
-    python3 "$here/fuzz/sql_seeds.py" "$here/tests/SQL_Parser" "$seeds" ;;
+    # a leading blank asks the target for the UTF-8 text as it is
+    literals --prefix ' ' '^\s*(select|insert|update|delete|merge|list|nest)\b' "$seeds" \
+      "$here"/tests/SQL_Parser/*.cpp "$here"/tests/SQL_Parser/*.h ;;
   component_stream)
     ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_seeds" streams "$seeds" ;;
   boot_xml)
     cp "$here"/tests/platform/fixtures/*.xml "$seeds/"
     ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_seeds" packets "$seeds" ;;
+  script)
+    literals '^\s*(program|uses|var|const|procedure|function|begin)\b' "$seeds" "$here"/tests/script/*.cpp ;;
+  expression)
+    literals '.' "$seeds" "$here/tests/engine/QRExpressionTest.cpp" ;;
+  dataset_filter)
+    literals '^(?!\s*select\b).*(=|<|>|\blike\b)' "$seeds" "$here/tests/platform/DataSetTest.cpp" ;;
+  query_sql)
+    literals "$sql" "$seeds" "$here"/tests/reports/query/*.cpp ;;
+  query_meta_sql)
+    # the meta-SQL texts of the queries the tests read
+    literals "$sql" "$seeds/sql" "$here"/tests/reports/query/*.cpp
+    ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_seeds" metasql "$seeds" "$seeds/sql"
+    rm -r "$seeds/sql" ;;
+  rtf)
+    literals '\{\\rtf' "$seeds" "$here/tests/engine/RtfReaderTest.cpp" ;;
+  connection_string)
+    literals '=' "$seeds" "$here/tests/platform/DataSetConnectionTest.cpp" ;;
+  desktop_entries)
+    literals '(^\[|=|^"|\\|%[fFuU])' "$seeds" "$here/tests/shell/KonfiguracjaTest.cpp" ;;
   data_snapshot)
     ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_seeds" snapshots "$seeds" ;;
   chart_data)
@@ -73,10 +97,10 @@ run="$build/run/$name"
 mkdir -p "$corpus" "$findings" "$run"
 rm -f "$run"/fuzz-*.log
 touch "$run/started"
-options=(-jobs=2 -workers=2 -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096
+options=(-jobs="$workers" -workers="$workers" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096
          -artifact_prefix="$findings/" -print_final_stats=1)
 [ -f "$here/fuzz/$name.dict" ] && options+=(-dict="$here/fuzz/$name.dict")
-echo "fuzzing $name for $seconds s on 2 workers; findings go to $findings/"
+echo "fuzzing $name for $seconds s on $workers workers; findings go to $findings/"
 status=0
 (cd "$run" && QT_QPA_PLATFORM=offscreen UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}" "$build/fuzz/fuzz_$name" "${options[@]}" "$corpus" "$seeds") || status=$?
 
@@ -88,7 +112,7 @@ for log in "$run"/fuzz-*.log; do
   runs=$((runs + ${n:-0}))
   grep -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error)' "$log" || true
 done
-echo "$name: $runs inputs in $seconds s on 2 workers"
+echo "$name: $runs inputs in $seconds s on $workers workers"
 found="$(find "$findings" -maxdepth 1 -type f -newer "$run/started" | wc -l)"
 if [ "$status" -ne 0 ] || [ "$found" -ne 0 ]; then
   echo "$name: FINDING (exit $status); inputs kept in $findings/" >&2

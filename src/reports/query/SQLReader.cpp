@@ -69,18 +69,21 @@ TgaSelectSQLStatement* ParseSelect(TQueryParser& parser, const QString& text, co
             FailAt(text, text.size(), QStringLiteral("zapytanie urywa się przed końcem"));
         FailAt(text, at, e.Message().section(u'\n', 0, 0));
     }
-    // One statement: after a closing ";" only blanks and comments may follow.
+    // One statement, its brackets paired: after a closing ";" only blanks and comments may follow.
     int depth = 0;
     bool ended = false;
     for (const TSQLTok& t : tokens) {
         if (t.Kind == stLParen)
             ++depth;
-        else if (t.Kind == stRParen)
-            --depth;
+        else if (t.Kind == stRParen && --depth < 0)
+            FailAt(text, t.Start, QStringLiteral("nawias zamykający bez otwierającego"));
         if (ended && !t.IsBlank())
             FailAt(text, t.Start, QStringLiteral("tekst po końcu zapytania"));
         ended = ended || (depth == 0 && t.Kind == stOther && TokString(text, t) == u';');
     }
+    // The parser lets a bracket that is never closed pass when a clause word follows it.
+    if (depth > 0)
+        FailAt(text, text.size(), QStringLiteral("zapytanie urywa się przed końcem"));
     auto* stm = dynamic_cast<TgaSelectSQLStatement*>(parser.CurrentStatement());
     if (!stm)
         FailAt(text, FirstWordAt(text, tokens), QStringLiteral("kreator zapytań czyta tylko zapytania SELECT"));
@@ -454,6 +457,11 @@ TatMetaSQL TatMetaSQL::FromSQL(const QString& text)
     m.GroupBy = SplitAtCommas(groupBy);
     m.Having = ReadConditions(having);
     m.OrderBy = ReadOrder(orderBy);
+    // "ORDER BY DESC" has a direction and nothing to order by: written back, it would be lost.
+    for (const TSQLOrder& o : m.OrderBy)
+        if (o.Expression.isEmpty())
+            FailAt(text, std::max<qsizetype>(0, TopLevelWord(text, tokens, "ORDER")),
+                   QStringLiteral("pozycja klauzuli ORDER nie ma wyrażenia"));
     for (const QString& name : ParamNames(text))
         m.Params.append({name, name, QString()});
     for (qsizetype i = 0; i < m.Tables.size(); ++i)

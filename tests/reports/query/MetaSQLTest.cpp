@@ -137,20 +137,22 @@ TEST_P(SqlSyntaxErrors, RowAndColumn)
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, SqlSyntaxErrors,
-    ::testing::Values(SyntaxCase{"select a\r\nfrom t + u", 2, 8},
-                      SyntaxCase{"select a\nfrom t\nwhere x in (1, 2", 3, 17},
-                      SyntaxCase{"select a from t where b = 'Łódź", 1, 27}, SyntaxCase{"  update t set a = 1", 1, 3},
-                      SyntaxCase{"select a from t\nunion select b from u", 2, 1}, SyntaxCase{"", 1, 1},
-                      SyntaxCase{"select ilość from t", 1, 11},
-                      SyntaxCase{"select a from t\njoin u on u.a = t.a join t on t.b = u.b", 1, 10},
-                      SyntaxCase{"select a from join u on u.a = 1", 1, 10},
-                      SyntaxCase{"select a from t b, from c", 1, 10}, SyntaxCase{"select a from t; where b = 1", 1, 18},
-                      SyntaxCase{"select a from t u, \"u\"from v", 1, 10},
-                      SyntaxCase{"select a from t1 join t2 x y on x.a = y.b", 1, 28}));
+    ::testing::Values(
+        SyntaxCase{"select a\r\nfrom t + u", 2, 8}, SyntaxCase{"select a\nfrom t\nwhere x in (1, 2", 3, 17},
+        SyntaxCase{"select a from t where b = 'Łódź", 1, 27}, SyntaxCase{"  update t set a = 1", 1, 3},
+        SyntaxCase{"select a from t\nunion select b from u", 2, 1}, SyntaxCase{"", 1, 1},
+        SyntaxCase{"select ilość from t", 1, 11},
+        SyntaxCase{"select a from t\njoin u on u.a = t.a join t on t.b = u.b", 1, 10},
+        SyntaxCase{"select a from join u on u.a = 1", 1, 10}, SyntaxCase{"select a from t b, from c", 1, 10},
+        SyntaxCase{"select a from t; where b = 1", 1, 18}, SyntaxCase{"select a from t u, \"u\"from v", 1, 10},
+        SyntaxCase{"select a from t1 join t2 x y on x.a = y.b", 1, 28},
+        SyntaxCase{"select a from t order by\r\nasc", 1, 17}, SyntaxCase{"select a from t\norder by a, desc", 2, 1},
+        SyntaxCase{"select o.id, c.name\n)from o\nfrom0 p o\njoin c on c.id = o.c", 2, 1}));
 
 TEST(MetaSQL, AStatementCutShortSaysSo)
 {
-    for (const char* sql : {"select a from t where (b", "select a from t where", "select a\n  "}) {
+    for (const char* sql : {"select a from t where (b", "select a from t where", "select a\n  ",
+                            "select * from a join c on c.x = a.x(inner join d on d.z = a.z"}) {
         try {
             TatMetaSQL::FromSQL(QString::fromUtf8(sql));
             ADD_FAILURE() << sql;
