@@ -352,6 +352,10 @@ TEST(DesignerWindow, HandleResizeOfASelectedControlCanBeUndone)
     QTest::mouseRelease(handle, Qt::LeftButton, {}, target);
     EXPECT_EQ(t.a->geometry(), QRect(10, 5, 100, 40));
     EXPECT_EQ(t.window->NumberVersion(), 1);
+    // The inspector shows the new size at once, not the one from before the drag.
+    const TfrmRepMenager& inspector = frmRepMenager();
+    EXPECT_EQ(inspector.RowText(inspector.RowOf(QString::fromUtf8("Szerokość"))), QStringLiteral("100"));
+    EXPECT_EQ(inspector.RowText(inspector.RowOf(QString::fromUtf8("Wysokość"))), QStringLiteral("40"));
     t.window->UndoEdit();
     EXPECT_EQ(qobject_cast<QWidget*>(t.report()->FindComponent("Tekst_0")->Object())->size(), QSize(64, 17));
 }

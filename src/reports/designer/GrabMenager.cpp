@@ -144,7 +144,8 @@ void TGrabMenager::GrabControlMessage(TGrabPosition position, int message, const
         SetHandleStyles(gcsBlack);
         // An edge dragged past the opposite one turns the rectangle over.
         const QRect target = FCurrentRect.Normalized();
-        if (target != control->geometry()) {
+        const bool resized = target != control->geometry();
+        if (resized) {
             if (OnBeforeResize)
                 OnBeforeResize(control);
             SetControlScreenBounds(control, target);
@@ -152,6 +153,8 @@ void TGrabMenager::GrabControlMessage(TGrabPosition position, int message, const
         }
         FCurrentRect = TRect::FromBounds(control->geometry());
         UpdatePosition();
+        if (resized && OnAfterResize)
+            OnAfterResize(control);
         return;
     }
     default: return;

@@ -36,6 +36,8 @@ public:
 
     // Called before a handle drag changes the control's bounds.
     std::function<void(QWidget* control)> OnBeforeResize;
+    // Called after a handle drag gave the control its new bounds.
+    std::function<void(QWidget* control)> OnAfterResize;
 
 private:
     void SetHandleStyles(TGrabCtrlStyle style);

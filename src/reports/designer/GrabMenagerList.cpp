@@ -50,6 +50,10 @@ void TGrabMenagerList::Add(QWidget* control)
         if (OnBeforeHandleResize)
             OnBeforeHandleResize(c);
     };
+    menager->OnAfterResize = [this](QWidget* c) {
+        if (OnAfterHandleResize)
+            OnAfterHandleResize(c);
+    };
     FItems.push_back(std::move(menager));
     if (FItems.size() > 1)
         SetState(gmsMultiSelect);

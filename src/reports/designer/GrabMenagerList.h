@@ -45,6 +45,8 @@ public:
 
     // Called before a handle drag resizes a selected control.
     std::function<void(QWidget* control)> OnBeforeHandleResize;
+    // Called after a handle drag resized a selected control.
+    std::function<void(QWidget* control)> OnAfterHandleResize;
 
 private:
     std::vector<std::unique_ptr<TGrabMenager>> FItems;

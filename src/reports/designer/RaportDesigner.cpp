@@ -83,6 +83,7 @@ TfrmRaportDesigner::TfrmRaportDesigner(std::unique_ptr<TQuickRepExt> report, QWi
     SetAllEvents();
     FGML = std::make_unique<TGrabMenagerList>();
     FGML->OnBeforeHandleResize = [this](QWidget*) { SaveUndoSnapshot(); };
+    FGML->OnAfterHandleResize = [](QWidget* control) { frmRepMenager().ValuesChanged(control); };
     FQuickRepExt->OnBandsArranged = [this] {
         if (FGML)
             FGML->UpdatePosition();

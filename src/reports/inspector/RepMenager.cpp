@@ -360,6 +360,12 @@ void TfrmRepMenager::Refresh()
     SetSelectedObject(FSelectedObject);
 }
 
+void TfrmRepMenager::ValuesChanged(const QObject* object)
+{
+    if (object && object == FSelectedObject)
+        RefreshPropertyValues();
+}
+
 void TfrmRepMenager::ObjectDestroyed(QObject* object)
 {
     const qsizetype before = FSelectedObjectList.size();

@@ -54,6 +54,8 @@ public:
     void FillBoxComponent(TQuickRepExt* report);
     // Reads the current object's values and the report's controls again (after an undo or a load).
     void Refresh();
+    // Reads the values again when the object is the one shown (after the mouse resized it).
+    void ValuesChanged(const QObject* object);
 
     void ShowInspector();
     void HideInspector();
