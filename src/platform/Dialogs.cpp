@@ -166,15 +166,25 @@ bool getFont(QWidget* parent, const QString& caption, QFont& font)
 {
     const Question q{"font", caption, {}, {{"font", font.toString()}}};
     const Answer a = ask(q, [&] {
-        bool ok = false;
-        const QFont f = QFontDialog::getFont(&ok, font, parent, caption);
-        return Answer{ok ? 1 : 0, ok ? f.toString() : QString(), {}};
+        QFontDialog dialog(font, parent);
+        dialog.setWindowTitle(caption);
+        const QString shownFamily = dialog.currentFont().family();
+        if (dialog.exec() != QDialog::Accepted)
+            return Answer{0, {}, {}};
+        return Answer{1, fontDialogChoice(font, shownFamily, dialog.selectedFont()).toString(), {}};
     });
     QFont chosen;
     if (!a.accepted() || !chosen.fromString(a.text))
         return false;
     font = chosen;
     return true;
+}
+
+QFont fontDialogChoice(const QFont& asked, const QString& shownFamily, QFont chosen)
+{
+    if (shownFamily != asked.family() && chosen.family() == shownFamily)
+        chosen.setFamily(asked.family());
+    return chosen;
 }
 
 ScriptedDialogs::ScriptedDialogs() : m_outer(handler())

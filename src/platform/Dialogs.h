@@ -70,6 +70,10 @@ bool getMultiLineText(QWidget* parent, const QString& caption, const QString& la
 bool getColor(QWidget* parent, const QString& caption, QColor& color);
 // The font dialog starting at font; the answer's text is QFont::toString().
 bool getFont(QWidget* parent, const QString& caption, QFont& font);
+// The font dialog shows a family that is not installed here as a stand-in (shownFamily); unless
+// the user picked another family, the chosen font keeps the family asked for, so a report's font
+// does not change its face when only its size or style was changed.
+QFont fontDialogChoice(const QFont& asked, const QString& shownFamily, QFont chosen);
 
 // Opens the file with the desktop's program for its type (kind "openDocument", the path as text);
 // false when no program took it.
