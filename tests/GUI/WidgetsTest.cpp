@@ -1,10 +1,15 @@
 #include "GUI/widgets/ExpanderPanel.h"
 #include "GUI/widgets/ImageListBox.h"
 #include "GUI/widgets/SmoothTabPager.h"
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace gui;
@@ -176,6 +181,37 @@ TEST(SmoothTabPager, MovingPagesKeepsTabsAndContentsTogether)
     EXPECT_EQ(pager.components().size(), 2);
     pages[0]->setCaption("X");
     EXPECT_EQ(pager.tabBar()->tabText(1), "X");
+}
+
+TEST(SmoothTabPager, LeavingAPageWhoseButtonHasTheFocusKeepsTheActiveDocumentWindow)
+{
+    // A ribbon above two document windows; the second one is active when a ribbon button is clicked.
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* pager = new TSmoothTabPager;
+    auto* first = new TSmoothTabPage;
+    first->setCaption(QStringLiteral("EDYCJA"));
+    auto* button = new QPushButton(QStringLiteral("Kopia"), first);
+    auto* second = new TSmoothTabPage;
+    second->setCaption(QStringLiteral("WSTAWIANIE"));
+    new QPushButton(QStringLiteral("Tekst"), second);
+    pager->addPage(first);
+    pager->addPage(second);
+    auto* area = new QMdiArea;
+    layout->addWidget(pager);
+    layout->addWidget(area);
+    QMdiSubWindow* one = area->addSubWindow(new QLineEdit);
+    QMdiSubWindow* two = area->addSubWindow(new QLineEdit);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    area->setActiveSubWindow(two);
+    button->setFocus();
+    ASSERT_TRUE(button->hasFocus());
+    pager->setActivePage(second);
+    EXPECT_EQ(area->activeSubWindow(), two) << "the focus must not wander into the other window";
+    EXPECT_NE(area->activeSubWindow(), one);
+    EXPECT_FALSE(first->isAncestorOf(QApplication::focusWidget()));
 }
 
 TEST(ExpanderPanel, CollapsesAndExpands)

@@ -1,4 +1,7 @@
 #include "GUI/widgets/SmoothTabPager.h"
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -27,13 +30,30 @@ TSmoothTabPager::TSmoothTabPager(QWidget* parent) : QWidget(parent)
     layout->addWidget(m_stack, 1);
     connect(m_tabs, &QTabBar::tabMoved, this, &TSmoothTabPager::tabMoved);
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
+        ReleaseFocusOf(m_stack->currentWidget());
         m_stack->setCurrentIndex(index);
         emit currentChanged(index);
     });
 }
 
+void TSmoothTabPager::ReleaseFocusOf(QWidget* page)
+{
+    // Hidden with the focus, a button of the page would hand it to the next widget in the chain,
+    // which may be another document window of the window's MDI area and so would activate it:
+    // the focus goes back to the active one.
+    QWidget* focused = QApplication::focusWidget();
+    if (!page || !focused || !page->isAncestorOf(focused))
+        return;
+    const auto* area = window()->findChild<QMdiArea*>();
+    if (QMdiSubWindow* active = area ? area->activeSubWindow() : nullptr)
+        active->setFocus();
+}
+
 TSmoothTabPager::~TSmoothTabPager()
 {
+    // The pages die with the stack after this body, when the page list is gone already.
+    for (TSmoothTabPage* page : std::as_const(m_pages))
+        disconnect(page, nullptr, this, nullptr);
     for (qsizetype i = m_components.size() - 1; i >= 0; --i)
         delete m_components.at(i).data();
     m_components.clear();

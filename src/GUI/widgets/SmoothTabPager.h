@@ -58,6 +58,7 @@ signals:
 private:
     void tabMoved(int from, int to);
     void refreshCaption(TSmoothTabPage* page);
+    void ReleaseFocusOf(QWidget* page);
 
     QTabBar* m_tabs = nullptr;
     QStackedWidget* m_stack = nullptr;
