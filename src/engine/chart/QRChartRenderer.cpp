@@ -4,6 +4,7 @@
 // pointers.
 #include "engine/chart/QRChartRenderer.h"
 #include "engine/chart/QRChartDrawing.h"
+#include "engine/chart/QRChartView3D.h"
 #include "engine/model/QRChart.h"
 #include <QFontMetricsF>
 #include <QGraphicsLayout>
@@ -22,6 +23,7 @@
 #include <QtCharts/QPieSlice>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 using namespace chartdraw;
 
@@ -69,8 +71,11 @@ struct Shown {
     std::vector<double> scale;
     // Stacked areas: the line below.
     std::vector<double> below;
-    // Pies: the legend's text of each slice shown.
+    // Pies: the legend's text and the brush of each slice shown.
     std::vector<QString> legendTexts;
+    std::vector<QBrush> sliceBrushes;
+    // Its place in the depth of the 3D view.
+    double z0 = 0, z1 = 0;
 
     bool IsBar() const { return kind == QRC::skBar || kind == QRC::skHBar; }
     bool IsPie() const { return kind == QRC::skPie; }
@@ -131,10 +136,25 @@ private:
     }
     double BaseLine(const Shown& s) const;
     void DrawWalls(QPainter& p, const QRectF& plot);
+    // Gives each series its share of the 3D view's depth: side-by-side or stacked bars share one.
+    void PlaceInDepth();
+    // The solids of the 3D view: bars, lines, areas, points and Gantt bars; pies apart, before
+    // the axes' labels and the pies' marks.
+    void AddSolids(ChartSolids& solids, const Shown& s);
+    void AddBarSolids(ChartSolids& solids, const Shown& s);
+    void AddPointerSolids(ChartSolids& solids, const Shown& s);
+    void DrawPies3D(QPainter& p);
+    void RenderScene(QPainter& p, const QSizeF& size);
     void DrawLegendShadow(QPainter& p);
     void DrawOverlay(QPainter& p, const QRectF& plot);
-    // The bars' fronts, or in 3D their tops and sides (drawn for every series before the fronts).
-    void DrawBars(QPainter& p, const Shown& s, bool faces = false);
+    struct BarBox {
+        QRectF rect;
+        QColor color;
+        bool up = true;
+    };
+    // Each bar's rectangle on the flat plot, its colour and whether it grows up (or right).
+    std::vector<BarBox> BarBoxes(const Shown& s) const;
+    void DrawBars(QPainter& p, const Shown& s);
     void DrawPointers(QPainter& p, const Shown& s);
     void DrawMarks(QPainter& p, const Shown& s);
 
@@ -145,8 +165,9 @@ private:
     QGraphicsScene FScene;
     QChart* FQChart = nullptr;
     QRectF FLegendBox;
-    // The 3D view's depth: the back of the plot lies this far right and up of its front.
+    // The 3D view's depth in pixels, and where it puts the plot box.
     double FDepth = 0;
+    ChartProjection FView;
 };
 
 void ChartScene::Collect()
@@ -575,6 +596,12 @@ void ChartScene::BuildSeries()
                 slice->setLabelColor(ColorOf(pie->Marks()->Font()->Color()));
                 slice->setLabelArmLengthFactor(0.1 + pie->Marks()->ArrowLength / 100.0);
             }
+            if (FChart.View3D())
+                for (QPieSlice* slice : series->slices()) {
+                    s.sliceBrushes.push_back(slice->brush());
+                    slice->setBrush(Qt::NoBrush);
+                    slice->setPen(Qt::NoPen);
+                }
             if (pie->ExplodeBiggest > 0 && biggest >= 0) {
                 series->slices().at(biggest)->setExploded(true);
                 series->slices().at(biggest)->setExplodeDistanceFactor(pie->ExplodeBiggest / 100.0);
@@ -594,7 +621,7 @@ void ChartScene::BuildSeries()
             line->append(points);
             const TChartPen& pen = s.kind == QRC::skLine ? *static_cast<const TCustomSeries*>(s.model)->LinePen()
                                                          : *static_cast<const TFastLineSeries*>(s.model)->LinePen();
-            line->setPen(SeriesLinePen(pen, color));
+            line->setPen(FChart.View3D() && s.kind == QRC::skLine ? QPen(Qt::NoPen) : SeriesLinePen(pen, color));
             s.qt = line;
         } else if (s.kind == QRC::skArea) {
             const auto* area = static_cast<const TAreaSeries*>(s.model);
@@ -610,8 +637,9 @@ void ChartScene::BuildSeries()
             auto* series = new QAreaSeries(upper, lower);
             upper->setParent(series);
             lower->setParent(series);
-            series->setBrush(QBrush(ColorOf(color), BrushStyleOf(area->AreaBrush)));
-            series->setPen(PenOf(*area->LinePen()));
+            series->setBrush(FChart.View3D() ? QBrush(Qt::NoBrush)
+                                             : QBrush(ColorOf(color), BrushStyleOf(area->AreaBrush)));
+            series->setPen(FChart.View3D() ? QPen(Qt::NoPen) : PenOf(*area->LinePen()));
             s.qt = series;
         } else {
             // Drawn by our own hand over the plot area; the invisible line places it.
@@ -648,8 +676,11 @@ void ChartScene::StyleLegend()
             const QList<QLegendMarker*> markers = legend->markers(s.qt);
             size_t shown = 0;
             for (size_t i = 0; i < s.points.size() && shown < size_t(markers.size()); ++i)
-                if (i < s.legendTexts.size())
+                if (i < s.legendTexts.size()) {
+                    if (shown < s.sliceBrushes.size())
+                        markers[qsizetype(shown)]->setBrush(s.sliceBrushes[shown]);
                     markers[qsizetype(shown++)]->setLabel(s.legendTexts[i]);
+                }
             continue;
         }
         for (QLegendMarker* marker : legend->markers(s.qt)) {
@@ -738,22 +769,24 @@ void ChartScene::DrawWalls(QPainter& p, const QRectF& plot)
 {
     if (!FChart.View3DWalls)
         return;
-    if (FDepth > 0) {
+    if (FView.Is3D() && FDepth > 0) {
         // The back wall behind the plot, the left and bottom walls joining it to the front.
-        const QPointF d(FDepth, -FDepth);
-        const auto face = [&](const TChartWall& w, const QPolygonF& shape) {
+        const double d = FDepth;
+        const auto face = [&](const TChartWall& w, std::initializer_list<ChartPoint3D> corners) {
             if (!w.Visible)
                 return;
+            QPolygonF shape;
+            for (const ChartPoint3D& c : corners)
+                shape << FView.Map(c);
             p.setBrush(w.Color != QR::clDefault ? QBrush(ColorOf(w.Color)) : QBrush(Qt::NoBrush));
             p.setPen(PenOf(*w.Pen()));
             p.drawPolygon(shape);
         };
+        const double l = plot.left(), r = plot.right(), t = plot.top(), b = plot.bottom();
         p.save();
-        face(*FChart.BackWall(), QPolygonF(plot.translated(d)).mid(0, 4));
-        face(*FChart.LeftWall(),
-             QPolygonF({plot.topLeft(), plot.topLeft() + d, plot.bottomLeft() + d, plot.bottomLeft()}));
-        face(*FChart.BottomWall(),
-             QPolygonF({plot.bottomLeft(), plot.bottomLeft() + d, plot.bottomRight() + d, plot.bottomRight()}));
+        face(*FChart.BackWall(), {{l, t, d}, {r, t, d}, {r, b, d}, {l, b, d}});
+        face(*FChart.LeftWall(), {{l, t, 0}, {l, t, d}, {l, b, d}, {l, b, 0}});
+        face(*FChart.BottomWall(), {{l, b, 0}, {l, b, d}, {r, b, d}, {r, b, 0}});
         p.restore();
         return;
     }
@@ -777,10 +810,9 @@ void ChartScene::DrawWalls(QPainter& p, const QRectF& plot)
     p.restore();
 }
 
-void ChartScene::DrawBars(QPainter& p, const Shown& s, bool faces)
+std::vector<ChartScene::BarBox> ChartScene::BarBoxes(const Shown& s) const
 {
     const auto* bar = static_cast<const TCustomBarSeries*>(s.model);
-    const bool vertical = !s.swap;
     // The spacing of the points: bars take their width percent of it.
     double spacing = 1;
     for (size_t i = 1; i < s.points.size(); ++i) {
@@ -790,34 +822,100 @@ void ChartScene::DrawBars(QPainter& p, const Shown& s, bool faces)
     }
     const double width = spacing * bar->BarWidthPercent / 100.0;
     const double each = width / s.slotCount;
-    p.setPen(PenOf(*bar->BarPen()));
+    std::vector<BarBox> boxes;
     for (size_t i = 0; i < s.points.size(); ++i) {
         const TChartPoint& pt = s.points[i];
         const double left = pt.x - width / 2 + each * s.slot + each * bar->OffsetPercent / 100.0;
         const double from = s.base.empty() ? (bar->UseOrigin ? bar->Origin : BaseLine(s)) : s.base[i];
         const double to = s.base.empty() ? pt.y : s.base[i] + pt.y * s.scale[i];
-        const QPointF a = Map(s, left, from);
-        const QPointF b = Map(s, left + each, to);
-        const QColor color = PointColor(*bar, pt, s.first + i);
-        if (!faces) {
-            p.setBrush(color);
-            DrawBar(p, bar->BarStyle, QRectF(a, b), vertical, to >= from);
-        } else if (FDepth > 0 && (bar->BarStyle == QRC::bsRectangle || bar->BarStyle == QRC::bsRectGradient)) {
-            // The box's top and right side, in the colour darkened.
-            const QRectF r = QRectF(a, b).normalized();
-            const QPointF d(FDepth, -FDepth);
-            p.setBrush(color.darker(bar->Dark3D ? 130 : 100));
-            p.drawPolygon(QPolygonF({r.topLeft(), r.topLeft() + d, r.topRight() + d, r.topRight()}));
-            p.setBrush(color.darker(bar->Dark3D ? 160 : 100));
-            p.drawPolygon(QPolygonF({r.topRight(), r.topRight() + d, r.bottomRight() + d, r.bottomRight()}));
+        boxes.push_back({QRectF(Map(s, left, from), Map(s, left + each, to)), PointColor(*bar, pt, s.first + i),
+                         to >= from});
+    }
+    return boxes;
+}
+
+void ChartScene::DrawBars(QPainter& p, const Shown& s)
+{
+    const auto* bar = static_cast<const TCustomBarSeries*>(s.model);
+    p.setPen(PenOf(*bar->BarPen()));
+    for (const BarBox& box : BarBoxes(s)) {
+        p.setBrush(box.color);
+        DrawBar(p, bar->BarStyle, box.rect, !s.swap, box.up);
+    }
+}
+
+void ChartScene::AddBarSolids(ChartSolids& solids, const Shown& s)
+{
+    const auto* bar = static_cast<const TCustomBarSeries*>(s.model);
+    const bool vertical = !s.swap;
+    const QPen pen = PenOf(*bar->BarPen());
+    const int top = bar->Dark3D ? 130 : 100, side = bar->Dark3D ? 160 : 100;
+    for (const BarBox& box : BarBoxes(s)) {
+        const QRectF r = box.rect.normalized();
+        QBrush brush(box.color);
+        // Sections across the bar: (across, depth) around its middle.
+        const double u0 = vertical ? r.left() : r.top(), u1 = vertical ? r.right() : r.bottom();
+        const double base = vertical ? (box.up ? r.bottom() : r.top()) : (box.up ? r.left() : r.right());
+        const double tip = vertical ? (box.up ? r.top() : r.bottom()) : (box.up ? r.right() : r.left());
+        const QPointF centre((u0 + u1) / 2, (s.z0 + s.z1) / 2);
+        const std::vector<QPointF> square{{u0, s.z0}, {u1, s.z0}, {u1, s.z1}, {u0, s.z1}};
+        const QPolygonF round = EllipseOutline(QRectF(u0, s.z0, u1 - u0, s.z1 - s.z0), 24);
+        const std::vector<QPointF> circle(round.begin(), round.end());
+        switch (bar->BarStyle) {
+        case QRC::bsRectGradient: {
+            QLinearGradient g(FView.Map(r.left(), r.top(), s.z0),
+                              vertical ? FView.Map(r.right(), r.top(), s.z0) : FView.Map(r.left(), r.bottom(), s.z0));
+            g.setColorAt(0, box.color.lighter(160));
+            g.setColorAt(1, box.color);
+            brush = QBrush(g);
+            [[fallthrough]];
         }
+        case QRC::bsRectangle: solids.Extrude(QPolygonF(r).mid(0, 4), s.z0, s.z1, brush, pen, top, side); break;
+        case QRC::bsArrow:
+            solids.Extrude(BarArrowOutline(r, vertical, box.up), s.z0, s.z1, brush, pen, top, side);
+            break;
+        case QRC::bsEllipse: solids.Extrude(EllipseOutline(r), s.z0, s.z1, brush, pen, top, side); break;
+        case QRC::bsPyramid: solids.Frustum(vertical, base, tip, square, centre, 1, 0, brush, pen, top, side); break;
+        case QRC::bsInvPyramid:
+            solids.Frustum(vertical, base, tip, square, centre, 0, 1, brush, pen, top, side);
+            break;
+        case QRC::bsCilinder: solids.Frustum(vertical, base, tip, circle, centre, 1, 1, brush, pen, top, side); break;
+        case QRC::bsCone: solids.Frustum(vertical, base, tip, circle, centre, 1, 0, brush, pen, top, side); break;
+        }
+    }
+}
+
+// Pointer figures that stand as solids in the 3D view.
+bool SolidPointer(const TSeriesPointer& ptr)
+{
+    switch (ptr.Style) {
+    case QRC::psRectangle:
+    case QRC::psCircle:
+    case QRC::psTriangle:
+    case QRC::psDownTriangle:
+    case QRC::psDiamond: return ptr.Draw3D;
+    default: return false;
+    }
+}
+
+QPolygonF PointerOutline(QRC::TSeriesPointerStyle style, const QPointF& at, double hx, double hy)
+{
+    const QRectF box(at.x() - hx, at.y() - hy, 2 * hx, 2 * hy);
+    switch (style) {
+    case QRC::psCircle: return EllipseOutline(box, 20);
+    case QRC::psTriangle: return QPolygonF({QPointF(at.x(), box.top()), box.bottomRight(), box.bottomLeft()});
+    case QRC::psDownTriangle: return QPolygonF({box.topLeft(), box.topRight(), QPointF(at.x(), box.bottom())});
+    case QRC::psDiamond:
+        return QPolygonF({QPointF(at.x(), box.top()), QPointF(box.right(), at.y()), QPointF(at.x(), box.bottom()),
+                          QPointF(box.left(), at.y())});
+    default: return QPolygonF(box).mid(0, 4);
     }
 }
 
 void ChartScene::DrawPointers(QPainter& p, const Shown& s)
 {
     const TSeriesPointer& ptr = *s.model->Pointer();
-    if (!ptr.Visible)
+    if (!ptr.Visible || (FView.Is3D() && SolidPointer(ptr)))
         return;
     p.setPen(PenOf(*ptr.Pen()));
     for (size_t i = 0; i < s.points.size(); ++i) {
@@ -825,6 +923,108 @@ void ChartScene::DrawPointers(QPainter& p, const Shown& s)
         p.setBrush(ptr.Color != QR::clDefault ? ColorOf(ptr.Color) : PointColor(*s.model, pt, s.first + i));
         DrawPointer(p, ptr.Style, Map(s, pt.x, pt.y), ptr.HorizSize, ptr.VertSize);
     }
+}
+
+void ChartScene::AddPointerSolids(ChartSolids& solids, const Shown& s)
+{
+    const TSeriesPointer& ptr = *s.model->Pointer();
+    if (!s.model->HasPointer() || !ptr.Visible || !SolidPointer(ptr))
+        return;
+    const double middle = (s.z0 + s.z1) / 2;
+    const double half = std::min<double>(ptr.HorizSize, std::max(1.0, (s.z1 - s.z0) / 2));
+    const QPen pen = PenOf(*ptr.Pen());
+    for (size_t i = 0; i < s.points.size(); ++i) {
+        const TChartPoint& pt = s.points[i];
+        const QColor color = ptr.Color != QR::clDefault ? ColorOf(ptr.Color) : PointColor(*s.model, pt, s.first + i);
+        solids.Extrude(PointerOutline(ptr.Style, Map(s, pt.x, pt.y), ptr.HorizSize, ptr.VertSize), middle - half,
+                       middle + half, color, pen);
+    }
+}
+
+void ChartScene::AddSolids(ChartSolids& solids, const Shown& s)
+{
+    const TChartSeries& m = *s.model;
+    switch (s.kind) {
+    case QRC::skBar:
+    case QRC::skHBar: AddBarSolids(solids, s); break;
+    case QRC::skLine:
+    case QRC::skArea: {
+        QList<QPointF> upper, lower;
+        for (size_t i = 0; i < s.points.size(); ++i) {
+            upper << Map(s, s.points[i].x, s.points[i].y);
+            lower << Map(s, s.points[i].x, s.below.empty() ? BaseLine(s) : s.below[i]);
+        }
+        const auto* custom = qobject_cast<const TCustomSeries*>(&m);
+        if (custom && custom->Stairs) {
+            upper = StairPoints(upper, custom->InvertedStairs);
+            lower = StairPoints(lower, custom->InvertedStairs);
+        }
+        const QColor color = ColorOf(m.DrawColor());
+        if (s.kind == QRC::skLine) {
+            const TChartPen& line = *static_cast<const TCustomSeries&>(m).LinePen();
+            if (line.Visible)
+                solids.Ribbon(QPolygonF(upper), s.z0, s.z1, color, QPen(color.darker(140), 1));
+        } else {
+            const auto& area = static_cast<const TAreaSeries&>(m);
+            QPolygonF outline(upper);
+            for (qsizetype i = lower.size() - 1; i >= 0; --i)
+                outline << lower[i];
+            solids.Extrude(outline, s.z0, s.z1, QBrush(color, BrushStyleOf(area.AreaBrush)), PenOf(*area.LinePen()));
+        }
+        AddPointerSolids(solids, s);
+        break;
+    }
+    case QRC::skPoint: AddPointerSolids(solids, s); break;
+    case QRC::skGantt: {
+        const double half = std::max(1, m.Pointer()->VertSize);
+        for (size_t i = 0; i < s.points.size(); ++i) {
+            const TChartPoint& pt = s.points[i];
+            const QPointF a = Map(s, pt.x, pt.y), b = Map(s, pt.z, pt.y);
+            const QRectF r = QRectF(QPointF(a.x(), a.y() - half), QPointF(b.x(), b.y() + half)).normalized();
+            solids.Extrude(QPolygonF(r).mid(0, 4), s.z0, s.z1, PointColor(m, pt, s.first + i),
+                           PenOf(*m.Pointer()->Pen()));
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+void ChartScene::DrawPies3D(QPainter& p)
+{
+    ChartSolids solids(FView);
+    const QRectF plot = FQChart->plotArea().translated(FQChart->pos());
+    for (const Shown& s : FShown) {
+        auto* series = qobject_cast<QPieSeries*>(s.qt);
+        if (!series)
+            continue;
+        const double radius = series->pieSize() * std::min(plot.width(), plot.height()) / 2;
+        const QPointF centre(plot.left() + plot.width() * series->horizontalPosition(),
+                             plot.top() + plot.height() * series->verticalPosition());
+        const QPen pen = PenOf(*static_cast<const TPieSeries*>(s.model)->PiePen());
+        const QList<QPieSlice*> slices = series->slices();
+        for (qsizetype i = 0; i < slices.size(); ++i) {
+            const QPieSlice* slice = slices[i];
+            // Qt's angles run clockwise from twelve o'clock.
+            const auto at = [&](const QPointF& c, double degrees) {
+                const double a = degrees * std::numbers::pi / 180;
+                return QPointF(c.x() + radius * std::sin(a), c.y() - radius * std::cos(a));
+            };
+            const QPointF c = slice->isExploded()
+                                  ? centre + (at(centre, slice->startAngle() + slice->angleSpan() / 2) - centre)
+                                                 * slice->explodeDistanceFactor()
+                                  : centre;
+            QPolygonF outline;
+            if (slice->angleSpan() < 359.9)
+                outline << c;
+            const int steps = std::max(2, static_cast<int>(std::ceil(slice->angleSpan() / 4)));
+            for (int k = 0; k <= steps; ++k)
+                outline << at(c, slice->startAngle() + slice->angleSpan() * k / steps);
+            const QBrush brush = size_t(i) < s.sliceBrushes.size() ? s.sliceBrushes[size_t(i)] : QBrush(Qt::gray);
+            solids.Extrude(outline, 0, FDepth, brush, pen, 130, 130);
+        }
+    }
+    solids.Draw(p);
 }
 
 void ChartScene::DrawMarks(QPainter& p, const Shown& s)
@@ -849,16 +1049,26 @@ void ChartScene::DrawOverlay(QPainter& p, const QRectF& plot)
 {
     p.save();
     if (FChart.ClipPoints)
-        p.setClipRect(plot.united(plot.translated(FDepth, -FDepth)));
-    if (FDepth > 0)
+        p.setClipRect(FView.Is3D() ? FView.Bounds() : plot);
+    const bool solid = FView.Is3D();
+    if (solid) {
+        ChartSolids solids(FView);
         for (const Shown& s : FShown)
-            if (s.kind == QRC::skBar || s.kind == QRC::skHBar)
-                DrawBars(p, s, true);
+            AddSolids(solids, s);
+        solids.Draw(p);
+    }
+    // What stays flat stands on its series' front plane.
+    const QTransform flat = p.transform();
     for (const Shown& s : FShown) {
         const TChartSeries& m = *s.model;
+        if (solid)
+            p.setTransform(FView.Plane(s.z0) * flat);
         switch (s.kind) {
         case QRC::skBar:
-        case QRC::skHBar: DrawBars(p, s); break;
+        case QRC::skHBar:
+            if (!solid)
+                DrawBars(p, s);
+            break;
         case QRC::skLine:
         case QRC::skArea:
         case QRC::skPoint:
@@ -871,6 +1081,8 @@ void ChartScene::DrawOverlay(QPainter& p, const QRectF& plot)
             DrawPointers(p, s);
             break;
         case QRC::skGantt: {
+            if (solid)
+                break;
             const auto& gantt = static_cast<const TGanttSeries&>(m);
             const double half = std::max(1, gantt.Pointer()->VertSize);
             p.setPen(PenOf(*gantt.ConnectingPen()));
@@ -932,6 +1144,8 @@ void ChartScene::DrawOverlay(QPainter& p, const QRectF& plot)
         }
     }
     for (const Shown& s : FShown) {
+        if (solid)
+            p.setTransform(FView.Plane(s.z0) * flat);
         if (s.model->Marks()->Clip)
             p.setClipRect(plot);
         else
@@ -939,6 +1153,65 @@ void ChartScene::DrawOverlay(QPainter& p, const QRectF& plot)
         DrawMarks(p, s);
     }
     p.restore();
+}
+
+void ChartScene::PlaceInDepth()
+{
+    // Side-by-side and stacked bars of one direction stand in one row of the depth.
+    std::vector<int> row(FShown.size(), -1);
+    int rows = 0, bars[2] = {-1, -1};
+    for (size_t i = 0; i < FShown.size(); ++i) {
+        const Shown& s = FShown[i];
+        if (s.IsPie())
+            continue;
+        if (s.IsBar()) {
+            int& shared = bars[s.kind == QRC::skHBar ? 1 : 0];
+            if (shared < 0)
+                shared = rows++;
+            row[i] = shared;
+        } else {
+            row[i] = rows++;
+        }
+    }
+    for (size_t i = 0; i < FShown.size(); ++i) {
+        Shown& s = FShown[i];
+        if (row[i] < 0) {
+            s.z0 = 0;
+            s.z1 = FView.Depth();
+        } else {
+            s.z0 = FView.Depth() * row[i] / rows;
+            s.z1 = FView.Depth() * (row[i] + 1) / rows;
+        }
+    }
+}
+
+void ChartScene::RenderScene(QPainter& p, const QSizeF& size)
+{
+    const QRectF all(QPointF(0, 0), size);
+    if (!FView.Is3D()) {
+        FScene.render(&p, all, all, Qt::IgnoreAspectRatio);
+        return;
+    }
+    // The axes, grid and labels stand on the plot's front; the legend stays as it is.
+    QLegend* legend = FQChart->legend();
+    p.save();
+    legend->setOpacity(0);
+    p.setTransform(FView.Plane(0), true);
+    FScene.render(&p, all, all, Qt::IgnoreAspectRatio);
+    legend->setOpacity(1);
+    p.restore();
+    if (legend->isVisible() && !FLegendBox.isEmpty()) {
+        // Pie slices set their own clip: the series stay out of this pass.
+        const QList<QAbstractSeries*> series = FQChart->series();
+        for (QAbstractSeries* s : series)
+            s->setOpacity(0);
+        p.save();
+        p.setClipRect(FLegendBox);
+        FScene.render(&p, all, all, Qt::IgnoreAspectRatio);
+        p.restore();
+        for (QAbstractSeries* s : series)
+            s->setOpacity(1);
+    }
 }
 
 void ChartScene::Draw(QPainter& p, const QRectF& rect)
@@ -971,11 +1244,12 @@ void ChartScene::Draw(QPainter& p, const QRectF& rect)
     FQChart->setPlotAreaBackgroundVisible(false);
     FQChart->setBackgroundRoundness(0);
     // Room for the halves of the labels at the ends of the axes, and in 3D for the depth.
-    if (FChart.View3D()
-        && (FShown.empty() || std::any_of(FShown.begin(), FShown.end(), [](const Shown& s) { return !s.IsPie(); })))
+    const bool axes =
+        FShown.empty() || std::any_of(FShown.begin(), FShown.end(), [](const Shown& s) { return !s.IsPie(); });
+    if (FChart.View3D())
         FDepth = std::round(std::min(inner.width(), inner.height()) * std::clamp(FChart.Chart3DPercent, 0, 100)
                             / 200.0);
-    const int depth = static_cast<int>(FDepth);
+    const int depth = axes ? static_cast<int>(FDepth) : 0;
     FQChart->setMargins(QMargins(2, 8 + depth, 12 + depth, 2));
     FQChart->layout()->setContentsMargins(0, 0, 0, 0);
     const QRectF whole(QPointF(0, 0), inner.size());
@@ -995,13 +1269,18 @@ void ChartScene::Draw(QPainter& p, const QRectF& rect)
         FQChart->layout()->activate();
     }
     const QRectF plot = FQChart->plotArea().translated(FQChart->pos());
+    FView = ChartProjection(FChart, plot, whole, FDepth);
+    PlaceInDepth();
 
     p.translate(inner.topLeft());
     if (FChart.BackImageInside)
         DrawBackImage(FChart, p, plot);
-    DrawWalls(p, plot);
+    if (axes)
+        DrawWalls(p, plot);
     DrawLegendShadow(p);
-    FScene.render(&p, QRectF(QPointF(0, 0), inner.size()), QRectF(QPointF(0, 0), inner.size()), Qt::IgnoreAspectRatio);
+    if (FView.Is3D())
+        DrawPies3D(p);
+    RenderScene(p, inner.size());
     DrawOverlay(p, plot);
     p.restore();
 }
