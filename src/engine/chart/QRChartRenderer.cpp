@@ -128,7 +128,9 @@ private:
     // Places the legend by its alignment and top position; returns the rectangle left for the chart.
     QRectF PlaceLegend(const QRectF& area);
     void BuildSeries();
+    // The legend's entries: series, or the slices of pies.
     void StyleLegend();
+    void DrawLegend(QPainter& p);
     QPointF Place(const Shown& s, double x, double y) const { return s.swap ? QPointF(y, x) : QPointF(x, y); }
     QPointF Map(const Shown& s, double x, double y) const
     {
@@ -145,7 +147,8 @@ private:
     void AddPointerSolids(ChartSolids& solids, const Shown& s);
     void DrawPies3D(QPainter& p);
     void RenderScene(QPainter& p, const QSizeF& size);
-    void DrawLegendShadow(QPainter& p);
+    // The axis lines with their outer, inner and minor ticks, and the minor grid.
+    void DrawAxes(QPainter& p, const QRectF& plot);
     void DrawOverlay(QPainter& p, const QRectF& plot);
     struct BarBox {
         QRectF rect;
@@ -164,7 +167,15 @@ private:
     Axis FAxes[4];
     QGraphicsScene FScene;
     QChart* FQChart = nullptr;
+    struct LegendEntry {
+        QString text;
+        QBrush brush;
+    };
+    static constexpr double kLegendPad = 4, kLegendGap = 4;
+    std::vector<LegendEntry> FLegend;
     QRectF FLegendBox;
+    // Width of the colours, height of a row and width of an entry.
+    double FLegendColor = 0, FLegendRow = 0, FLegendEntry = 0;
     // The 3D view's depth in pixels, and where it puts the plot box.
     double FDepth = 0;
     ChartProjection FView;
@@ -514,8 +525,8 @@ void ChartScene::BuildAxes(const QSizeF& size)
         q->setLabelsFont(FontOf(*m.LabelsFont()));
         q->setLabelsColor(ColorOf(m.LabelsFont()->Color()));
         q->setLabelsAngle(-m.LabelsAngle);
-        q->setLinePen(PenOf(*m.Axis()));
-        q->setLineVisible(m.Axis()->Visible);
+        // The axis line and its ticks are drawn by DrawAxes.
+        q->setLineVisible(false);
         q->setGridLineVisible(m.Grid()->Visible);
         q->setGridLinePen(PenOf(*m.Grid()));
         q->setTitleText(m.Title()->Caption);
@@ -596,12 +607,13 @@ void ChartScene::BuildSeries()
                 slice->setLabelColor(ColorOf(pie->Marks()->Font()->Color()));
                 slice->setLabelArmLengthFactor(0.1 + pie->Marks()->ArrowLength / 100.0);
             }
-            if (FChart.View3D())
-                for (QPieSlice* slice : series->slices()) {
-                    s.sliceBrushes.push_back(slice->brush());
+            for (QPieSlice* slice : series->slices()) {
+                s.sliceBrushes.push_back(slice->brush());
+                if (FChart.View3D()) {
                     slice->setBrush(Qt::NoBrush);
                     slice->setPen(Qt::NoPen);
                 }
+            }
             if (pie->ExplodeBiggest > 0 && biggest >= 0) {
                 series->slices().at(biggest)->setExploded(true);
                 series->slices().at(biggest)->setExplodeDistanceFactor(pie->ExplodeBiggest / 100.0);
@@ -657,75 +669,54 @@ void ChartScene::BuildSeries()
 
 void ChartScene::StyleLegend()
 {
-    QLegend* legend = FQChart->legend();
+    // The legend is ours: Qt's stays hidden.
+    FQChart->legend()->setVisible(false);
     const TChartLegend& m = *FChart.Legend();
-    legend->setVisible(FChart.LegendVisible() && !FShown.empty());
-    static constexpr Qt::AlignmentFlag sides[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignTop, Qt::AlignBottom};
-    legend->setAlignment(sides[std::clamp(int(m.Alignment), 0, 3)]);
-    legend->setFont(FontOf(*m.Font()));
-    legend->setLabelColor(ColorOf(m.Font()->Color()));
-    legend->setBackgroundVisible(true);
-    legend->setColor(ColorOf(m.Color));
-    legend->setBorderColor(m.Frame()->Visible ? ColorOf(m.Frame()->Color()) : QColor(Qt::transparent));
-    legend->setReverseMarkers(m.Inverted);
-    legend->setMarkerShape(QLegend::MarkerShapeRectangle);
-    legend->setShowToolTips(false);
+    if (!FChart.LegendVisible())
+        return;
     for (const Shown& s : FShown) {
         if (s.IsPie()) {
             // The legend names each slice by its label, or its value.
-            const QList<QLegendMarker*> markers = legend->markers(s.qt);
-            size_t shown = 0;
-            for (size_t i = 0; i < s.points.size() && shown < size_t(markers.size()); ++i)
-                if (i < s.legendTexts.size()) {
-                    if (shown < s.sliceBrushes.size())
-                        markers[qsizetype(shown)]->setBrush(s.sliceBrushes[shown]);
-                    markers[qsizetype(shown++)]->setLabel(s.legendTexts[i]);
-                }
+            for (size_t i = 0; i < s.legendTexts.size(); ++i)
+                FLegend.push_back({s.legendTexts[i], i < s.sliceBrushes.size() ? s.sliceBrushes[i] : QBrush()});
             continue;
         }
-        for (QLegendMarker* marker : legend->markers(s.qt)) {
-            marker->setVisible(s.model->ShowInLegend());
-            marker->setBrush(ColorOf(s.model->DrawColor()));
-            marker->setPen(QPen(Qt::black, 1));
-            if (m.LegendStyle == QRC::lsLastValues && !s.points.empty())
-                marker->setLabel(ValueText(s.model->ValueFormat, s.points.back().y) + QLatin1Char(' ')
-                                 + marker->label());
-        }
+        if (!s.model->ShowInLegend())
+            continue;
+        QString text = s.model->Title().isEmpty() ? s.model->Name() : s.model->Title();
+        if (m.LegendStyle == QRC::lsLastValues && !s.points.empty())
+            text = ValueText(s.model->ValueFormat, s.points.back().y) + QLatin1Char(' ') + text;
+        FLegend.push_back({text, QBrush(ColorOf(s.model->DrawColor()))});
     }
+    if (m.Inverted)
+        std::reverse(FLegend.begin(), FLegend.end());
 }
 
 QRectF ChartScene::PlaceLegend(const QRectF& area)
 {
-    QLegend* legend = FQChart->legend();
-    if (!legend->isVisible())
+    if (FLegend.empty())
         return area;
     const TChartLegend& m = *FChart.Legend();
-    // The markers measure themselves when the chart lays them out once.
-    FQChart->layout()->invalidate();
-    FQChart->layout()->activate();
-    legend->detachFromChart();
-    // Qt's hint is one entry; the legend takes an entry's size per row (or column).
-    QSizeF hint = legend->effectiveSizeHint(Qt::PreferredSize);
-    qreal left = 0, top = 0, right = 0, bottom = 0;
-    legend->layout()->getContentsMargins(&left, &top, &right, &bottom);
-    const QSizeF entry(hint.width() - left - right, hint.height() - top - bottom);
-    QList<QLegendMarker*> visible;
-    for (QLegendMarker* marker : legend->markers())
-        if (marker->isVisible())
-            visible << marker;
+    const QFontMetricsF metrics(FontOf(*m.Font()));
+    double textWidth = 0;
+    for (const LegendEntry& e : FLegend)
+        textWidth = std::max(textWidth, metrics.horizontalAdvance(e.text));
+    // The colour takes its percent of an entry's width.
+    const double share = std::clamp(m.ColorWidth, 0, 90) / 100.0;
+    FLegendColor = std::round((textWidth + kLegendGap) * share / (1 - share));
+    FLegendRow = std::ceil(metrics.height()) + 4;
+    FLegendEntry = FLegendColor + kLegendGap + std::ceil(textWidth) + kLegendPad;
     const bool side = m.Alignment == QRC::laLeft || m.Alignment == QRC::laRight;
     // A side legend shows the entries that fit below its top position, a top or bottom one those
     // that fit across.
-    const double room = side ? area.height() * (1 - std::clamp(m.TopPos, 0, 100) / 100.0) - top - bottom
-                             : area.width() - left - right;
-    const double each = side ? entry.height() : entry.width();
-    const auto fit = std::clamp<qsizetype>(each > 0 ? static_cast<qsizetype>(room / each) : 1, 1,
-                                           std::max<qsizetype>(1, visible.size()));
-    for (qsizetype i = fit; i < visible.size(); ++i)
-        visible[i]->setVisible(false);
-    const double count = static_cast<double>(std::min(fit, visible.size()));
-    hint = side ? QSizeF(hint.width(), entry.height() * count + top + bottom)
-                : QSizeF(entry.width() * count + left + right, hint.height());
+    const double room = side ? area.height() * (1 - std::clamp(m.TopPos, 0, 100) / 100.0) - 2 * kLegendPad
+                             : area.width() - 2 * kLegendPad;
+    const double each = side ? FLegendRow : FLegendEntry;
+    const auto fit = std::clamp<size_t>(each > 0 ? static_cast<size_t>(std::max(0.0, room / each)) : 1, 1,
+                                        FLegend.size());
+    FLegend.resize(fit);
+    const QSizeF hint = side ? QSizeF(FLegendEntry + 2 * kLegendPad, FLegendRow * double(fit) + 2 * kLegendPad)
+                             : QSizeF(FLegendEntry * double(fit) + 2 * kLegendPad, FLegendRow + 2 * kLegendPad);
     const double gap = 4 + std::max(0, m.HorizMargin);
     QRectF box;
     QRectF rest = area;
@@ -751,18 +742,54 @@ QRectF ChartScene::PlaceLegend(const QRectF& area)
         break;
     }
     }
-    FLegendBox = box;
-    // The legend sits on the chart item, which moves to `rest`.
-    legend->setGeometry(box.translated(-rest.topLeft()));
+    FLegendBox = box.toRect();
     return rest;
 }
 
-void ChartScene::DrawLegendShadow(QPainter& p)
+void ChartScene::DrawLegend(QPainter& p)
 {
-    const TChartLegend& m = *FChart.Legend();
-    if (FLegendBox.isEmpty() || m.ShadowSize <= 0)
+    if (FLegend.empty() || FLegendBox.isEmpty())
         return;
-    p.fillRect(FLegendBox.translated(m.ShadowSize, m.ShadowSize), ColorOf(m.ShadowColor));
+    const TChartLegend& m = *FChart.Legend();
+    p.save();
+    p.setClipping(false);
+    if (m.ShadowSize > 0)
+        p.fillRect(FLegendBox.translated(m.ShadowSize, m.ShadowSize), ColorOf(m.ShadowColor));
+    p.setPen(PenOf(*m.Frame()));
+    p.setBrush(ColorOf(m.Color));
+    p.drawRect(FLegendBox);
+    const bool side = m.Alignment == QRC::laLeft || m.Alignment == QRC::laRight;
+    const QRectF inside = FLegendBox.adjusted(kLegendPad, kLegendPad, -kLegendPad, -kLegendPad);
+    p.setFont(FontOf(*m.Font()));
+    const QFontMetricsF metrics(p.font());
+    for (size_t i = 0; i < FLegend.size(); ++i) {
+        const QRectF cell = side ? QRectF(inside.left(), inside.top() + FLegendRow * double(i), inside.width(), FLegendRow)
+                                 : QRectF(inside.left() + FLegendEntry * double(i), inside.top(), FLegendEntry,
+                                          inside.height());
+        if (cell.top() >= inside.bottom() || cell.left() >= inside.right())
+            break;
+        if (i > 0 && m.DividingLines()->Visible) {
+            p.setPen(PenOf(*m.DividingLines()));
+            if (side)
+                p.drawLine(QPointF(FLegendBox.left(), cell.top()), QPointF(FLegendBox.right(), cell.top()));
+            else
+                p.drawLine(QPointF(cell.left() - kLegendPad / 2.0, FLegendBox.top()),
+                           QPointF(cell.left() - kLegendPad / 2.0, FLegendBox.bottom()));
+        }
+        if (FLegendColor > 0) {
+            const double h = std::max(4.0, std::round(metrics.height() * 0.6));
+            p.setPen(QPen(Qt::black, 1));
+            p.setBrush(FLegend[i].brush);
+            p.drawRect(QRectF(cell.left(), std::round(cell.center().y() - h / 2), FLegendColor, h));
+        }
+        const QRectF text(cell.left() + FLegendColor + kLegendGap, cell.top(),
+                          std::max(0.0, std::min(cell.right(), inside.right()) - cell.left() - FLegendColor - kLegendGap),
+                          cell.height());
+        p.setPen(ColorOf(m.Font()->Color()));
+        p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                   metrics.elidedText(FLegend[i].text, Qt::ElideRight, text.width() + 0.5));
+    }
+    p.restore();
 }
 
 void ChartScene::DrawWalls(QPainter& p, const QRectF& plot)
@@ -1185,33 +1212,107 @@ void ChartScene::PlaceInDepth()
     }
 }
 
+// The values of an axis's labels, in order.
+std::vector<double> LabelValues(QAbstractAxis* axis, double min, double max)
+{
+    std::vector<double> values;
+    if (auto* category = qobject_cast<QCategoryAxis*>(axis)) {
+        for (const QString& label : category->categoriesLabels())
+            values.push_back(category->endValue(label));
+    } else if (min > 0 && max > min) {
+        for (double v = std::pow(10.0, std::ceil(std::log10(min) - 1e-9)); v <= max * (1 + 1e-9); v *= 10)
+            values.push_back(v);
+    }
+    std::sort(values.begin(), values.end());
+    return values;
+}
+
+void ChartScene::DrawAxes(QPainter& p, const QRectF& plot)
+{
+    p.save();
+    for (const Axis& a : FAxes) {
+        if (!a.qt || !a.qt->isVisible())
+            continue;
+        const TChartAxis& m = *a.model;
+        const bool log = m.Logarithmic;
+        const auto at = [&](double v) {
+            double t = log ? (std::log10(v) - std::log10(a.min)) / (std::log10(a.max) - std::log10(a.min))
+                           : (v - a.min) / (a.max - a.min);
+            if (m.Inverted)
+                t = 1 - t;
+            return a.vertical ? plot.bottom() - t * plot.height() : plot.left() + t * plot.width();
+        };
+        // Where the axis runs, and which way is out of the plot.
+        const double edge = a.side == Qt::AlignLeft    ? plot.left()
+                            : a.side == Qt::AlignRight ? plot.right()
+                            : a.side == Qt::AlignTop   ? plot.top()
+                                                       : plot.bottom();
+        const double out = a.side == Qt::AlignLeft || a.side == Qt::AlignTop ? -1 : 1;
+        const auto tick = [&](double v, double from, double to) {
+            const double c = at(v);
+            if (a.vertical)
+                p.drawLine(QPointF(edge + out * from, c), QPointF(edge + out * to, c));
+            else
+                p.drawLine(QPointF(c, edge + out * from), QPointF(c, edge + out * to));
+        };
+        const std::vector<double> majors = LabelValues(a.qt, a.min, a.max);
+        // Minor ticks and the minor grid between the labels (and beyond them to the ends).
+        std::vector<double> minors;
+        if (m.MinorTickCount > 0 && majors.size() >= 2 && !log) {
+            const double step = majors[1] - majors[0];
+            for (double v = majors[0] - step; v <= majors.back() + step / 2; v += step)
+                for (int k = 1; k <= m.MinorTickCount; ++k) {
+                    const double minor = v + step * k / (m.MinorTickCount + 1);
+                    if (minor >= std::min(a.min, a.max) && minor <= std::max(a.min, a.max))
+                        minors.push_back(minor);
+                }
+        }
+        if (!log && m.MinorGrid()->Visible && !minors.empty()) {
+            p.setPen(PenOf(*m.MinorGrid()));
+            for (const double v : minors)
+                tick(v, 0, -(a.vertical ? plot.width() : plot.height()));
+        }
+        if (m.MinorTicks()->Visible && m.MinorTickLength > 0) {
+            p.setPen(PenOf(*m.MinorTicks()));
+            for (const double v : minors)
+                tick(v, 0, m.MinorTickLength);
+        }
+        if (m.Ticks()->Visible && m.TickLength > 0) {
+            p.setPen(PenOf(*m.Ticks()));
+            for (const double v : majors)
+                tick(v, 0, m.TickLength);
+        }
+        if (m.TicksInner()->Visible && m.TickInnerLength > 0) {
+            p.setPen(PenOf(*m.TicksInner()));
+            for (const double v : majors)
+                tick(v, 0, -m.TickInnerLength);
+        }
+        if (m.Axis()->Visible) {
+            p.setPen(PenOf(*m.Axis()));
+            if (a.vertical)
+                p.drawLine(QPointF(edge, plot.top()), QPointF(edge, plot.bottom()));
+            else
+                p.drawLine(QPointF(plot.left(), edge), QPointF(plot.right(), edge));
+        }
+    }
+    p.restore();
+}
+
 void ChartScene::RenderScene(QPainter& p, const QSizeF& size)
 {
     const QRectF all(QPointF(0, 0), size);
+    const QRectF plot = FQChart->plotArea().translated(FQChart->pos());
     if (!FView.Is3D()) {
         FScene.render(&p, all, all, Qt::IgnoreAspectRatio);
+        DrawAxes(p, plot);
         return;
     }
-    // The axes, grid and labels stand on the plot's front; the legend stays as it is.
-    QLegend* legend = FQChart->legend();
+    // The axes, grid and labels stand on the plot's front.
     p.save();
-    legend->setOpacity(0);
     p.setTransform(FView.Plane(0), true);
     FScene.render(&p, all, all, Qt::IgnoreAspectRatio);
-    legend->setOpacity(1);
+    DrawAxes(p, plot);
     p.restore();
-    if (legend->isVisible() && !FLegendBox.isEmpty()) {
-        // Pie slices set their own clip: the series stay out of this pass.
-        const QList<QAbstractSeries*> series = FQChart->series();
-        for (QAbstractSeries* s : series)
-            s->setOpacity(0);
-        p.save();
-        p.setClipRect(FLegendBox);
-        FScene.render(&p, all, all, Qt::IgnoreAspectRatio);
-        p.restore();
-        for (QAbstractSeries* s : series)
-            s->setOpacity(1);
-    }
 }
 
 void ChartScene::Draw(QPainter& p, const QRectF& rect)
@@ -1277,11 +1378,11 @@ void ChartScene::Draw(QPainter& p, const QRectF& rect)
         DrawBackImage(FChart, p, plot);
     if (axes)
         DrawWalls(p, plot);
-    DrawLegendShadow(p);
     if (FView.Is3D())
         DrawPies3D(p);
     RenderScene(p, inner.size());
     DrawOverlay(p, plot);
+    DrawLegend(p);
     p.restore();
 }
 
