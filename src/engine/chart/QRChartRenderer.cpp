@@ -149,6 +149,10 @@ private:
     void RenderScene(QPainter& p, const QSizeF& size);
     // The axis lines with their outer, inner and minor ticks, and the minor grid.
     void DrawAxes(QPainter& p, const QRectF& plot);
+    // The axes' labels and titles upright where they land under perspective.
+    void DrawAxisTexts(QPainter& p, const QRectF& plot);
+    // The view turns with perspective: texts are not drawn through it.
+    bool Perspective() const { return FChart.View3D() && !FChart.View3DOptions()->Orthogonal; }
     void DrawOverlay(QPainter& p, const QRectF& plot);
     struct BarBox {
         QRectF rect;
@@ -523,7 +527,8 @@ void ChartScene::BuildAxes(const QSizeF& size)
         q->setReverse(m.Inverted);
         q->setLabelsVisible(labels);
         q->setLabelsFont(FontOf(*m.LabelsFont()));
-        q->setLabelsColor(ColorOf(m.LabelsFont()->Color()));
+        // Under perspective the labels and titles are drawn upright by DrawAxisTexts.
+        q->setLabelsColor(Perspective() ? QColor(Qt::transparent) : ColorOf(m.LabelsFont()->Color()));
         q->setLabelsAngle(-m.LabelsAngle);
         // The axis line and its ticks are drawn by DrawAxes.
         q->setLineVisible(false);
@@ -532,7 +537,7 @@ void ChartScene::BuildAxes(const QSizeF& size)
         q->setTitleText(m.Title()->Caption);
         q->setTitleVisible(!m.Title()->Caption.isEmpty());
         q->setTitleFont(FontOf(*m.Title()->Font()));
-        q->setTitleBrush(ColorOf(m.Title()->Font()->Color()));
+        q->setTitleBrush(Perspective() ? QColor(Qt::transparent) : ColorOf(m.Title()->Font()->Color()));
         FQChart->addAxis(q, a.side);
     }
 }
@@ -602,7 +607,7 @@ void ChartScene::BuildSeries()
                 slice->setPen(PenOf(*pie->PiePen()));
             }
             for (QPieSlice* slice : series->slices()) {
-                slice->setLabelVisible(pie->MarksVisible());
+                slice->setLabelVisible(pie->MarksVisible() && !Perspective());
                 slice->setLabelFont(FontOf(*pie->Marks()->Font()));
                 slice->setLabelColor(ColorOf(pie->Marks()->Font()->Color()));
                 slice->setLabelArmLengthFactor(0.1 + pie->Marks()->ArrowLength / 100.0);
@@ -763,18 +768,22 @@ void ChartScene::DrawLegend(QPainter& p)
     p.setFont(FontOf(*m.Font()));
     const QFontMetricsF metrics(p.font());
     for (size_t i = 0; i < FLegend.size(); ++i) {
-        const QRectF cell = side ? QRectF(inside.left(), inside.top() + FLegendRow * double(i), inside.width(), FLegendRow)
+        const QRectF cell = side ? QRectF(inside.left(), inside.top() + FLegendRow * double(i), inside.width(),
+                                          FLegendRow)
                                  : QRectF(inside.left() + FLegendEntry * double(i), inside.top(), FLegendEntry,
                                           inside.height());
         if (cell.top() >= inside.bottom() || cell.left() >= inside.right())
             break;
         if (i > 0 && m.DividingLines()->Visible) {
             p.setPen(PenOf(*m.DividingLines()));
-            if (side)
-                p.drawLine(QPointF(FLegendBox.left(), cell.top()), QPointF(FLegendBox.right(), cell.top()));
-            else
-                p.drawLine(QPointF(cell.left() - kLegendPad / 2.0, FLegendBox.top()),
-                           QPointF(cell.left() - kLegendPad / 2.0, FLegendBox.bottom()));
+            // On the middle of a pixel row (or column), crisp.
+            if (side) {
+                const double y = std::floor(cell.top()) + 0.5;
+                p.drawLine(QPointF(FLegendBox.left(), y), QPointF(FLegendBox.right(), y));
+            } else {
+                const double x = std::floor(cell.left() - kLegendPad / 2.0) + 0.5;
+                p.drawLine(QPointF(x, FLegendBox.top()), QPointF(x, FLegendBox.bottom()));
+            }
         }
         if (FLegendColor > 0) {
             const double h = std::max(4.0, std::round(metrics.height() * 0.6));
@@ -782,9 +791,10 @@ void ChartScene::DrawLegend(QPainter& p)
             p.setBrush(FLegend[i].brush);
             p.drawRect(QRectF(cell.left(), std::round(cell.center().y() - h / 2), FLegendColor, h));
         }
-        const QRectF text(cell.left() + FLegendColor + kLegendGap, cell.top(),
-                          std::max(0.0, std::min(cell.right(), inside.right()) - cell.left() - FLegendColor - kLegendGap),
-                          cell.height());
+        const QRectF text(
+            cell.left() + FLegendColor + kLegendGap, cell.top(),
+            std::max(0.0, std::min(cell.right(), inside.right()) - cell.left() - FLegendColor - kLegendGap),
+            cell.height());
         p.setPen(ColorOf(m.Font()->Color()));
         p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
                    metrics.elidedText(FLegend[i].text, Qt::ElideRight, text.width() + 0.5));
@@ -855,8 +865,8 @@ std::vector<ChartScene::BarBox> ChartScene::BarBoxes(const Shown& s) const
         const double left = pt.x - width / 2 + each * s.slot + each * bar->OffsetPercent / 100.0;
         const double from = s.base.empty() ? (bar->UseOrigin ? bar->Origin : BaseLine(s)) : s.base[i];
         const double to = s.base.empty() ? pt.y : s.base[i] + pt.y * s.scale[i];
-        boxes.push_back({QRectF(Map(s, left, from), Map(s, left + each, to)), PointColor(*bar, pt, s.first + i),
-                         to >= from});
+        boxes.push_back(
+            {QRectF(Map(s, left, from), Map(s, left + each, to)), PointColor(*bar, pt, s.first + i), to >= from});
     }
     return boxes;
 }
@@ -903,9 +913,7 @@ void ChartScene::AddBarSolids(ChartSolids& solids, const Shown& s)
             break;
         case QRC::bsEllipse: solids.Extrude(EllipseOutline(r), s.z0, s.z1, brush, pen, top, side); break;
         case QRC::bsPyramid: solids.Frustum(vertical, base, tip, square, centre, 1, 0, brush, pen, top, side); break;
-        case QRC::bsInvPyramid:
-            solids.Frustum(vertical, base, tip, square, centre, 0, 1, brush, pen, top, side);
-            break;
+        case QRC::bsInvPyramid: solids.Frustum(vertical, base, tip, square, centre, 0, 1, brush, pen, top, side); break;
         case QRC::bsCilinder: solids.Frustum(vertical, base, tip, circle, centre, 1, 1, brush, pen, top, side); break;
         case QRC::bsCone: solids.Frustum(vertical, base, tip, circle, centre, 1, 0, brush, pen, top, side); break;
         }
@@ -1038,8 +1046,9 @@ void ChartScene::DrawPies3D(QPainter& p)
                 return QPointF(c.x() + radius * std::sin(a), c.y() - radius * std::cos(a));
             };
             const QPointF c = slice->isExploded()
-                                  ? centre + (at(centre, slice->startAngle() + slice->angleSpan() / 2) - centre)
-                                                 * slice->explodeDistanceFactor()
+                                  ? centre
+                                        + (at(centre, slice->startAngle() + slice->angleSpan() / 2) - centre)
+                                              * slice->explodeDistanceFactor()
                                   : centre;
             QPolygonF outline;
             if (slice->angleSpan() < 359.9)
@@ -1056,8 +1065,24 @@ void ChartScene::DrawPies3D(QPainter& p)
 
 void ChartScene::DrawMarks(QPainter& p, const Shown& s)
 {
-    if (!s.model->MarksVisible() || s.IsPie() || s.kind == QRC::skShape)
+    if (!s.model->MarksVisible() || s.kind == QRC::skShape)
         return;
+    if (s.IsPie()) {
+        // Under perspective the pie's marks stand upright at the middle of their slices' rims.
+        auto* series = qobject_cast<QPieSeries*>(s.qt);
+        if (!Perspective() || !series)
+            return;
+        const QRectF plot = FView.Plot();
+        const double radius = series->pieSize() * std::min(plot.width(), plot.height()) / 2;
+        const QPointF centre(plot.left() + plot.width() * series->horizontalPosition(),
+                             plot.top() + plot.height() * series->verticalPosition());
+        for (const QPieSlice* slice : series->slices()) {
+            const double a = (slice->startAngle() + slice->angleSpan() / 2) * std::numbers::pi / 180;
+            const QPointF rim(centre.x() + radius * std::sin(a), centre.y() - radius * std::cos(a));
+            DrawMark(p, *s.model->Marks(), slice->label(), FView.Map(rim.x(), rim.y(), 0));
+        }
+        return;
+    }
     const double total = s.Total();
     for (size_t i = 0; i < s.points.size(); ++i) {
         const TChartPoint& pt = s.points[i];
@@ -1068,6 +1093,9 @@ void ChartScene::DrawMarks(QPainter& p, const Shown& s)
             at = Map(s, pt.z, pt.v);
         else if (s.IsBar() && !s.base.empty())
             at = Map(s, pt.x, s.base[i] + pt.y * s.scale[i]);
+        // In 3D the marks stand upright where their points land.
+        if (FView.Is3D())
+            at = FView.Map(at.x(), at.y(), s.z0);
         DrawMark(p, *s.model->Marks(), MarkText(*s.model, pt, total), at);
     }
 }
@@ -1163,18 +1191,29 @@ void ChartScene::DrawOverlay(QPainter& p, const QRectF& plot)
                 const Qt::Alignment align = shape.Alignment == QR::taLeftJustify    ? Qt::AlignLeft
                                             : shape.Alignment == QR::taRightJustify ? Qt::AlignRight
                                                                                     : Qt::AlignHCenter;
-                p.drawText(box.adjusted(2, 2, -2, -2), align | Qt::AlignVCenter, shape.Text.join(QLatin1Char('\n')));
+                const QString text = shape.Text.join(QLatin1Char('\n'));
+                if (Perspective()) {
+                    // Upright where the shape's middle lands.
+                    const QPointF at = FView.Map(box.center().x(), box.center().y(), s.z0);
+                    const QTransform turned = p.transform();
+                    p.setTransform(flat);
+                    p.drawText(QRectF(at.x() - box.width() / 2, at.y() - box.height() / 2, box.width(), box.height())
+                                   .adjusted(2, 2, -2, -2),
+                               align | Qt::AlignVCenter, text);
+                    p.setTransform(turned);
+                } else {
+                    p.drawText(box.adjusted(2, 2, -2, -2), align | Qt::AlignVCenter, text);
+                }
             }
             break;
         }
         default: break;
         }
     }
+    p.setTransform(flat);
     for (const Shown& s : FShown) {
-        if (solid)
-            p.setTransform(FView.Plane(s.z0) * flat);
         if (s.model->Marks()->Clip)
-            p.setClipRect(plot);
+            p.setClipRect(solid ? FView.Bounds() : plot);
         else
             p.setClipping(false);
         DrawMarks(p, s);
@@ -1313,6 +1352,73 @@ void ChartScene::RenderScene(QPainter& p, const QSizeF& size)
     FScene.render(&p, all, all, Qt::IgnoreAspectRatio);
     DrawAxes(p, plot);
     p.restore();
+    if (Perspective())
+        DrawAxisTexts(p, plot);
+}
+
+void ChartScene::DrawAxisTexts(QPainter& p, const QRectF& plot)
+{
+    p.save();
+    for (const Axis& a : FAxes) {
+        if (!a.qt || !a.qt->isVisible())
+            continue;
+        const TChartAxis& m = *a.model;
+        const double edge = a.side == Qt::AlignLeft    ? plot.left()
+                            : a.side == Qt::AlignRight ? plot.right()
+                            : a.side == Qt::AlignTop   ? plot.top()
+                                                       : plot.bottom();
+        const double out = a.side == Qt::AlignLeft || a.side == Qt::AlignTop ? -1 : 1;
+        const double gap = std::max(0, m.TickLength) + 3;
+        // Text placed out from `at` on the axis's side, upright.
+        const auto place = [&](const QString& text, const QFont& font, double along, double away, int angle,
+                               bool centred = false) {
+            const QPointF flat = a.vertical ? QPointF(edge + out * away, along) : QPointF(along, edge + out * away);
+            const QPointF at = FView.Map(flat.x(), flat.y(), 0);
+            const QFontMetricsF fm(font);
+            const QSizeF size(fm.horizontalAdvance(text), fm.height());
+            QRectF box(QPointF(0, 0), size);
+            if (centred)
+                box.moveCenter(QPointF(0, 0));
+            else if (a.vertical)
+                box.moveTopLeft(QPointF(out < 0 ? -size.width() : 0, -size.height() / 2));
+            else
+                box.moveTopLeft(QPointF(-size.width() / 2, out < 0 ? -size.height() : 0));
+            p.save();
+            p.translate(at);
+            p.rotate(-angle);
+            p.setFont(font);
+            p.drawText(box, Qt::AlignCenter, text);
+            p.restore();
+            return a.vertical ? size.width() : size.height();
+        };
+        double widest = 0;
+        if (m.Labels && m.LabelStyle != QRC::talNone) {
+            p.setPen(ColorOf(m.LabelsFont()->Color()));
+            const QFont font = FontOf(*m.LabelsFont());
+            const auto at = [&](double v) {
+                double t = m.Logarithmic ? (std::log10(v) - std::log10(a.min)) / (std::log10(a.max) - std::log10(a.min))
+                                         : (v - a.min) / (a.max - a.min);
+                if (m.Inverted)
+                    t = 1 - t;
+                return a.vertical ? plot.bottom() - t * plot.height() : plot.left() + t * plot.width();
+            };
+            if (auto* category = qobject_cast<QCategoryAxis*>(a.qt)) {
+                for (const QString& label : category->categoriesLabels())
+                    widest = std::max(widest, place(label, font, at(category->endValue(label)), gap, m.LabelsAngle));
+            } else {
+                for (const double v : LabelValues(a.qt, a.min, a.max))
+                    widest = std::max(widest, place(QString::number(v, 'g'), font, at(v), gap, m.LabelsAngle));
+            }
+        }
+        if (!m.Title()->Caption.isEmpty()) {
+            p.setPen(ColorOf(m.Title()->Font()->Color()));
+            const QFont font = FontOf(*m.Title()->Font());
+            const double middle = a.vertical ? plot.center().y() : plot.center().x();
+            place(m.Title()->Caption, font, middle, gap + widest + 4 + QFontMetricsF(font).height() / 2,
+                  a.vertical ? (out < 0 ? 90 : 270) : 0, true);
+        }
+    }
+    p.restore();
 }
 
 void ChartScene::Draw(QPainter& p, const QRectF& rect)
@@ -1345,8 +1451,8 @@ void ChartScene::Draw(QPainter& p, const QRectF& rect)
     FQChart->setPlotAreaBackgroundVisible(false);
     FQChart->setBackgroundRoundness(0);
     // Room for the halves of the labels at the ends of the axes, and in 3D for the depth.
-    const bool axes =
-        FShown.empty() || std::any_of(FShown.begin(), FShown.end(), [](const Shown& s) { return !s.IsPie(); });
+    const bool axes = FShown.empty()
+                      || std::any_of(FShown.begin(), FShown.end(), [](const Shown& s) { return !s.IsPie(); });
     if (FChart.View3D())
         FDepth = std::round(std::min(inner.width(), inner.height()) * std::clamp(FChart.Chart3DPercent, 0, 100)
                             / 200.0);

@@ -51,8 +51,8 @@ public:
     explicit ChartSolids(const ChartProjection& view) : FView(view) {}
     // A flat outline pushed back from depth z0 to z1; the fronts in `brush`, the top and bottom
     // faces darkened by `topDark`, the sides by `sideDark` (percent as QColor::darker).
-    void Extrude(const QPolygonF& outline, double z0, double z1, const QBrush& brush, const QPen& pen, int topDark = 130,
-                 int sideDark = 160);
+    void Extrude(const QPolygonF& outline, double z0, double z1, const QBrush& brush, const QPen& pen,
+                 int topDark = 130, int sideDark = 160);
     // A convex solid whose sections across `vertical` (or horizontal) run from `base` to `tip`:
     // `section` holds the points (across, depth) of a section, scaled by `baseScale` at the base
     // and `tipScale` at the tip around (centre, midDepth).
