@@ -29,6 +29,8 @@ using namespace chartdraw;
 namespace {
 
 enum AxisSlot { kLeft, kRight, kTop, kBottom };
+// Labels stand this far beyond the outer ticks; Qt keeps room for them this far from the axis.
+constexpr int kLabelGap = 3, kQtLabelGap = 8;
 
 struct Axis {
     const TChartAxis* model = nullptr;
@@ -148,7 +150,8 @@ private:
     void RenderScene(QPainter& p, const QSizeF& size);
     // The axis lines with their outer, inner and minor ticks, and the minor grid.
     void DrawAxes(QPainter& p, const QRectF& plot);
-    // The axes' labels and titles upright where they land under perspective.
+    // The axes' labels beyond their ticks and the titles beyond them, upright (also where they
+    // land under perspective).
     void DrawAxisTexts(QPainter& p, const QRectF& plot);
     // The view turns with perspective: texts are not drawn through it.
     bool Perspective() const { return FChart.View3D() && !FChart.View3DOptions()->Orthogonal; }
@@ -526,8 +529,8 @@ void ChartScene::BuildAxes(const QSizeF& size)
         q->setReverse(m.Inverted);
         q->setLabelsVisible(labels);
         q->setLabelsFont(FontOf(*m.LabelsFont()));
-        // Under perspective the labels and titles are drawn upright by DrawAxisTexts.
-        q->setLabelsColor(Perspective() ? QColor(Qt::transparent) : ColorOf(m.LabelsFont()->Color()));
+        // Qt keeps the room of labels and title; DrawAxisTexts draws them beyond the ticks.
+        q->setLabelsColor(Qt::transparent);
         q->setLabelsAngle(-m.LabelsAngle);
         // The axis line and its ticks are drawn by DrawAxes.
         q->setLineVisible(false);
@@ -536,7 +539,7 @@ void ChartScene::BuildAxes(const QSizeF& size)
         q->setTitleText(m.Title()->Caption);
         q->setTitleVisible(!m.Title()->Caption.isEmpty());
         q->setTitleFont(FontOf(*m.Title()->Font()));
-        q->setTitleBrush(Perspective() ? QColor(Qt::transparent) : ColorOf(m.Title()->Font()->Color()));
+        q->setTitleBrush(QColor(Qt::transparent));
         FQChart->addAxis(q, a.side);
     }
 }
@@ -707,7 +710,8 @@ QRectF ChartScene::PlaceLegend(const QRectF& area)
         textWidth = std::max(textWidth, metrics.horizontalAdvance(e.text));
     // The colour takes its percent of an entry's width.
     const double share = std::clamp(m.ColorWidth, 0, 90) / 100.0;
-    FLegendColor = std::round((textWidth + kLegendGap) * share / (1 - share));
+    // Short names still get a colour that shows.
+    FLegendColor = std::round((std::max(textWidth, 2 * metrics.height()) + kLegendGap) * share / (1 - share));
     FLegendRow = std::ceil(metrics.height()) + 4;
     FLegendEntry = FLegendColor + kLegendGap + std::ceil(textWidth) + kLegendPad;
     const bool side = m.Alignment == QRC::laLeft || m.Alignment == QRC::laRight;
@@ -1343,6 +1347,7 @@ void ChartScene::RenderScene(QPainter& p, const QSizeF& size)
     if (!FView.Is3D()) {
         FScene.render(&p, all, all, Qt::IgnoreAspectRatio);
         DrawAxes(p, plot);
+        DrawAxisTexts(p, plot);
         return;
     }
     // The axes, grid and labels stand on the plot's front.
@@ -1351,8 +1356,7 @@ void ChartScene::RenderScene(QPainter& p, const QSizeF& size)
     FScene.render(&p, all, all, Qt::IgnoreAspectRatio);
     DrawAxes(p, plot);
     p.restore();
-    if (Perspective())
-        DrawAxisTexts(p, plot);
+    DrawAxisTexts(p, plot);
 }
 
 void ChartScene::DrawAxisTexts(QPainter& p, const QRectF& plot)
@@ -1367,7 +1371,7 @@ void ChartScene::DrawAxisTexts(QPainter& p, const QRectF& plot)
                             : a.side == Qt::AlignTop   ? plot.top()
                                                        : plot.bottom();
         const double out = a.side == Qt::AlignLeft || a.side == Qt::AlignTop ? -1 : 1;
-        const double gap = std::max(0, m.TickLength) + 3;
+        const double gap = std::max(0, m.TickLength) + kLabelGap;
         // Text placed out from `at` on the axis's side, upright.
         const auto place = [&](const QString& text, const QFont& font, double along, double away, int angle,
                                bool centred = false) {
@@ -1456,7 +1460,13 @@ void ChartScene::Draw(QPainter& p, const QRectF& rect)
         FDepth = std::round(std::min(inner.width(), inner.height()) * std::clamp(FChart.Chart3DPercent, 0, 100)
                             / 200.0);
     const int depth = axes ? static_cast<int>(FDepth) : 0;
-    FQChart->setMargins(QMargins(2, 8 + depth, 12 + depth, 2));
+    // Long ticks push the labels out: the room Qt keeps for them grows by as much.
+    int beyond[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 4; ++i)
+        if (FAxes[i].used || FAxes[i].mirrorOf >= 0)
+            beyond[i] = std::max(0, FAxes[i].model->TickLength + kLabelGap - kQtLabelGap);
+    FQChart->setMargins(
+        QMargins(2 + beyond[kLeft], 8 + depth + beyond[kTop], 12 + depth + beyond[kRight], 2 + beyond[kBottom]));
     FQChart->layout()->setContentsMargins(0, 0, 0, 0);
     const QRectF whole(QPointF(0, 0), inner.size());
     FQChart->setGeometry(whole);
