@@ -1,6 +1,7 @@
 // The chart model's values (functions, data sets, pages) and charts printed on report pages.
 #include "ReportFixture.h"
 #include "engine/chart/QRChartRenderer.h"
+#include "engine/chart/QRChartView3D.h"
 #include "engine/generation/QRGenerator.h"
 #include "engine/model/QRChart.h"
 #include "engine/output/QRPageDump.h"
@@ -146,6 +147,163 @@ TEST(ChartDrawing, The3DViewGivesBarsDepthBehindTheirFronts)
     EXPECT_GT(count(deep, red), count(flat, red) / 2);
 }
 
+TEST(ChartDrawing, TheViewTurnsTiltsZoomsAndShiftsThePlotBox)
+{
+    // A plot of 200 x 100 at (100, 50) in a chart of 400 x 200, 20 deep: where its back's top
+    // left corner lands.
+    const QRectF plot(100, 50, 200, 100), area(0, 0, 400, 200);
+    struct Case {
+        const char* name;
+        bool view3D, orthogonal;
+        int zoom, rotation, elevation, horiz, vert, perspective;
+        QPointF back;
+    };
+    const Case exact[] = {
+        {"flat", false, true, 100, 345, 345, 0, 0, 15, {100, 50}},
+        {"orthogonal", true, true, 100, 345, 345, 0, 0, 15, {120, 30}},
+        {"zoomed to half about the chart's middle", true, true, 50, 345, 345, 0, 0, 15, {160, 65}},
+        {"shifted", true, true, 100, 345, 345, 10, 5, 15, {130, 35}},
+        {"straight on, no perspective: the back hides behind the front", true, false, 100, 0, 360, 0, 0, 0, {100, 50}},
+    };
+    TDBChart chart;
+    TChartView3D& view = *chart.View3DOptions();
+    const auto set = [&](const Case& c) {
+        chart.SetView3D(c.view3D);
+        view.Orthogonal = c.orthogonal;
+        view.Zoom = c.zoom;
+        view.Rotation = c.rotation;
+        view.Elevation = c.elevation;
+        view.HorizOffset = c.horiz;
+        view.VertOffset = c.vert;
+        view.Perspective = c.perspective;
+        return ChartProjection(chart, plot, area, 20);
+    };
+    for (const Case& c : exact) {
+        const QPointF at = set(c).Map(100, 50, 20);
+        EXPECT_NEAR(at.x(), c.back.x(), 1e-6) << c.name;
+        EXPECT_NEAR(at.y(), c.back.y(), 1e-6) << c.name;
+    }
+    // Turned and tilted: which way the back's corner moves from the front's.
+    struct Turn {
+        int rotation, elevation;
+        int dx, dy; // signs
+    };
+    const Turn turns[] = {{345, 360, 1, 0}, {15, 360, -1, 0}, {360, 345, 0, -1}, {360, 15, 0, 1}, {330, 340, 1, -1}};
+    for (const Turn& t : turns) {
+        const ChartProjection p = set({"", true, false, 100, t.rotation, t.elevation, 0, 0, 0, {}});
+        const QPointF d = p.Map(100, 50, 20) - p.Map(100, 50, 0);
+        const auto sign = [](double v) { return std::abs(v) < 1e-9 ? 0 : v > 0 ? 1 : -1; };
+        EXPECT_EQ(sign(d.x()), t.dx) << t.rotation << "/" << t.elevation;
+        EXPECT_EQ(sign(d.y()), t.dy) << t.rotation << "/" << t.elevation;
+    }
+    // Perspective: the back is smaller than the front, about the same middle.
+    const ChartProjection deep = set({"", true, false, 100, 360, 360, 0, 0, 50, {}});
+    const double front = deep.Map(300, 50, 0).x() - deep.Map(100, 50, 0).x();
+    const double back = deep.Map(300, 50, 20).x() - deep.Map(100, 50, 20).x();
+    EXPECT_LT(back, front * 0.99);
+    EXPECT_NEAR((deep.Map(300, 50, 20).x() + deep.Map(100, 50, 20).x()) / 2, 200, 1e-6);
+    // A flat plane under the view maps as its points do.
+    const ChartProjection turned = set({"", true, false, 80, 330, 340, 5, 7, 30, {}});
+    const QPointF mapped = turned.Plane(20).map(QPointF(170, 120));
+    EXPECT_NEAR(mapped.x(), turned.Map(170, 120, 20).x(), 1e-6);
+    EXPECT_NEAR(mapped.y(), turned.Map(170, 120, 20).y(), 1e-6);
+}
+
+// A flat chart drawn on white.
+QImage DrawFlat(TDBChart& chart, const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.drawPicture(0, 0, ChartPicture(chart, QSizeF(size)));
+    return image;
+}
+
+TEST(ChartDrawing, TicksStandOutsideOrInsideTheAxisByTheirLengths)
+{
+    ReportBuilder b;
+    TDBChart* chart = AddChart(b, b.Band("Title", QR::rbTitle, 200), "W", QRect(0, 0, 300, 200));
+    chart->SetView3D(false);
+    chart->SetLegendVisible(false);
+    TChartAxis& left = *chart->LeftAxis();
+    left.Axis()->SetColor(0x0000FF); // red
+    left.Axis()->SetWidth(1);
+    left.Grid()->Visible = false;
+    left.Ticks()->SetColor(0xFF0000); // blue
+    left.TicksInner()->SetColor(0xFF0000);
+    left.MinorTicks()->SetColor(0x00FF00); // green
+    const auto red = [](QColor c) { return c.red() > 200 && c.green() < 80 && c.blue() < 80; };
+    // Ticks between pixel rows blend with the white.
+    const auto blue = [](QColor c) { return c.blue() > 150 && c.blue() - c.red() > 60 && c.blue() - c.green() > 60; };
+    const auto green = [](QColor c) {
+        return c.green() > 150 && c.green() - c.red() > 60 && c.green() - c.blue() > 60;
+    };
+    struct Case {
+        int length, inner, minorCount;
+        bool outside, inside, minor;
+    };
+    const Case cases[] = {
+        {8, 0, 0, true, false, false},
+        {0, 8, 0, false, true, false},
+        {6, 6, 0, true, true, false},
+        {0, 0, 3, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.length << "/" << c.inner << "/" << c.minorCount);
+        left.TickLength = c.length;
+        left.TickInnerLength = c.inner;
+        left.MinorTickCount = c.minorCount;
+        left.MinorTickLength = 5;
+        const QImage image = DrawFlat(*chart, QSize(300, 200));
+        // The axis line: the column with the most red.
+        int axis = -1, most = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            const int n = CountPixels(image, QRect(x, 0, 1, image.height()), red);
+            if (n > most) {
+                most = n;
+                axis = x;
+            }
+        }
+        ASSERT_GT(most, 100);
+        EXPECT_EQ(CountPixels(image, QRect(axis - 10, 0, 9, image.height()), blue) > 10, c.outside);
+        EXPECT_EQ(CountPixels(image, QRect(axis + 2, 0, 9, image.height()), blue) > 10, c.inside);
+        EXPECT_EQ(CountPixels(image, QRect(axis - 10, 0, 9, image.height()), green) > 10, c.minor);
+    }
+}
+
+TEST(ChartDrawing, TheLegendsColourTakesItsWidthAndDividingLinesPartEntries)
+{
+    ReportBuilder b;
+    TDBChart* chart = AddChart(b, b.Band("Title", QR::rbTitle, 200), "W", QRect(0, 0, 400, 200));
+    chart->SetView3D(false);
+    auto* first = AddSeries<TLineSeries>(b, chart, "Sprzedaz");
+    first->SetSeriesColor(0x0000FF); // red
+    AddSeries<TLineSeries>(b, chart, "Koszty")->SetSeriesColor(0x00FF00);
+    chart->Legend()->Frame()->Visible = false;
+    const auto red = [](QColor c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; };
+    const auto blue = [](QColor c) { return c.blue() > 200 && c.red() < 60 && c.green() < 60; };
+    // The widest run of the red colour.
+    const auto redWidth = [&](const QImage& image) {
+        int widest = 0;
+        for (int y = 0; y < image.height(); ++y)
+            widest = std::max(widest, CountPixels(image, QRect(0, y, image.width(), 1), red));
+        return widest;
+    };
+    chart->Legend()->ColorWidth = 20;
+    const int narrow = redWidth(DrawFlat(*chart, QSize(400, 200)));
+    chart->Legend()->ColorWidth = 60;
+    const int wide = redWidth(DrawFlat(*chart, QSize(400, 200)));
+    EXPECT_GT(narrow, 3);
+    EXPECT_GT(wide, narrow * 4); // 60/40 against 20/80 of the entry
+    chart->Legend()->ColorWidth = 0;
+    EXPECT_EQ(redWidth(DrawFlat(*chart, QSize(400, 200))), 0);
+
+    chart->Legend()->DividingLines()->SetColor(0xFF0000); // blue
+    EXPECT_EQ(CountPixels(DrawFlat(*chart, QSize(400, 200)), QRect(0, 0, 400, 200), blue), 0);
+    chart->Legend()->DividingLines()->Visible = true;
+    EXPECT_GT(CountPixels(DrawFlat(*chart, QSize(400, 200)), QRect(0, 0, 400, 200), blue), 20);
+}
+
 TEST(ChartValues, FunctionsComputeFromTheirSourceSeries)
 {
     ReportBuilder b;
@@ -262,38 +420,52 @@ TEST_F(ChartPrint, ChartsReadTheirDataSetsAndLeaveTheRecordsToTheBands)
 
 TEST_F(ChartPrint, APageShowsTheChartAsTheDesignerDrawsIt)
 {
-    ReportBuilder b;
-    // Margins of a whole number of pixels, so that the chart stands on whole pixels.
-    b.Report().Page()->SetLeftMargin(25.4);
-    b.Report().Page()->SetTopMargin(25.4);
-    TQRBand* title = b.Band("Title", QR::rbTitle, 220);
-    TDBChart* chart = AddChart(b, title, "W", QRect(20, 10, 360, 200));
-    chart->SetTitle({"Sprzedaż"});
-    chart->SetFoot({"stopka"});
-    chart->BevelOuter = QRC::bvLowered;
-    auto* bars = AddSeries<TBarSeries>(b, chart, "S1", {3, 5, 2, 6});
-    bars->SetMarksVisible(true);
-    auto* gantt = AddSeries<TGanttSeries>(b, chart, "S2");
-    gantt->SetPoints({{0, 1, 2, -1, {}, QR::clDefault}, {2.5, 2, 3.5, -1, {}, QR::clDefault}});
-    auto* control = qobject_cast<TQRChart*>(b.Report().FindComponent("W")->Object());
-    control->Frame()->SetDrawTop(true);
+    // Straight on, and turned, tilted and zoomed with perspective.
+    for (const bool turned : {false, true}) {
+        SCOPED_TRACE(turned);
+        ReportBuilder b;
+        // Margins of a whole number of pixels, so that the chart stands on whole pixels.
+        b.Report().Page()->SetLeftMargin(25.4);
+        b.Report().Page()->SetTopMargin(25.4);
+        TQRBand* title = b.Band("Title", QR::rbTitle, 220);
+        TDBChart* chart = AddChart(b, title, "W", QRect(20, 10, 360, 200));
+        chart->SetTitle({"Sprzedaż"});
+        chart->SetFoot({"stopka"});
+        chart->BevelOuter = QRC::bvLowered;
+        auto* bars = AddSeries<TBarSeries>(b, chart, "S1", {3, 5, 2, 6});
+        bars->SetMarksVisible(true);
+        auto* gantt = AddSeries<TGanttSeries>(b, chart, "S2");
+        gantt->SetPoints({{0, 1, 2, -1, {}, QR::clDefault}, {2.5, 2, 3.5, -1, {}, QR::clDefault}});
+        auto* control = qobject_cast<TQRChart*>(b.Report().FindComponent("W")->Object());
+        control->Frame()->SetDrawTop(true);
+        if (turned) {
+            TChartView3D& view = *chart->View3DOptions();
+            view.Orthogonal = false;
+            view.Rotation = 330;
+            view.Elevation = 340;
+            view.Perspective = 30;
+            view.Zoom = 90;
+            view.HorizOffset = 5;
+            AddSeries<TLineSeries>(b, chart, "S3", {1, 4, 3, 5});
+        }
 
-    const auto prepared = PrepareReport(b.Report());
-    ASSERT_TRUE(prepared);
-    const QImage page = RenderPage(*prepared, 0);
-    const QRect box(116, 106, 360, 200);
-    // The design painter's picture, drawn on white like the page.
-    QImage design(box.size(), QImage::Format_RGB32);
-    design.fill(Qt::white);
-    {
-        QPainter p(&design);
-        p.drawPicture(0, 0, ChartPicture(*chart, QSizeF(box.size())));
+        const auto prepared = PrepareReport(b.Report());
+        ASSERT_TRUE(prepared);
+        const QImage page = RenderPage(*prepared, 0);
+        const QRect box(116, 106, 360, 200);
+        // The design painter's picture, drawn on white like the page.
+        QImage design(box.size(), QImage::Format_RGB32);
+        design.fill(Qt::white);
+        {
+            QPainter p(&design);
+            p.drawPicture(0, 0, ChartPicture(*chart, QSizeF(box.size())));
+        }
+        const QImage printed = page.copy(box.adjusted(0, 1, 0, 0)).convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(printed == design.copy(QRect(0, 1, box.width(), box.height() - 1)));
+        EXPECT_GT(CountPixels(page, box, [](QColor c) { return c.red() > 200 && c.green() < 60; }), 100); // red bars
+        EXPECT_GT(CountPixels(page, box.adjusted(0, 0, 0, -box.height() + 1), IsInk), 300); // the frame's top line
+        EXPECT_TRUE(DumpPreparedReport(*prepared, true).contains("drawing"));
     }
-    const QImage printed = page.copy(box.adjusted(0, 1, 0, 0)).convertToFormat(QImage::Format_RGB32);
-    EXPECT_TRUE(printed == design.copy(QRect(0, 1, box.width(), box.height() - 1)));
-    EXPECT_GT(CountPixels(page, box, [](QColor c) { return c.red() > 200 && c.green() < 60; }), 100); // red bars
-    EXPECT_GT(CountPixels(page, box.adjusted(0, 0, 0, -box.height() + 1), IsInk), 300); // the frame's top line
-    EXPECT_TRUE(DumpPreparedReport(*prepared, true).contains("drawing"));
 }
 
 } // namespace

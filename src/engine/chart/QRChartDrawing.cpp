@@ -255,6 +255,31 @@ void DrawPointer(QPainter& p, QRC::TSeriesPointerStyle style, const QPointF& at,
     }
 }
 
+QPolygonF BarArrowOutline(const QRectF& bar, bool vertical, bool up)
+{
+    const QRectF r = bar.normalized();
+    const QPointF tip = vertical ? (up ? QPointF(r.center().x(), r.top()) : QPointF(r.center().x(), r.bottom()))
+                                 : (up ? QPointF(r.right(), r.center().y()) : QPointF(r.left(), r.center().y()));
+    const double baseAt = vertical ? (up ? r.bottom() : r.top()) : (up ? r.left() : r.right());
+    // A shaft of half the width with a head of the full width.
+    const double head = std::min(r.width(), r.height());
+    QPolygonF arrow;
+    if (vertical) {
+        const double neck = tip.y() + (up ? 1 : -1) * head / 2;
+        const double q = r.width() / 4;
+        arrow << QPointF(r.center().x() - q, baseAt) << QPointF(r.center().x() - q, neck) << QPointF(r.left(), neck)
+              << tip << QPointF(r.right(), neck) << QPointF(r.center().x() + q, neck)
+              << QPointF(r.center().x() + q, baseAt);
+    } else {
+        const double neck = tip.x() + (up ? -1 : 1) * head / 2;
+        const double q = r.height() / 4;
+        arrow << QPointF(baseAt, r.center().y() - q) << QPointF(neck, r.center().y() - q) << QPointF(neck, r.top())
+              << tip << QPointF(neck, r.bottom()) << QPointF(neck, r.center().y() + q)
+              << QPointF(baseAt, r.center().y() + q);
+    }
+    return arrow;
+}
+
 void DrawBar(QPainter& p, QRC::TBarStyle style, const QRectF& bar, bool vertical, bool up)
 {
     const QRectF r = bar.normalized();
@@ -275,28 +300,7 @@ void DrawBar(QPainter& p, QRC::TBarStyle style, const QRectF& bar, bool vertical
     }
     case QRC::bsEllipse: p.drawEllipse(r); break;
     case QRC::bsCilinder: p.drawRoundedRect(r, vertical ? r.width() / 2 : 4, vertical ? 4 : r.height() / 2); break;
-    case QRC::bsArrow: {
-        // A shaft of half the width with a head of the full width.
-        const double head = vertical ? std::min(r.width(), r.height()) : std::min(r.height(), r.width());
-        QPolygonF arrow;
-        if (vertical) {
-            const double dir = up ? 1 : -1;
-            const double neck = tip.y() + dir * head / 2;
-            const double q = r.width() / 4;
-            arrow << QPointF(r.center().x() - q, base.p1().y()) << QPointF(r.center().x() - q, neck)
-                  << QPointF(r.left(), neck) << tip << QPointF(r.right(), neck) << QPointF(r.center().x() + q, neck)
-                  << QPointF(r.center().x() + q, base.p1().y());
-        } else {
-            const double dir = up ? -1 : 1;
-            const double neck = tip.x() + dir * head / 2;
-            const double q = r.height() / 4;
-            arrow << QPointF(base.p1().x(), r.center().y() - q) << QPointF(neck, r.center().y() - q)
-                  << QPointF(neck, r.top()) << tip << QPointF(neck, r.bottom()) << QPointF(neck, r.center().y() + q)
-                  << QPointF(base.p1().x(), r.center().y() + q);
-        }
-        p.drawPolygon(arrow);
-        break;
-    }
+    case QRC::bsArrow: p.drawPolygon(BarArrowOutline(bar, vertical, up)); break;
     case QRC::bsRectGradient: {
         QLinearGradient g(vertical ? r.topLeft() : r.topLeft(), vertical ? r.topRight() : r.bottomLeft());
         const QColor c = p.brush().color();

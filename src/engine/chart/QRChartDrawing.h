@@ -5,6 +5,7 @@
 #include <QBrush>
 #include <QFont>
 #include <QPen>
+#include <QPolygonF>
 #include <QRectF>
 #include <vector>
 
@@ -43,6 +44,8 @@ void DrawTitle(const TChartTitle& format, const QStringList& lines, QPainter& p,
 void DrawPointer(QPainter& p, QRC::TSeriesPointerStyle style, const QPointF& at, double hx, double hy);
 // A bar of the style between `bar`'s edges; `up` false when it grows downwards (or leftwards).
 void DrawBar(QPainter& p, QRC::TBarStyle style, const QRectF& bar, bool vertical, bool up);
+// The outline of a bar of the arrow style.
+QPolygonF BarArrowOutline(const QRectF& bar, bool vertical, bool up);
 // An arrow from `from` to `to` with a head `width` wide and `length` long.
 void DrawArrow(QPainter& p, const QPointF& from, const QPointF& to, double width, double length);
 // The figure of a chart shape in `box`.

@@ -4,6 +4,7 @@
 // pointers.
 #include "engine/chart/QRChartRenderer.h"
 #include "engine/chart/QRChartDrawing.h"
+#include "engine/chart/QRChartView3D.h"
 #include "engine/model/QRChart.h"
 #include <QFontMetricsF>
 #include <QGraphicsLayout>
@@ -15,19 +16,21 @@
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QLegend>
-#include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QLogValueAxis>
 #include <QtCharts/QPieSeries>
 #include <QtCharts/QPieSlice>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 using namespace chartdraw;
 
 namespace {
 
 enum AxisSlot { kLeft, kRight, kTop, kBottom };
+// Labels stand this far beyond the outer ticks; Qt keeps room for them this far from the axis.
+constexpr int kLabelGap = 3, kQtLabelGap = 8;
 
 struct Axis {
     const TChartAxis* model = nullptr;
@@ -69,8 +72,11 @@ struct Shown {
     std::vector<double> scale;
     // Stacked areas: the line below.
     std::vector<double> below;
-    // Pies: the legend's text of each slice shown.
+    // Pies: the legend's text and the brush of each slice shown.
     std::vector<QString> legendTexts;
+    std::vector<QBrush> sliceBrushes;
+    // Its place in the depth of the 3D view.
+    double z0 = 0, z1 = 0;
 
     bool IsBar() const { return kind == QRC::skBar || kind == QRC::skHBar; }
     bool IsPie() const { return kind == QRC::skPie; }
@@ -123,7 +129,9 @@ private:
     // Places the legend by its alignment and top position; returns the rectangle left for the chart.
     QRectF PlaceLegend(const QRectF& area);
     void BuildSeries();
+    // The legend's entries: series, or the slices of pies.
     void StyleLegend();
+    void DrawLegend(QPainter& p);
     QPointF Place(const Shown& s, double x, double y) const { return s.swap ? QPointF(y, x) : QPointF(x, y); }
     QPointF Map(const Shown& s, double x, double y) const
     {
@@ -131,10 +139,31 @@ private:
     }
     double BaseLine(const Shown& s) const;
     void DrawWalls(QPainter& p, const QRectF& plot);
-    void DrawLegendShadow(QPainter& p);
+    // Gives each series its share of the 3D view's depth: side-by-side or stacked bars share one.
+    void PlaceInDepth();
+    // The solids of the 3D view: bars, lines, areas, points and Gantt bars; pies apart, before
+    // the axes' labels and the pies' marks.
+    void AddSolids(ChartSolids& solids, const Shown& s);
+    void AddBarSolids(ChartSolids& solids, const Shown& s);
+    void AddPointerSolids(ChartSolids& solids, const Shown& s);
+    void DrawPies3D(QPainter& p);
+    void RenderScene(QPainter& p, const QSizeF& size);
+    // The axis lines with their outer, inner and minor ticks, and the minor grid.
+    void DrawAxes(QPainter& p, const QRectF& plot);
+    // The axes' labels beyond their ticks and the titles beyond them, upright (also where they
+    // land under perspective).
+    void DrawAxisTexts(QPainter& p, const QRectF& plot);
+    // The view turns with perspective: texts are not drawn through it.
+    bool Perspective() const { return FChart.View3D() && !FChart.View3DOptions()->Orthogonal; }
     void DrawOverlay(QPainter& p, const QRectF& plot);
-    // The bars' fronts, or in 3D their tops and sides (drawn for every series before the fronts).
-    void DrawBars(QPainter& p, const Shown& s, bool faces = false);
+    struct BarBox {
+        QRectF rect;
+        QColor color;
+        bool up = true;
+    };
+    // Each bar's rectangle on the flat plot, its colour and whether it grows up (or right).
+    std::vector<BarBox> BarBoxes(const Shown& s) const;
+    void DrawBars(QPainter& p, const Shown& s);
     void DrawPointers(QPainter& p, const Shown& s);
     void DrawMarks(QPainter& p, const Shown& s);
 
@@ -144,9 +173,18 @@ private:
     Axis FAxes[4];
     QGraphicsScene FScene;
     QChart* FQChart = nullptr;
+    struct LegendEntry {
+        QString text;
+        QBrush brush;
+    };
+    static constexpr double kLegendPad = 4, kLegendGap = 4;
+    std::vector<LegendEntry> FLegend;
     QRectF FLegendBox;
-    // The 3D view's depth: the back of the plot lies this far right and up of its front.
+    // Width of the colours, height of a row and width of an entry.
+    double FLegendColor = 0, FLegendRow = 0, FLegendEntry = 0;
+    // The 3D view's depth in pixels, and where it puts the plot box.
     double FDepth = 0;
+    ChartProjection FView;
 };
 
 void ChartScene::Collect()
@@ -491,16 +529,17 @@ void ChartScene::BuildAxes(const QSizeF& size)
         q->setReverse(m.Inverted);
         q->setLabelsVisible(labels);
         q->setLabelsFont(FontOf(*m.LabelsFont()));
-        q->setLabelsColor(ColorOf(m.LabelsFont()->Color()));
+        // Qt keeps the room of labels and title; DrawAxisTexts draws them beyond the ticks.
+        q->setLabelsColor(Qt::transparent);
         q->setLabelsAngle(-m.LabelsAngle);
-        q->setLinePen(PenOf(*m.Axis()));
-        q->setLineVisible(m.Axis()->Visible);
+        // The axis line and its ticks are drawn by DrawAxes.
+        q->setLineVisible(false);
         q->setGridLineVisible(m.Grid()->Visible);
         q->setGridLinePen(PenOf(*m.Grid()));
         q->setTitleText(m.Title()->Caption);
         q->setTitleVisible(!m.Title()->Caption.isEmpty());
         q->setTitleFont(FontOf(*m.Title()->Font()));
-        q->setTitleBrush(ColorOf(m.Title()->Font()->Color()));
+        q->setTitleBrush(QColor(Qt::transparent));
         FQChart->addAxis(q, a.side);
     }
 }
@@ -570,10 +609,17 @@ void ChartScene::BuildSeries()
                 slice->setPen(PenOf(*pie->PiePen()));
             }
             for (QPieSlice* slice : series->slices()) {
-                slice->setLabelVisible(pie->MarksVisible());
+                slice->setLabelVisible(pie->MarksVisible() && !Perspective());
                 slice->setLabelFont(FontOf(*pie->Marks()->Font()));
                 slice->setLabelColor(ColorOf(pie->Marks()->Font()->Color()));
                 slice->setLabelArmLengthFactor(0.1 + pie->Marks()->ArrowLength / 100.0);
+            }
+            for (QPieSlice* slice : series->slices()) {
+                s.sliceBrushes.push_back(slice->brush());
+                if (FChart.View3D()) {
+                    slice->setBrush(Qt::NoBrush);
+                    slice->setPen(Qt::NoPen);
+                }
             }
             if (pie->ExplodeBiggest > 0 && biggest >= 0) {
                 series->slices().at(biggest)->setExploded(true);
@@ -594,7 +640,7 @@ void ChartScene::BuildSeries()
             line->append(points);
             const TChartPen& pen = s.kind == QRC::skLine ? *static_cast<const TCustomSeries*>(s.model)->LinePen()
                                                          : *static_cast<const TFastLineSeries*>(s.model)->LinePen();
-            line->setPen(SeriesLinePen(pen, color));
+            line->setPen(FChart.View3D() && s.kind == QRC::skLine ? QPen(Qt::NoPen) : SeriesLinePen(pen, color));
             s.qt = line;
         } else if (s.kind == QRC::skArea) {
             const auto* area = static_cast<const TAreaSeries*>(s.model);
@@ -610,8 +656,9 @@ void ChartScene::BuildSeries()
             auto* series = new QAreaSeries(upper, lower);
             upper->setParent(series);
             lower->setParent(series);
-            series->setBrush(QBrush(ColorOf(color), BrushStyleOf(area->AreaBrush)));
-            series->setPen(PenOf(*area->LinePen()));
+            series->setBrush(FChart.View3D() ? QBrush(Qt::NoBrush)
+                                             : QBrush(ColorOf(color), BrushStyleOf(area->AreaBrush)));
+            series->setPen(FChart.View3D() ? QPen(Qt::NoPen) : PenOf(*area->LinePen()));
             s.qt = series;
         } else {
             // Drawn by our own hand over the plot area; the invisible line places it.
@@ -629,72 +676,55 @@ void ChartScene::BuildSeries()
 
 void ChartScene::StyleLegend()
 {
-    QLegend* legend = FQChart->legend();
+    // The legend is ours: Qt's stays hidden.
+    FQChart->legend()->setVisible(false);
     const TChartLegend& m = *FChart.Legend();
-    legend->setVisible(FChart.LegendVisible() && !FShown.empty());
-    static constexpr Qt::AlignmentFlag sides[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignTop, Qt::AlignBottom};
-    legend->setAlignment(sides[std::clamp(int(m.Alignment), 0, 3)]);
-    legend->setFont(FontOf(*m.Font()));
-    legend->setLabelColor(ColorOf(m.Font()->Color()));
-    legend->setBackgroundVisible(true);
-    legend->setColor(ColorOf(m.Color));
-    legend->setBorderColor(m.Frame()->Visible ? ColorOf(m.Frame()->Color()) : QColor(Qt::transparent));
-    legend->setReverseMarkers(m.Inverted);
-    legend->setMarkerShape(QLegend::MarkerShapeRectangle);
-    legend->setShowToolTips(false);
+    if (!FChart.LegendVisible())
+        return;
     for (const Shown& s : FShown) {
         if (s.IsPie()) {
             // The legend names each slice by its label, or its value.
-            const QList<QLegendMarker*> markers = legend->markers(s.qt);
-            size_t shown = 0;
-            for (size_t i = 0; i < s.points.size() && shown < size_t(markers.size()); ++i)
-                if (i < s.legendTexts.size())
-                    markers[qsizetype(shown++)]->setLabel(s.legendTexts[i]);
+            for (size_t i = 0; i < s.legendTexts.size(); ++i)
+                FLegend.push_back({s.legendTexts[i], i < s.sliceBrushes.size() ? s.sliceBrushes[i] : QBrush()});
             continue;
         }
-        for (QLegendMarker* marker : legend->markers(s.qt)) {
-            marker->setVisible(s.model->ShowInLegend());
-            marker->setBrush(ColorOf(s.model->DrawColor()));
-            marker->setPen(QPen(Qt::black, 1));
-            if (m.LegendStyle == QRC::lsLastValues && !s.points.empty())
-                marker->setLabel(ValueText(s.model->ValueFormat, s.points.back().y) + QLatin1Char(' ')
-                                 + marker->label());
-        }
+        if (!s.model->ShowInLegend())
+            continue;
+        QString text = s.model->Title().isEmpty() ? s.model->Name() : s.model->Title();
+        if (m.LegendStyle == QRC::lsLastValues && !s.points.empty())
+            text = ValueText(s.model->ValueFormat, s.points.back().y) + QLatin1Char(' ') + text;
+        FLegend.push_back({text, QBrush(ColorOf(s.model->DrawColor()))});
     }
+    if (m.Inverted)
+        std::reverse(FLegend.begin(), FLegend.end());
 }
 
 QRectF ChartScene::PlaceLegend(const QRectF& area)
 {
-    QLegend* legend = FQChart->legend();
-    if (!legend->isVisible())
+    if (FLegend.empty())
         return area;
     const TChartLegend& m = *FChart.Legend();
-    // The markers measure themselves when the chart lays them out once.
-    FQChart->layout()->invalidate();
-    FQChart->layout()->activate();
-    legend->detachFromChart();
-    // Qt's hint is one entry; the legend takes an entry's size per row (or column).
-    QSizeF hint = legend->effectiveSizeHint(Qt::PreferredSize);
-    qreal left = 0, top = 0, right = 0, bottom = 0;
-    legend->layout()->getContentsMargins(&left, &top, &right, &bottom);
-    const QSizeF entry(hint.width() - left - right, hint.height() - top - bottom);
-    QList<QLegendMarker*> visible;
-    for (QLegendMarker* marker : legend->markers())
-        if (marker->isVisible())
-            visible << marker;
+    const QFontMetricsF metrics(FontOf(*m.Font()));
+    double textWidth = 0;
+    for (const LegendEntry& e : FLegend)
+        textWidth = std::max(textWidth, metrics.horizontalAdvance(e.text));
+    // The colour takes its percent of an entry's width.
+    const double share = std::clamp(m.ColorWidth, 0, 90) / 100.0;
+    // Short names still get a colour that shows.
+    FLegendColor = std::round((std::max(textWidth, 2 * metrics.height()) + kLegendGap) * share / (1 - share));
+    FLegendRow = std::ceil(metrics.height()) + 4;
+    FLegendEntry = FLegendColor + kLegendGap + std::ceil(textWidth) + kLegendPad;
     const bool side = m.Alignment == QRC::laLeft || m.Alignment == QRC::laRight;
     // A side legend shows the entries that fit below its top position, a top or bottom one those
     // that fit across.
-    const double room = side ? area.height() * (1 - std::clamp(m.TopPos, 0, 100) / 100.0) - top - bottom
-                             : area.width() - left - right;
-    const double each = side ? entry.height() : entry.width();
-    const auto fit = std::clamp<qsizetype>(each > 0 ? static_cast<qsizetype>(room / each) : 1, 1,
-                                           std::max<qsizetype>(1, visible.size()));
-    for (qsizetype i = fit; i < visible.size(); ++i)
-        visible[i]->setVisible(false);
-    const double count = static_cast<double>(std::min(fit, visible.size()));
-    hint = side ? QSizeF(hint.width(), entry.height() * count + top + bottom)
-                : QSizeF(entry.width() * count + left + right, hint.height());
+    const double room = side ? area.height() * (1 - std::clamp(m.TopPos, 0, 100) / 100.0) - 2 * kLegendPad
+                             : area.width() - 2 * kLegendPad;
+    const double each = side ? FLegendRow : FLegendEntry;
+    const auto fit = std::clamp<size_t>(each > 0 ? static_cast<size_t>(std::max(0.0, room / each)) : 1, 1,
+                                        FLegend.size());
+    FLegend.resize(fit);
+    const QSizeF hint = side ? QSizeF(FLegendEntry + 2 * kLegendPad, FLegendRow * double(fit) + 2 * kLegendPad)
+                             : QSizeF(FLegendEntry * double(fit) + 2 * kLegendPad, FLegendRow + 2 * kLegendPad);
     const double gap = 4 + std::max(0, m.HorizMargin);
     QRectF box;
     QRectF rest = area;
@@ -720,40 +750,83 @@ QRectF ChartScene::PlaceLegend(const QRectF& area)
         break;
     }
     }
-    FLegendBox = box;
-    // The legend sits on the chart item, which moves to `rest`.
-    legend->setGeometry(box.translated(-rest.topLeft()));
+    FLegendBox = box.toRect();
     return rest;
 }
 
-void ChartScene::DrawLegendShadow(QPainter& p)
+void ChartScene::DrawLegend(QPainter& p)
 {
-    const TChartLegend& m = *FChart.Legend();
-    if (FLegendBox.isEmpty() || m.ShadowSize <= 0)
+    if (FLegend.empty() || FLegendBox.isEmpty())
         return;
-    p.fillRect(FLegendBox.translated(m.ShadowSize, m.ShadowSize), ColorOf(m.ShadowColor));
+    const TChartLegend& m = *FChart.Legend();
+    p.save();
+    p.setClipping(false);
+    if (m.ShadowSize > 0)
+        p.fillRect(FLegendBox.translated(m.ShadowSize, m.ShadowSize), ColorOf(m.ShadowColor));
+    p.setPen(PenOf(*m.Frame()));
+    p.setBrush(ColorOf(m.Color));
+    p.drawRect(FLegendBox);
+    const bool side = m.Alignment == QRC::laLeft || m.Alignment == QRC::laRight;
+    const QRectF inside = FLegendBox.adjusted(kLegendPad, kLegendPad, -kLegendPad, -kLegendPad);
+    p.setFont(FontOf(*m.Font()));
+    const QFontMetricsF metrics(p.font());
+    for (size_t i = 0; i < FLegend.size(); ++i) {
+        const QRectF cell = side ? QRectF(inside.left(), inside.top() + FLegendRow * double(i), inside.width(),
+                                          FLegendRow)
+                                 : QRectF(inside.left() + FLegendEntry * double(i), inside.top(), FLegendEntry,
+                                          inside.height());
+        if (cell.top() >= inside.bottom() || cell.left() >= inside.right())
+            break;
+        if (i > 0 && m.DividingLines()->Visible) {
+            p.setPen(PenOf(*m.DividingLines()));
+            // On the middle of a pixel row (or column), crisp.
+            if (side) {
+                const double y = std::floor(cell.top()) + 0.5;
+                p.drawLine(QPointF(FLegendBox.left(), y), QPointF(FLegendBox.right(), y));
+            } else {
+                const double x = std::floor(cell.left() - kLegendPad / 2.0) + 0.5;
+                p.drawLine(QPointF(x, FLegendBox.top()), QPointF(x, FLegendBox.bottom()));
+            }
+        }
+        if (FLegendColor > 0) {
+            const double h = std::max(4.0, std::round(metrics.height() * 0.6));
+            p.setPen(QPen(Qt::black, 1));
+            p.setBrush(FLegend[i].brush);
+            p.drawRect(QRectF(cell.left(), std::round(cell.center().y() - h / 2), FLegendColor, h));
+        }
+        const QRectF text(
+            cell.left() + FLegendColor + kLegendGap, cell.top(),
+            std::max(0.0, std::min(cell.right(), inside.right()) - cell.left() - FLegendColor - kLegendGap),
+            cell.height());
+        p.setPen(ColorOf(m.Font()->Color()));
+        p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                   metrics.elidedText(FLegend[i].text, Qt::ElideRight, text.width() + 0.5));
+    }
+    p.restore();
 }
 
 void ChartScene::DrawWalls(QPainter& p, const QRectF& plot)
 {
     if (!FChart.View3DWalls)
         return;
-    if (FDepth > 0) {
+    if (FView.Is3D() && FDepth > 0) {
         // The back wall behind the plot, the left and bottom walls joining it to the front.
-        const QPointF d(FDepth, -FDepth);
-        const auto face = [&](const TChartWall& w, const QPolygonF& shape) {
+        const double d = FDepth;
+        const auto face = [&](const TChartWall& w, std::initializer_list<ChartPoint3D> corners) {
             if (!w.Visible)
                 return;
+            QPolygonF shape;
+            for (const ChartPoint3D& c : corners)
+                shape << FView.Map(c);
             p.setBrush(w.Color != QR::clDefault ? QBrush(ColorOf(w.Color)) : QBrush(Qt::NoBrush));
             p.setPen(PenOf(*w.Pen()));
             p.drawPolygon(shape);
         };
+        const double l = plot.left(), r = plot.right(), t = plot.top(), b = plot.bottom();
         p.save();
-        face(*FChart.BackWall(), QPolygonF(plot.translated(d)).mid(0, 4));
-        face(*FChart.LeftWall(),
-             QPolygonF({plot.topLeft(), plot.topLeft() + d, plot.bottomLeft() + d, plot.bottomLeft()}));
-        face(*FChart.BottomWall(),
-             QPolygonF({plot.bottomLeft(), plot.bottomLeft() + d, plot.bottomRight() + d, plot.bottomRight()}));
+        face(*FChart.BackWall(), {{l, t, d}, {r, t, d}, {r, b, d}, {l, b, d}});
+        face(*FChart.LeftWall(), {{l, t, 0}, {l, t, d}, {l, b, d}, {l, b, 0}});
+        face(*FChart.BottomWall(), {{l, b, 0}, {l, b, d}, {r, b, d}, {r, b, 0}});
         p.restore();
         return;
     }
@@ -777,10 +850,9 @@ void ChartScene::DrawWalls(QPainter& p, const QRectF& plot)
     p.restore();
 }
 
-void ChartScene::DrawBars(QPainter& p, const Shown& s, bool faces)
+std::vector<ChartScene::BarBox> ChartScene::BarBoxes(const Shown& s) const
 {
     const auto* bar = static_cast<const TCustomBarSeries*>(s.model);
-    const bool vertical = !s.swap;
     // The spacing of the points: bars take their width percent of it.
     double spacing = 1;
     for (size_t i = 1; i < s.points.size(); ++i) {
@@ -790,34 +862,98 @@ void ChartScene::DrawBars(QPainter& p, const Shown& s, bool faces)
     }
     const double width = spacing * bar->BarWidthPercent / 100.0;
     const double each = width / s.slotCount;
-    p.setPen(PenOf(*bar->BarPen()));
+    std::vector<BarBox> boxes;
     for (size_t i = 0; i < s.points.size(); ++i) {
         const TChartPoint& pt = s.points[i];
         const double left = pt.x - width / 2 + each * s.slot + each * bar->OffsetPercent / 100.0;
         const double from = s.base.empty() ? (bar->UseOrigin ? bar->Origin : BaseLine(s)) : s.base[i];
         const double to = s.base.empty() ? pt.y : s.base[i] + pt.y * s.scale[i];
-        const QPointF a = Map(s, left, from);
-        const QPointF b = Map(s, left + each, to);
-        const QColor color = PointColor(*bar, pt, s.first + i);
-        if (!faces) {
-            p.setBrush(color);
-            DrawBar(p, bar->BarStyle, QRectF(a, b), vertical, to >= from);
-        } else if (FDepth > 0 && (bar->BarStyle == QRC::bsRectangle || bar->BarStyle == QRC::bsRectGradient)) {
-            // The box's top and right side, in the colour darkened.
-            const QRectF r = QRectF(a, b).normalized();
-            const QPointF d(FDepth, -FDepth);
-            p.setBrush(color.darker(bar->Dark3D ? 130 : 100));
-            p.drawPolygon(QPolygonF({r.topLeft(), r.topLeft() + d, r.topRight() + d, r.topRight()}));
-            p.setBrush(color.darker(bar->Dark3D ? 160 : 100));
-            p.drawPolygon(QPolygonF({r.topRight(), r.topRight() + d, r.bottomRight() + d, r.bottomRight()}));
+        boxes.push_back(
+            {QRectF(Map(s, left, from), Map(s, left + each, to)), PointColor(*bar, pt, s.first + i), to >= from});
+    }
+    return boxes;
+}
+
+void ChartScene::DrawBars(QPainter& p, const Shown& s)
+{
+    const auto* bar = static_cast<const TCustomBarSeries*>(s.model);
+    p.setPen(PenOf(*bar->BarPen()));
+    for (const BarBox& box : BarBoxes(s)) {
+        p.setBrush(box.color);
+        DrawBar(p, bar->BarStyle, box.rect, !s.swap, box.up);
+    }
+}
+
+void ChartScene::AddBarSolids(ChartSolids& solids, const Shown& s)
+{
+    const auto* bar = static_cast<const TCustomBarSeries*>(s.model);
+    const bool vertical = !s.swap;
+    const QPen pen = PenOf(*bar->BarPen());
+    const int top = bar->Dark3D ? 130 : 100, side = bar->Dark3D ? 160 : 100;
+    for (const BarBox& box : BarBoxes(s)) {
+        const QRectF r = box.rect.normalized();
+        QBrush brush(box.color);
+        // Sections across the bar: (across, depth) around its middle.
+        const double u0 = vertical ? r.left() : r.top(), u1 = vertical ? r.right() : r.bottom();
+        const double base = vertical ? (box.up ? r.bottom() : r.top()) : (box.up ? r.left() : r.right());
+        const double tip = vertical ? (box.up ? r.top() : r.bottom()) : (box.up ? r.right() : r.left());
+        const QPointF centre((u0 + u1) / 2, (s.z0 + s.z1) / 2);
+        const std::vector<QPointF> square{{u0, s.z0}, {u1, s.z0}, {u1, s.z1}, {u0, s.z1}};
+        const QPolygonF round = EllipseOutline(QRectF(u0, s.z0, u1 - u0, s.z1 - s.z0), 24);
+        const std::vector<QPointF> circle(round.begin(), round.end());
+        switch (bar->BarStyle) {
+        case QRC::bsRectGradient: {
+            QLinearGradient g(FView.Map(r.left(), r.top(), s.z0),
+                              vertical ? FView.Map(r.right(), r.top(), s.z0) : FView.Map(r.left(), r.bottom(), s.z0));
+            g.setColorAt(0, box.color.lighter(160));
+            g.setColorAt(1, box.color);
+            brush = QBrush(g);
+            [[fallthrough]];
         }
+        case QRC::bsRectangle: solids.Extrude(QPolygonF(r).mid(0, 4), s.z0, s.z1, brush, pen, top, side); break;
+        case QRC::bsArrow:
+            solids.Extrude(BarArrowOutline(r, vertical, box.up), s.z0, s.z1, brush, pen, top, side);
+            break;
+        case QRC::bsEllipse: solids.Extrude(EllipseOutline(r), s.z0, s.z1, brush, pen, top, side); break;
+        case QRC::bsPyramid: solids.Frustum(vertical, base, tip, square, centre, 1, 0, brush, pen, top, side); break;
+        case QRC::bsInvPyramid: solids.Frustum(vertical, base, tip, square, centre, 0, 1, brush, pen, top, side); break;
+        case QRC::bsCilinder: solids.Frustum(vertical, base, tip, circle, centre, 1, 1, brush, pen, top, side); break;
+        case QRC::bsCone: solids.Frustum(vertical, base, tip, circle, centre, 1, 0, brush, pen, top, side); break;
+        }
+    }
+}
+
+// Pointer figures that stand as solids in the 3D view.
+bool SolidPointer(const TSeriesPointer& ptr)
+{
+    switch (ptr.Style) {
+    case QRC::psRectangle:
+    case QRC::psCircle:
+    case QRC::psTriangle:
+    case QRC::psDownTriangle:
+    case QRC::psDiamond: return ptr.Draw3D;
+    default: return false;
+    }
+}
+
+QPolygonF PointerOutline(QRC::TSeriesPointerStyle style, const QPointF& at, double hx, double hy)
+{
+    const QRectF box(at.x() - hx, at.y() - hy, 2 * hx, 2 * hy);
+    switch (style) {
+    case QRC::psCircle: return EllipseOutline(box, 20);
+    case QRC::psTriangle: return QPolygonF({QPointF(at.x(), box.top()), box.bottomRight(), box.bottomLeft()});
+    case QRC::psDownTriangle: return QPolygonF({box.topLeft(), box.topRight(), QPointF(at.x(), box.bottom())});
+    case QRC::psDiamond:
+        return QPolygonF({QPointF(at.x(), box.top()), QPointF(box.right(), at.y()), QPointF(at.x(), box.bottom()),
+                          QPointF(box.left(), at.y())});
+    default: return QPolygonF(box).mid(0, 4);
     }
 }
 
 void ChartScene::DrawPointers(QPainter& p, const Shown& s)
 {
     const TSeriesPointer& ptr = *s.model->Pointer();
-    if (!ptr.Visible)
+    if (!ptr.Visible || (FView.Is3D() && SolidPointer(ptr)))
         return;
     p.setPen(PenOf(*ptr.Pen()));
     for (size_t i = 0; i < s.points.size(); ++i) {
@@ -827,10 +963,129 @@ void ChartScene::DrawPointers(QPainter& p, const Shown& s)
     }
 }
 
+void ChartScene::AddPointerSolids(ChartSolids& solids, const Shown& s)
+{
+    const TSeriesPointer& ptr = *s.model->Pointer();
+    if (!s.model->HasPointer() || !ptr.Visible || !SolidPointer(ptr))
+        return;
+    const double middle = (s.z0 + s.z1) / 2;
+    const double half = std::min<double>(ptr.HorizSize, std::max(1.0, (s.z1 - s.z0) / 2));
+    const QPen pen = PenOf(*ptr.Pen());
+    for (size_t i = 0; i < s.points.size(); ++i) {
+        const TChartPoint& pt = s.points[i];
+        const QColor color = ptr.Color != QR::clDefault ? ColorOf(ptr.Color) : PointColor(*s.model, pt, s.first + i);
+        solids.Extrude(PointerOutline(ptr.Style, Map(s, pt.x, pt.y), ptr.HorizSize, ptr.VertSize), middle - half,
+                       middle + half, color, pen);
+    }
+}
+
+void ChartScene::AddSolids(ChartSolids& solids, const Shown& s)
+{
+    const TChartSeries& m = *s.model;
+    switch (s.kind) {
+    case QRC::skBar:
+    case QRC::skHBar: AddBarSolids(solids, s); break;
+    case QRC::skLine:
+    case QRC::skArea: {
+        QList<QPointF> upper, lower;
+        for (size_t i = 0; i < s.points.size(); ++i) {
+            upper << Map(s, s.points[i].x, s.points[i].y);
+            lower << Map(s, s.points[i].x, s.below.empty() ? BaseLine(s) : s.below[i]);
+        }
+        const auto* custom = qobject_cast<const TCustomSeries*>(&m);
+        if (custom && custom->Stairs) {
+            upper = StairPoints(upper, custom->InvertedStairs);
+            lower = StairPoints(lower, custom->InvertedStairs);
+        }
+        const QColor color = ColorOf(m.DrawColor());
+        if (s.kind == QRC::skLine) {
+            const TChartPen& line = *static_cast<const TCustomSeries&>(m).LinePen();
+            if (line.Visible)
+                solids.Ribbon(QPolygonF(upper), s.z0, s.z1, color, QPen(color.darker(140), 1));
+        } else {
+            const auto& area = static_cast<const TAreaSeries&>(m);
+            QPolygonF outline(upper);
+            for (qsizetype i = lower.size() - 1; i >= 0; --i)
+                outline << lower[i];
+            solids.Extrude(outline, s.z0, s.z1, QBrush(color, BrushStyleOf(area.AreaBrush)), PenOf(*area.LinePen()));
+        }
+        AddPointerSolids(solids, s);
+        break;
+    }
+    case QRC::skPoint: AddPointerSolids(solids, s); break;
+    case QRC::skGantt: {
+        const double half = std::max(1, m.Pointer()->VertSize);
+        for (size_t i = 0; i < s.points.size(); ++i) {
+            const TChartPoint& pt = s.points[i];
+            const QPointF a = Map(s, pt.x, pt.y), b = Map(s, pt.z, pt.y);
+            const QRectF r = QRectF(QPointF(a.x(), a.y() - half), QPointF(b.x(), b.y() + half)).normalized();
+            solids.Extrude(QPolygonF(r).mid(0, 4), s.z0, s.z1, PointColor(m, pt, s.first + i),
+                           PenOf(*m.Pointer()->Pen()));
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+void ChartScene::DrawPies3D(QPainter& p)
+{
+    ChartSolids solids(FView);
+    const QRectF plot = FQChart->plotArea().translated(FQChart->pos());
+    for (const Shown& s : FShown) {
+        auto* series = qobject_cast<QPieSeries*>(s.qt);
+        if (!series)
+            continue;
+        const double radius = series->pieSize() * std::min(plot.width(), plot.height()) / 2;
+        const QPointF centre(plot.left() + plot.width() * series->horizontalPosition(),
+                             plot.top() + plot.height() * series->verticalPosition());
+        const QPen pen = PenOf(*static_cast<const TPieSeries*>(s.model)->PiePen());
+        const QList<QPieSlice*> slices = series->slices();
+        for (qsizetype i = 0; i < slices.size(); ++i) {
+            const QPieSlice* slice = slices[i];
+            // Qt's angles run clockwise from twelve o'clock.
+            const auto at = [&](const QPointF& c, double degrees) {
+                const double a = degrees * std::numbers::pi / 180;
+                return QPointF(c.x() + radius * std::sin(a), c.y() - radius * std::cos(a));
+            };
+            const QPointF c = slice->isExploded()
+                                  ? centre
+                                        + (at(centre, slice->startAngle() + slice->angleSpan() / 2) - centre)
+                                              * slice->explodeDistanceFactor()
+                                  : centre;
+            QPolygonF outline;
+            if (slice->angleSpan() < 359.9)
+                outline << c;
+            const int steps = std::max(2, static_cast<int>(std::ceil(slice->angleSpan() / 4)));
+            for (int k = 0; k <= steps; ++k)
+                outline << at(c, slice->startAngle() + slice->angleSpan() * k / steps);
+            const QBrush brush = size_t(i) < s.sliceBrushes.size() ? s.sliceBrushes[size_t(i)] : QBrush(Qt::gray);
+            solids.Extrude(outline, 0, FDepth, brush, pen, 130, 130);
+        }
+    }
+    solids.Draw(p);
+}
+
 void ChartScene::DrawMarks(QPainter& p, const Shown& s)
 {
-    if (!s.model->MarksVisible() || s.IsPie() || s.kind == QRC::skShape)
+    if (!s.model->MarksVisible() || s.kind == QRC::skShape)
         return;
+    if (s.IsPie()) {
+        // Under perspective the pie's marks stand upright at the middle of their slices' rims.
+        auto* series = qobject_cast<QPieSeries*>(s.qt);
+        if (!Perspective() || !series)
+            return;
+        const QRectF plot = FView.Plot();
+        const double radius = series->pieSize() * std::min(plot.width(), plot.height()) / 2;
+        const QPointF centre(plot.left() + plot.width() * series->horizontalPosition(),
+                             plot.top() + plot.height() * series->verticalPosition());
+        for (const QPieSlice* slice : series->slices()) {
+            const double a = (slice->startAngle() + slice->angleSpan() / 2) * std::numbers::pi / 180;
+            const QPointF rim(centre.x() + radius * std::sin(a), centre.y() - radius * std::cos(a));
+            DrawMark(p, *s.model->Marks(), slice->label(), FView.Map(rim.x(), rim.y(), 0));
+        }
+        return;
+    }
     const double total = s.Total();
     for (size_t i = 0; i < s.points.size(); ++i) {
         const TChartPoint& pt = s.points[i];
@@ -841,6 +1096,9 @@ void ChartScene::DrawMarks(QPainter& p, const Shown& s)
             at = Map(s, pt.z, pt.v);
         else if (s.IsBar() && !s.base.empty())
             at = Map(s, pt.x, s.base[i] + pt.y * s.scale[i]);
+        // In 3D the marks stand upright where their points land.
+        if (FView.Is3D())
+            at = FView.Map(at.x(), at.y(), s.z0);
         DrawMark(p, *s.model->Marks(), MarkText(*s.model, pt, total), at);
     }
 }
@@ -849,16 +1107,26 @@ void ChartScene::DrawOverlay(QPainter& p, const QRectF& plot)
 {
     p.save();
     if (FChart.ClipPoints)
-        p.setClipRect(plot.united(plot.translated(FDepth, -FDepth)));
-    if (FDepth > 0)
+        p.setClipRect(FView.Is3D() ? FView.Bounds() : plot);
+    const bool solid = FView.Is3D();
+    if (solid) {
+        ChartSolids solids(FView);
         for (const Shown& s : FShown)
-            if (s.kind == QRC::skBar || s.kind == QRC::skHBar)
-                DrawBars(p, s, true);
+            AddSolids(solids, s);
+        solids.Draw(p);
+    }
+    // What stays flat stands on its series' front plane.
+    const QTransform flat = p.transform();
     for (const Shown& s : FShown) {
         const TChartSeries& m = *s.model;
+        if (solid)
+            p.setTransform(FView.Plane(s.z0) * flat);
         switch (s.kind) {
         case QRC::skBar:
-        case QRC::skHBar: DrawBars(p, s); break;
+        case QRC::skHBar:
+            if (!solid)
+                DrawBars(p, s);
+            break;
         case QRC::skLine:
         case QRC::skArea:
         case QRC::skPoint:
@@ -871,6 +1139,8 @@ void ChartScene::DrawOverlay(QPainter& p, const QRectF& plot)
             DrawPointers(p, s);
             break;
         case QRC::skGantt: {
+            if (solid)
+                break;
             const auto& gantt = static_cast<const TGanttSeries&>(m);
             const double half = std::max(1, gantt.Pointer()->VertSize);
             p.setPen(PenOf(*gantt.ConnectingPen()));
@@ -924,19 +1194,232 @@ void ChartScene::DrawOverlay(QPainter& p, const QRectF& plot)
                 const Qt::Alignment align = shape.Alignment == QR::taLeftJustify    ? Qt::AlignLeft
                                             : shape.Alignment == QR::taRightJustify ? Qt::AlignRight
                                                                                     : Qt::AlignHCenter;
-                p.drawText(box.adjusted(2, 2, -2, -2), align | Qt::AlignVCenter, shape.Text.join(QLatin1Char('\n')));
+                const QString text = shape.Text.join(QLatin1Char('\n'));
+                if (Perspective()) {
+                    // Upright where the shape's middle lands.
+                    const QPointF at = FView.Map(box.center().x(), box.center().y(), s.z0);
+                    const QTransform turned = p.transform();
+                    p.setTransform(flat);
+                    p.drawText(QRectF(at.x() - box.width() / 2, at.y() - box.height() / 2, box.width(), box.height())
+                                   .adjusted(2, 2, -2, -2),
+                               align | Qt::AlignVCenter, text);
+                    p.setTransform(turned);
+                } else {
+                    p.drawText(box.adjusted(2, 2, -2, -2), align | Qt::AlignVCenter, text);
+                }
             }
             break;
         }
         default: break;
         }
     }
+    p.setTransform(flat);
     for (const Shown& s : FShown) {
         if (s.model->Marks()->Clip)
-            p.setClipRect(plot);
+            p.setClipRect(solid ? FView.Bounds() : plot);
         else
             p.setClipping(false);
         DrawMarks(p, s);
+    }
+    p.restore();
+}
+
+void ChartScene::PlaceInDepth()
+{
+    // Side-by-side and stacked bars of one direction stand in one row of the depth.
+    std::vector<int> row(FShown.size(), -1);
+    int rows = 0, bars[2] = {-1, -1};
+    for (size_t i = 0; i < FShown.size(); ++i) {
+        const Shown& s = FShown[i];
+        if (s.IsPie())
+            continue;
+        if (s.IsBar()) {
+            int& shared = bars[s.kind == QRC::skHBar ? 1 : 0];
+            if (shared < 0)
+                shared = rows++;
+            row[i] = shared;
+        } else {
+            row[i] = rows++;
+        }
+    }
+    for (size_t i = 0; i < FShown.size(); ++i) {
+        Shown& s = FShown[i];
+        if (row[i] < 0) {
+            s.z0 = 0;
+            s.z1 = FView.Depth();
+        } else {
+            s.z0 = FView.Depth() * row[i] / rows;
+            s.z1 = FView.Depth() * (row[i] + 1) / rows;
+        }
+    }
+}
+
+// The values of an axis's labels, in order.
+std::vector<double> LabelValues(QAbstractAxis* axis, double min, double max)
+{
+    std::vector<double> values;
+    if (auto* category = qobject_cast<QCategoryAxis*>(axis)) {
+        for (const QString& label : category->categoriesLabels())
+            values.push_back(category->endValue(label));
+    } else if (min > 0 && max > min) {
+        for (double v = std::pow(10.0, std::ceil(std::log10(min) - 1e-9)); v <= max * (1 + 1e-9); v *= 10)
+            values.push_back(v);
+    }
+    std::sort(values.begin(), values.end());
+    return values;
+}
+
+void ChartScene::DrawAxes(QPainter& p, const QRectF& plot)
+{
+    p.save();
+    for (const Axis& a : FAxes) {
+        if (!a.qt || !a.qt->isVisible())
+            continue;
+        const TChartAxis& m = *a.model;
+        const bool log = m.Logarithmic;
+        const auto at = [&](double v) {
+            double t = log ? (std::log10(v) - std::log10(a.min)) / (std::log10(a.max) - std::log10(a.min))
+                           : (v - a.min) / (a.max - a.min);
+            if (m.Inverted)
+                t = 1 - t;
+            return a.vertical ? plot.bottom() - t * plot.height() : plot.left() + t * plot.width();
+        };
+        // Where the axis runs, and which way is out of the plot.
+        const double edge = a.side == Qt::AlignLeft    ? plot.left()
+                            : a.side == Qt::AlignRight ? plot.right()
+                            : a.side == Qt::AlignTop   ? plot.top()
+                                                       : plot.bottom();
+        const double out = a.side == Qt::AlignLeft || a.side == Qt::AlignTop ? -1 : 1;
+        const auto tick = [&](double v, double from, double to) {
+            const double c = at(v);
+            if (a.vertical)
+                p.drawLine(QPointF(edge + out * from, c), QPointF(edge + out * to, c));
+            else
+                p.drawLine(QPointF(c, edge + out * from), QPointF(c, edge + out * to));
+        };
+        const std::vector<double> majors = LabelValues(a.qt, a.min, a.max);
+        // Minor ticks and the minor grid between the labels (and beyond them to the ends).
+        std::vector<double> minors;
+        if (m.MinorTickCount > 0 && majors.size() >= 2 && !log) {
+            const double step = majors[1] - majors[0];
+            for (double v = majors[0] - step; v <= majors.back() + step / 2; v += step)
+                for (int k = 1; k <= m.MinorTickCount; ++k) {
+                    const double minor = v + step * k / (m.MinorTickCount + 1);
+                    if (minor >= std::min(a.min, a.max) && minor <= std::max(a.min, a.max))
+                        minors.push_back(minor);
+                }
+        }
+        if (!log && m.MinorGrid()->Visible && !minors.empty()) {
+            p.setPen(PenOf(*m.MinorGrid()));
+            for (const double v : minors)
+                tick(v, 0, -(a.vertical ? plot.width() : plot.height()));
+        }
+        if (m.MinorTicks()->Visible && m.MinorTickLength > 0) {
+            p.setPen(PenOf(*m.MinorTicks()));
+            for (const double v : minors)
+                tick(v, 0, m.MinorTickLength);
+        }
+        if (m.Ticks()->Visible && m.TickLength > 0) {
+            p.setPen(PenOf(*m.Ticks()));
+            for (const double v : majors)
+                tick(v, 0, m.TickLength);
+        }
+        if (m.TicksInner()->Visible && m.TickInnerLength > 0) {
+            p.setPen(PenOf(*m.TicksInner()));
+            for (const double v : majors)
+                tick(v, 0, -m.TickInnerLength);
+        }
+        if (m.Axis()->Visible) {
+            p.setPen(PenOf(*m.Axis()));
+            if (a.vertical)
+                p.drawLine(QPointF(edge, plot.top()), QPointF(edge, plot.bottom()));
+            else
+                p.drawLine(QPointF(plot.left(), edge), QPointF(plot.right(), edge));
+        }
+    }
+    p.restore();
+}
+
+void ChartScene::RenderScene(QPainter& p, const QSizeF& size)
+{
+    const QRectF all(QPointF(0, 0), size);
+    const QRectF plot = FQChart->plotArea().translated(FQChart->pos());
+    if (!FView.Is3D()) {
+        FScene.render(&p, all, all, Qt::IgnoreAspectRatio);
+        DrawAxes(p, plot);
+        DrawAxisTexts(p, plot);
+        return;
+    }
+    // The axes, grid and labels stand on the plot's front.
+    p.save();
+    p.setTransform(FView.Plane(0), true);
+    FScene.render(&p, all, all, Qt::IgnoreAspectRatio);
+    DrawAxes(p, plot);
+    p.restore();
+    DrawAxisTexts(p, plot);
+}
+
+void ChartScene::DrawAxisTexts(QPainter& p, const QRectF& plot)
+{
+    p.save();
+    for (const Axis& a : FAxes) {
+        if (!a.qt || !a.qt->isVisible())
+            continue;
+        const TChartAxis& m = *a.model;
+        const double edge = a.side == Qt::AlignLeft    ? plot.left()
+                            : a.side == Qt::AlignRight ? plot.right()
+                            : a.side == Qt::AlignTop   ? plot.top()
+                                                       : plot.bottom();
+        const double out = a.side == Qt::AlignLeft || a.side == Qt::AlignTop ? -1 : 1;
+        const double gap = std::max(0, m.TickLength) + kLabelGap;
+        // Text placed out from `at` on the axis's side, upright.
+        const auto place = [&](const QString& text, const QFont& font, double along, double away, int angle,
+                               bool centred = false) {
+            const QPointF flat = a.vertical ? QPointF(edge + out * away, along) : QPointF(along, edge + out * away);
+            const QPointF at = FView.Map(flat.x(), flat.y(), 0);
+            const QFontMetricsF fm(font);
+            const QSizeF size(fm.horizontalAdvance(text), fm.height());
+            QRectF box(QPointF(0, 0), size);
+            if (centred)
+                box.moveCenter(QPointF(0, 0));
+            else if (a.vertical)
+                box.moveTopLeft(QPointF(out < 0 ? -size.width() : 0, -size.height() / 2));
+            else
+                box.moveTopLeft(QPointF(-size.width() / 2, out < 0 ? -size.height() : 0));
+            p.save();
+            p.translate(at);
+            p.rotate(-angle);
+            p.setFont(font);
+            p.drawText(box, Qt::AlignCenter, text);
+            p.restore();
+            return a.vertical ? size.width() : size.height();
+        };
+        double widest = 0;
+        if (m.Labels && m.LabelStyle != QRC::talNone) {
+            p.setPen(ColorOf(m.LabelsFont()->Color()));
+            const QFont font = FontOf(*m.LabelsFont());
+            const auto at = [&](double v) {
+                double t = m.Logarithmic ? (std::log10(v) - std::log10(a.min)) / (std::log10(a.max) - std::log10(a.min))
+                                         : (v - a.min) / (a.max - a.min);
+                if (m.Inverted)
+                    t = 1 - t;
+                return a.vertical ? plot.bottom() - t * plot.height() : plot.left() + t * plot.width();
+            };
+            if (auto* category = qobject_cast<QCategoryAxis*>(a.qt)) {
+                for (const QString& label : category->categoriesLabels())
+                    widest = std::max(widest, place(label, font, at(category->endValue(label)), gap, m.LabelsAngle));
+            } else {
+                for (const double v : LabelValues(a.qt, a.min, a.max))
+                    widest = std::max(widest, place(QString::number(v, 'g'), font, at(v), gap, m.LabelsAngle));
+            }
+        }
+        if (!m.Title()->Caption.isEmpty()) {
+            p.setPen(ColorOf(m.Title()->Font()->Color()));
+            const QFont font = FontOf(*m.Title()->Font());
+            const double middle = a.vertical ? plot.center().y() : plot.center().x();
+            place(m.Title()->Caption, font, middle, gap + widest + 4 + QFontMetricsF(font).height() / 2,
+                  a.vertical ? (out < 0 ? 90 : 270) : 0, true);
+        }
     }
     p.restore();
 }
@@ -971,12 +1454,19 @@ void ChartScene::Draw(QPainter& p, const QRectF& rect)
     FQChart->setPlotAreaBackgroundVisible(false);
     FQChart->setBackgroundRoundness(0);
     // Room for the halves of the labels at the ends of the axes, and in 3D for the depth.
-    if (FChart.View3D()
-        && (FShown.empty() || std::any_of(FShown.begin(), FShown.end(), [](const Shown& s) { return !s.IsPie(); })))
+    const bool axes = FShown.empty()
+                      || std::any_of(FShown.begin(), FShown.end(), [](const Shown& s) { return !s.IsPie(); });
+    if (FChart.View3D())
         FDepth = std::round(std::min(inner.width(), inner.height()) * std::clamp(FChart.Chart3DPercent, 0, 100)
                             / 200.0);
-    const int depth = static_cast<int>(FDepth);
-    FQChart->setMargins(QMargins(2, 8 + depth, 12 + depth, 2));
+    const int depth = axes ? static_cast<int>(FDepth) : 0;
+    // Long ticks push the labels out: the room Qt keeps for them grows by as much.
+    int beyond[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 4; ++i)
+        if (FAxes[i].used || FAxes[i].mirrorOf >= 0)
+            beyond[i] = std::max(0, FAxes[i].model->TickLength + kLabelGap - kQtLabelGap);
+    FQChart->setMargins(
+        QMargins(2 + beyond[kLeft], 8 + depth + beyond[kTop], 12 + depth + beyond[kRight], 2 + beyond[kBottom]));
     FQChart->layout()->setContentsMargins(0, 0, 0, 0);
     const QRectF whole(QPointF(0, 0), inner.size());
     FQChart->setGeometry(whole);
@@ -995,14 +1485,19 @@ void ChartScene::Draw(QPainter& p, const QRectF& rect)
         FQChart->layout()->activate();
     }
     const QRectF plot = FQChart->plotArea().translated(FQChart->pos());
+    FView = ChartProjection(FChart, plot, whole, FDepth);
+    PlaceInDepth();
 
     p.translate(inner.topLeft());
     if (FChart.BackImageInside)
         DrawBackImage(FChart, p, plot);
-    DrawWalls(p, plot);
-    DrawLegendShadow(p);
-    FScene.render(&p, QRectF(QPointF(0, 0), inner.size()), QRectF(QPointF(0, 0), inner.size()), Qt::IgnoreAspectRatio);
+    if (axes)
+        DrawWalls(p, plot);
+    if (FView.Is3D())
+        DrawPies3D(p);
+    RenderScene(p, inner.size());
     DrawOverlay(p, plot);
+    DrawLegend(p);
     p.restore();
 }
 
