@@ -13,6 +13,14 @@ void RegisterGUIActions(TActionList& list);
 
 // Shows or hides the stay-on-top user panel when it exists; the main window is repainted in every case.
 void ShowUserPanel(bool visible);
+// The stay-on-top user panel steps aside while a command's modal window is up, and shows again after.
+class UserPanelAside {
+public:
+    UserPanelAside() { ShowUserPanel(false); }
+    ~UserPanelAside() { ShowUserPanel(true); }
+    UserPanelAside(const UserPanelAside&) = delete;
+    UserPanelAside& operator=(const UserPanelAside&) = delete;
+};
 // Copies a button into the user panel (created and shown when needed): at the panel's selected
 // button, else before its end-program button; the panel refits. False when not copied (a tag it holds).
 bool AddButtonToUserPanel(const ImageListItem& item);

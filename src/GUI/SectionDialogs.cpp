@@ -6,6 +6,7 @@
 #include "GUI/GUIItems.h"
 #include "GUI/LookRow.h"
 #include "GUI/MainGUI.h"
+#include "GUI/PopupPlacement.h"
 #include "GUI/SectionButtons.h"
 #include "GUI/SectionLayout.h"
 #include "GUI/Sections.h"
@@ -147,7 +148,10 @@ void ShowAddGUISectionDialog(TSmoothTabPager* pager, int left, int top)
     if (!pager)
         return;
     TQrAddGUISectionForm dialog(pager);
-    dialog.move(left, top);
+    // At the cursor, but whole on the screen: the cursor may be near its right edge.
+    QRect screen, available;
+    ScreenAt(QPoint(left, top), screen, available);
+    dialog.move(KeepOnScreen(QPoint(left, top), dialog.frameGeometry().size(), available));
     QStringList listed;
     for (int i = 0; i < dialog.lboxGUISection->count(); ++i)
         listed << dialog.lboxGUISection->item(i)->text();

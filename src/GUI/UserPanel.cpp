@@ -250,6 +250,9 @@ void TQrUserPrivGUIForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
         case Qt::Key_V:
         case Qt::Key_X:
         case Qt::Key_Z:
+            // Alt with these letters is a hot key the user may choose.
+            if (held == Qt::AltModifier)
+                break;
             if (held == Qt::ControlModifier)
                 AppActionList().run(QLatin1String(key == Qt::Key_C   ? "acCopy"
                                                   : key == Qt::Key_V ? "acPaste"
@@ -257,8 +260,9 @@ void TQrUserPrivGUIForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
                                                                      : "acUndo"),
                                     this);
             return;
-        default: ExecuteHotKey(HotKeyText(key, modifiers, QGuiApplication::mouseButtons()), localActionTable()); return;
+        default: break;
         }
+        ExecuteHotKey(HotKeyText(key, modifiers, QGuiApplication::mouseButtons()), localActionTable());
     } catch (...) {
         platform::LogDropped(lcGUI, "user panel key dropped");
     }

@@ -1,4 +1,5 @@
 #include "reports/ReportOperations.h"
+#include "GUI/GUIActions.h"
 #include "engine/model/QRBands.h"
 #include "platform/Dialogs.h"
 #include "platform/Log.h"
@@ -122,7 +123,11 @@ TfrmRaportDesigner* OpenReportFile(const QString& fileName)
 TfrmRaportDesigner* acNewExecute()
 {
     QString fileCaption;
-    std::unique_ptr<TQuickRepExt> report = RunNewReportWizard(shell::frmMain(), fileCaption);
+    std::unique_ptr<TQuickRepExt> report;
+    {
+        const gui::UserPanelAside aside;
+        report = RunNewReportWizard(shell::frmMain(), fileCaption);
+    }
     if (!report)
         return nullptr;
     TfrmRaportDesigner* designer = nullptr;
@@ -181,8 +186,12 @@ void acLoadExecute()
     TfrmRaportDesigner* designer = ActiveReportDesigner();
     if (!designer)
         return;
-    const QString fileName = platform::getOpenFileName(shell::frmMain(), QString(), QString(),
-                                                       QStringLiteral("PELWARTH raport (*.rap)|*.rap"));
+    QString fileName;
+    {
+        const gui::UserPanelAside aside;
+        fileName = platform::getOpenFileName(shell::frmMain(), QString(), QString(),
+                                             QStringLiteral("PELWARTH raport (*.rap)|*.rap"));
+    }
     if (fileName.isEmpty())
         return;
     repaintMain();

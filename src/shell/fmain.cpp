@@ -321,6 +321,9 @@ bool TfrmMain::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
         case Qt::Key_V:
         case Qt::Key_X:
         case Qt::Key_Z:
+            // Alt with these letters is a hot key the user may choose; any other state does nothing.
+            if (mods == Qt::AltModifier)
+                break;
             if (mods != Qt::ControlModifier)
                 return false;
             command(key == Qt::Key_C ? "acCopy" : key == Qt::Key_V ? "acPaste" : key == Qt::Key_X ? "acCut" : "acUndo");

@@ -16,6 +16,9 @@
 #include "shell/QrSlave.h"
 #include "shell/fmain.h"
 #include <QComboBox>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
@@ -203,6 +206,21 @@ TEST(SectionDialogs, ANewSectionTabFollowsTheActiveOneAndAnExistingOneIsNotAdded
     onDialog<TQrAddGUISectionForm>([](TQrAddGUISectionForm*) { return platform::Answer{1, " RAPORT ", {}}; });
     r.run("acAddSectionToTabPager");
     EXPECT_EQ(pager->pageCount(), pages + 1);
+}
+
+TEST(SectionDialogs, TheSectionDialogOpensWholeOnTheScreenAtItsRightEdge)
+{
+    Ribbon r;
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QCursor::setPos(available.right() - 5, available.top() + 100);
+    QRect placed;
+    onDialog<TQrAddGUISectionForm>([&](TQrAddGUISectionForm* d) {
+        placed = d->frameGeometry();
+        return platform::Answer{};
+    });
+    r.run("acAddSectionToTabPager");
+    EXPECT_TRUE(available.contains(placed))
+        << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
 }
 
 TEST(SectionDialogs, AButtonIsCopiedBeforeTheSelectedOneAndADuplicateIsRefused)

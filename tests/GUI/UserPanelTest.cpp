@@ -3,12 +3,14 @@
 #include "GUI/GUIActions.h"
 #include "GUI/GUIHooks.h"
 #include "GUI/GUIHost.h"
+#include "GUI/GUIItems.h"
 #include "GUI/MainGUI.h"
 #include "GUI/SectionButtons.h"
 #include "GUI/Sections.h"
 #include "GUI/UserPanel.h"
 #include "GUI/widgets/ImageListBox.h"
 #include "GUI/widgets/SmoothTabPager.h"
+#include "platform/MemTable.h"
 #include "GuiDbFixture.h"
 #include "shell/Globals.h"
 #include "shell/MainHooks.h"
@@ -176,15 +178,25 @@ TEST(UserPanel, KeysInThePanelRunTheirCommands)
     TImageListBox* box = QrUserPrivGUIForm()->Box();
     ASSERT_NE(box, nullptr);
     QStringList ran;
-    for (const char* name : {"acPreview", "acDelete", "acCopy", "acQuery"})
+    for (const char* name : {"acPreview", "acDelete", "acCopy", "acQuery", "acDataSet"})
         AppActionList().add(name, [&ran, name](QObject*) { ran << name; });
+    {
+        // A hot key the dialog offers on one of the edit letters.
+        platform::MemTable& items = localActionTable();
+        const platform::ControlsOff off(items);
+        ASSERT_TRUE(items.locate({"ITEM_ACTION"}, {"acDataSet"}));
+        items.edit();
+        items.setValue("ITEM_HOT_KEY", "ALT+X ");
+        items.post();
+    }
     box->setFocus();
     QTest::keyClick(box, Qt::Key_F11);                        // the registry's key of the preview
     QTest::keyClick(box, Qt::Key_Delete, Qt::KeypadModifier); // the edit keys the panel takes itself
     QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
     QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     QTest::keyClick(box, Qt::Key_Q, Qt::ControlModifier); // the registry's "CTRL+Q"
-    EXPECT_EQ(ran, QStringList({"acPreview", "acDelete", "acCopy", "acQuery"}));
+    QTest::keyClick(box, Qt::Key_X, Qt::AltModifier);
+    EXPECT_EQ(ran, QStringList({"acPreview", "acDelete", "acCopy", "acQuery", "acDataSet"}));
 }
 
 TEST(UserPanel, ThePanelFitsItsButtonsAndTheScreen)

@@ -16,6 +16,7 @@
 #include "TestSupport.h"
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,7 +25,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -478,6 +481,17 @@ TEST(ChartEditor, InspectorOpensItOnTheChartControl)
     EXPECT_EQ(snapshots, 1);
     ASSERT_EQ(dialogs.asked().size(), 1u);
     EXPECT_EQ(dialogs.asked()[0].kind, "frmChartProp");
+}
+
+TEST(ChartEditor, OpensWithItsTitleBarAndOKButtonOnTheScreen)
+{
+    ChartEditorFixture f;
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect placed = f.editor->geometry();
+    const int titleBar = f.editor->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    EXPECT_GE(placed.top(), room.top());
+    EXPECT_LE(placed.bottom() + titleBar, room.bottom()) << placed.top() << " " << placed.height();
+    EXPECT_EQ(placed.left(), QGuiApplication::primaryScreen()->geometry().width() / 2 - 256);
 }
 
 // The first page drawn on white at one device pixel per report pixel.

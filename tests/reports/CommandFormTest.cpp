@@ -575,6 +575,29 @@ TEST(CommandForm, PreviewWithoutTheUserPanelShowsItAgainAfterwards)
     gui::Host().userPanel = nullptr;
 }
 
+TEST(CommandForm, TheUserPanelStepsAsideWhileTheWizardOrAnOpenDialogIsUp)
+{
+    Commands c;
+    Commands::newReport();
+    QWidget panel;
+    panel.show();
+    gui::Host().userPanel = &panel;
+    for (const char* command : {"acNewReport", "acOpenReport"}) {
+        QStringList hiddenAt;
+        platform::ScriptedDialogs dialogs;
+        dialogs.answerWith([&](const platform::Question& q) {
+            if (panel.isHidden())
+                hiddenAt << q.kind;
+            return platform::Answer{}; // cancelled
+        });
+        Commands::run(command);
+        EXPECT_EQ(hiddenAt.size(), int(dialogs.asked().size())) << command;
+        EXPECT_FALSE(hiddenAt.isEmpty()) << command;
+        EXPECT_TRUE(panel.isVisible()) << command;
+    }
+    gui::Host().userPanel = nullptr;
+}
+
 namespace {
 
 QStringList PlainMessages(const platform::ScriptedDialogs& dialogs)

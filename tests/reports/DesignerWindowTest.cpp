@@ -384,6 +384,7 @@ TEST(DesignerWindow, KeyTable)
         {Qt::Key_Z, Qt::ControlModifier, "acUndo"},
         {Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier, ""},
         {Qt::Key_Z, Qt::NoModifier, ""},
+        {Qt::Key_C, Qt::AltModifier, "hotkey C"}, // a hot key the dialog offers
         {Qt::Key_Delete, Qt::NoModifier, "acDelete"},
         {Qt::Key_Delete, Qt::ShiftModifier, "acDelete"},
         {Qt::Key_F5, Qt::NoModifier, "hotkey F5"},

@@ -162,7 +162,8 @@ TEST(PageDialog, PageCommandsWorkOnTheActiveReport)
     MainWindowFixture c;
     {
         platform::ScriptedDialogs none; // without a designer nothing is asked
-        for (const char* name : {"acPageMargins", "acPageOrientationPortrait", "acPageOrientationLandscape"})
+        for (const char* name :
+             {"acPageMargins", "acPageColumns", "acPageOrientationPortrait", "acPageOrientationLandscape"})
             MainWindowFixture::Run(name);
     }
     MainWindowFixture::NewReport();
@@ -183,12 +184,22 @@ TEST(PageDialog, PageCommandsWorkOnTheActiveReport)
     EXPECT_EQ(report->Page()->TopMargin(), 25);
     EXPECT_LT(report->width(), portraitWidth) << "the designer shows the smaller page";
 
+    // "Strona kolumny" opens the same dialog, where the columns are set.
+    dialogs.answerWith(Working<TfrmRapProp>([](TfrmRapProp& dialog) {
+        dialog.seColCount->setValue(2);
+        dialog.btnOK->click();
+    }));
+    MainWindowFixture::Run("acPageColumns");
+    ASSERT_EQ(dialogs.asked().size(), 2u);
+    EXPECT_EQ(dialogs.asked()[1].kind, "frmRapProp");
+    EXPECT_EQ(report->Page()->Columns(), 2);
+
     MainWindowFixture::Run("acPageOrientationLandscape"); // unseen: nothing asked
     EXPECT_EQ(report->Page()->Orientation(), QR::poLandscape);
     EXPECT_EQ(report->Page()->TopMargin(), 25);
     MainWindowFixture::Run("acPageOrientationPortrait");
     EXPECT_EQ(report->Page()->Orientation(), QR::poPortrait);
-    EXPECT_EQ(dialogs.asked().size(), 1u);
+    EXPECT_EQ(dialogs.asked().size(), 2u);
 
     // The orientation menu offers the two orientation buttons; the size menu the page dialog.
     gui::TImageListBox* orientation = gui::FormBox("ExpMenuPageOrientation");

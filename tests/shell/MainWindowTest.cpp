@@ -82,7 +82,8 @@ TEST(MainWindow, KeyTable)
         {Qt::Key_X, Qt::ControlModifier, "acCut"},
         {Qt::Key_Z, Qt::ControlModifier, "acUndo"},
         {Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier, ""}, // nothing, no hot-key lookup
-        {Qt::Key_Z, Qt::AltModifier, ""},
+        {Qt::Key_Z, Qt::AltModifier, "hotkey Z"},                 // a hot key the dialog offers
+        {Qt::Key_Z, Qt::AltModifier | Qt::ShiftModifier, ""},
         {Qt::Key_Delete, Qt::NoModifier, "acDelete"},
         {Qt::Key_Delete, Qt::ControlModifier, "acDelete"},
         {Qt::Key_Delete, Qt::ShiftModifier, ""}, // the shortcut of "Otwórz raport"

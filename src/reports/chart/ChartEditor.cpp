@@ -1,5 +1,6 @@
 // The chart editor's window, its series list and how it opens from the inspector.
 #include "reports/chart/ChartEditor.h"
+#include "GUI/GUIActions.h"
 #include "platform/Dialogs.h"
 #include "reports/QRExtPrintables.h"
 #include "reports/QuickRepExt.h"
@@ -14,11 +15,13 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace chartui {
 
@@ -89,6 +92,8 @@ using namespace chartui;
 namespace {
 
 constexpr int kSeriesRole = Qt::UserRole + 1;
+// The window manager's borders around a window, beyond its title bar.
+constexpr int kWindowBorders = 8;
 
 TChartSeries* SeriesOf(const QListWidgetItem* item)
 {
@@ -196,7 +201,11 @@ TfrmChartProp::TfrmChartProp(QWidget* owner) : QDialog(owner)
     resize(std::max(560, sizeHint().width()), std::max(430, sizeHint().height()));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
-        move(area.width() / 2 - 256, area.height() - 440);
+        // 440 pixels above the screen's bottom, but never with the title bar or the OK button below it.
+        const int frame = style()->pixelMetric(QStyle::PM_TitleBarHeight) + kWindowBorders;
+        const QRect room = screen->availableGeometry();
+        const int top = std::max(room.top(), std::min(area.height() - 440, room.bottom() + 1 - height() - frame));
+        move(area.width() / 2 - 256, top);
     }
     clbChartSeries->setFocus();
 }
@@ -530,6 +539,7 @@ void TfrmChartProp::EditNumber(QLineEdit* edit, const std::function<double()>& g
 
 void ShowChartEditor(QWidget* owner, TQRChartExt* chart)
 {
+    const gui::UserPanelAside aside;
     TfrmChartProp editor(owner);
     editor.SetQRChartExt(chart);
     platform::execDialog(editor);

@@ -40,6 +40,8 @@ void RegisterPageCommands(gui::TActionList& list)
 {
     list.add(QStringLiteral("acPageSize"), [](QObject* sender) { choiceMenu(sender, "ExpMenuPageSize"); });
     list.add(QStringLiteral("acPageMargins"), [](QObject*) { pageDialog(); });
+    // The columns are set in the page dialog too.
+    list.add(QStringLiteral("acPageColumns"), [](QObject*) { pageDialog(); });
     list.add(QStringLiteral("acPageOrientation"),
              [](QObject* sender) { choiceMenu(sender, "ExpMenuPageOrientation"); });
     list.add(QStringLiteral("acPageOrientationPortrait"), [](QObject*) { orientation(0); });

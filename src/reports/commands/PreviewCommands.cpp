@@ -40,10 +40,7 @@ void RegisterPreviewCommands(gui::TActionList& list)
 {
     list.add(QStringLiteral("acPreview"), [](QObject*) { preview(); });
     list.add(QStringLiteral("acPreviewAsRap"), [](QObject*) {
-        gui::ShowUserPanel(false);
-        struct ShowAgain {
-            ~ShowAgain() { gui::ShowUserPanel(true); }
-        } showAgain;
+        const gui::UserPanelAside aside;
         preview();
     });
     list.add(QStringLiteral("acPreviewAsFrm"), [](QObject*) {

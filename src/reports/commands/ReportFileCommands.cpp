@@ -1,5 +1,6 @@
 // New report, open and the three saves under the user's save rights.
 #include "GUI/Commands.h"
+#include "GUI/GUIActions.h"
 #include "platform/Dialogs.h"
 #include "reports/QuickRepExt.h"
 #include "reports/ReportOperations.h"
@@ -45,7 +46,11 @@ QString TitlePath(const QString& title)
 
 void openReport()
 {
-    const QString fileName = platform::getOpenFileName(shell::frmMain(), QString(), QString(), kOpenFilter);
+    QString fileName;
+    {
+        const gui::UserPanelAside aside;
+        fileName = platform::getOpenFileName(shell::frmMain(), QString(), QString(), kOpenFilter);
+    }
     if (fileName.isEmpty())
         return;
     try {

@@ -9,10 +9,7 @@ namespace {
 // The stay-on-top user panel steps aside while the window is shown.
 void showBesideUserPanel(void (*show)())
 {
-    gui::ShowUserPanel(false);
-    struct ShowAgain {
-        ~ShowAgain() { gui::ShowUserPanel(true); }
-    } again;
+    const gui::UserPanelAside aside;
     show();
     RepaintMainWindow();
 }

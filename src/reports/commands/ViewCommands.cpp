@@ -71,7 +71,6 @@ void RegisterViewCommands(gui::TActionList& list)
     list.add(QStringLiteral("acView100"),
              [](QObject*) { OnActiveDesigner([](TfrmRaportDesigner& d) { setZoom(d, 100); }); });
     list.add(QStringLiteral("acViewPageAlign"), [](QObject*) { OnActiveDesigner(&zoomToPage); });
-    list.add(QStringLiteral("acPageColumns"), {}); // the page dialog sets the columns
     list.add(QStringLiteral("acCascadeWindows"),
              [](QObject*) { onMdiArea([](QMdiArea* a) { a->cascadeSubWindows(); }); });
     list.add(QStringLiteral("acTitleWindows"), [](QObject*) { onMdiArea([](QMdiArea* a) { a->tileSubWindows(); }); });

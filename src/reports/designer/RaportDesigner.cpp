@@ -221,6 +221,9 @@ void TfrmRaportDesigner::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_V:
     case Qt::Key_X:
     case Qt::Key_Z:
+        // Alt with these letters is a hot key the user may choose; any other state but Ctrl does nothing.
+        if (mods == Qt::AltModifier)
+            break;
         if (mods == Qt::ControlModifier)
             RunEditCommand(key == Qt::Key_C   ? "acCopy"
                            : key == Qt::Key_V ? "acPaste"
