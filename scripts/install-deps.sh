@@ -4,6 +4,8 @@
 # Safe to run again: only missing packages are fetched.
 set -euo pipefail
 
+# fonts-liberation2: reports name Arial, Times New Roman and Courier New; fonts of the same
+# widths keep their texts where they were laid out.
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libqt6opengl6-dev libxkbcommon-dev libgl-dev libvulkan-dev libqt6sql6-ibase libqt6sql6-odbc libqt6sql6-sqlite
@@ -13,7 +15,7 @@ PACKAGES=(
   libsqlite3-dev zlib1g-dev libjpeg-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils python3-sqlparse
-  fonts-dejavu-core xdg-utils shared-mime-info libfile-mimeinfo-perl adwaita-icon-theme
+  fonts-dejavu-core fonts-liberation2 xdg-utils shared-mime-info libfile-mimeinfo-perl adwaita-icon-theme
   "$@"
 )
 
