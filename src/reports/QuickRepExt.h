@@ -75,6 +75,8 @@ public:
     int UpdateOLP(const QString& FileName, bool bSynchro);
     // The engine's or system's reason for the last package operation's code; empty after 0.
     QString OLPErrorText() const { return FOLPErrorText; }
+    // The data sets whose remote source the last UpdateOLP did not reach: their snapshots stayed.
+    QStringList OLPUnreached() const { return FOLPUnreached; }
     // The tables a query reads, as written; for an empty text the ADO tables' table names.
     QStringList GetTabels(const QString& sSql) const;
     // Copies every table sSql reads from the source into the package sFileName.
@@ -104,6 +106,7 @@ private:
     TNotifyEvent FOnDblClick;
     std::unique_ptr<TReportScript> FScript;
     QString FOLPErrorText;
+    QStringList FOLPUnreached;
     // Per class and prefix: below this number every name was taken at that name generation.
     mutable QHash<QString, std::pair<unsigned, int>> FTakenBelow;
 };

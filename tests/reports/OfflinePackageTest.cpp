@@ -17,6 +17,7 @@
 #include "reports/commands/QrAppActionForm.h"
 #include "reports/designer/RaportDesigner.h"
 #include "reports/package/PackageCodes.h"
+#include "reports/package/PackageReport.h"
 #include "reports/package/PackageDatabase.h"
 #include "reports/package/TableCopy.h"
 #include "platform/Dialogs.h"
@@ -292,6 +293,7 @@ TEST_F(OfflinePackage, RefreshWritesTheReportAndSnapshotsAndCopiesTablesAgainOnl
         // A caption holding the path in brackets names the package.
         ASSERT_EQ(report->UpdateOLP("TOLVIDAR.BI - [" + package() + "]", false), 0);
         EXPECT_EQ(Rows(*Query(*report)).size(), 4); // open on the remote source again
+        EXPECT_TRUE(report->OLPUnreached().isEmpty());
     }
     EXPECT_EQ(PackageFolder(), QStringList{"sprzedaz.olp"});
     EXPECT_EQ(PackageRows(package(), "select count(*) from ZAMOWIENIA"), QStringList{"3"});
@@ -318,6 +320,10 @@ TEST_F(OfflinePackage, RefreshWithoutTheRemoteSourceKeepsTheSnapshotsAndWritesTh
         ASSERT_EQ(report->UpdateOLP(package(), true), 0);
         EXPECT_TRUE(ReportHolder().bOLP_DS);
         EXPECT_EQ(Rows(*Table(*report)).size(), 3);
+        // The table is named after its copy since packing.
+        QStringList unreached = report->OLPUnreached();
+        unreached.sort();
+        EXPECT_EQ(unreached, QStringList({"MIASTA_LOCAL_3", "qZam"}));
     }
     auto report = Open();
     EXPECT_EQ(Label(*report)->Caption(), "offline");
@@ -680,10 +686,27 @@ TEST_F(OfflinePackage, TheCommandsSaveANewPackageAndRefreshItAndSoDoesTheDesigne
         EXPECT_TRUE(script.asked()[2].text.startsWith("Nie mogę utworzyć kopii pliku.(UpdateOLP, 13)"));
     }
     ASSERT_TRUE(QFile::rename(package() + ".off", package()));
+    // Without the remote sources the refresh keeps their data and says so, from the command and at closing.
+    for (QMdiSubWindow* w : main->MdiArea()->subWindowList()) // the open reports let the remote connection go
+        if (auto* open = qobject_cast<TfrmRaportDesigner*>(w->widget()))
+            for (TCustomADODataSet* ds : olp::AdoDataSets(*open->QuickRepExt()))
+                ds->Close();
+    HideRemote();
     {
         platform::ScriptedDialogs script;
-        script.answerResult(mrYes).answerResult(mrYes);
+        script.answerResult(mrYes).answerResult(mrNo).answerResult(mrOk);
+        run("acSaveRemoteDS");
+        ASSERT_EQ(script.asked().size(), 3u);
+        EXPECT_TRUE(script.asked()[2].text.startsWith("Plik został zapisany.\r\nNiedostępne źródła zdalne: "));
+        EXPECT_TRUE(script.asked()[2].text.endsWith(". Pakiet zachował ich poprzednie dane."));
+    }
+    {
+        platform::ScriptedDialogs script;
+        script.answerResult(mrYes).answerResult(mrYes).answerResult(mrOk);
         EXPECT_TRUE(designer->close());
+        ASSERT_EQ(script.asked().size(), 3u);
+        EXPECT_TRUE(script.asked()[2].text.contains("qZam"));
+        EXPECT_TRUE(script.asked()[2].text.startsWith("Niedostępne źródła zdalne: "));
     }
     EXPECT_EQ(Label(*Open())->Caption(), "przy zamknięciu");
     for (QMdiSubWindow* w : main->MdiArea()->subWindowList())

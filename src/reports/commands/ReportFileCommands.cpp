@@ -170,7 +170,10 @@ void saveRemoteDS()
                 showPackageCode(*report, code, QStringLiteral("UpdateOLP"));
                 return;
             }
-            showPackageMessage(QStringLiteral("Plik został zapisany."), QStringLiteral("I"));
+            const QString kept = olp::UnreachedMessage(report->OLPUnreached());
+            showPackageMessage(QStringLiteral("Plik został zapisany.")
+                                   + (kept.isEmpty() ? QString() : QStringLiteral("\r\n") + kept),
+                               QStringLiteral("I"));
             report->SetReportTitle(name);
         }
     } catch (...) {

@@ -262,8 +262,12 @@ bool TfrmRaportDesigner::RefreshPackage()
         const OverrideCursor wait;
         code = FQuickRepExt->UpdateOLP(olp::PackageName(FQuickRepExt->ReportTitle()), synchro == shell::mrYes);
     }
-    if (code == 0)
+    if (code == 0) {
+        const QString kept = olp::UnreachedMessage(FQuickRepExt->OLPUnreached());
+        if (!kept.isEmpty())
+            shell::ShowMessageDialog(MessageTitle, kept, QStringLiteral("I"), 1);
         return true;
+    }
     QString text = olp::CodeMessage(code, QStringLiteral("UpdateOLP"));
     if (!FQuickRepExt->OLPErrorText().isEmpty())
         text += QStringLiteral("\r\n") + FQuickRepExt->OLPErrorText();

@@ -28,4 +28,12 @@ QString CodeMessage(int code, const QString& operation)
            + QLatin1Char(')');
 }
 
+QString UnreachedMessage(const QStringList& dataSets)
+{
+    if (dataSets.isEmpty())
+        return {};
+    return QStringLiteral("Niedostępne źródła zdalne: ") + dataSets.join(QStringLiteral(", "))
+           + QStringLiteral(". Pakiet zachował ich poprzednie dane.");
+}
+
 } // namespace olp

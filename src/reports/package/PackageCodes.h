@@ -1,6 +1,7 @@
 // Result codes of the offline-package operations (0 is success) and their texts.
 #pragma once
 #include <QString>
+#include <QStringList>
 
 namespace olp {
 
@@ -25,5 +26,7 @@ enum TPackageCode : int {
 QString CodeText(int code);
 // The text followed by "(" + operation + ", " + code + ")", as the callers show it.
 QString CodeMessage(int code, const QString& operation);
+// What a refresh that kept the old data of these data sets tells the user; empty for none.
+QString UnreachedMessage(const QStringList& dataSets);
 
 } // namespace olp

@@ -61,6 +61,7 @@ std::unique_ptr<TCustomADODataSet> SourceOf(TCustomADODataSet* ds, const olp::TP
 int TQuickRepExt::UpdateOLP(const QString& FileName, bool bSynchro)
 {
     FOLPErrorText.clear();
+    FOLPUnreached.clear();
     const QString path = olp::PackagePath(FileName);
     const olp::TDataSetStates before(*this);
     const std::vector<TCustomADODataSet*> sets = olp::AdoDataSets(*this);
@@ -150,6 +151,7 @@ int TQuickRepExt::UpdateOLP(const QString& FileName, bool bSynchro)
                     platform::LogDropped(lcReports, "remote source not reached, the snapshot stays");
                 }
                 if (!source->Active()) {
+                    FOLPUnreached << ds->Name();
                     db.UpdateRow(row, false);
                     continue;
                 }
