@@ -1,7 +1,7 @@
-// The chart as a Qt Charts scene: axes, grid, legend, lines, areas and pies; series Qt Charts
-// does not draw (bars with their origin and styles, Gantt, arrows, bubbles, shapes) stand in it
-// as invisible series that place them, and are drawn over the plot area with the marks and
-// pointers.
+// The chart as a Qt Charts scene: grid, lines, areas and pies; series Qt Charts does not draw
+// (bars with their origin and styles, Gantt, arrows, bubbles, shapes) stand in it as invisible
+// series that place them, and are drawn over the plot area with the marks and pointers. Axis
+// lines, ticks and the legend are drawn by us, Qt's own hidden.
 #include "engine/chart/QRChartRenderer.h"
 #include "engine/chart/QRChartDrawing.h"
 #include "engine/chart/QRChartView3D.h"
