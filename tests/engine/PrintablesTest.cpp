@@ -159,13 +159,14 @@ TEST_F(Printables, EachKindPrintsAsItShows)
         {"rich text from a field, stretched",
          [](ReportBuilder& b, TADOQuery* q, TQRBand* band) {
              auto* r = b.Add<TQRDBRichText>("DR", band);
-             r->SetBounds(0, 30, 300, 10);
+             // Two lines from 40 down pass the band's 60 in any font.
+             r->SetBounds(0, 40, 300, 10);
              r->SetDataSet(q);
              r->SetDataField("RTF");
              r->SetAutoStretch(true);
          },
          {"~band B rbDetail 37.8,37.8 718.1x(6[1-9]|[7-9]\\d)\\.\\d\n",
-          "~rich 37.8,67.8 300.0x\\S+ \"Gruby łabędzie\\|drugi akapit\""},
+          "~rich 37.8,77.8 300.0x\\S+ \"Gruby łabędzie\\|drugi akapit\""},
          nullptr},
         {"HTML label",
          [](ReportBuilder& b, TADOQuery*, TQRBand* band) {
