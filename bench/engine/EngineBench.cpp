@@ -217,6 +217,14 @@ struct Result {
 Result Spawn(const QString& side, const QString& db, const QString& out)
 {
     QProcess p;
+    // glibc gives the main thread's heap back and grows it again at every PDF page, which costs a
+    // drawing on the main thread (the baseline) far more than one on a second thread (the engine)
+    // on some virtual machines; both sides keep their heap, so the work itself is compared.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!env.contains(QStringLiteral("GLIBC_TUNABLES")))
+        env.insert(QStringLiteral("GLIBC_TUNABLES"),
+                   QStringLiteral("glibc.malloc.trim_threshold=536870912:glibc.malloc.mmap_threshold=536870912"));
+    p.setProcessEnvironment(env);
     p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--side"), side, db, out});
     if (!p.waitForFinished(-1) || p.exitCode() != 0) {
         std::fprintf(stderr, "side %s failed: %s\n", qPrintable(side), p.readAllStandardError().constData());
