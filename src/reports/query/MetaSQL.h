@@ -118,6 +118,9 @@ public:
 
     // The SQL of the query; empty without tables.
     QString SQL() const;
+    // The joins in the order SQL() writes them (each after the tables its links name), and the
+    // FROM list's tables as written; a join SQL() leaves out is not listed.
+    QList<qsizetype> WrittenOrder(QStringList* from = nullptr) const;
     // Reads a SELECT statement; throws EQuerySyntaxError for text it cannot read.
     static TatMetaSQL FromSQL(const QString& text);
     // The tables the query reads (sub-selects included), each once, as the database names them.

@@ -7,6 +7,7 @@
 #include "reports/query/SQLTokens.h"
 #include <QHash>
 #include <QSet>
+#include <vector>
 
 namespace query {
 
@@ -462,7 +463,41 @@ TatMetaSQL TatMetaSQL::FromSQL(const QString& text)
         if (o.Expression.isEmpty())
             FailAt(text, std::max<qsizetype>(0, TopLevelWord(text, tokens, "ORDER")),
                    QStringLiteral("pozycja klauzuli ORDER nie ma wyrażenia"));
-    for (const QString& name : ParamNames(text))
+    // Joins in the order they are written, so that what is read from the written SQL is the same
+    // model; parameters as the written SQL names them (text the reader skipped names none).
+    const QList<qsizetype> order = m.WrittenOrder();
+    QList<TSQLJoin> joins;
+    for (const qsizetype j : order)
+        joins << m.Joins[j];
+    for (qsizetype j = 0; j < m.Joins.size(); ++j)
+        if (!order.contains(j))
+            joins << m.Joins[j];
+    m.Joins = joins;
+    // Tables as the written SQL brings them: the FROM list, then each join's table.
+    QSet<QString> joined;
+    for (qsizetype j = 0; j < order.size(); ++j)
+        joined.insert(NameKey(m.Joins[j].Table));
+    QList<TSQLTable> tables;
+    std::vector<bool> taken(std::size_t(m.Tables.size()), false);
+    const auto take = [&](qsizetype i) {
+        if (i >= 0 && !taken[std::size_t(i)]) {
+            taken[std::size_t(i)] = true;
+            tables << m.Tables[i];
+        }
+    };
+    for (qsizetype i = 0; i < m.Tables.size(); ++i)
+        if (!joined.contains(NameKey(m.Tables[i].RefName())))
+            take(i);
+    for (qsizetype j = 0; j < order.size(); ++j)
+        for (qsizetype i = m.Tables.size(); i-- > 0;)
+            if (NameKey(m.Tables[i].RefName()) == NameKey(m.Joins[j].Table)) {
+                take(i);
+                break;
+            }
+    for (qsizetype i = 0; i < m.Tables.size(); ++i)
+        take(i);
+    m.Tables = tables;
+    for (const QString& name : ParamNames(m.SQL()))
         m.Params.append({name, name, QString()});
     for (qsizetype i = 0; i < m.Tables.size(); ++i)
         m.Tables[i].Position = QPoint(20 + int(i % 4) * 280, 20 + int(i / 4) * 240);

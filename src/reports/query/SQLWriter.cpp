@@ -83,6 +83,67 @@ QString TSQLJoin::OnText() const
     return parts.join(QStringLiteral(" AND "));
 }
 
+QList<qsizetype> TatMetaSQL::WrittenOrder(QStringList* from) const
+{
+    // Tables that no join brings in stand in the FROM list, the rest follow their joins,
+    // each join after the tables its condition names.
+    QHash<QString, qsizetype> tableAt;
+    for (qsizetype t = 0; t < Tables.size(); ++t)
+        tableAt.insert(NameKey(Tables[t].RefName()), t);
+    QHash<QString, qsizetype> joinOf;
+    for (qsizetype j = 0; j < Joins.size(); ++j)
+        if (tableAt.contains(NameKey(Joins[j].Table)) && !joinOf.contains(NameKey(Joins[j].Table)))
+            joinOf.insert(NameKey(Joins[j].Table), j);
+    QStringList tables;
+    QSet<QString> written;
+    for (const TSQLTable& t : Tables) {
+        if (joinOf.contains(NameKey(t.RefName())))
+            continue;
+        tables << TableText(t);
+        written.insert(NameKey(t.RefName()));
+    }
+    if (tables.isEmpty() && !Tables.isEmpty()) {
+        // Every table came in by a join: the first one opens the list.
+        tables << TableText(Tables.first());
+        written.insert(NameKey(Tables.first().RefName()));
+    }
+    if (from)
+        *from = tables;
+    // Each join waits for the tables of the query its links name; of the joins ready, the first in the
+    // query's order goes next, and when none is ready (links in a circle) the first left.
+    std::vector<int> waiting(std::size_t(Joins.size()), 0);
+    QHash<QString, QList<qsizetype>> waiters; // table -> joins waiting for it
+    std::set<qsizetype> ready, left;
+    for (qsizetype j = 0; j < Joins.size(); ++j) {
+        if (joinOf.value(NameKey(Joins[j].Table), -1) != j || written.contains(NameKey(Joins[j].Table)))
+            continue;
+        QSet<QString> needs;
+        for (const TSQLJoinLink& l : Joins[j].Links)
+            for (const QString& t : {l.LeftTable, l.RightTable})
+                if (!SameName(t, Joins[j].Table) && tableAt.contains(NameKey(t)) && !written.contains(NameKey(t)))
+                    needs.insert(NameKey(t));
+        for (const QString& t : needs)
+            waiters[t].append(j);
+        waiting[std::size_t(j)] = int(needs.size());
+        (needs.isEmpty() ? ready : left).insert(j);
+    }
+    QList<qsizetype> order;
+    while (!ready.empty() || !left.empty()) {
+        const qsizetype at = ready.empty() ? *left.begin() : *ready.begin();
+        ready.erase(at);
+        left.erase(at);
+        order << at;
+        written.insert(NameKey(Joins[at].Table));
+        for (const qsizetype w : waiters.take(NameKey(Joins[at].Table))) {
+            if (left.count(w) && --waiting[std::size_t(w)] == 0) {
+                left.erase(w);
+                ready.insert(w);
+            }
+        }
+    }
+    return order;
+}
+
 QString TatMetaSQL::SQL() const
 {
     if (Tables.isEmpty())
@@ -102,63 +163,21 @@ QString TatMetaSQL::SQL() const
         }
     }
 
-    // Tables that no join brings in stand in the FROM list, the rest follow their joins,
-    // each join after the tables its condition names.
-    QHash<QString, qsizetype> tableAt;
-    for (qsizetype t = 0; t < Tables.size(); ++t)
-        tableAt.insert(NameKey(Tables[t].RefName()), t);
-    QHash<QString, qsizetype> joinOf;
-    for (qsizetype j = 0; j < Joins.size(); ++j)
-        if (tableAt.contains(NameKey(Joins[j].Table)) && !joinOf.contains(NameKey(Joins[j].Table)))
-            joinOf.insert(NameKey(Joins[j].Table), j);
     QStringList from;
-    QSet<QString> written;
-    for (const TSQLTable& t : Tables) {
-        if (joinOf.contains(NameKey(t.RefName())))
-            continue;
-        from << TableText(t);
-        written.insert(NameKey(t.RefName()));
-    }
-    if (from.isEmpty()) {
-        // Every table came in by a join: the first one opens the list.
-        from << TableText(Tables.first());
-        written.insert(NameKey(Tables.first().RefName()));
-    }
+    const QList<qsizetype> joins = WrittenOrder(&from);
+    const auto tableOf = [this](const QString& ref) -> const TSQLTable& {
+        for (qsizetype i = Tables.size(); i-- > 0;) // the last of a name, as the order takes it
+            if (NameKey(Tables[i].RefName()) == NameKey(ref))
+                return Tables[i];
+        return Tables.first();
+    };
     out += QStringLiteral("\nFROM ") + from.join(QStringLiteral(", "));
-    // Each join waits for the tables of the query its links name; of the joins ready, the first in the
-    // query's order goes next, and when none is ready (links in a circle) the first left.
-    std::vector<int> waiting(std::size_t(Joins.size()), 0);
-    QHash<QString, QList<qsizetype>> waiters; // table -> joins waiting for it
-    std::set<qsizetype> ready, left;
-    for (qsizetype j = 0; j < Joins.size(); ++j) {
-        if (joinOf.value(NameKey(Joins[j].Table), -1) != j || written.contains(NameKey(Joins[j].Table)))
-            continue;
-        QSet<QString> needs;
-        for (const TSQLJoinLink& l : Joins[j].Links)
-            for (const QString& t : {l.LeftTable, l.RightTable})
-                if (!SameName(t, Joins[j].Table) && tableAt.contains(NameKey(t)) && !written.contains(NameKey(t)))
-                    needs.insert(NameKey(t));
-        for (const QString& t : needs)
-            waiters[t].append(j);
-        waiting[std::size_t(j)] = int(needs.size());
-        (needs.isEmpty() ? ready : left).insert(j);
-    }
-    while (!ready.empty() || !left.empty()) {
-        const qsizetype at = ready.empty() ? *left.begin() : *ready.begin();
-        ready.erase(at);
-        left.erase(at);
+    for (const qsizetype at : joins) {
         const TSQLJoin& j = Joins[at];
-        out += u'\n' + QLatin1String(JoinWords(j.Kind)) + u' ' + TableText(Tables[tableAt.value(NameKey(j.Table))]);
+        out += u'\n' + QLatin1String(JoinWords(j.Kind)) + u' ' + TableText(tableOf(j.Table));
         const QString on = j.OnText();
         if (!on.isEmpty())
             out += QStringLiteral(" ON ") + on;
-        written.insert(NameKey(j.Table));
-        for (const qsizetype w : waiters.take(NameKey(j.Table))) {
-            if (left.count(w) && --waiting[std::size_t(w)] == 0) {
-                left.erase(w);
-                ready.insert(w);
-            }
-        }
     }
 
     AppendConditions(out, "WHERE", Where);

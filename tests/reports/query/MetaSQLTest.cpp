@@ -71,6 +71,11 @@ INSTANTIATE_TEST_SUITE_P(
             "WHERE o.id IN (SELECT l.order_id FROM lines l WHERE l.qty > 0 OR l.qty IS NULL)",
             nullptr},
         RoundTrip{"SELECT s.orders.id\nFROM s.orders", nullptr},
+        // A join named before the table its link needs is written after it, and reads back so.
+        RoundTrip{"SELECT *\nFROM a\nLEFT OUTER JOIN b ON b.y = a.y\nINNER JOIN c ON c.x = d.x\n"
+                  "INNER JOIN d ON d.z = a.z",
+                  "SELECT *\nFROM a\nLEFT OUTER JOIN b ON b.y = a.y\nINNER JOIN d ON d.z = a.z\n"
+                  "INNER JOIN c ON c.x = d.x"},
         RoundTrip{
             "  /* zamówienia */ select o.id, sum(amount) total -- suma\r\n from orders o join customers c "
             "on c.id = o.customer_id left join lines l on l.order_id = o.id\r\nwhere o.qty > 1 and (o.x = 2 or o.y = 3) "
@@ -78,6 +83,15 @@ INSTANTIATE_TEST_SUITE_P(
             "SELECT o.id, SUM(amount) AS total\nFROM orders o\nINNER JOIN customers c ON c.id = o.customer_id\n"
             "LEFT OUTER JOIN lines l ON l.order_id = o.id\nWHERE o.qty > 1 AND (o.x = 2 or o.y = 3)\n"
             "GROUP BY o.id\nORDER BY 2"}));
+
+// Text the reader passes over before the statement names no parameter of the query.
+TEST(MetaSQL, ParametersAreTheOnesTheWrittenQueryNames)
+{
+    const TatMetaSQL m = TatMetaSQL::FromSQL("[[:[[SELECT o.id FROM orders o WHERE o.sold >= :od");
+    ASSERT_EQ(m.Params.size(), 1);
+    EXPECT_EQ(S(m.Params[0].Name), "od");
+    EXPECT_EQ(TatMetaSQL::FromSQL(m.SQL()), m);
+}
 
 TEST(MetaSQL, ReadsTheStructureOfAQuery)
 {
