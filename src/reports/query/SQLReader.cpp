@@ -6,6 +6,7 @@
 #include "reports/query/SQLNames.h"
 #include "reports/query/SQLTokens.h"
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <vector>
 
@@ -436,6 +437,16 @@ TatMetaSQL TatMetaSQL::FromSQL(const QString& text)
     }
     // The select list is cut at its commas here: the parser takes the words of CASE for aliases.
     const QStringList items = SplitAtCommas(ClauseText(stm->StatementFields()));
+    // An item opening with DISTINCT or ALL (after empty items the reader passes over) would be
+    // written as the statement's own word.
+    static const QRegularExpression selectWord(QStringLiteral("^(DISTINCT|ALL)\\b"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    for (const QString& item : items)
+        if (const QRegularExpressionMatch w = selectWord.match(item); w.hasMatch())
+            FailAt(text,
+                   std::max<qsizetype>(
+                       0, TopLevelWord(text, tokens, w.captured(1).toUpper() == u"ALL" ? "ALL" : "DISTINCT")),
+                   QStringLiteral("słowo %1 stoi w liście pól").arg(w.captured(1).toUpper()));
     if (items != QStringList{QStringLiteral("*")})
         for (const QString& item : items)
             m.Fields.append(ReadField(item));
