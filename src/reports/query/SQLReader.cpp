@@ -6,7 +6,6 @@
 #include "reports/query/SQLNames.h"
 #include "reports/query/SQLTokens.h"
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 #include <vector>
 
@@ -43,6 +42,43 @@ qsizetype TopLevelWord(const QString& text, const std::vector<TSQLTok>& tokens, 
         else if (depth == 0 && t.Kind == stSymbol
                  && TokString(text, t).compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
             return t.Start;
+    }
+    return -1;
+}
+
+// The place of an empty item in the top-level select list (a comma after SELECT, DISTINCT,
+// ALL or another comma, or just before FROM), or -1.
+qsizetype EmptySelectItem(const QString& text, const std::vector<TSQLTok>& tokens)
+{
+    int depth = 0;
+    bool inList = false;
+    const TSQLTok* before = nullptr; // the last significant top-level token of the list
+    for (const TSQLTok& t : tokens) {
+        if (t.IsBlank())
+            continue;
+        if (t.Kind == stLParen)
+            ++depth;
+        else if (t.Kind == stRParen)
+            --depth;
+        if (depth != 0) {
+            before = &t;
+            continue;
+        }
+        const QString word = t.Kind == stSymbol ? TokString(text, t).toUpper() : QString();
+        if (!inList) {
+            inList = word == u"SELECT";
+            before = nullptr;
+            continue;
+        }
+        if (word == u"FROM")
+            return before && before->Kind == stComma ? before->Start : -1;
+        const bool opens = !before
+                           || (before->Kind == stSymbol
+                               && (TokString(text, *before).toUpper() == u"DISTINCT"
+                                   || TokString(text, *before).toUpper() == u"ALL"));
+        if (t.Kind == stComma && (opens || before->Kind == stComma))
+            return t.Start;
+        before = &t;
     }
     return -1;
 }
@@ -437,16 +473,9 @@ TatMetaSQL TatMetaSQL::FromSQL(const QString& text)
     }
     // The select list is cut at its commas here: the parser takes the words of CASE for aliases.
     const QStringList items = SplitAtCommas(ClauseText(stm->StatementFields()));
-    // An item opening with DISTINCT or ALL (after empty items the reader passes over) would be
-    // written as the statement's own word.
-    static const QRegularExpression selectWord(QStringLiteral("^(DISTINCT|ALL)\\b"),
-                                               QRegularExpression::CaseInsensitiveOption);
-    for (const QString& item : items)
-        if (const QRegularExpressionMatch w = selectWord.match(item); w.hasMatch())
-            FailAt(text,
-                   std::max<qsizetype>(
-                       0, TopLevelWord(text, tokens, w.captured(1).toUpper() == u"ALL" ? "ALL" : "DISTINCT")),
-                   QStringLiteral("słowo %1 stoi w liście pól").arg(w.captured(1).toUpper()));
+    // The parser passes over empty items; written back, what stood between them reads otherwise.
+    if (const qsizetype empty = EmptySelectItem(text, tokens); empty >= 0)
+        FailAt(text, empty, QStringLiteral("pusta pozycja listy pól"));
     if (items != QStringList{QStringLiteral("*")})
         for (const QString& item : items)
             m.Fields.append(ReadField(item));

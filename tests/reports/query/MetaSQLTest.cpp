@@ -156,8 +156,10 @@ INSTANTIATE_TEST_SUITE_P(
         SyntaxCase{"select a from t where b = 'Łódź", 1, 27}, SyntaxCase{"  update t set a = 1", 1, 3},
         SyntaxCase{"select a from t\nunion select b from u", 2, 1}, SyntaxCase{"", 1, 1},
         SyntaxCase{"select ilość from t", 1, 11},
-        // found by fuzzing: empty items before DISTINCT, which would be written as the statement's word
-        SyntaxCase{"select ,, distinct o.a from t o", 1, 11},
+        // found by fuzzing: empty select items, whose neighbours read otherwise once written without
+        // them (an item becomes the statement's DISTINCT, an operator meets FROM)
+        SyntaxCase{"select ,, distinct o.a from t o", 1, 8}, SyntaxCase{"select a,\n, -,,\nfrom t", 2, 1},
+        SyntaxCase{"select a, (1, 2) x, -,\nfrom t", 1, 22}, SyntaxCase{"select distinct , a from t", 1, 17},
         SyntaxCase{"select a from t\njoin u on u.a = t.a join t on t.b = u.b", 1, 10},
         SyntaxCase{"select a from join u on u.a = 1", 1, 10}, SyntaxCase{"select a from t b, from c", 1, 10},
         SyntaxCase{"select a from t; where b = 1", 1, 18}, SyntaxCase{"select a from t u, \"u\"from v", 1, 10},
