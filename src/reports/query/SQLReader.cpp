@@ -423,6 +423,10 @@ QString ClauseText(TgaListOfSQLTokenLists* clause)
 
 TatMetaSQL TatMetaSQL::FromSQL(const QString& text)
 {
+    // Control characters (NUL among them) belong to no SQL; the parser would pass over some of them.
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text.at(i).unicode() < 0x20 && !QStringView(u"\t\n\r\f").contains(text.at(i)))
+            FailAt(text, i, QStringLiteral("niedozwolony znak w tekście zapytania"));
     const std::vector<TSQLTok> tokens = ScanSQL(text);
     TQueryParser parser;
     TgaSelectSQLStatement* stm = ParseSelect(parser, text, tokens, false);

@@ -84,6 +84,20 @@ INSTANTIATE_TEST_SUITE_P(
             "LEFT OUTER JOIN lines l ON l.order_id = o.id\nWHERE o.qty > 1 AND (o.x = 2 or o.y = 3)\n"
             "GROUP BY o.id\nORDER BY 2"}));
 
+// A NUL in a query's text (found by fuzzing: the parser passed over it) is refused where it stands.
+TEST(MetaSQL, ANulCharacterIsASyntaxError)
+{
+    QString sql = QStringLiteral("select a from t\nwhere a = 1 or b = 2");
+    sql[29] = QChar(0);
+    try {
+        TatMetaSQL::FromSQL(sql);
+        FAIL() << "read";
+    } catch (const EQuerySyntaxError& e) {
+        EXPECT_EQ(e.Row(), 2);
+        EXPECT_EQ(e.Column(), 14);
+    }
+}
+
 // Text the reader passes over before the statement names no parameter of the query.
 TEST(MetaSQL, ParametersAreTheOnesTheWrittenQueryNames)
 {
@@ -160,6 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
         // them (an item becomes the statement's DISTINCT, an operator meets FROM)
         SyntaxCase{"select ,, distinct o.a from t o", 1, 8}, SyntaxCase{"select a,\n, -,,\nfrom t", 2, 1},
         SyntaxCase{"select a, (1, 2) x, -,\nfrom t", 1, 22}, SyntaxCase{"select distinct , a from t", 1, 17},
+        SyntaxCase{"select a\x01 from t", 1, 9},
         SyntaxCase{"select a from t\njoin u on u.a = t.a join t on t.b = u.b", 1, 10},
         SyntaxCase{"select a from join u on u.a = 1", 1, 10}, SyntaxCase{"select a from t b, from c", 1, 10},
         SyntaxCase{"select a from t; where b = 1", 1, 18}, SyntaxCase{"select a from t u, \"u\"from v", 1, 10},
