@@ -532,12 +532,11 @@ TatMetaSQL TatMetaSQL::FromSQL(const QString& text)
     for (qsizetype i = 0; i < m.Tables.size(); ++i)
         if (!joined.contains(NameKey(m.Tables[i].RefName())))
             take(i);
+    QHash<QString, qsizetype> tableAt; // the last table of a name, as the writer takes it
+    for (qsizetype i = 0; i < m.Tables.size(); ++i)
+        tableAt.insert(NameKey(m.Tables[i].RefName()), i);
     for (qsizetype j = 0; j < order.size(); ++j)
-        for (qsizetype i = m.Tables.size(); i-- > 0;)
-            if (NameKey(m.Tables[i].RefName()) == NameKey(m.Joins[j].Table)) {
-                take(i);
-                break;
-            }
+        take(tableAt.value(NameKey(m.Joins[j].Table), -1));
     for (qsizetype i = 0; i < m.Tables.size(); ++i)
         take(i);
     m.Tables = tables;

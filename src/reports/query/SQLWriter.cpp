@@ -165,12 +165,10 @@ QString TatMetaSQL::SQL() const
 
     QStringList from;
     const QList<qsizetype> joins = WrittenOrder(&from);
-    const auto tableOf = [this](const QString& ref) -> const TSQLTable& {
-        for (qsizetype i = Tables.size(); i-- > 0;) // the last of a name, as the order takes it
-            if (NameKey(Tables[i].RefName()) == NameKey(ref))
-                return Tables[i];
-        return Tables.first();
-    };
+    QHash<QString, qsizetype> tableAt; // the last table of a name, as the order takes it
+    for (qsizetype i = 0; i < Tables.size(); ++i)
+        tableAt.insert(NameKey(Tables[i].RefName()), i);
+    const auto tableOf = [&](const QString& ref) -> const TSQLTable& { return Tables[tableAt.value(NameKey(ref), 0)]; };
     out += QStringLiteral("\nFROM ") + from.join(QStringLiteral(", "));
     for (const qsizetype at : joins) {
         const TSQLJoin& j = Joins[at];
