@@ -305,7 +305,8 @@ TSQLField ReadField(const QString& item)
 }
 
 // Conditions cut at the top-level AND and OR (not the AND of BETWEEN, nor inside CASE).
-QList<TSQLCondition> ReadConditions(const QString& text)
+// gap, when given, tells whether AND or OR stood with no condition before or after it.
+QList<TSQLCondition> ReadConditions(const QString& text, bool* gap = nullptr)
 {
     QList<TSQLCondition> out;
     const TWords w(text);
@@ -338,6 +339,8 @@ QList<TSQLCondition> ReadConditions(const QString& text)
             continue;
         if (i > from)
             out.append({connector, w.span(from, i - 1)});
+        else if (gap && w.size() > 0)
+            *gap = true;
         if (i < w.size())
             connector = w.str(i).toUpper();
         from = i + 1;
@@ -498,9 +501,17 @@ TatMetaSQL TatMetaSQL::FromSQL(const QString& text)
             FailAt(text, text.size(), QStringLiteral("zapytanie urywa się przed końcem"));
         FailAt(text, at, QStringLiteral("klauzula %1 jest pusta").arg(QLatin1String(word)));
     }
-    m.Where = ReadConditions(where);
+    // A condition missing beside AND or OR would be written without its connector.
+    bool gap = false;
+    m.Where = ReadConditions(where, &gap);
+    if (gap)
+        FailAt(text, std::max<qsizetype>(0, TopLevelWord(text, tokens, "WHERE")),
+               QStringLiteral("klauzula WHERE ma AND lub OR bez warunku"));
     m.GroupBy = SplitAtCommas(groupBy);
-    m.Having = ReadConditions(having);
+    m.Having = ReadConditions(having, &gap);
+    if (gap)
+        FailAt(text, std::max<qsizetype>(0, TopLevelWord(text, tokens, "HAVING")),
+               QStringLiteral("klauzula HAVING ma AND lub OR bez warunku"));
     m.OrderBy = ReadOrder(orderBy);
     // "ORDER BY DESC" has a direction and nothing to order by: written back, it would be lost.
     for (const TSQLOrder& o : m.OrderBy)

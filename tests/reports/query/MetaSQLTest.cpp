@@ -175,6 +175,9 @@ INSTANTIATE_TEST_SUITE_P(
         SyntaxCase{"select ,, distinct o.a from t o", 1, 8}, SyntaxCase{"select a,\n, -,,\nfrom t", 2, 1},
         SyntaxCase{"select a, (1, 2) x, -,\nfrom t", 1, 22}, SyntaxCase{"select distinct , a from t", 1, 17},
         SyntaxCase{"select a\x01 from t", 1, 9},
+        // and AND or OR without a condition beside it, whose condition is written without it
+        SyntaxCase{"select a from t\nwhere or a = 1", 2, 1}, SyntaxCase{"select a from t where a = 1 or t.or ", 1, 17},
+        SyntaxCase{"select a from t group by a\nhaving count(*) > 1 or or a = 2", 2, 1},
         SyntaxCase{"select a from t\njoin u on u.a = t.a join t on t.b = u.b", 1, 10},
         SyntaxCase{"select a from join u on u.a = 1", 1, 10}, SyntaxCase{"select a from t b, from c", 1, 10},
         SyntaxCase{"select a from t; where b = 1", 1, 18}, SyntaxCase{"select a from t u, \"u\"from v", 1, 10},
