@@ -10,7 +10,9 @@
 //                                        peak memory and pages
 //
 // Sides: engine, engine-grouped (the report with its ODBC data set, generated and written as PDF,
-// output drawn while generation goes on); engine-serial (the same, PDF written after generation);
+// output drawn while generation goes on, by as many PDF writers as the machine has cores to
+// spare); engine-two-cores (the same in a process held to two cores, as on a small machine);
+// engine-serial (PDF written after generation);
 // sqlite, sqlite-grouped (the baseline); qodbc (the baseline reading through Qt's ODBC driver);
 // preview (time until the first page shows in the preview window).
 #include "BenchData.h"
@@ -38,6 +40,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <sched.h>
 #include <sys/resource.h>
 
 namespace {
@@ -134,12 +137,12 @@ int Baseline(const QString& driver, const QString& db, const QString& pdf, bool 
     return pageNo;
 }
 
-int Engine(const QString& db, const QString& pdf, bool grouped, bool overlapped)
+int Engine(const QString& db, const QString& pdf, bool grouped, bool overlapped, int writers = 0)
 {
     auto report = bench::BuildReport<TQuickRep>(db, grouped);
     if (overlapped) {
         TQRGenerator generator(*report);
-        GenerateToPdf(generator, pdf);
+        GenerateToPdf(generator, pdf, writers);
         return generator.PagesDone();
     }
     const auto prepared = PrepareReport(*report);
@@ -184,6 +187,21 @@ int FirstPage(const QString& db, qint64& ms)
     return watch.pages;
 }
 
+// Keeps this process on the first two cores it may use (the engine then uses two PDF writers).
+bool HoldToTwoCores()
+{
+    cpu_set_t allowed, two;
+    CPU_ZERO(&two);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return false;
+    for (int cpu = 0, held = 0; cpu < CPU_SETSIZE && held < 2; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &two);
+            ++held;
+        }
+    return sched_setaffinity(0, sizeof two, &two) == 0;
+}
+
 int RunSide(const QString& side, const QString& db, const QString& out)
 {
     QElapsedTimer timer;
@@ -192,6 +210,8 @@ int RunSide(const QString& side, const QString& db, const QString& out)
     qint64 ms = -1;
     if (side == QLatin1String("engine") || side == QLatin1String("engine-grouped"))
         pages = Engine(db, out, side.endsWith(QLatin1String("grouped")), true);
+    else if (side == QLatin1String("engine-two-cores") && HoldToTwoCores())
+        pages = Engine(db, out, false, true);
     else if (side == QLatin1String("engine-serial"))
         pages = Engine(db, out, false, false);
     else if (side == QLatin1String("sqlite") || side == QLatin1String("sqlite-grouped"))
@@ -236,14 +256,14 @@ Result Spawn(const QString& side, const QString& db, const QString& out)
     return r;
 }
 
-// Runs the sides `pairs` times, each round in another order; the first side is compared with
-// the second round by round.
+// Runs the sides `pairs` times, each round in another order; every other side is compared with
+// the second (the baseline) round by round.
 void Compare(const QString& title, const QStringList& sides, const QString& db, const QString& dir, int pairs)
 {
     std::map<QString, std::vector<double>> ms, cpu;
     std::map<QString, long> peak;
     std::map<QString, int> pages;
-    std::vector<double> ratios;
+    std::map<QString, std::vector<double>> ratios;
     std::printf("\n%s\n", qPrintable(title));
     for (int round = 0; round < pairs; ++round) {
         QStringList order = sides;
@@ -260,17 +280,23 @@ void Compare(const QString& title, const QStringList& sides, const QString& db, 
             pages[side] = r.pages;
             line += QStringLiteral(" %1 %2 ms").arg(side).arg(r.ms);
         }
-        const double ratio = double(got[sides[0]].ms) / double(std::max<qint64>(1, got[sides[1]].ms));
-        ratios.push_back(ratio);
+        for (const QString& side : sides)
+            ratios[side].push_back(double(got[side].ms) / double(std::max<qint64>(1, got[sides[1]].ms)));
+        const double ratio = ratios[sides[0]].back();
         std::printf("%s; %s / %s = %.2f\n", qPrintable(line), qPrintable(sides[0]), qPrintable(sides[1]), ratio);
         std::fflush(stdout);
     }
     for (const QString& side : sides)
         std::printf("  %-15s median %6.0f ms, CPU %6.0f ms, peak %4ld MB, %d pages\n", qPrintable(side),
                     Median(ms[side]), Median(cpu[side]), peak[side], pages[side]);
-    std::printf("  %s / %s: median of the rounds' ratios %.2f (lowest %.2f, highest %.2f)\n", qPrintable(sides[0]),
-                qPrintable(sides[1]), Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
-                *std::max_element(ratios.begin(), ratios.end()));
+    for (const QString& side : sides) {
+        if (side == sides[1])
+            continue;
+        const std::vector<double>& r = ratios[side];
+        std::printf("  %s / %s: median of the rounds' ratios %.2f (lowest %.2f, highest %.2f)\n", qPrintable(side),
+                    qPrintable(sides[1]), Median(r), *std::min_element(r.begin(), r.end()),
+                    *std::max_element(r.begin(), r.end()));
+    }
     std::fflush(stdout);
 }
 
@@ -291,8 +317,8 @@ int main(int argc, char** argv)
     const QString db = dir.filePath(QStringLiteral("bench-%1.db").arg(rows));
     CreateBenchTable(db, rows);
     std::printf("%d rows, %d rounds; times are wall-clock medians of processes of their own\n", rows, pairs);
-    Compare(QStringLiteral("List report, generate and PDF:"), {"engine", "sqlite", "qodbc", "engine-serial"}, db,
-            dir.path(), pairs);
+    Compare(QStringLiteral("List report, generate and PDF:"),
+            {"engine", "sqlite", "qodbc", "engine-serial", "engine-two-cores"}, db, dir.path(), pairs);
     Compare(QStringLiteral("Grouped report with sums, generate and PDF:"), {"engine-grouped", "sqlite-grouped"}, db,
             dir.path(), pairs);
 

@@ -1,8 +1,10 @@
 #include "ReportFixture.h"
 #include "engine/model/QRError.h"
 #include "engine/output/QRExport.h"
+#include "engine/output/QRPdfJoin.h"
 #include "engine/generation/QRGenerator.h"
 #include "platform/Dialogs.h"
+#include <QBuffer>
 #include <QFile>
 #include <QLocale>
 #include <QProcess>
@@ -12,18 +14,6 @@
 using namespace enginetest;
 
 namespace {
-
-QString PdfText(const QString& file, int first = 0, int last = 0)
-{
-    QStringList args = {QStringLiteral("-layout")};
-    if (first > 0)
-        args << QStringLiteral("-f") << QString::number(first) << QStringLiteral("-l") << QString::number(last);
-    args << file << QStringLiteral("-");
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), args);
-    p.waitForFinished();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 QString FileText(const QString& file)
 {
@@ -121,6 +111,49 @@ TEST_F(Export, UnwritableFileIsReported)
         });
         EXPECT_EQ(result, "Nie można zapisać pliku " + file + ": " + QString::fromLocal8Bit(strerror(EFBIG)));
         EXPECT_EQ(FileText(file).toLatin1(), former) << name;
+    }
+}
+
+TEST_F(Export, DamagedPdfPartIsAClearError)
+{
+    const auto prepared = PrepareReport(b.Report());
+    const QString part = dir.file(QStringLiteral("part.pdf"));
+    ExportToPdf(*prepared, part, 1);
+    QFile f(part);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray good = f.readAll();
+    f.close();
+    const QString damaged = dir.file(QStringLiteral("damaged.pdf"));
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        std::vector<int> pages;
+        const char* error;
+    } cases[] = {
+        {"whole", good, {0}, nullptr},
+        {"cut short", good.left(good.size() - 200), {0}, "uszkodzony (brak startxref)"},
+        {"not a PDF", QByteArray("%PDF-1.4\nstartxref\n1\n%%EOF"), {0}, "uszkodzony (brak tablicy xref)"},
+        {"other page count", good, {0, 1}, "uszkodzony (inna liczba stron)"},
+        {"missing", QByteArray(), {0}, "Nie można odczytać pliku"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(damaged);
+        if (!c.bytes.isEmpty()) {
+            QFile out(damaged);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(c.bytes);
+        }
+        QBuffer joined;
+        joined.open(QIODevice::WriteOnly);
+        try {
+            EXPECT_TRUE(JoinPdfParts({{damaged, c.pages}}, int(c.pages.size()), joined));
+            EXPECT_EQ(c.error, nullptr);
+            EXPECT_TRUE(joined.data().startsWith("%PDF-") && joined.data().endsWith("%%EOF\n"));
+        } catch (const EQRError& e) {
+            ASSERT_NE(c.error, nullptr) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.error))) << e.Message().toStdString();
+        }
     }
 }
 

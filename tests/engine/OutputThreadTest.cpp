@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <map>
 #include <gtest/gtest.h>
 #include <chrono>
 #include <mutex>
@@ -81,20 +82,42 @@ protected:
 
 TEST_F(OutputThread, PdfDrawnDuringGenerationIsThePdfDrawnAfterIt)
 {
-    // The last page shows the page count, which is known only at the end.
+    // The last page shows the page count, which is known only at the end; every page a picture.
     b.SysData(b.Band("Summary", QR::rbSummary, 20), "Total", QR::qrsPageCount, "Stron: ", 0);
-    const QString serial = dir.file(QStringLiteral("serial.pdf"));
+    auto* picture = b.Add<TQRImage>("Logo", b.Report().Bands().front());
+    picture->SetBounds(300, 0, 16, 16);
+    QImage logo(16, 16, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    logo.save(&buffer, "PNG");
+    picture->Picture()->SetData(png);
     const auto prepared = PrepareReport(b.Report());
-    ExportToPdf(*prepared, serial);
-
-    const QString overlapped = dir.file(QStringLiteral("overlapped.pdf"));
-    q->Close();
-    TQRGenerator generator(b.Report());
-    ASSERT_TRUE(GenerateToPdf(generator, overlapped));
-    EXPECT_EQ(generator.PagesDone(), prepared->PageCount());
     ASSERT_GT(prepared->PageCount(), 20);
-    EXPECT_EQ(Comparable(FileBytes(overlapped)), Comparable(FileBytes(serial)));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3); // no temporary left
+    std::map<int, QString> text;
+    for (const int workers : {1, 3}) {
+        SCOPED_TRACE(workers);
+        const QString serial = dir.file(QStringLiteral("serial%1.pdf").arg(workers));
+        ExportToPdf(*prepared, serial, workers);
+        const QString overlapped = dir.file(QStringLiteral("overlapped%1.pdf").arg(workers));
+        q->Close();
+        TQRGenerator generator(b.Report());
+        ASSERT_TRUE(GenerateToPdf(generator, overlapped, workers));
+        EXPECT_EQ(generator.PagesDone(), prepared->PageCount());
+        EXPECT_EQ(Comparable(FileBytes(overlapped)), Comparable(FileBytes(serial)));
+        // A reader finds every page, in order, and nothing to complain of.
+        const QString info = PdfInfo(overlapped);
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(prepared->PageCount()))))
+            << info.toStdString();
+        EXPECT_FALSE(info.contains(QStringLiteral("rror"))) << info.toStdString();
+        text[workers] = PdfText(overlapped);
+    }
+    EXPECT_TRUE(text[3].contains(QStringLiteral("Pozycja zażółć 3000"))) << text[3].toStdString();
+    EXPECT_TRUE(text[3].contains(QStringLiteral("Stron: %1").arg(prepared->PageCount())));
+    EXPECT_EQ(text[3], text[1]);
+    // No temporary left: the parts went with the join.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
 }
 
 TEST(OutputFeed, PagesComeAsTheyAreFinishedAndThePageCountAtTheEnd)
@@ -183,16 +206,20 @@ TEST_F(OutputThread, CancelStopsGenerationAndLeavesTheFileAsItWas)
     ASSERT_TRUE(former.open(QIODevice::WriteOnly));
     former.write("stary");
     former.close();
-    TQRGenerator generator(b.Report());
-    generator.OnProgress = [&](const TQRGenerationProgress& progress) {
-        if (progress.pages >= 3)
-            generator.Cancel();
-    };
-    EXPECT_THROW(GenerateToPdf(generator, pdf), EQRCancelled);
-    EXPECT_TRUE(generator.Cancelled());
-    EXPECT_LT(generator.PagesDone(), 10);
-    EXPECT_EQ(FileBytes(pdf), "stary");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+    for (const int workers : {1, 3}) {
+        SCOPED_TRACE(workers);
+        q->Close();
+        TQRGenerator generator(b.Report());
+        generator.OnProgress = [&](const TQRGenerationProgress& progress) {
+            if (progress.pages >= 3)
+                generator.Cancel();
+        };
+        EXPECT_THROW(GenerateToPdf(generator, pdf, workers), EQRCancelled);
+        EXPECT_TRUE(generator.Cancelled());
+        EXPECT_LT(generator.PagesDone(), 10);
+        EXPECT_EQ(FileBytes(pdf), "stary");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
 }
 
 TEST(OutputThreadFailure, AFailedWriteStopsGenerationAndIsReported)
@@ -206,20 +233,24 @@ TEST(OutputThreadFailure, AFailedWriteStopsGenerationAndIsReported)
     picture->Picture()->SetData(NoisePng());
     testsupport::TempDir dir;
     const QString pdf = dir.file(QStringLiteral("obrazy.pdf"));
-    const QString result = testsupport::RunWithFileSizeLimit(2 * 1024 * 1024, [&] {
-        TQRGenerator generator(b.Report());
-        // Pages come slower than the output draws them, as with a real data set.
-        generator.OnProgress = [](const TQRGenerationProgress&) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        };
-        try {
-            GenerateToPdf(generator, pdf);
-            return QStringLiteral("written");
-        } catch (const EQRError& e) {
-            // Generation stopped well before the report's 500 pages.
-            return generator.PagesDone() < 100 ? e.Message() : QStringLiteral("generated on");
-        }
-    });
-    EXPECT_EQ(result, "Nie można zapisać pliku " + pdf + ": " + QString::fromLocal8Bit(strerror(EFBIG)));
-    EXPECT_FALSE(QFile::exists(pdf));
+    for (const int workers : {1, 3}) {
+        SCOPED_TRACE(workers);
+        const QString result = testsupport::RunWithFileSizeLimit(2 * 1024 * 1024, [&] {
+            TQRGenerator generator(b.Report());
+            // Pages come slower than the output draws them, as with a real data set.
+            generator.OnProgress = [](const TQRGenerationProgress&) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            };
+            try {
+                GenerateToPdf(generator, pdf, workers);
+                return QStringLiteral("written");
+            } catch (const EQRError& e) {
+                // Generation stopped well before the report's 500 pages.
+                return generator.PagesDone() < 100 ? e.Message() : QStringLiteral("generated on");
+            }
+        });
+        EXPECT_EQ(result, "Nie można zapisać pliku " + pdf + ": " + QString::fromLocal8Bit(strerror(EFBIG)));
+        EXPECT_FALSE(QFile::exists(pdf));
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
 }

@@ -1,6 +1,7 @@
 #include "ReportFixture.h"
 #include "engine/output/QRPageRenderer.h"
 #include <QPainter>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -133,6 +134,27 @@ QRect PixelBox(const QImage& image, const QRect& area, const std::function<bool(
 bool IsInk(QColor c)
 {
     return c.red() < 160 && c.green() < 160 && c.blue() < 160;
+}
+
+QString PdfText(const QString& file, int first, int last)
+{
+    QStringList args = {QStringLiteral("-layout")};
+    if (first > 0)
+        args << QStringLiteral("-f") << QString::number(first) << QStringLiteral("-l") << QString::number(last);
+    args << file << QStringLiteral("-");
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), args);
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString PdfInfo(const QString& file)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("pdfinfo"), {file});
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAll());
 }
 
 } // namespace enginetest

@@ -58,4 +58,9 @@ int CountPixels(const QImage& image, const QRect& area, const std::function<bool
 QRect PixelBox(const QImage& image, const QRect& area, const std::function<bool(QColor)>& test);
 bool IsInk(QColor c); // dark enough to be text or a line, not the designer's light outlines
 
+// A PDF's text as pdftotext lays it out, pages `first` .. `last` (1-based; 0: all).
+QString PdfText(const QString& file, int first = 0, int last = 0);
+// What pdfinfo says of a PDF, its complaints included.
+QString PdfInfo(const QString& file);
+
 } // namespace enginetest

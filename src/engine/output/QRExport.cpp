@@ -3,6 +3,7 @@
 #include "engine/model/QRError.h"
 #include "engine/output/QROutputThread.h"
 #include "engine/output/QRPageRenderer.h"
+#include "engine/output/QRPdfJoin.h"
 #include "engine/output/QRPreparedReport.h"
 #include "engine/model/QRTypes.h"
 #include "platform/AtomicFile.h"
@@ -11,6 +12,7 @@
 #include <QImage>
 #include <QtMath>
 #include <QDir>
+#include <QFileInfo>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -20,6 +22,10 @@
 #include <QTextDocument>
 #include <QTextStream>
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <sched.h>
 #include <optional>
 
 namespace {
@@ -40,6 +46,9 @@ public:
     }
     QIODevice& device() { return m_file->device(); }
     void fail(const QString& reason) { m_file->fail(reason); }
+    QString Name() const { return m_file->fileName(); }
+    // Where the bytes go until commit(), for reading them back.
+    QString TemporaryName() const { return m_file->temporaryName(); }
     // Throws at once when a write has failed already.
     void check() const
     {
@@ -95,10 +104,13 @@ private:
     QByteArray FData;
 };
 
-// Draws the pages the feed hands over into the file as PDF.
-void WritePdf(const TQRPreparedReport& report, ExportFile& file, TQRPageFeed& feed)
+// Draws the pages the feed hands over into `device` as PDF; `drawn` gets their indexes.
+// `check` throws when the bytes written so far did not all reach their file. False when the
+// PDF writer failed in its own way.
+bool DrawPdf(const TQRPreparedReport& report, QIODevice& device, TQRPageFeed& feed, std::vector<int>& drawn,
+             const std::function<void()>& check)
 {
-    WriteBuffer buffer(file.device());
+    WriteBuffer buffer(device);
     QPdfWriter writer(&buffer);
     writer.setResolution(600);
     writer.setPageSize(PageSizeOf(report));
@@ -110,28 +122,93 @@ void WritePdf(const TQRPreparedReport& report, ExportFile& file, TQRPageFeed& fe
     TQRPreparedPage page;
     int index = 0;
     while (feed.Next(page, index)) {
-        if (index > 0)
+        if (!drawn.empty())
             writer.newPage();
         renderer.DrawPage(page);
-        file.check();
+        drawn.push_back(index);
+        check();
     }
-    if (!painter.end())
-        file.fail(QStringLiteral("nie udało się utworzyć dokumentu PDF"));
+    const bool ended = painter.end();
     buffer.Flush();
+    check();
+    return ended;
+}
+
+const QString kPdfNotMade = QStringLiteral("nie udało się utworzyć dokumentu PDF");
+
+// How many threads draw a PDF: a long report's pages are shared out among them and their parts
+// joined at the end. One for each core this process may run on, up to four: generation needs
+// far less than a writer, and waits while the writers catch up.
+int PdfWorkers(int asked)
+{
+    if (asked > 0)
+        return asked;
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    const int count = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores)
+                                                                      : int(std::thread::hardware_concurrency());
+    return std::clamp(count, 1, 4);
+}
+
+// Draws the report's pages as PDF into the file on `workers` threads while `run` goes on
+// (generation, or nothing for a finished report). With one worker the PDF goes straight into
+// the file; with more, each draws its share into a part beside the file, and the parts are
+// joined into it.
+void WritePdf(const TQRPreparedReport& report, ExportFile& file, int workers,
+              const std::function<void(TQROutputThread&)>& run)
+{
+    // Each part is a temporary beside the file, never put in its place; a failure names the file.
+    std::vector<std::unique_ptr<ExportFile>> parts;
+    std::vector<std::vector<int>> drawn(static_cast<size_t>(workers));
+    for (int w = 0; workers > 1 && w < workers; ++w)
+        parts.push_back(std::make_unique<ExportFile>(file.Name()));
+    TQROutputThread output(
+        report,
+        [&](TQRPageFeed& feed) {
+            ExportFile& target = parts.empty() ? file : *parts[size_t(feed.Worker())];
+            if (!DrawPdf(report, target.device(), feed, drawn[size_t(feed.Worker())], [&] { target.check(); }))
+                target.fail(kPdfNotMade);
+            if (!parts.empty())
+                target.check();
+        },
+        workers);
+    run(output);
+    output.Finish();
+    if (parts.empty())
+        return;
+    std::vector<TQRPdfPart> joined;
+    int pages = 0;
+    for (int w = 0; w < workers; ++w) {
+        pages += int(drawn[size_t(w)].size());
+        if (!drawn[size_t(w)].empty())
+            joined.push_back({parts[size_t(w)]->TemporaryName(), drawn[size_t(w)]});
+    }
+    if (pages == 0) {
+        // A report without pages: the first worker's document, one empty page, as it stands.
+        QFile empty(parts.front()->TemporaryName());
+        if (!empty.open(QIODevice::ReadOnly))
+            throw EQRError(platform::FileWriteError(file.Name(), empty.errorString()).message());
+        file.device().write(empty.readAll());
+    } else {
+        WriteBuffer buffer(file.device());
+        if (JoinPdfParts(joined, pages, buffer))
+            buffer.Flush();
+    }
+    file.check();
 }
 
 } // namespace
 
-void ExportToPdf(const TQRPreparedReport& report, const QString& fileName)
+void ExportToPdf(const TQRPreparedReport& report, const QString& fileName, int workers)
 {
     ExportFile file(fileName);
-    const std::atomic<bool> stop{false};
-    TQRPageFeed feed(report, stop);
-    WritePdf(report, file, feed);
+    // A short report is not worth sharing out.
+    const int runs = (report.PageCount() + TQRPageFeed::kRun - 1) / TQRPageFeed::kRun;
+    WritePdf(report, file, workers > 0 ? workers : std::min(PdfWorkers(0), std::max(1, runs)), [](TQROutputThread&) {});
     file.commit();
 }
 
-bool GenerateToPdf(TQRGenerator& generator, const QString& fileName)
+bool GenerateToPdf(TQRGenerator& generator, const QString& fileName, int workers)
 {
     const std::unique_ptr<TQRPreparedReport> prepared = generator.Start();
     if (!prepared)
@@ -139,26 +216,26 @@ bool GenerateToPdf(TQRGenerator& generator, const QString& fileName)
     ExportFile file(fileName);
     // Generation keeps up to 32 pages ahead of the output and hands them over in memory.
     prepared->StartHandOver(32);
-    TQROutputThread output(*prepared, [&](TQRPageFeed& feed) { WritePdf(*prepared, file, feed); });
-    // A failed output stops generation at its next page.
     const auto callerProgress = generator.OnProgress;
-    generator.OnProgress = [&](const TQRGenerationProgress& progress) {
-        if (callerProgress)
-            callerProgress(progress);
-        if (output.Failed())
-            generator.Cancel();
-    };
     struct Restore {
         TQRGenerator& generator;
         const std::function<void(const TQRGenerationProgress&)>& progress;
         ~Restore() { generator.OnProgress = progress; }
     } restore{generator, callerProgress};
-    generator.Run();
-    if (generator.Cancelled() && !output.Failed()) {
-        output.Cancel();
-        throw EQRCancelled();
-    }
-    output.Finish();
+    WritePdf(*prepared, file, PdfWorkers(workers), [&](TQROutputThread& output) {
+        // A failed output stops generation at its next page.
+        generator.OnProgress = [&](const TQRGenerationProgress& progress) {
+            if (callerProgress)
+                callerProgress(progress);
+            if (output.Failed())
+                generator.Cancel();
+        };
+        generator.Run();
+        if (generator.Cancelled() && !output.Failed()) {
+            output.Cancel();
+            throw EQRCancelled();
+        }
+    });
     file.commit();
     return true;
 }

@@ -9,12 +9,14 @@ class TQRGenerator;
 class TQRPreparedReport;
 
 // Each throws EQRError with the cause when the file cannot be written.
-void ExportToPdf(const TQRPreparedReport& report, const QString& fileName);
+// The pages of a PDF are drawn on `workers` threads (0: as many as the machine has cores to
+// spare, up to four), each drawing runs of pages; their parts are joined into the file.
+void ExportToPdf(const TQRPreparedReport& report, const QString& fileName, int workers = 0);
 // Generates the report (TQRGenerator::Start and Run, on this thread) and writes it as PDF, each
-// page drawn on a second thread as soon as it is finished. False when the report's before-print
+// page drawn on another thread as soon as it is finished. False when the report's before-print
 // event stopped it. A cancelled run throws EQRCancelled; a file that cannot be written throws
 // EQRError and stops generation. Either way the file is left as it was.
-bool GenerateToPdf(TQRGenerator& generator, const QString& fileName);
+bool GenerateToPdf(TQRGenerator& generator, const QString& fileName, int workers = 0);
 // One line per band print (page headers and footers left out, the column header once),
 // the band's texts from left to right, separated by `separator`.
 void ExportToCsv(const TQRPreparedReport& report, const QString& fileName, QChar separator = QLatin1Char(','));

@@ -4,6 +4,8 @@
 
 bool TQRPageFeed::Next(TQRPreparedPage& page, int& index)
 {
+    while (FWorkers > 1 && (FNext / kRun) % FWorkers != FWorker)
+        ++FNext;
     if (!FReport.WaitForPage(FNext, FStop))
         return false;
     if (!FReport.TakeHandedOver(FNext, page))
@@ -21,26 +23,35 @@ bool TQRPageFeed::Next(TQRPreparedPage& page, int& index)
     return true;
 }
 
-TQROutputThread::TQROutputThread(const TQRPreparedReport& report, Body body) : FReport(report)
+TQROutputThread::TQROutputThread(const TQRPreparedReport& report, Body body, int workers) : FReport(report)
 {
-    FThread = std::thread([this, body = std::move(body)] {
-        TQRPageFeed feed(FReport, FStop);
-        try {
-            body(feed);
-        } catch (...) {
-            FError = std::current_exception();
-            FFailed = true;
-        }
-        // Whatever ended the output, generation waits for it no more.
-        FReport.StopHandOver();
-    });
+    workers = std::max(1, workers);
+    for (int w = 0; w < workers; ++w)
+        FThreads.emplace_back([this, body, w, workers] {
+            TQRPageFeed feed(FReport, FStop, w, workers);
+            try {
+                body(feed);
+            } catch (...) {
+                {
+                    std::lock_guard lock(FErrorLock);
+                    if (!FError)
+                        FError = std::current_exception();
+                }
+                FFailed = true;
+                Cancel();
+            }
+            // Whatever ended the output, generation waits for it no more (a worker ends
+            // otherwise only once the report has).
+            FReport.StopHandOver();
+        });
 }
 
 TQROutputThread::~TQROutputThread()
 {
     Cancel();
-    if (FThread.joinable())
-        FThread.join();
+    for (std::thread& thread : FThreads)
+        if (thread.joinable())
+            thread.join();
 }
 
 void TQROutputThread::Cancel()
@@ -51,8 +62,9 @@ void TQROutputThread::Cancel()
 
 void TQROutputThread::Finish()
 {
-    if (FThread.joinable())
-        FThread.join();
+    for (std::thread& thread : FThreads)
+        if (thread.joinable())
+            thread.join();
     if (FError)
         std::rethrow_exception(FError);
 }

@@ -6,49 +6,60 @@
 #include <atomic>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 class TQRPreparedReport;
 struct TQRPreparedPage;
 
-// The pages of a report in order, each as soon as it is finished.
+// The pages of a report in order, each as soon as it is finished; with several workers, this
+// worker's share: runs of kRun pages, the workers taking turns.
 class TQRPageFeed {
 public:
-    TQRPageFeed(const TQRPreparedReport& report, const std::atomic<bool>& stop) : FReport(report), FStop(stop) {}
+    static constexpr int kRun = 4;
+    TQRPageFeed(const TQRPreparedReport& report, const std::atomic<bool>& stop, int worker = 0, int workers = 1)
+        : FReport(report), FStop(stop), FWorker(worker), FWorkers(workers)
+    {
+    }
     // Waits for the next page: true with the page and its index (from 0); false once the report
     // ended or the output was cancelled. A page that shows the page count comes when generation
     // has ended and the count is known.
     bool Next(TQRPreparedPage& page, int& index);
     bool Stopped() const { return FStop; }
+    int Worker() const { return FWorker; }
 
 private:
     const TQRPreparedReport& FReport;
     const std::atomic<bool>& FStop;
+    const int FWorker, FWorkers;
     int FNext = 0;
 };
 
 class TQROutputThread {
 public:
     using Body = std::function<void(TQRPageFeed&)>;
-    // Starts `body` on a thread of its own; it takes the pages from the feed. Pages of a report
-    // that hands them over (TQRPreparedReport::StartHandOver) come from memory.
-    TQROutputThread(const TQRPreparedReport& report, Body body);
-    // Cancels and waits for the thread.
+    // Starts `body` on `workers` threads of their own, each taking its share of the pages from
+    // its feed. Pages of a report that hands them over (TQRPreparedReport::StartHandOver) come
+    // from memory. A worker that fails stops the others.
+    TQROutputThread(const TQRPreparedReport& report, Body body, int workers = 1);
+    // Cancels and waits for the threads.
     ~TQROutputThread();
     TQROutputThread(const TQROutputThread&) = delete;
     TQROutputThread& operator=(const TQROutputThread&) = delete;
 
-    // The feed ends at the next page; may be called from any thread.
+    // The feeds end at their next page; may be called from any thread.
     void Cancel();
-    // True once the body failed (threw); generation has no reason to go on then.
+    // True once a body failed (threw); generation has no reason to go on then.
     bool Failed() const { return FFailed; }
-    // Waits for the body to end and throws what it threw.
+    // Waits for the bodies to end and throws what the first failing one threw.
     void Finish();
 
 private:
     const TQRPreparedReport& FReport;
     std::atomic<bool> FStop{false};
     std::atomic<bool> FFailed{false};
+    std::mutex FErrorLock;
     std::exception_ptr FError;
-    std::thread FThread;
+    std::vector<std::thread> FThreads;
 };

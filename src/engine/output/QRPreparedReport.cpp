@@ -261,11 +261,12 @@ bool TQRPreparedReport::TakeHandedOver(int index, TQRPreparedPage& page) const
     bool found = false, room = false;
     {
         std::lock_guard lock(FLock);
-        while (!FHandedOver.empty() && FHandedOver.front().first < index)
-            FHandedOver.pop_front();
-        if (!FHandedOver.empty() && FHandedOver.front().first == index) {
-            page = std::move(FHandedOver.front().second);
-            FHandedOver.pop_front();
+        // Readers sharing the pages take them in any order, each its own.
+        const auto at = std::find_if(FHandedOver.begin(), FHandedOver.end(),
+                                     [&](const auto& handed) { return handed.first == index; });
+        if (at != FHandedOver.end()) {
+            page = std::move(at->second);
+            FHandedOver.erase(at);
             found = true;
         }
         room = int(FHandedOver.size()) <= FHandOverLimit / 2;

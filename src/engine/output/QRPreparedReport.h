@@ -121,14 +121,15 @@ public:
     // Waits until the report is finished (true) or `stop` is set.
     bool WaitUntilFinished(const std::atomic<bool>& stop) const;
     void WakeWaiting() const;
-    // Pages handed over in memory to one reader that follows generation (an output drawing them
-    // meanwhile), so that it need not read them back from the page file. While this is on, adding
-    // a page waits, once `pages` handed-over pages wait for the reader, until half of them are taken.
+    // Pages handed over in memory to the readers that follow generation (outputs drawing them
+    // meanwhile, each page taken by one), so that they need not read them back from the page
+    // file. While this is on, adding a page waits, once `pages` handed-over pages wait for the
+    // readers, until half of them are taken.
     void StartHandOver(int pages);
-    // The reader takes no more pages that way (it ended, or it waits for the end of generation):
-    // adding pages waits for it no more.
+    // The readers take no more pages that way (one ended, or waits for the end of generation):
+    // adding pages waits for them no more.
     void StopHandOver() const;
-    // Page `index` when it was handed over and waits for the reader; else false.
+    // Page `index` when it was handed over and waits for its reader; else false.
     bool TakeHandedOver(int index, TQRPreparedPage& page) const;
     // Page 0 .. PageCount() - 1, read back from the page file; throws EQRError when it
     // cannot be read back whole.
