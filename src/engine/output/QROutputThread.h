@@ -1,7 +1,7 @@
-// Drawing a report's pages on a second thread while generation adds them. Generation stays on
-// the GUI thread (before-print events and report scripts work on the report's widgets); finished
-// pages are plain data in the page file, which is all an output needs, so a PDF writer can draw
-// page 1 while page 2 is being laid out.
+// Drawing a report's pages on threads of their own while generation adds them. Generation stays
+// on the GUI thread (before-print events and report scripts work on the report's widgets);
+// finished pages are plain data in the page file, which is all an output needs, so PDF writers
+// can draw pages 1 to 4 and 5 to 8 while page 9 is being laid out.
 #pragma once
 #include <atomic>
 #include <exception>
