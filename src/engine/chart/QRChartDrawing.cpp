@@ -221,6 +221,19 @@ void DrawTitle(const TChartTitle& format, const QStringList& lines, QPainter& p,
     p.restore();
 }
 
+QPolygonF PointerPolygon(QRC::TSeriesPointerStyle style, const QPointF& at, double hx, double hy)
+{
+    const QRectF box(at.x() - hx, at.y() - hy, 2 * hx, 2 * hy);
+    switch (style) {
+    case QRC::psTriangle: return QPolygonF({QPointF(at.x(), box.top()), box.bottomRight(), box.bottomLeft()});
+    case QRC::psDownTriangle: return QPolygonF({box.topLeft(), box.topRight(), QPointF(at.x(), box.bottom())});
+    case QRC::psDiamond:
+        return QPolygonF({QPointF(at.x(), box.top()), QPointF(box.right(), at.y()), QPointF(at.x(), box.bottom()),
+                          QPointF(box.left(), at.y())});
+    default: return {};
+    }
+}
+
 void DrawPointer(QPainter& p, QRC::TSeriesPointerStyle style, const QPointF& at, double hx, double hy)
 {
     const QRectF box(at.x() - hx, at.y() - hy, 2 * hx, 2 * hy);
@@ -228,11 +241,8 @@ void DrawPointer(QPainter& p, QRC::TSeriesPointerStyle style, const QPointF& at,
     case QRC::psRectangle: p.drawRect(box); break;
     case QRC::psCircle: p.drawEllipse(box); break;
     case QRC::psTriangle:
-        p.drawPolygon(QPolygonF({QPointF(at.x(), box.top()), box.bottomRight(), box.bottomLeft()}));
-        break;
     case QRC::psDownTriangle:
-        p.drawPolygon(QPolygonF({box.topLeft(), box.topRight(), QPointF(at.x(), box.bottom())}));
-        break;
+    case QRC::psDiamond: p.drawPolygon(PointerPolygon(style, at, hx, hy)); break;
     case QRC::psCross:
         p.drawLine(QPointF(at.x(), box.top()), QPointF(at.x(), box.bottom()));
         p.drawLine(QPointF(box.left(), at.y()), QPointF(box.right(), at.y()));
@@ -246,10 +256,6 @@ void DrawPointer(QPainter& p, QRC::TSeriesPointerStyle style, const QPointF& at,
         p.drawLine(QPointF(box.left(), at.y()), QPointF(box.right(), at.y()));
         p.drawLine(box.topLeft(), box.bottomRight());
         p.drawLine(box.topRight(), box.bottomLeft());
-        break;
-    case QRC::psDiamond:
-        p.drawPolygon(QPolygonF({QPointF(at.x(), box.top()), QPointF(box.right(), at.y()),
-                                 QPointF(at.x(), box.bottom()), QPointF(box.left(), at.y())}));
         break;
     case QRC::psSmallDot: p.drawEllipse(at, 1.0, 1.0); break;
     }

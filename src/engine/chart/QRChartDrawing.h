@@ -42,6 +42,8 @@ void DrawTitle(const TChartTitle& format, const QStringList& lines, QPainter& p,
 
 // A pointer figure of the style, centred at `at`, half-sizes hx and hy.
 void DrawPointer(QPainter& p, QRC::TSeriesPointerStyle style, const QPointF& at, double hx, double hy);
+// The outline of a triangle, down-triangle or diamond pointer; empty for the other figures.
+QPolygonF PointerPolygon(QRC::TSeriesPointerStyle style, const QPointF& at, double hx, double hy);
 // A bar of the style between `bar`'s edges; `up` false when it grows downwards (or leftwards).
 void DrawBar(QPainter& p, QRC::TBarStyle style, const QRectF& bar, bool vertical, bool up);
 // The outline of a bar of the arrow style.

@@ -941,11 +941,9 @@ QPolygonF PointerOutline(QRC::TSeriesPointerStyle style, const QPointF& at, doub
     const QRectF box(at.x() - hx, at.y() - hy, 2 * hx, 2 * hy);
     switch (style) {
     case QRC::psCircle: return EllipseOutline(box, 20);
-    case QRC::psTriangle: return QPolygonF({QPointF(at.x(), box.top()), box.bottomRight(), box.bottomLeft()});
-    case QRC::psDownTriangle: return QPolygonF({box.topLeft(), box.topRight(), QPointF(at.x(), box.bottom())});
-    case QRC::psDiamond:
-        return QPolygonF({QPointF(at.x(), box.top()), QPointF(box.right(), at.y()), QPointF(at.x(), box.bottom()),
-                          QPointF(box.left(), at.y())});
+    case QRC::psTriangle:
+    case QRC::psDownTriangle:
+    case QRC::psDiamond: return PointerPolygon(style, at, hx, hy);
     default: return QPolygonF(box).mid(0, 4);
     }
 }
@@ -1028,6 +1026,25 @@ void ChartScene::AddSolids(ChartSolids& solids, const Shown& s)
     }
 }
 
+// A pie's circle in the plot, and the point of its rim at `degrees` (Qt's angles run clockwise
+// from twelve o'clock) around `centre`.
+struct PieCircle {
+    QPointF centre;
+    double radius = 0;
+    QPointF Rim(const QPointF& around, double degrees) const
+    {
+        const double a = degrees * std::numbers::pi / 180;
+        return QPointF(around.x() + radius * std::sin(a), around.y() - radius * std::cos(a));
+    }
+};
+
+PieCircle PieCircleOf(const QPieSeries& series, const QRectF& plot)
+{
+    return {QPointF(plot.left() + plot.width() * series.horizontalPosition(),
+                    plot.top() + plot.height() * series.verticalPosition()),
+            series.pieSize() * std::min(plot.width(), plot.height()) / 2};
+}
+
 void ChartScene::DrawPies3D(QPainter& p)
 {
     ChartSolids solids(FView);
@@ -1036,21 +1053,15 @@ void ChartScene::DrawPies3D(QPainter& p)
         auto* series = qobject_cast<QPieSeries*>(s.qt);
         if (!series)
             continue;
-        const double radius = series->pieSize() * std::min(plot.width(), plot.height()) / 2;
-        const QPointF centre(plot.left() + plot.width() * series->horizontalPosition(),
-                             plot.top() + plot.height() * series->verticalPosition());
+        const PieCircle circle = PieCircleOf(*series, plot);
+        const QPointF centre = circle.centre;
         const QPen pen = PenOf(*static_cast<const TPieSeries*>(s.model)->PiePen());
         const QList<QPieSlice*> slices = series->slices();
         for (qsizetype i = 0; i < slices.size(); ++i) {
             const QPieSlice* slice = slices[i];
-            // Qt's angles run clockwise from twelve o'clock.
-            const auto at = [&](const QPointF& c, double degrees) {
-                const double a = degrees * std::numbers::pi / 180;
-                return QPointF(c.x() + radius * std::sin(a), c.y() - radius * std::cos(a));
-            };
             const QPointF c = slice->isExploded()
                                   ? centre
-                                        + (at(centre, slice->startAngle() + slice->angleSpan() / 2) - centre)
+                                        + (circle.Rim(centre, slice->startAngle() + slice->angleSpan() / 2) - centre)
                                               * slice->explodeDistanceFactor()
                                   : centre;
             QPolygonF outline;
@@ -1058,7 +1069,7 @@ void ChartScene::DrawPies3D(QPainter& p)
                 outline << c;
             const int steps = std::max(2, static_cast<int>(std::ceil(slice->angleSpan() / 4)));
             for (int k = 0; k <= steps; ++k)
-                outline << at(c, slice->startAngle() + slice->angleSpan() * k / steps);
+                outline << circle.Rim(c, slice->startAngle() + slice->angleSpan() * k / steps);
             const QBrush brush = size_t(i) < s.sliceBrushes.size() ? s.sliceBrushes[size_t(i)] : QBrush(Qt::gray);
             solids.Extrude(outline, 0, FDepth, brush, pen, 130, 130);
         }
@@ -1075,13 +1086,9 @@ void ChartScene::DrawMarks(QPainter& p, const Shown& s)
         auto* series = qobject_cast<QPieSeries*>(s.qt);
         if (!Perspective() || !series)
             return;
-        const QRectF plot = FView.Plot();
-        const double radius = series->pieSize() * std::min(plot.width(), plot.height()) / 2;
-        const QPointF centre(plot.left() + plot.width() * series->horizontalPosition(),
-                             plot.top() + plot.height() * series->verticalPosition());
+        const PieCircle circle = PieCircleOf(*series, FView.Plot());
         for (const QPieSlice* slice : series->slices()) {
-            const double a = (slice->startAngle() + slice->angleSpan() / 2) * std::numbers::pi / 180;
-            const QPointF rim(centre.x() + radius * std::sin(a), centre.y() - radius * std::cos(a));
+            const QPointF rim = circle.Rim(circle.centre, slice->startAngle() + slice->angleSpan() / 2);
             DrawMark(p, *s.model->Marks(), slice->label(), FView.Map(rim.x(), rim.y(), 0));
         }
         return;
@@ -1269,6 +1276,30 @@ std::vector<double> LabelValues(QAbstractAxis* axis, double min, double max)
     return values;
 }
 
+// Where value `v` stands along the axis in the plot.
+double AxisPosition(const Axis& a, double v, const QRectF& plot)
+{
+    double t = a.model->Logarithmic ? (std::log10(v) - std::log10(a.min)) / (std::log10(a.max) - std::log10(a.min))
+                                    : (v - a.min) / (a.max - a.min);
+    if (a.model->Inverted)
+        t = 1 - t;
+    return a.vertical ? plot.bottom() - t * plot.height() : plot.left() + t * plot.width();
+}
+
+// The plot's edge the axis runs along, and which way is out of the plot (-1 or 1).
+double AxisEdge(const Axis& a, const QRectF& plot)
+{
+    return a.side == Qt::AlignLeft    ? plot.left()
+           : a.side == Qt::AlignRight ? plot.right()
+           : a.side == Qt::AlignTop   ? plot.top()
+                                      : plot.bottom();
+}
+
+double AxisOut(const Axis& a)
+{
+    return a.side == Qt::AlignLeft || a.side == Qt::AlignTop ? -1 : 1;
+}
+
 void ChartScene::DrawAxes(QPainter& p, const QRectF& plot)
 {
     p.save();
@@ -1277,19 +1308,8 @@ void ChartScene::DrawAxes(QPainter& p, const QRectF& plot)
             continue;
         const TChartAxis& m = *a.model;
         const bool log = m.Logarithmic;
-        const auto at = [&](double v) {
-            double t = log ? (std::log10(v) - std::log10(a.min)) / (std::log10(a.max) - std::log10(a.min))
-                           : (v - a.min) / (a.max - a.min);
-            if (m.Inverted)
-                t = 1 - t;
-            return a.vertical ? plot.bottom() - t * plot.height() : plot.left() + t * plot.width();
-        };
-        // Where the axis runs, and which way is out of the plot.
-        const double edge = a.side == Qt::AlignLeft    ? plot.left()
-                            : a.side == Qt::AlignRight ? plot.right()
-                            : a.side == Qt::AlignTop   ? plot.top()
-                                                       : plot.bottom();
-        const double out = a.side == Qt::AlignLeft || a.side == Qt::AlignTop ? -1 : 1;
+        const auto at = [&](double v) { return AxisPosition(a, v, plot); };
+        const double edge = AxisEdge(a, plot), out = AxisOut(a);
         const auto tick = [&](double v, double from, double to) {
             const double c = at(v);
             if (a.vertical)
@@ -1344,15 +1364,10 @@ void ChartScene::RenderScene(QPainter& p, const QSizeF& size)
 {
     const QRectF all(QPointF(0, 0), size);
     const QRectF plot = FQChart->plotArea().translated(FQChart->pos());
-    if (!FView.Is3D()) {
-        FScene.render(&p, all, all, Qt::IgnoreAspectRatio);
-        DrawAxes(p, plot);
-        DrawAxisTexts(p, plot);
-        return;
-    }
-    // The axes, grid and labels stand on the plot's front.
+    // In 3D the axes and grid stand on the plot's front; the labels stay upright.
     p.save();
-    p.setTransform(FView.Plane(0), true);
+    if (FView.Is3D())
+        p.setTransform(FView.Plane(0), true);
     FScene.render(&p, all, all, Qt::IgnoreAspectRatio);
     DrawAxes(p, plot);
     p.restore();
@@ -1366,11 +1381,7 @@ void ChartScene::DrawAxisTexts(QPainter& p, const QRectF& plot)
         if (!a.qt || !a.qt->isVisible())
             continue;
         const TChartAxis& m = *a.model;
-        const double edge = a.side == Qt::AlignLeft    ? plot.left()
-                            : a.side == Qt::AlignRight ? plot.right()
-                            : a.side == Qt::AlignTop   ? plot.top()
-                                                       : plot.bottom();
-        const double out = a.side == Qt::AlignLeft || a.side == Qt::AlignTop ? -1 : 1;
+        const double edge = AxisEdge(a, plot), out = AxisOut(a);
         const double gap = std::max(0, m.TickLength) + kLabelGap;
         // Text placed out from `at` on the axis's side, upright.
         const auto place = [&](const QString& text, const QFont& font, double along, double away, int angle,
@@ -1398,13 +1409,7 @@ void ChartScene::DrawAxisTexts(QPainter& p, const QRectF& plot)
         if (m.Labels && m.LabelStyle != QRC::talNone) {
             p.setPen(ColorOf(m.LabelsFont()->Color()));
             const QFont font = FontOf(*m.LabelsFont());
-            const auto at = [&](double v) {
-                double t = m.Logarithmic ? (std::log10(v) - std::log10(a.min)) / (std::log10(a.max) - std::log10(a.min))
-                                         : (v - a.min) / (a.max - a.min);
-                if (m.Inverted)
-                    t = 1 - t;
-                return a.vertical ? plot.bottom() - t * plot.height() : plot.left() + t * plot.width();
-            };
+            const auto at = [&](double v) { return AxisPosition(a, v, plot); };
             if (auto* category = qobject_cast<QCategoryAxis*>(a.qt)) {
                 for (const QString& label : category->categoriesLabels())
                     widest = std::max(widest, place(label, font, at(category->endValue(label)), gap, m.LabelsAngle));

@@ -69,6 +69,14 @@ ChartProjection::ChartProjection(const TDBChart& chart, const QRectF& plot, cons
     FEye = view.Perspective > 0 ? diagonal * 60.0 / std::min(view.Perspective, 100) : 0;
 }
 
+ChartPoint3D ChartProjection::Turned(double x, double y, double z) const
+{
+    // Turned about the upright axis through the box's centre, then tilted.
+    const double X = x - FPlot.center().x(), Y = y - FPlot.center().y(), Z = z - FDepth / 2;
+    const double z1 = Z * FCosA - X * FSinA;
+    return {X * FCosA + Z * FSinA, Y * FCosE - z1 * FSinE, z1 * FCosE + Y * FSinE};
+}
+
 QPointF ChartProjection::Map(double x, double y, double z) const
 {
     if (!FOn)
@@ -77,15 +85,10 @@ QPointF ChartProjection::Map(double x, double y, double z) const
     if (FOrthogonal) {
         q = QPointF(x + z, y - z);
     } else {
-        // Turned about the upright axis through the box's centre, then tilted, then seen from the eye.
-        const double cx = FPlot.center().x(), cy = FPlot.center().y();
-        const double X = x - cx, Y = y - cy, Z = z - FDepth / 2;
-        const double x1 = X * FCosA + Z * FSinA;
-        const double z1 = Z * FCosA - X * FSinA;
-        const double y2 = Y * FCosE - z1 * FSinE;
-        const double z2 = z1 * FCosE + Y * FSinE;
-        const double s = FEye > 0 ? FEye / std::max(FEye + z2, FEye * 0.05) : 1;
-        q = QPointF(cx + x1 * s, cy + y2 * s);
+        // Then seen from the eye.
+        const ChartPoint3D t = Turned(x, y, z);
+        const double s = FEye > 0 ? FEye / std::max(FEye + t.z, FEye * 0.05) : 1;
+        q = QPointF(FPlot.center().x() + t.x * s, FPlot.center().y() + t.y * s);
     }
     return FCentre + (q - FCentre) * FZoom + FOffset;
 }
@@ -96,9 +99,7 @@ double ChartProjection::Distance(double x, double y, double z) const
         return 0;
     if (FOrthogonal)
         return z - x + y;
-    const double X = x - FPlot.center().x(), Y = y - FPlot.center().y(), Z = z - FDepth / 2;
-    const double z1 = Z * FCosA - X * FSinA;
-    return z1 * FCosE + Y * FSinE;
+    return Turned(x, y, z).z;
 }
 
 QTransform ChartProjection::Plane(double z) const

@@ -34,6 +34,9 @@ public:
     QRectF Bounds() const;
 
 private:
+    // A point turned and tilted by the view, from the box's centre; z grows away from the viewer.
+    ChartPoint3D Turned(double x, double y, double z) const;
+
     bool FOn = false;
     bool FOrthogonal = true;
     QRectF FPlot;

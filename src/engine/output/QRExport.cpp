@@ -12,7 +12,6 @@
 #include <QImage>
 #include <QtMath>
 #include <QDir>
-#include <QFileInfo>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>

@@ -122,7 +122,7 @@ public:
         return FFile.read(std::min<qint64>(first, 1024));
     }
 
-    const QString FileName() const { return FFile.fileName(); }
+    QString FileName() const { return FFile.fileName(); }
 
 private:
     void ReadCrossReference()

@@ -3,6 +3,7 @@
 // grouping, order and parameters. It writes its SQL, reads one back through the
 // statement parser, and is kept as meta-SQL text beside a query's SQL.
 #pragma once
+#include <QHash>
 #include <QList>
 #include <QPoint>
 #include <QString>
@@ -121,6 +122,9 @@ public:
     // The joins in the order SQL() writes them (each after the tables its links name), and the
     // FROM list's tables as written; a join SQL() leaves out is not listed.
     QList<qsizetype> WrittenOrder(QStringList* from = nullptr) const;
+    // Each table name (as NameKey has it) with the index of the last table of that name, the one
+    // the written SQL takes for it.
+    QHash<QString, qsizetype> TableIndex() const;
     // Reads a SELECT statement; throws EQuerySyntaxError for text it cannot read.
     static TatMetaSQL FromSQL(const QString& text);
     // The tables the query reads (sub-selects included), each once, as the database names them.

@@ -543,9 +543,7 @@ TatMetaSQL TatMetaSQL::FromSQL(const QString& text)
     for (qsizetype i = 0; i < m.Tables.size(); ++i)
         if (!joined.contains(NameKey(m.Tables[i].RefName())))
             take(i);
-    QHash<QString, qsizetype> tableAt; // the last table of a name, as the writer takes it
-    for (qsizetype i = 0; i < m.Tables.size(); ++i)
-        tableAt.insert(NameKey(m.Tables[i].RefName()), i);
+    const QHash<QString, qsizetype> tableAt = m.TableIndex();
     for (qsizetype j = 0; j < order.size(); ++j)
         take(tableAt.value(NameKey(m.Joins[j].Table), -1));
     for (qsizetype i = 0; i < m.Tables.size(); ++i)

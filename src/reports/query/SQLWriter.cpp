@@ -83,13 +83,19 @@ QString TSQLJoin::OnText() const
     return parts.join(QStringLiteral(" AND "));
 }
 
+QHash<QString, qsizetype> TatMetaSQL::TableIndex() const
+{
+    QHash<QString, qsizetype> index;
+    for (qsizetype t = 0; t < Tables.size(); ++t)
+        index.insert(NameKey(Tables[t].RefName()), t);
+    return index;
+}
+
 QList<qsizetype> TatMetaSQL::WrittenOrder(QStringList* from) const
 {
     // Tables that no join brings in stand in the FROM list, the rest follow their joins,
     // each join after the tables its condition names.
-    QHash<QString, qsizetype> tableAt;
-    for (qsizetype t = 0; t < Tables.size(); ++t)
-        tableAt.insert(NameKey(Tables[t].RefName()), t);
+    const QHash<QString, qsizetype> tableAt = TableIndex();
     QHash<QString, qsizetype> joinOf;
     for (qsizetype j = 0; j < Joins.size(); ++j)
         if (tableAt.contains(NameKey(Joins[j].Table)) && !joinOf.contains(NameKey(Joins[j].Table)))
@@ -165,9 +171,7 @@ QString TatMetaSQL::SQL() const
 
     QStringList from;
     const QList<qsizetype> joins = WrittenOrder(&from);
-    QHash<QString, qsizetype> tableAt; // the last table of a name, as the order takes it
-    for (qsizetype i = 0; i < Tables.size(); ++i)
-        tableAt.insert(NameKey(Tables[i].RefName()), i);
+    const QHash<QString, qsizetype> tableAt = TableIndex();
     const auto tableOf = [&](const QString& ref) -> const TSQLTable& { return Tables[tableAt.value(NameKey(ref), 0)]; };
     out += QStringLiteral("\nFROM ") + from.join(QStringLiteral(", "));
     for (const qsizetype at : joins) {
