@@ -45,9 +45,14 @@ void DrawRecordedPicture(QPainter& painter, const QByteArray& data, const QPoint
         return;
     QPicture picture;
     picture.setData(data.constData(), uint(data.size()));
+    // Played back, a picture grows by the device's resolution over its own (a PDF writer's 600
+    // against 96); `scale` holds that already.
+    const QPaintDevice* device = painter.device();
+    const double dx = device ? double(device->logicalDpiX()) / picture.logicalDpiX() : 1;
+    const double dy = device ? double(device->logicalDpiY()) / picture.logicalDpiY() : 1;
     painter.save();
     painter.translate(at);
-    painter.scale(scale, scale);
+    painter.scale(scale / dx, scale / dy);
     painter.drawPicture(0, 0, picture);
     painter.restore();
 }
