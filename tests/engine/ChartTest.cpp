@@ -4,14 +4,12 @@
 #include "engine/chart/QRChartView3D.h"
 #include "engine/generation/QRGenerator.h"
 #include "engine/model/QRChart.h"
-#include "engine/output/QRExport.h"
 #include "engine/output/QRPageDump.h"
 #include "platform/data/DataSource.h"
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPicture>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace enginetest;
@@ -481,15 +479,7 @@ TEST(ChartPdf, APdfPageShowsTheChartWhereThePreviewDoes)
     AddSeries<TBarSeries>(b, chart, "S1", {3, 5, 2, 6});
     const auto prepared = PrepareReport(b.Report());
     ASSERT_TRUE(prepared);
-    testsupport::TempDir dir;
-    const QString pdf = dir.file(QStringLiteral("wykres.pdf"));
-    ExportToPdf(*prepared, pdf, 1);
-    // The PDF's page as pixels of the preview's size.
-    QProcess p;
-    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
-                                         QStringLiteral("-singlefile"), pdf, dir.file(QStringLiteral("strona"))});
-    ASSERT_TRUE(p.waitForFinished(30000));
-    const QImage printed(dir.file(QStringLiteral("strona.png")));
+    const QImage printed = RenderPdfPage(*prepared, 0);
     ASSERT_FALSE(printed.isNull());
     const QImage preview = RenderPage(*prepared, 0);
     const auto marked = [](QColor c) { return c.lightness() < 235; };

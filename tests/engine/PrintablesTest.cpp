@@ -261,8 +261,12 @@ TEST_F(Printables, EachKindPrintsAsItShows)
         const auto prepared = PrepareReport(b.Report());
         ASSERT_TRUE(prepared);
         ExpectDumpHas(DumpPreparedPage(*prepared, 0), c.dump);
-        if (c.pixels)
+        if (c.pixels) {
             c.pixels(RenderPage(*prepared, 0));
+            // The PDF export shows the same.
+            SCOPED_TRACE("PDF");
+            c.pixels(RenderPdfPage(*prepared, 0));
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include "ReportFixture.h"
+#include "engine/output/QRExport.h"
 #include "engine/output/QRPageRenderer.h"
 #include <QPainter>
 #include <QProcess>
@@ -108,6 +109,20 @@ QImage RenderPage(const TQRPreparedReport& report, int index, double scale)
     painter.setRenderHint(QPainter::TextAntialiasing);
     TQRPageRenderer(report, painter, scale).DrawPage(report.Page(index));
     return image;
+}
+
+QImage RenderPdfPage(const TQRPreparedReport& report, int index)
+{
+    testsupport::TempDir dir;
+    const QString pdf = dir.file(QStringLiteral("strona.pdf"));
+    ExportToPdf(report, pdf, 1);
+    const QString page = QString::number(index + 1);
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-f"), page, QStringLiteral("-l"), page,
+             QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, dir.file(QStringLiteral("strona"))});
+    p.waitForFinished(30000);
+    return QImage(dir.file(QStringLiteral("strona.png"))).convertToFormat(QImage::Format_RGB32);
 }
 
 int CountPixels(const QImage& image, const QRect& area, const std::function<bool(QColor)>& test)

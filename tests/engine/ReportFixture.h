@@ -53,6 +53,8 @@ private:
 QImage RenderWidget(QWidget& widget);
 // Page `index` drawn at `scale` device pixels per report pixel on white.
 QImage RenderPage(const TQRPreparedReport& report, int index, double scale = 1);
+// Page `index` (from 0) of the report's PDF export, as pixels of RenderPage's size (pdftoppm at 96 dpi).
+QImage RenderPdfPage(const TQRPreparedReport& report, int index);
 // Pixels of `area` that satisfy `test`, and their bounding box.
 int CountPixels(const QImage& image, const QRect& area, const std::function<bool(QColor)>& test);
 QRect PixelBox(const QImage& image, const QRect& area, const std::function<bool(QColor)>& test);
