@@ -1,6 +1,6 @@
 // Fuzz target: the query builder's meta-SQL text, as report files carry it after "|||".
 // A text that reads must write back to a text that reads to the same query.
-#include "reports/query/MetaSQL.h"
+#include "query/MetaSQL.h"
 #include <cstddef>
 #include <cstdint>
 

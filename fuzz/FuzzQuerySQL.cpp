@@ -1,7 +1,7 @@
 // Fuzz target: SQL read into the query builder (query texts come from report files), and
 // the table list offline packages take from it. What reads must write SQL that reads back
 // to the same query.
-#include "reports/query/MetaSQL.h"
+#include "query/MetaSQL.h"
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

@@ -8,7 +8,7 @@
 #include "engine/model/QRChartSeries.h"
 #include "platform/MemTable.h"
 #include "platform/data/DataSnapshot.h"
-#include "reports/query/MetaSQL.h"
+#include "query/MetaSQL.h"
 #include <QApplication>
 #include <QDate>
 #include <QDir>

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds the project in build/ with every core; TOLVIDAR_TARGETS (for example
-# "tolvidar", the program alone) limits the build to those targets.
+# "tolvidar", the program alone) limits the build to those targets; TOLVIDAR_JOBS sets how many
+# compile jobs run at once (every core by default).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TOLVIDAR_BUILD_DIR:-$here/build}"
@@ -16,4 +17,4 @@ targets=()
 for t in ${TOLVIDAR_TARGETS:-}; do
   targets+=(--target "$t")
 done
-cmake --build "$build" --parallel "$(nproc)" "${targets[@]}"
+cmake --build "$build" --parallel "${TOLVIDAR_JOBS:-$(nproc)}" "${targets[@]}"

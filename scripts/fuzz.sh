@@ -59,10 +59,10 @@ case "$name" in
   dataset_filter)
     literals '^(?!\s*select\b).*(=|<|>|\blike\b)' "$seeds" "$here/tests/platform/DataSetTest.cpp" ;;
   query_sql)
-    literals "$sql" "$seeds" "$here"/tests/reports/query/*.cpp ;;
+    literals "$sql" "$seeds" "$here"/tests/query/*.cpp ;;
   query_meta_sql)
     # the meta-SQL texts of the queries the tests read
-    literals "$sql" "$seeds/sql" "$here"/tests/reports/query/*.cpp
+    literals "$sql" "$seeds/sql" "$here"/tests/query/*.cpp
     ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_seeds" metasql "$seeds" "$seeds/sql"
     rm -r "$seeds/sql" ;;
   rtf)

@@ -6,4 +6,4 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
 cd "${TOLVIDAR_BUILD_DIR:-$here/build}"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+ctest --output-on-failure --parallel "${TOLVIDAR_JOBS:-$(nproc)}" --timeout 600

@@ -2,7 +2,7 @@
 // writing its SQL again (target: under 100 ms), beside the bare statement parse of the
 // same text, and the model's meta-SQL text written and read.
 #include "SQL_Parser/AdvancedSQLParser.h"
-#include "reports/query/MetaSQL.h"
+#include "query/MetaSQL.h"
 #include <benchmark/benchmark.h>
 
 namespace {

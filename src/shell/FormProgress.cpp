@@ -1,6 +1,6 @@
 #include "shell/FormProgress.h"
 #include "platform/data/ADODataSet.h"
-#include "reports/query/ObjectText.h"
+#include "query/ObjectText.h"
 #include "shell/Komunikaty.h"
 #include <QApplication>
 #include <QFileInfo>

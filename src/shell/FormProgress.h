@@ -5,7 +5,7 @@
 #include "platform/OverrideCursor.h"
 #include "platform/data/ADOConnection.h"
 #include "platform/data/ADODataSet.h"
-#include "reports/query/QueryDatabase.h"
+#include "query/QueryDatabase.h"
 #include "shell/ReportHolder.h"
 #include <QDialog>
 #include <QWidget>

@@ -3,7 +3,7 @@
 #include "platform/data/DataSource.h"
 #include "reports/QuickRepExt.h"
 #include "reports/designer/RaportDesigner.h"
-#include "reports/query/VisualQuery.h"
+#include "query/VisualQuery.h"
 #include "reports/wizards/DataSetForm.h"
 #include "reports/wizards/DataSoursList.h"
 #include "reports/wizards/DataSourceEditing.h"

@@ -2,7 +2,7 @@
 #include "shell/ModalResult.h"
 #include "platform/Dialogs.h"
 #include "platform/data/ADODataSet.h"
-#include "reports/query/MetaSQL.h"
+#include "query/MetaSQL.h"
 #include "TestSupport.h"
 #include <QBuffer>
 #include <QFile>

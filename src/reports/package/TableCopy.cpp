@@ -4,8 +4,8 @@
 #include "platform/data/FieldTypeNames.h"
 #include "reports/QuickRepExt.h"
 #include "reports/package/PackageDatabase.h"
-#include "reports/query/MetaSQL.h"
-#include "reports/query/SQLNames.h"
+#include "query/MetaSQL.h"
+#include "query/SQLNames.h"
 #include "shell/ADODBLogic.h"
 #include "reports/package/PackageProgress.h"
 #include <QSqlError>

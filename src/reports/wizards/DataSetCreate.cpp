@@ -5,7 +5,7 @@
 #include "platform/stream/StreamError.h"
 #include "reports/QuickRepExt.h"
 #include "reports/commands/QrAppActionForm.h"
-#include "reports/query/VisualQuery.h"
+#include "query/VisualQuery.h"
 #include "reports/wizards/DataSetForm.h"
 #include "shell/ADODBLogic.h"
 #include "shell/FormProgress.h"

@@ -9,7 +9,7 @@
 #include "reports/QuickRepExt.h"
 #include "reports/commands/QrAppActionForm.h"
 #include "reports/designer/RaportDesigner.h"
-#include "reports/query/VisualQuery.h"
+#include "query/VisualQuery.h"
 #include "shell/ADODBLogic.h"
 #include "shell/FormProgress.h"
 #include "shell/Globals.h"

@@ -3,7 +3,7 @@
 // values go into the query's parameters when the data source is made.
 #include "platform/data/ADODataSet.h"
 #include "platform/data/SqlParameters.h"
-#include "reports/query/VisualQuery.h"
+#include "query/VisualQuery.h"
 #include "reports/wizards/DataSetForm.h"
 #include <QCalendarWidget>
 #include <QComboBox>

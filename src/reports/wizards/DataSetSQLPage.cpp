@@ -6,7 +6,7 @@
 #include "platform/Settings.h"
 #include "platform/Win1250.h"
 #include "platform/data/ADODataSet.h"
-#include "reports/query/VisualQuery.h"
+#include "query/VisualQuery.h"
 #include "reports/wizards/DataSetForm.h"
 #include "shell/ADODBLogic.h"
 #include "shell/FormProgress.h"

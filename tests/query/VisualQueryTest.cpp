@@ -3,10 +3,10 @@
 #include "DataSetFixture.h"
 #include "platform/data/ADOConnection.h"
 #include "platform/data/DataSet.h"
-#include "reports/query/QueryCanvas.h"
-#include "reports/query/QueryDatabase.h"
-#include "reports/query/QueryGrids.h"
-#include "reports/query/VisualQuery.h"
+#include "query/QueryCanvas.h"
+#include "query/QueryDatabase.h"
+#include "query/QueryGrids.h"
+#include "query/VisualQuery.h"
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>

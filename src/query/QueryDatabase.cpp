@@ -1,9 +1,9 @@
-#include "reports/query/QueryDatabase.h"
+#include "query/QueryDatabase.h"
 #include "platform/data/ADOConnection.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/SchemaLookup.h"
-#include "reports/query/SQLNames.h"
+#include "query/SQLNames.h"
 
 namespace query {
 

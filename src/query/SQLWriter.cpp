@@ -1,6 +1,6 @@
 // The SQL of the meta-SQL object.
-#include "reports/query/MetaSQL.h"
-#include "reports/query/SQLNames.h"
+#include "query/MetaSQL.h"
+#include "query/SQLNames.h"
 #include <QHash>
 #include <QSet>
 #include <set>

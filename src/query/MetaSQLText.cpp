@@ -1,7 +1,7 @@
 // The meta-SQL text: the builder's container with the parameter definitions, followed
 // by the object "MetaSql1" that holds the query.
-#include "reports/query/MetaSQL.h"
-#include "reports/query/ObjectText.h"
+#include "query/MetaSQL.h"
+#include "query/ObjectText.h"
 #include <QHash>
 
 namespace query {

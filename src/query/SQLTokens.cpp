@@ -1,8 +1,8 @@
-#include "reports/query/SQLTokens.h"
+#include "query/SQLTokens.h"
 #include "SQL_Parser/BasicSQLParser.h"
 #include "SQL_Parser/Exceptions.h"
-#include "reports/query/MetaSQL.h"
-#include "reports/query/SQLNames.h"
+#include "query/MetaSQL.h"
+#include "query/SQLNames.h"
 #include <QSet>
 #include <QStringList>
 

@@ -1,8 +1,8 @@
-#include "reports/query/MetaSQL.h"
+#include "query/MetaSQL.h"
 #include "platform/Log.h"
-#include "reports/query/Log.h"
-#include "reports/query/SQLNames.h"
-#include "reports/query/SQLTokens.h"
+#include "query/Log.h"
+#include "query/SQLNames.h"
+#include "query/SQLTokens.h"
 #include <QSet>
 
 namespace query {

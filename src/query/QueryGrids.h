@@ -1,7 +1,7 @@
 // The builder's pages below the canvas: the selected fields with alias, aggregate, order
 // and grouping, and the condition lists of WHERE and HAVING.
 #pragma once
-#include "reports/query/MetaSQL.h"
+#include "query/MetaSQL.h"
 #include <QWidget>
 
 class QCheckBox;

@@ -1,6 +1,6 @@
 // The meta-SQL object: SQL read back and written again, its meta-SQL text, the tables a
 // query reads, syntax errors with their place, and editing.
-#include "reports/query/MetaSQL.h"
+#include "query/MetaSQL.h"
 #include <gtest/gtest.h>
 
 using namespace query;

@@ -1,3 +1,3 @@
-#include "reports/query/Log.h"
+#include "query/Log.h"
 
 Q_LOGGING_CATEGORY(lcQuery, "tolvidar.query")

@@ -1,5 +1,5 @@
-#include "reports/query/ObjectText.h"
-#include "reports/query/MetaSQL.h"
+#include "query/ObjectText.h"
+#include "query/MetaSQL.h"
 
 namespace query {
 

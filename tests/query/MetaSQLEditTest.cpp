@@ -1,6 +1,6 @@
 // Editing the meta-SQL object as the builder's canvas does, and meta-SQL texts from outside.
-#include "reports/query/MetaSQL.h"
-#include "reports/query/ObjectText.h"
+#include "query/MetaSQL.h"
+#include "query/ObjectText.h"
 #include <gtest/gtest.h>
 
 using namespace query;

@@ -1,7 +1,7 @@
-#include "reports/query/QueryGrids.h"
+#include "query/QueryGrids.h"
 #include "platform/Dialogs.h"
-#include "reports/query/SQLNames.h"
-#include "reports/query/VisualQuery.h"
+#include "query/SQLNames.h"
+#include "query/VisualQuery.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 // Not part of the program: the query builder alone in a window over an SQLite file reached
 // through the SQLite ODBC driver, for trying it by hand. Prints the SQL at every change.
 #include "platform/data/ADOConnection.h"
-#include "reports/query/QueryDatabase.h"
-#include "reports/query/VisualQuery.h"
+#include "query/QueryDatabase.h"
+#include "query/VisualQuery.h"
 #include <QApplication>
 #include <QFile>
 #include <QSqlDatabase>

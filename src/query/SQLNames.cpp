@@ -1,4 +1,4 @@
-#include "reports/query/SQLNames.h"
+#include "query/SQLNames.h"
 #include <QSet>
 
 namespace query {

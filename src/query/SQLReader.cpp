@@ -2,9 +2,9 @@
 #include "SQL_Parser/AdvancedSQLParser.h"
 #include "SQL_Parser/Exceptions.h"
 #include "SQL_Parser/SelectSQLStatement.h"
-#include "reports/query/MetaSQL.h"
-#include "reports/query/SQLNames.h"
-#include "reports/query/SQLTokens.h"
+#include "query/MetaSQL.h"
+#include "query/SQLNames.h"
+#include "query/SQLTokens.h"
 #include <QHash>
 #include <QSet>
 #include <vector>

@@ -3,7 +3,7 @@
 // and the selected fields, conditions, grouping, order and parameters edited below; the
 // SQL shows live and every change of the query is signalled.
 #pragma once
-#include "reports/query/MetaSQL.h"
+#include "query/MetaSQL.h"
 #include <QWidget>
 #include <functional>
 

@@ -1,9 +1,9 @@
-#include "reports/query/VisualQuery.h"
+#include "query/VisualQuery.h"
 #include "platform/data/DataSet.h"
-#include "reports/query/QueryCanvas.h"
-#include "reports/query/QueryDatabase.h"
-#include "reports/query/QueryGrids.h"
-#include "reports/query/SQLNames.h"
+#include "query/QueryCanvas.h"
+#include "query/QueryDatabase.h"
+#include "query/QueryGrids.h"
+#include "query/SQLNames.h"
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>

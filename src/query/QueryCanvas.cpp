@@ -1,7 +1,7 @@
-#include "reports/query/QueryCanvas.h"
+#include "query/QueryCanvas.h"
 #include "platform/Dialogs.h"
-#include "reports/query/SQLNames.h"
-#include "reports/query/VisualQuery.h"
+#include "query/SQLNames.h"
+#include "query/VisualQuery.h"
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
