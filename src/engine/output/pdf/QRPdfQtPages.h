@@ -1,18 +1,31 @@
-// One PDF document from the files that several PDF writers drew, each some of the document's
-// pages: the parts' objects renumbered into one file, one page tree with every page in its place.
-// The parts are files this program's PDF writer made a moment before; their fonts and pictures
-// stay each with its own pages.
+// Pages that Qt's PDF writer drew (what the PDF writer of our own leaves to Qt: formatted texts,
+// charts, texts of other scripts) taken into our document, each as a form that our page draws
+// where the items stood: the page's content and everything its resources need, renumbered.
+// The files are ones this program's PDF writer made a moment before.
 #pragma once
 #include <QString>
+#include <map>
+#include <memory>
 #include <vector>
 
-class QIODevice;
+class TQRPdfFile;
 
-struct TQRPdfPart {
-    QString fileName;
-    std::vector<int> pages; // the document's index (from 0) of each of the part's pages, in order
+class TQRPdfQtPages {
+public:
+    // Reads the file's cross-reference table and its list of pages; throws EQRError when it
+    // cannot be read or is not a PDF as Qt's writer makes them.
+    explicit TQRPdfQtPages(const QString& fileName);
+    ~TQRPdfQtPages();
+    int PageCount() const { return int(FPages.size()); }
+    // Page `index` (from 0) written into `file` as a form XObject (with what it needs, each
+    // object once for all the forms of this file); its object number.
+    int Form(TQRPdfFile& file, int index);
+
+private:
+    class Reader;
+    int Copy(TQRPdfFile& file, int number);
+
+    std::unique_ptr<Reader> FReader;
+    std::vector<int> FPages;
+    std::map<int, int> FCopied; // the file's object numbers to the document's
 };
-
-// Writes the document of `pageCount` pages to `out`. False when `out` refused bytes (its owner
-// knows why); throws EQRError when a part cannot be read or is not a PDF as the writer makes them.
-bool JoinPdfParts(const std::vector<TQRPdfPart>& parts, int pageCount, QIODevice& out);
