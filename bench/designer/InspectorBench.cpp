@@ -1,6 +1,7 @@
 // Refilling the property inspector on a report of 500 controls, painted: one control selected
 // (target under 20 ms) and a selection of 50 (target under 50 ms); beside them a plain grid
 // filled with the same 18 rows of text, the least any inspector pays for showing them.
+#include "BenchTargets.h"
 #include "DesignerBenchReport.h"
 #include "reports/ReportClasses.h"
 #include "reports/designer/RaportDesigner.h"
@@ -95,8 +96,5 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     RegisterReportClasses();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunWithTargets(argc, argv, {{"BM_SelectOneOf500", 20}, {"BM_SelectFiftyOf500", 50}});
 }

@@ -3,6 +3,7 @@
 // number of plain widgets as the floor. Run one side per process:
 //   scripts/bench.sh reports/bench_reports --benchmark_filter=BM_CreateControls
 //   scripts/bench.sh reports/bench_reports --benchmark_filter=BM_PlainWidgets
+#include "BenchTargets.h"
 #include "reports/QRExtPrintables.h"
 #include "reports/QuickRepExt.h"
 #include "reports/ReportClasses.h"
@@ -117,8 +118,9 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     RegisterReportClasses();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunWithTargets(argc, argv,
+                                 {{"BM_SaveReport", 50},
+                                  {"BM_LoadReport", 50},
+                                  {"BM_CreateControls/10000", 1000},
+                                  {"BM_LoadLargeReport/10000", 500}});
 }
