@@ -3,6 +3,7 @@
 #include "GUI/GUIActions.h"
 #include "GUI/GUIHooks.h"
 #include "GUI/GUIHost.h"
+#include "GUI/GUIItems.h"
 #include "GUI/QrGUISettings.h"
 #include "GUI/SectionButtons.h"
 #include "GUI/SectionDialogs.h"
@@ -14,6 +15,7 @@
 #include "shell/Globals.h"
 #include "shell/MainHooks.h"
 #include "shell/QrSlave.h"
+#include "shell/StartMode.h"
 #include "shell/fmain.h"
 #include <QComboBox>
 #include <QCursor>
@@ -72,6 +74,41 @@ TImageListBox* preview(TQrGUISettingsForm* e, const char* name)
 }
 
 } // namespace
+
+TEST(LookEditor, OpensAt705By460InTheMiddleOfTheMainWindow)
+{
+    GuiDb g;
+    struct Clean {
+        ~Clean()
+        {
+            platform::setDialogHandler({});
+            shell::Hooks() = shell::MainHooks{};
+            shell::ResetStartValues();
+        }
+    } clean;
+    shell::ParseCommandLine({"-sl", "DEMO", "demo"});
+    shell::TfrmMain main(QStringList{"-sl", "DEMO", "demo"});
+    InstallGUIHooks(&main);
+    main.show();
+    ASSERT_TRUE(main.FormActivate());
+    // away from the screen's middle, large enough to hold the editor
+    main.setWindowState(Qt::WindowNoState);
+    main.setGeometry(60, 50, 730, 540);
+    ASSERT_NE(main.frameGeometry().center(), QGuiApplication::primaryScreen()->availableGeometry().center());
+    QRect shown;
+    QSize size;
+    onDialog<TQrGUISettingsForm>([&](TQrGUISettingsForm* e) {
+        e->show();
+        shown = e->frameGeometry();
+        size = e->size();
+        e->ShowPage(TQrGUISettingsForm::pgPopupSettings); // the longest page scrolls in it
+        EXPECT_EQ(e->size(), QSize(705, 460));
+        return platform::Answer{0, {}, {}};
+    });
+    ShowGUISettingsEditor(5, localActionTable());
+    EXPECT_EQ(size, QSize(705, 460));
+    EXPECT_LE((shown.center() - main.frameGeometry().center()).manhattanLength(), 4); // rounding of the halves
+}
 
 TEST(LookEditor, CancelWritesNothingAndOkWritesTheThreeRowsInOneGo)
 {

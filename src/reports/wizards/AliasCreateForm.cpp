@@ -57,7 +57,7 @@ TfrmAliasCreate::TfrmAliasCreate(QWidget* parent) : QDialog(parent)
     actions.add(QStringLiteral("AC_BUTTON_CANCEL"), [this](QObject*) { sbCancelClick(); });
     actions.add(QStringLiteral("AC_BUTTON_CREATE"), [this](QObject*) { btnBuildClick(); });
     actions.add(QStringLiteral("AC_BUTTON_OPEN_UDL"), [this](QObject*) { btnBrowseClick(); });
-    resize(668 + 120, 238 + 80);
+    resize(668, 238);
 }
 
 void TfrmAliasCreate::SetConnectionString(const QString& value)
