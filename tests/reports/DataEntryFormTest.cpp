@@ -429,6 +429,22 @@ TEST(DataEntryForm, ButtonsRunTheirCommandsWithTheCursorPastEveryIdGiven)
     EXPECT_EQ(form->FSqlCursor, 6);
 }
 
+TEST(DataEntryForm, AButtonOverAnEmptyTableFindsTheBlankRowItsEditStateAdds)
+{
+    FormReport r;
+    r.add->SetOnBeforeInsert(QStringLiteral("update qryOrders set NAZWA = 'pusty'"));
+    r.add->SetOnAfterInsert(QStringLiteral("insert into qryOrders (ID, NAZWA) values (:SqlCursor, 'nowy')"));
+    const auto form = r.Form();
+    MemTable& orders = Orders(*form);
+    ASSERT_TRUE(orders.isEmpty());
+    Button(*form, "btDodaj")->click();
+    EXPECT_EQ(Rows(orders), " pusty;1 nowy");
+    EXPECT_EQ(orders.state(), MemTable::State::Browse);
+    // a table with rows gets none
+    Button(*form, "btDodaj")->click();
+    EXPECT_EQ(Rows(orders), " pusty;1 pusty;3 nowy");
+}
+
 TEST(DataEntryForm, InsDelAndF4PressTheFormsOwnButtonsAndReachTheGrid)
 {
     FormReport r;

@@ -239,6 +239,8 @@ void TFormCommands::ExecuteSqlCommand(const QString& command)
         return;
     }
     qint64 from = 0, to = 0;
+    // A bound that cannot be read is reported and the body runs not at all (rather than once, from
+    // 0 to 0): a delete or insert in it would change the form's rows on numbers nobody wrote.
     if (!GetForSelectVar(loop.from, from) || !GetForSelectVar(loop.to, to))
         return;
     const qint64 steps = to < from ? 0 : to - from + 1;
