@@ -119,8 +119,12 @@ class ChartScene {
 public:
     ChartScene(const TDBChart& chart, const TChartPointOverride& values) : FChart(chart), FValues(values) {}
     void Draw(QPainter& p, const QRectF& rect);
+    // After Draw: the radius the pie series was drawn with, 0 when it was not drawn.
+    double PieRadius(const TChartSeries& model) const;
 
 private:
+    // Pies with a custom radius take it (as far as the plot holds it) in the plot as laid out.
+    void FitCustomPies();
     void Collect();
     void Stack();
     void Ranges(const QSizeF& plot);
@@ -627,10 +631,7 @@ void ChartScene::BuildSeries()
             }
             series->setPieStartAngle(pie->RotationAngle);
             series->setPieEndAngle(pie->RotationAngle + 360);
-            const QRectF area = FQChart->plotArea();
-            const double fit = std::min(area.width(), area.height()) / 2;
-            const int radius = std::max(pie->CustomXRadius, pie->CustomYRadius);
-            series->setPieSize(radius > 0 && fit > 0 ? std::min(1.0, radius / fit) : (pie->MarksVisible() ? 0.6 : 0.8));
+            series->setPieSize(pie->MarksVisible() ? 0.6 : 0.8); // a custom radius is fitted once the plot is laid out
             s.qt = series;
             FQChart->addSeries(series);
             continue;
@@ -1043,6 +1044,26 @@ PieCircle PieCircleOf(const QPieSeries& series, const QRectF& plot)
     return {QPointF(plot.left() + plot.width() * series.horizontalPosition(),
                     plot.top() + plot.height() * series.verticalPosition()),
             series.pieSize() * std::min(plot.width(), plot.height()) / 2};
+}
+
+void ChartScene::FitCustomPies()
+{
+    const QRectF area = FQChart->plotArea();
+    const double fit = std::min(area.width(), area.height()) / 2;
+    for (const Shown& s : FShown)
+        if (auto* series = qobject_cast<QPieSeries*>(s.qt)) {
+            const auto* pie = static_cast<const TPieSeries*>(s.model);
+            if (const int radius = std::max(pie->CustomXRadius, pie->CustomYRadius); radius > 0 && fit > 0)
+                series->setPieSize(std::min(1.0, radius / fit));
+        }
+}
+
+double ChartScene::PieRadius(const TChartSeries& model) const
+{
+    for (const Shown& s : FShown)
+        if (auto* series = qobject_cast<QPieSeries*>(s.qt); series && s.model == &model)
+            return PieCircleOf(*series, FQChart->plotArea()).radius;
+    return 0;
 }
 
 void ChartScene::DrawPies3D(QPainter& p)
@@ -1489,6 +1510,7 @@ void ChartScene::Draw(QPainter& p, const QRectF& rect)
         FQChart->layout()->invalidate();
         FQChart->layout()->activate();
     }
+    FitCustomPies();
     const QRectF plot = FQChart->plotArea().translated(FQChart->pos());
     FView = ChartProjection(FChart, plot, whole, FDepth);
     PlaceInDepth();
@@ -1511,6 +1533,17 @@ void ChartScene::Draw(QPainter& p, const QRectF& rect)
 void DrawChart(const TDBChart& chart, QPainter& painter, const QRectF& rect, const TChartPointOverride& values)
 {
     ChartScene(chart, values).Draw(painter, rect);
+}
+
+double PieRadiusInUse(const TDBChart& chart, const TChartSeries& pie, const QSizeF& size)
+{
+    const TChartPointOverride none;
+    ChartScene scene(chart, none);
+    QPicture picture;
+    QPainter painter(&picture);
+    scene.Draw(painter, QRectF(QPointF(0, 0), size));
+    painter.end();
+    return scene.PieRadius(pie);
 }
 
 QPicture ChartPicture(const TDBChart& chart, const QSizeF& size, const TChartPointOverride& values)

@@ -9,6 +9,7 @@
 
 class QPainter;
 class QPicture;
+class TChartSeries;
 class TDBChart;
 
 // Draws the chart into `rect` (report pixels; the painter may scale). `values` replaces the
@@ -16,6 +17,10 @@ class TDBChart;
 void DrawChart(const TDBChart& chart, QPainter& painter, const QRectF& rect, const TChartPointOverride& values = {});
 // The chart drawn at `size` report pixels from (0, 0) as a picture of paint commands.
 QPicture ChartPicture(const TDBChart& chart, const QSizeF& size, const TChartPointOverride& values = {});
+
+// The radius in report pixels at which the pie series is drawn when the chart fills `size`: its
+// custom radius as far as the plot holds it, else the one fitted to the plot; 0 when not drawn.
+double PieRadiusInUse(const TDBChart& chart, const TChartSeries& pie, const QSizeF& size);
 
 // Puts the chart's design painter and the chart control's output compiler into the control-kind
 // table; safe to call again.

@@ -1,5 +1,6 @@
 // The chart editor's series pages: pointer, general, marks and the format page of each kind.
 #include "reports/chart/ChartEditorParts.h"
+#include "engine/chart/QRChartRenderer.h"
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QPlainTextEdit>
@@ -713,8 +714,10 @@ void TfrmChartProp::LoadSeriesSettings()
         cbPiePatterns->setChecked(pie->UsePatterns);
         sePieExplodeBiggest->setValue(pie->ExplodeBiggest);
         sePieRotation->setValue(pie->RotationAngle);
-        sePieXRadius->setValue(pie->CustomXRadius);
-        sePieYRadius->setValue(pie->CustomYRadius);
+        // The radii in use: the pie is drawn as a circle, fitted to the plot unless a custom radius is set.
+        const int radius = Chart() ? qRound(PieRadiusInUse(*Chart(), *pie, QSizeF(Chart()->LogicalRect().size()))) : 0;
+        sePieXRadius->setValue(radius);
+        sePieYRadius->setValue(radius);
         ShowComboIndex(cbPieStyle, pie->OtherSlice()->Style());
         edPieValue->setText(ChartNumberText(pie->OtherSlice()->Value()));
     }
