@@ -56,12 +56,18 @@ int execDialog(QDialog& dialog)
     return ask(q, [&] { return Answer{dialog.exec(), {}, {}}; }).result;
 }
 
-QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
+QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                        int filterIndex)
 {
-    const Question q{"openFile", caption, {}, {{"dir", dir}, {"filter", filter}}};
+    Question q{"openFile", caption, {}, {{"dir", dir}, {"filter", filter}}};
+    if (filterIndex > 0)
+        q.details.insert(QStringLiteral("filterIndex"), filterIndex);
     return ask(q,
                [&] {
-                   const QString f = QFileDialog::getOpenFileName(parent, caption, dir, qtFilter(filter));
+                   const QString filters = qtFilter(filter);
+                   QString selected = filters.split(QStringLiteral(";;")).value(filterIndex - 1);
+                   const QString f = QFileDialog::getOpenFileName(parent, caption, dir, filters,
+                                                                  selected.isEmpty() ? nullptr : &selected);
                    return Answer{f.isEmpty() ? 0 : 1, f, {}};
                })
         .text;

@@ -51,7 +51,9 @@ int execDialog(QDialog& dialog);
 
 // File and text dialogs through the seam. Empty text = cancelled. Filters may be given in the
 // system's form "Description|*.rap|Other|*.szb".
-QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
+// filterIndex, when above 0, is the 1-based filter selected when the dialog opens (the detail "filterIndex").
+QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                        int filterIndex = 0);
 // filterIndex, when given, is the 1-based filter selected when the dialog opens and receives the
 // one chosen (a scripted answer gives it as the value "filterIndex").
 QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,

@@ -13,6 +13,7 @@ class TDataSet;
 class TDataSource;
 class TQRCustomBand;
 class TQuickRepExt;
+class TWizardLogos;
 
 class TfrmRepKreator : public QDialog {
     Q_OBJECT
@@ -46,6 +47,8 @@ public:
     QWidget* tsQRElems = nullptr;
     QWidget* tsMaster = nullptr;
     QWidget* tsDetail = nullptr;
+    // The logo pictures of the first page; they follow every page change.
+    TWizardLogos* Logos = nullptr;
     QAbstractButton* cbColHeader = nullptr;
     QAbstractButton* cbDetail = nullptr;
     QAbstractButton* cbPageHeader = nullptr;

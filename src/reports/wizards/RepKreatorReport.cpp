@@ -63,12 +63,12 @@ std::unique_ptr<TQuickRepExt> TfrmRepKreator::CreateReport()
             int filterIndex = 1;
             if (iClickedFlag == 5) {
                 const QString reports = shell::TSettings::GetTolvidarRaportsFolder();
-                if (!reports.isEmpty())
+                if (!reports.isEmpty()) {
                     folder = reports + QStringLiteral("/Formularze");
-                filterIndex = 2;
+                    filterIndex = 2; // the template filter
+                }
             }
-            Q_UNUSED(filterIndex); // the open dialog offers both kinds; the template folder says which is meant
-            FileName = platform::getOpenFileName(this, QString(), folder, kOpenFilter);
+            FileName = platform::getOpenFileName(this, QString(), folder, kOpenFilter, filterIndex);
             if (FileName.isEmpty())
                 return report;
             busy = std::make_unique<shell::TfrmOpenDataSource>();
