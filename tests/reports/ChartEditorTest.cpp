@@ -423,10 +423,14 @@ TEST(ChartEditor, SeriesPagesWriteTheirSeriesAndRefuseWhatIsNoNumber)
     e.sePieXRadius->setValue(20);
     EXPECT_EQ(pie->CustomXRadius, 20);
     EXPECT_DOUBLE_EQ(PieRadiusInUse(*f.Chart(), *pie, chartSize), 20);
+    EXPECT_EQ(e.sePieYRadius->value(), 20); // the other box follows
+    EXPECT_EQ(pie->CustomYRadius, 0);
     e.sePieYRadius->setValue(5000);
     const int whole = qRound(PieRadiusInUse(*f.Chart(), *pie, chartSize));
     EXPECT_GE(whole, fitted);
     EXPECT_LT(whole, 5000);
+    EXPECT_EQ(e.sePieXRadius->value(), whole);
+    EXPECT_EQ(pie->CustomXRadius, 20);
     e.PageControl1->setCurrentWidget(e.tsChartProps);
     e.clbChartSeries->setCurrentRow(1);
     e.clbChartSeries->setCurrentRow(2);

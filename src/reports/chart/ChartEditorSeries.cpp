@@ -34,6 +34,13 @@ QGridLayout* Grid(QWidget* page)
     return grid;
 }
 
+// The radius the pie is drawn with in its chart: the pie is a circle, fitted to the plot unless a
+// custom radius is set.
+int PieRadiusShown(const TDBChart* chart, const TPieSeries& pie)
+{
+    return chart ? qRound(PieRadiusInUse(*chart, pie, QSizeF(chart->LogicalRect().size()))) : 0;
+}
+
 } // namespace
 
 void TfrmChartProp::BuildSeriesPages()
@@ -475,10 +482,19 @@ void TfrmChartProp::BuildFormatPages()
                 [this](int v) { WriteSeries<TPieSeries>([v](TPieSeries& s) { s.ExplodeBiggest = v; }); });
         connect(sePieRotation, &QSpinBox::valueChanged, this,
                 [this](int v) { WriteSeries<TPieSeries>([v](TPieSeries& s) { s.RotationAngle = v; }); });
-        connect(sePieXRadius, &QSpinBox::valueChanged, this,
-                [this](int v) { WriteSeries<TPieSeries>([v](TPieSeries& s) { s.CustomXRadius = v; }); });
-        connect(sePieYRadius, &QSpinBox::valueChanged, this,
-                [this](int v) { WriteSeries<TPieSeries>([v](TPieSeries& s) { s.CustomYRadius = v; }); });
+        // A radius written, the other box shows the radius now in use.
+        const auto writeRadius = [this](int TPieSeries::*radius, TSpinEdit* other) {
+            return [this, radius, other](int v) {
+                WriteSeries<TPieSeries>([&](TPieSeries& s) {
+                    s.*radius = v;
+                    FLoading = true;
+                    other->setValue(PieRadiusShown(Chart(), s));
+                    FLoading = false;
+                });
+            };
+        };
+        connect(sePieXRadius, &QSpinBox::valueChanged, this, writeRadius(&TPieSeries::CustomXRadius, sePieYRadius));
+        connect(sePieYRadius, &QSpinBox::valueChanged, this, writeRadius(&TPieSeries::CustomYRadius, sePieXRadius));
         connect(cbPieStyle, &QComboBox::activated, this, [this] {
             const int i = SelectedComboIndex(cbPieStyle);
             WriteSeries<TPieSeries>([i](TPieSeries& s) { s.OtherSlice()->SetStyle(i); });
@@ -714,10 +730,8 @@ void TfrmChartProp::LoadSeriesSettings()
         cbPiePatterns->setChecked(pie->UsePatterns);
         sePieExplodeBiggest->setValue(pie->ExplodeBiggest);
         sePieRotation->setValue(pie->RotationAngle);
-        // The radii in use: the pie is drawn as a circle, fitted to the plot unless a custom radius is set.
-        const int radius = Chart() ? qRound(PieRadiusInUse(*Chart(), *pie, QSizeF(Chart()->LogicalRect().size()))) : 0;
-        sePieXRadius->setValue(radius);
-        sePieYRadius->setValue(radius);
+        sePieXRadius->setValue(PieRadiusShown(Chart(), *pie));
+        sePieYRadius->setValue(PieRadiusShown(Chart(), *pie));
         ShowComboIndex(cbPieStyle, pie->OtherSlice()->Style());
         edPieValue->setText(ChartNumberText(pie->OtherSlice()->Value()));
     }
