@@ -19,11 +19,14 @@ PACKAGES=(
   "$@"
 )
 
+# One question to dpkg for every package; a name it does not know is simply not listed.
+declare -A installed=()
+while read -r name status; do
+  [ "$status" = "ii" ] && installed["$name"]=1
+done < <(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "${PACKAGES[@]}" 2>/dev/null || true)
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
