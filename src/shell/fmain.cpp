@@ -4,6 +4,8 @@
 #include "shell/AppImage.h"
 #include "shell/Banner.h"
 #include "shell/Globals.h"
+#include "shell/IBDMLOG.h"
+#include "shell/Komunikaty.h"
 #include "shell/Log.h"
 #include "shell/Login.h"
 #include "shell/MainHooks.h"
@@ -48,6 +50,31 @@ void swallow(F&& f)
     } catch (...) {
         platform::LogDropped(lcShell, "report file not opened");
     }
+}
+
+// True when the users database lacks tables of the program's own (a start without -u on a new
+// database); the user has then been told once to start the program with -u.
+bool OwnTablesMissingMessage()
+{
+    if (StartMode == 2 || StartMode == 5)
+        return false;
+    QStringList missing;
+    try {
+        if (!UsersDatabase().isOpen())
+            return false;
+        missing = MissingOwnTables();
+    } catch (...) {
+        platform::LogDropped(lcShell, "the program's tables not checked");
+        return false;
+    }
+    if (missing.isEmpty())
+        return false;
+    ShowMessageDialog(QStringLiteral("TOLVIDAR"),
+                      QStringLiteral("W bazie użytkowników brakuje tabel programu (%1).\nUruchom program raz z "
+                                     "parametrem -u, aby je utworzyć.")
+                          .arg(missing.join(QStringLiteral(", "))),
+                      QStringLiteral("L"), 1);
+    return true;
 }
 } // namespace
 
@@ -170,12 +197,21 @@ bool TfrmMain::FormActivate()
     m_activated = true;
     repaint();
     auto& hooks = Hooks();
+    // A users database without the program's tables: one message says what to do, and the steps
+    // that read those tables fail without a message of their own.
+    const bool tablesMissing = OwnTablesMissingMessage();
+    const auto reportStep = [tablesMissing] {
+        if (tablesMissing)
+            platform::LogDropped(lcShell, "a step on the program's missing tables failed");
+        else
+            ReportException();
+    };
     // Each step's error is shown; the login that follows still guards the program.
     try {
         if (hooks.loadGUIItems)
             hooks.loadGUIItems();
     } catch (...) {
-        ReportException();
+        reportStep();
     }
     QString user;
     QString password;
@@ -200,7 +236,7 @@ bool TfrmMain::FormActivate()
         // The report named on the command line is still opened; then the error is shown.
         if (!CommandLineReportFile.isEmpty() && hooks.openReportFile)
             swallow([&] { hooks.openReportFile(CommandLineReportFile); });
-        ReportException();
+        reportStep();
         return true;
     }
     if (!CommandLineReportFile.isEmpty() && hooks.openReportFile) {
