@@ -1,6 +1,9 @@
 // Test entry point: a QApplication on the offscreen platform, then GoogleTest.
 #include <QApplication>
 #include <gtest/gtest.h>
+#ifdef TOLVIDAR_SANITIZE
+#include "SanitizerOptions.h"
+#endif
 
 int main(int argc, char** argv)
 {
