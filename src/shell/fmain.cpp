@@ -70,8 +70,8 @@ bool OwnTablesMissingMessage()
     if (missing.isEmpty())
         return false;
     ShowMessageDialog(QStringLiteral("TOLVIDAR"),
-                      QStringLiteral("W bazie użytkowników brakuje tabel programu (%1).\nUruchom program raz z "
-                                     "parametrem -u, aby je utworzyć.")
+                      QStringLiteral("W bazie użytkowników brakuje tabel programu. Uruchom program raz z parametrem "
+                                     "-u, aby je utworzyć.\n\nBrakujące tabele: %1.")
                           .arg(missing.join(QStringLiteral(", "))),
                       QStringLiteral("L"), 1);
     return true;
@@ -198,20 +198,16 @@ bool TfrmMain::FormActivate()
     repaint();
     auto& hooks = Hooks();
     // A users database without the program's tables: one message says what to do, and the steps
-    // that read those tables fail without a message of their own.
+    // that read those tables fail without messages of their own.
     const bool tablesMissing = OwnTablesMissingMessage();
-    const auto reportStep = [tablesMissing] {
-        if (tablesMissing)
-            platform::LogDropped(lcShell, "a step on the program's missing tables failed");
-        else
-            ReportException();
-    };
     // Each step's error is shown; the login that follows still guards the program.
     try {
+        const QuietReports quiet(tablesMissing);
         if (hooks.loadGUIItems)
             hooks.loadGUIItems();
     } catch (...) {
-        reportStep();
+        const QuietReports quiet(tablesMissing);
+        ReportException();
     }
     QString user;
     QString password;
@@ -228,6 +224,7 @@ bool TfrmMain::FormActivate()
         return false;
     }
     try {
+        const QuietReports quiet(tablesMissing);
         if (hooks.buildMainGUI)
             hooks.buildMainGUI();
         if (hooks.registerPopups)
@@ -236,7 +233,8 @@ bool TfrmMain::FormActivate()
         // The report named on the command line is still opened; then the error is shown.
         if (!CommandLineReportFile.isEmpty() && hooks.openReportFile)
             swallow([&] { hooks.openReportFile(CommandLineReportFile); });
-        reportStep();
+        const QuietReports quiet(tablesMissing);
+        ReportException();
         return true;
     }
     if (!CommandLineReportFile.isEmpty() && hooks.openReportFile) {

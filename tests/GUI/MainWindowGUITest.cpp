@@ -229,9 +229,10 @@ TEST(MainWindowGUI, AStartWithoutTheProgramsTablesGivesOneMessage)
     ASSERT_EQ(dialogs.asked().size(), 1u);
     const QString text = dialogs.asked()[0].text;
     EXPECT_EQ(dialogs.asked()[0].kind, "message");
-    EXPECT_TRUE(text.startsWith("W bazie użytkowników brakuje tabel programu (QRP_GUI_MENU, QRP_GUI_IMAGE"))
+    EXPECT_TRUE(text.startsWith("W bazie użytkowników brakuje tabel programu. Uruchom program raz z parametrem -u, "
+                                "aby je utworzyć."))
         << text.toStdString();
-    EXPECT_TRUE(text.contains("Uruchom program raz z parametrem -u")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Brakujące tabele: QRP_GUI_MENU, QRP_GUI_IMAGE, ")) << text.toStdString();
     EXPECT_EQ(shell::CurrentUserKey, 5);
     EXPECT_TRUE(main.isVisible());
     shell::CurrentUserKey = -1;
