@@ -29,7 +29,7 @@ protected:
     void TearDown() override { platform::setConfigDir({}); }
     QStringList Files() const
     {
-        return QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        return QDir(tmp.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden);
     }
     testsupport::TempDir tmp;
 };
