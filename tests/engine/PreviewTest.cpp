@@ -30,16 +30,19 @@ void ThreePageReport(ReportBuilder& b)
 }
 
 // Calls `step` with the preview each time events are processed while it is up, until it
-// returns true.
+// returns true or the preview has gone (a timer left running would call the step of a finished
+// test in the next test's preview).
 void WhilePreviewUp(std::function<bool(TQRPreviewWindow&)> step)
 {
     auto* timer = new QTimer;
     timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, step] {
+    QObject::connect(timer, &QTimer::timeout, [timer, step, seen = false]() mutable {
         auto* window = qobject_cast<TQRPreviewWindow*>(QApplication::activeModalWidget());
-        if (window && !step(*window))
+        if (window && !step(*window)) {
+            seen = true;
             return;
-        if (window) {
+        }
+        if (window || seen) {
             timer->stop();
             timer->deleteLater();
         }

@@ -129,7 +129,7 @@ TEST(QRExpression, AWholeNumberArgumentOutOfRangeIsAClearError)
         "COPY(Nazwa, -" + sixtyDigits + ", 2)",
         "COPY(Nazwa, 1, 2147483648)",
         "COPY(Nazwa, SQRT(-1), 2)",
-        "COPY(Nazwa, 1, 1 / 0 + 1E308 * 10)",
+        "COPY(Nazwa, 1, 1" + QString(300, '0') + " * 1" + QString(300, '0') + ")", // infinity
     };
     for (const QString& text : bad) {
         TestRecord record;
