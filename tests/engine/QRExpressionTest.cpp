@@ -143,6 +143,12 @@ TEST(QRExpression, AWholeNumberArgumentOutOfRangeIsAClearError)
                 << e.Message().toStdString();
         }
     }
+    // the fuzz target's finding as it was found
+    TestRecord record;
+    record.values["n"] = 12.5;
+    record.values["z5"] = "Z5";
+    TQRExpression finding("UPPER(COPY(N,Z5, 555555555555555555555555555555555555555555555555555555555553))", record);
+    EXPECT_THROW(finding.Value(), EQRError);
     EXPECT_EQ(Eval("COPY(Nazwa, -2147483648, 2147483647)").toString(), QString::fromUtf8("Śruba"));
     EXPECT_EQ(Eval("COPY(Nazwa, 2.9, 2.9)").toString(), QStringLiteral("ru"));
 }
