@@ -102,19 +102,6 @@ QPointF PixelsPerMM(const QPaintDevice* device);
 // nothing for EAbort; never raises.
 void ReportException();
 
-// While one that is on lives, ReportException writes to the log instead of showing: the user has
-// already been told the cause of what fails then.
-class QuietReports {
-public:
-    explicit QuietReports(bool on);
-    ~QuietReports();
-    QuietReports(const QuietReports&) = delete;
-    QuietReports& operator=(const QuietReports&) = delete;
-
-private:
-    bool FOn;
-};
-
 // Loads a PNG, JPEG, bitmap or GIF file into picture; false (picture unchanged) when none reads it.
 bool LoadPictureFile(const QString& fileName, QImage* picture);
 // The same for a picture held in memory (a blob).

@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 #include "shell/Komunikaty.h"
 #include "shell/Log.h"
+#include "shell/QuietReports.h"
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>

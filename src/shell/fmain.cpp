@@ -7,6 +7,7 @@
 #include "shell/IBDMLOG.h"
 #include "shell/Komunikaty.h"
 #include "shell/Log.h"
+#include "shell/QuietReports.h"
 #include "shell/Login.h"
 #include "shell/MainHooks.h"
 #include "shell/QrSlave.h"
