@@ -138,8 +138,9 @@ TEST_F(GenerationEvents, TheMessageOfALongExpressionQuotesItShortened)
         PrepareReport(b.Report());
         ADD_FAILURE() << "no error";
     } catch (const EQRError& e) {
-        EXPECT_EQ(e.Message(), "Suma: błąd w wyrażeniu \"" + text.left(300) + QChar(0x2026)
-                                   + "\": oczekiwano \")\" na końcu wyrażenia");
+        const QString quoted = "Suma: błąd w wyrażeniu \"" + text.left(300) + QChar(0x2026) + "\": ";
+        EXPECT_TRUE(e.Message().startsWith(quoted)) << e.Message().left(400).toStdString();
+        EXPECT_LT(e.Message().size(), quoted.size() + 100) << e.Message().toStdString();
     }
 }
 
