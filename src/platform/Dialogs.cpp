@@ -1,6 +1,5 @@
 #include "platform/Dialogs.h"
 #include <QColorDialog>
-#include <QDialog>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
@@ -33,7 +32,35 @@ QString qtFilter(const QString& filter)
     return out.join(QStringLiteral(";;"));
 }
 
+MessageDialog& messageDialog()
+{
+    static MessageDialog d;
+    return d;
+}
+
 } // namespace
+
+int showMessageDialog(const QString& title, const QString& text, const QString& kind, int buttons)
+{
+    const Question q{
+        QStringLiteral("message"), title, text, {{QStringLiteral("kind"), kind}, {QStringLiteral("buttons"), buttons}}};
+    return ask(q,
+               [&] {
+                   if (messageDialog())
+                       return Answer{messageDialog()(text, kind, buttons), {}, {}};
+                   QMessageBox box(kind.compare(QLatin1String("L"), Qt::CaseInsensitive) == 0 ? QMessageBox::Critical
+                                                                                              : QMessageBox::Warning,
+                                   title, text, QMessageBox::Ok);
+                   box.exec();
+                   return Answer{1, {}, {}};
+               })
+        .result;
+}
+
+void setMessageDialog(MessageDialog dialog)
+{
+    messageDialog() = std::move(dialog);
+}
 
 Answer ask(const Question& question, const RealDialog& real)
 {

@@ -42,6 +42,13 @@ Answer ask(const Question& question, const RealDialog& real);
 Answer askDialog(const QString& kind, QDialog& dialog, QVariantMap details = {},
                  const std::function<QString()>& text = {});
 
+// The program's message dialog: text, kind letter ("I", "W", "L", "P"), button set (1, 2, 6) in, modal
+// result out; asked as kind "message" with the details "kind" and "buttons". The shell installs the
+// real dialog with setMessageDialog; until then a plain message box stands in.
+using MessageDialog = std::function<int(const QString& text, const QString& kind, int buttons)>;
+int showMessageDialog(const QString& title, const QString& text, const QString& kind, int buttons);
+void setMessageDialog(MessageDialog dialog);
+
 // Installs a handler for every later question; an empty handler restores the real dialogs.
 void setDialogHandler(DialogHandler handler);
 

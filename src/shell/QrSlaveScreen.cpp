@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 #include "shell/Komunikaty.h"
 #include "shell/Log.h"
+#include "shell/QuietReports.h"
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
@@ -35,12 +36,32 @@ QPointF PixelsPerMM(const QPaintDevice* device)
     return {double(device->width()) / device->widthMM(), double(device->height()) / device->heightMM()};
 }
 
+namespace {
+int g_quietReports = 0;
+} // namespace
+
+QuietReports::QuietReports(bool on) : FOn(on)
+{
+    if (FOn)
+        ++g_quietReports;
+}
+
+QuietReports::~QuietReports()
+{
+    if (FOn)
+        --g_quietReports;
+}
+
 void ReportException()
 {
     try {
         const std::exception_ptr current = std::current_exception();
         if (!current)
             return;
+        if (g_quietReports > 0) {
+            platform::LogDropped(lcShell, "not shown, its cause was told");
+            return;
+        }
         QString text;
         try {
             std::rethrow_exception(current);

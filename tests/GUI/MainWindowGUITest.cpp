@@ -7,6 +7,7 @@
 #include "GUI/widgets/ImageListBox.h"
 #include "GUI/widgets/SmoothTabPager.h"
 #include "GuiDbFixture.h"
+#include "platform/Dialogs.h"
 #include "shell/Globals.h"
 #include "shell/MainHooks.h"
 #include "shell/QrSlave.h"
@@ -206,4 +207,35 @@ TEST(MainWindowGUI, HotKeysOfTheRegistryAndOfTheUserRunTheirCommands)
     AppActionList().clear();
     EXPECT_EQ(ran, QStringList({"acPreview", "acQuery", "acView100"}));
     EXPECT_TRUE(main.close());
+}
+
+// Started without -u on a users database that has none of the program's tables: one message says
+// so and what to do, the login still runs and the program goes on.
+TEST(MainWindowGUI, AStartWithoutTheProgramsTablesGivesOneMessage)
+{
+    testsupport::TempDir tmp;
+    testsupport::UsersDb db(tmp);
+    db.addUser({5, "DEMO", "demo", {}, 1, 1, 1});
+    db.open(0, false);
+    CleanHooks clean;
+    shell::ParseCommandLine({"-sl", "DEMO", "demo"});
+    shell::TfrmMain main(QStringList{"-sl", "DEMO", "demo"});
+    InstallGUIHooks(&main);
+    platform::ScriptedDialogs dialogs;
+    for (int i = 0; i < 5; ++i)
+        dialogs.answerResult(1);
+    main.show();
+    EXPECT_TRUE(main.FormActivate());
+    ASSERT_EQ(dialogs.asked().size(), 1u);
+    const QString text = dialogs.asked()[0].text;
+    EXPECT_EQ(dialogs.asked()[0].kind, "message");
+    EXPECT_TRUE(text.startsWith("W bazie użytkowników brakuje tabel programu. Uruchom program raz z parametrem -u, "
+                                "aby je utworzyć."))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("Brakujące tabele: QRP_GUI_MENU, QRP_GUI_IMAGE, ")) << text.toStdString();
+    EXPECT_EQ(shell::CurrentUserKey, 5);
+    EXPECT_TRUE(main.isVisible());
+    shell::CurrentUserKey = -1;
+    EXPECT_TRUE(main.close());
+    EXPECT_EQ(dialogs.asked().size(), 1u);
 }

@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace enginetest;
 
@@ -30,27 +31,30 @@ void ThreePageReport(ReportBuilder& b)
 }
 
 // Calls `step` with the preview each time events are processed while it is up, until it
-// returns true.
-void WhilePreviewUp(std::function<bool(TQRPreviewWindow&)> step)
+// returns true or the preview has gone. The watch ends with the object returned, so that it
+// never works the preview of a later test.
+[[nodiscard]] std::unique_ptr<QTimer> WhilePreviewUp(std::function<bool(TQRPreviewWindow&)> step)
 {
-    auto* timer = new QTimer;
+    auto timer = std::make_unique<QTimer>();
     timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, step] {
+    QTimer* t = timer.get();
+    QObject::connect(t, &QTimer::timeout, [t, step, seen = false]() mutable {
         auto* window = qobject_cast<TQRPreviewWindow*>(QApplication::activeModalWidget());
-        if (window && !step(*window))
+        if (window && !step(*window)) {
+            seen = true;
             return;
-        if (window) {
-            timer->stop();
-            timer->deleteLater();
         }
+        if (window || seen)
+            t->stop();
     });
     timer->start();
+    return timer;
 }
 
 // Calls `fn` once the preview is up and done generating.
-void WhenPreviewReady(std::function<void(TQRPreviewWindow&)> fn)
+[[nodiscard]] std::unique_ptr<QTimer> WhenPreviewReady(std::function<void(TQRPreviewWindow&)> fn)
 {
-    WhilePreviewUp([fn](TQRPreviewWindow& w) {
+    return WhilePreviewUp([fn](TQRPreviewWindow& w) {
         if (w.Generating())
             return false;
         fn(w);
@@ -67,7 +71,7 @@ TEST(Preview, RunsModallyWithNavigationZoomAndExportUntilClosed)
     platform::ScriptedDialogs dialogs;
     dialogs.answerText(pdf);
     QStringList seen;
-    WhenPreviewReady([&](TQRPreviewWindow& w) {
+    const auto watch = WhenPreviewReady([&](TQRPreviewWindow& w) {
         TQRPreviewWindow* window = &w;
         seen << window->PageText();
         window->NextPage();
@@ -116,7 +120,7 @@ TEST(Preview, ShowsTheFirstPageWhileTheRestIsMadeAndFillsInTheCount)
     int inkWhileMaking = 0;
     QString atEnd;
     int count = 0;
-    WhilePreviewUp([&](TQRPreviewWindow& w) {
+    const auto watch = WhilePreviewUp([&](TQRPreviewWindow& w) {
         if (w.Generating()) {
             if (w.PageCount() >= 1 && whileMaking.isEmpty()) {
                 whileMaking << w.PageText() << w.Progress()->Text();
@@ -152,7 +156,7 @@ TEST(Preview, CancelKeepsThePagesMadeAndClosingStopsTheRun)
         RowsReport(b, 48 * 400);
         int pages = -1;
         QString text;
-        WhilePreviewUp([&](TQRPreviewWindow& w) {
+        const auto watch = WhilePreviewUp([&](TQRPreviewWindow& w) {
             if (w.Generating()) {
                 if (w.PageCount() >= 2) {
                     if (close)
@@ -184,7 +188,7 @@ TEST(Preview, TheReportGoingAwayMidRunStopsIt)
     auto b = std::make_unique<ReportBuilder>();
     RowsReport(*b, 48 * 400);
     TQuickRep& report = b->Report();
-    WhilePreviewUp([&](TQRPreviewWindow& w) {
+    const auto watch = WhilePreviewUp([&](TQRPreviewWindow& w) {
         if (w.Generating()) {
             if (w.PageCount() >= 1)
                 b.reset();

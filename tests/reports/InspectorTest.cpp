@@ -1,5 +1,6 @@
 // The property inspector on a real designer: its rows, values and lists, and values edited in it.
 #include "engine/generation/QRGenerator.h"
+#include "engine/model/QRPage.h"
 #include "engine/output/QRPageDump.h"
 #include "platform/Dialogs.h"
 #include "platform/data/ADODataSet.h"
@@ -12,6 +13,7 @@
 #include "reports/inspector/ComponentBox.h"
 #include "reports/inspector/FramePanel.h"
 #include "reports/inspector/InspectorVocabulary.h"
+#include "reports/inspector/PropertyValues.h"
 #include "reports/inspector/RepMenager.h"
 #include "GUI/Commands.h"
 #include "engine/output/QRPreview.h"
@@ -582,4 +584,37 @@ TEST(Inspector, PreviewHidesItAndBringsItBackOnItsFirstRowAndF12ShowsIt)
         delete w;
     main.reset();
     shell::Hooks() = shell::MainHooks{};
+}
+
+// "nan" and "inf" read as numbers, but a report file cannot hold them: the typed value is refused with
+// the inspector's message, and the page keeps its size.
+TEST(Inspector, ANumberThatIsNoFiniteNumberIsRefused)
+{
+    TQRPage page;
+    for (const char* property : {"Width", "TopMargin", "ColumnSpace"}) {
+        const inspector::TPropertyDescriptor* d = inspector::FindPropertyDescriptor(&TQRPage::staticMetaObject,
+                                                                                    property);
+        ASSERT_NE(d, nullptr) << property;
+        ASSERT_EQ(d->kind, inspector::TTypeKind::Float) << property;
+        for (const char* typed : {"nan", "NaN", "inf", "-inf", "1e999", "abc"}) {
+            try {
+                inspector::WriteValue(&page, *d, inspector::ParseTypedText(*d, QString::fromLatin1(typed)));
+                ADD_FAILURE() << property << " took " << typed;
+            } catch (const inspector::EPropertyError& e) {
+                EXPECT_EQ(e.Message(), QString("\"%1\" nie jest poprawną liczbą.").arg(typed));
+            }
+        }
+        EXPECT_EQ(inspector::ParseTypedText(*d, "12,5").toDouble(), 12.5);
+    }
+    EXPECT_EQ(page.Width(), 210);
+    EXPECT_EQ(page.TopMargin(), 10);
+    // a typed text is quoted shortened
+    const inspector::TPropertyDescriptor* width = inspector::FindPropertyDescriptor(&TQRPage::staticMetaObject,
+                                                                                    "Width");
+    try {
+        inspector::ParseTypedText(*width, QString(60000, 'x'));
+        ADD_FAILURE();
+    } catch (const inspector::EPropertyError& e) {
+        EXPECT_LT(e.Message().size(), 400);
+    }
 }

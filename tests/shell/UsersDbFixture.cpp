@@ -74,12 +74,15 @@ void UsersDb::addUser(const UserRow& r)
     }
 }
 
-void UsersDb::open(int startMode)
+void UsersDb::open(int startMode, bool ownTables)
 {
     auto* module = new shell::TIBDLOG;
     shell::SetIBDLOG(module);
     module->Open(m_path, startMode);
     m_opened = true;
+    if (ownTables && startMode != 2 && startMode != 5)
+        for (const shell::OwnTable& t : shell::OwnTables())
+            module->CreateOwnTable(t);
 }
 
 void UsersDb::writeBootFile()

@@ -21,8 +21,9 @@ public:
     explicit UsersDb(const TempDir& dir);
     ~UsersDb();
     void addUser(const UserRow& row);
-    // Opens the connection of the program (IBDBTolvidarA) in the given start mode.
-    void open(int startMode = 0);
+    // Opens the connection of the program (IBDBTolvidarA) in the given start mode. The program's own
+    // tables are there, as after its first start with -u, unless ownTables is false.
+    void open(int startMode = 0, bool ownTables = true);
     // boot.xml in the executable folder, pointing at the database.
     void writeBootFile();
     QString path() const { return m_path; }

@@ -1173,9 +1173,12 @@ void ChartScene::DrawOverlay(QPainter& p, const QRectF& plot)
             const double half = std::max(1, gantt.Pointer()->VertSize);
             p.setPen(PenOf(*gantt.ConnectingPen()));
             for (const TChartPoint& pt : s.points) {
-                const int next = static_cast<int>(pt.v);
-                if (pt.v >= 0 && next < static_cast<int>(s.points.size()) && next != &pt - s.points.data()) {
-                    const TChartPoint& to = s.points[static_cast<size_t>(next)];
+                // the next task's index comes from the data: checked before it becomes an integer
+                if (!(pt.v >= 0 && pt.v < double(s.points.size())))
+                    continue;
+                const auto next = static_cast<size_t>(pt.v);
+                if (next != size_t(&pt - s.points.data())) {
+                    const TChartPoint& to = s.points[next];
                     p.drawLine(Map(s, pt.z, pt.y), Map(s, to.x, to.y));
                 }
             }

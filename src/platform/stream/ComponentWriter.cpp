@@ -5,6 +5,7 @@
 #include "platform/stream/PublishedProperties.h"
 #include "platform/stream/StreamError.h"
 #include "platform/stream/StreamFormat.h"
+#include <cmath>
 #include <QDateTime>
 #include <QHash>
 #include <QIODevice>
@@ -210,7 +211,14 @@ private:
         case QMetaType::Long:
         case QMetaType::LongLong: Integer(value.toLongLong()); return;
         case QMetaType::Float:
-        case QMetaType::Double: Double(value.toDouble()); return;
+        case QMetaType::Double:
+            // a stream the reader refuses is never written
+            if (!std::isfinite(value.toDouble()))
+                throw EStreamError(QStringLiteral("Value %1 of property %2 is not a valid floating point value")
+                                       .arg(value.toDouble())
+                                       .arg(QString::fromLatin1(propertyName)));
+            Double(value.toDouble());
+            return;
         case QMetaType::QString: LongString(value.toString()); return;
         case QMetaType::QStringList:
             Byte(ValueType::List);
