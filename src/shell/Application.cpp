@@ -4,6 +4,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QTranslator>
 #include <csignal>
 #include <cerrno>
@@ -73,8 +74,15 @@ void UseProgramIcon()
     // the desktop's own theme lacks it.
     const QString name = QStringLiteral("applications-office");
     if (!QIcon::hasThemeIcon(name)) {
+        // A session without a desktop of its own (a plain X server) knows no icon folders and no
+        // theme: the system's icon folders and the theme the scripts install serve.
+        QStringList paths = QIcon::themeSearchPaths();
+        for (const QString& dir : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                                            QStringLiteral("icons"), QStandardPaths::LocateDirectory))
+            if (!paths.contains(dir))
+                paths << dir;
+        QIcon::setThemeSearchPaths(paths);
         QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
-        // A desktop without an icon theme of its own (a plain X session) takes the installed one.
         if (!QIcon::hasThemeIcon(name))
             QIcon::setThemeName(QStringLiteral("Adwaita"));
     }

@@ -3,6 +3,7 @@
 // only after a change.
 #include "engine/generation/QRGenerator.h"
 #include "engine/output/QRPageRenderer.h"
+#include "engine/model/QRPage.h"
 #include "engine/output/QRPreparedReport.h"
 #include "platform/Dialogs.h"
 #include "reports/QRExtPrintables.h"
@@ -220,4 +221,33 @@ TEST(DesignerAgreement, OnlyAChangeSinceTheLastSaveIsAskedAboutOnClose)
             EXPECT_EQ(close.asked()[0].text, c.question.arg(file)) << c.name;
         }
     }
+}
+
+TEST(DesignerAgreement, ThePageShowsWhereItsColumnsStand)
+{
+    // The page as the designer and the page dialog's preview draw it.
+    Designer t;
+    TQuickRepExt* report = t.report();
+    // Columns of dotted lines across the middle half of the page, below the bands: the margins
+    // and, with columns, the columns' edges.
+    const auto drawnRuns = [&] {
+        QCoreApplication::processEvents();
+        const QImage page = report->grab().toImage();
+        int runs = 0;
+        bool inRun = false;
+        for (int x = 0; x < page.width(); ++x) {
+            bool drawn = false;
+            for (int y = page.height() / 4; y < page.height() * 3 / 4 && !drawn; ++y)
+                drawn = qGray(page.pixel(x, y)) < 235;
+            runs += drawn && !inRun ? 1 : 0;
+            inRun = drawn;
+        }
+        return runs;
+    };
+    const int oneColumn = drawnRuns();
+    ASSERT_GE(oneColumn, 2) << "the margins";
+    report->Page()->SetColumnSpace(10);
+    report->Page()->SetColumns(3);
+    report->update();
+    EXPECT_EQ(drawnRuns(), oneColumn + 4) << "two gaps between three columns, each with two edges";
 }

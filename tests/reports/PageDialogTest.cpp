@@ -5,7 +5,6 @@
 #include "GUI/widgets/ImageListBox.h"
 #include "platform/Dialogs.h"
 #include "reports/QuickRepExt.h"
-#include "reports/ReportClasses.h"
 #include "reports/commands/QrAppActionForm.h"
 #include "shell/ModalResult.h"
 #include "shell/fmain.h"
@@ -156,31 +155,6 @@ TEST(PageDialog, ColumnCountIsBoundToWhatFitsThePage)
     d.dialog.btnOK->click();
     EXPECT_EQ(d.report.Page()->Columns(), 10);
     EXPECT_EQ(d.report.Page()->ColumnSpace(), 20);
-}
-
-TEST(PageDialog, TheSmallPreviewDrawsTheColumns)
-{
-    RegisterReportClasses(); // the designer's painters, as the program has them from its start
-    Dialog d;
-    d.dialog.show();
-    // Runs of drawn pixels along a line across the middle of the previewed page: its edges, the
-    // margins and, with columns, the columns' edges.
-    const auto drawnRuns = [&] {
-        QCoreApplication::processEvents();
-        const QImage page = d.dialog.PreviewReport()->grab().toImage();
-        int runs = 0;
-        bool inRun = false;
-        for (int x = 0; x < page.width(); ++x) {
-            const bool drawn = qGray(page.pixel(x, page.height() / 2)) < 235;
-            runs += drawn && !inRun ? 1 : 0;
-            inRun = drawn;
-        }
-        return runs;
-    };
-    const int oneColumn = drawnRuns();
-    Dialog::Type(d.dialog.meColSpace, "10");
-    d.dialog.seColCount->setValue(3);
-    EXPECT_EQ(drawnRuns(), oneColumn + 4) << "two gaps between three columns, each with two edges";
 }
 
 TEST(PageDialog, PageCommandsWorkOnTheActiveReport)

@@ -521,8 +521,8 @@ int TImageListBox::itemAt(const QPoint& pos) const
 {
     if (overflows() && (pos.x() < itemArea().left() || pos.x() > itemArea().right()))
         return -1; // under an arrow
-    if (!rowsArea().contains(pos))
-        return -1; // a row scrolled out of the box
+    if (maxVerticalOffset() > 0 && (pos.y() < headerHeight() || pos.y() >= height() - footerHeight()))
+        return -1; // a row scrolled under a bar
     for (int i = 0; i < count(); ++i)
         if (itemRect(i).contains(pos))
             return i;
