@@ -1,6 +1,9 @@
-// Refilling the property inspector on a report of 500 controls, painted: one control selected
-// (target under 20 ms) and a selection of 50 (target under 50 ms); beside them a plain grid
-// filled with the same 18 rows of text, the least any inspector pays for showing them.
+// Refilling the property inspector, painted: one control of a report of 500 selected (target
+// under 20 ms) and of one of 10,000 (under 3 ms: the refill must not grow with the report), a
+// selection of 50 of 500 (under 50 ms); beside them a plain grid filled with the same 18 rows of
+// text, the least any inspector pays for showing them. Each target is checked on the median CPU
+// time of five runs (the refill and its painting run on this one thread, so a busy machine does
+// not move it as it moves the wall time); a miss makes the program end with status 1.
 #include "DesignerBenchReport.h"
 #include "reports/ReportClasses.h"
 #include "reports/designer/RaportDesigner.h"
@@ -8,15 +11,18 @@
 #include <QApplication>
 #include <QTableWidget>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <string>
 
 namespace {
 
 constexpr int Rows = 18;
 
 struct Scene {
-    TfrmRaportDesigner designer{bench::MakeDesignerReport()};
+    TfrmRaportDesigner designer;
     QList<QWidget*> labels;
-    Scene()
+    explicit Scene(int controls = bench::kControls) : designer(bench::MakeDesignerReport(controls))
     {
         designer.resize(1024, 768);
         designer.show();
@@ -29,9 +35,9 @@ struct Scene {
     }
 };
 
-void BM_SelectOneOf500(benchmark::State& state)
+void SelectOne(benchmark::State& state, int controls)
 {
-    Scene scene;
+    Scene scene(controls);
     int i = 0;
     for (auto _ : state) {
         QWidget* label = scene.labels[(i++ * 7) % scene.labels.size()];
@@ -43,7 +49,18 @@ void BM_SelectOneOf500(benchmark::State& state)
     if (frmRepMenager().RowCount() != Rows)
         state.SkipWithError("the label's rows are not shown");
 }
-BENCHMARK(BM_SelectOneOf500)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SelectOneOf500(benchmark::State& state)
+{
+    SelectOne(state, bench::kControls);
+}
+BENCHMARK(BM_SelectOneOf500)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+
+void BM_SelectOneOf10000(benchmark::State& state)
+{
+    SelectOne(state, 10000);
+}
+BENCHMARK(BM_SelectOneOf10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
 void BM_SelectFiftyOf500(benchmark::State& state)
 {
@@ -66,7 +83,7 @@ void BM_SelectFiftyOf500(benchmark::State& state)
     if (frmRepMenager().SelectedObjects().size() != bench::kPerBand)
         state.SkipWithError("the selection is not shown");
 }
-BENCHMARK(BM_SelectFiftyOf500)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SelectFiftyOf500)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
 void BM_PlainGridOf18Rows(benchmark::State& state)
 {
@@ -87,6 +104,39 @@ void BM_PlainGridOf18Rows(benchmark::State& state)
 }
 BENCHMARK(BM_PlainGridOf18Rows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The targets, in milliseconds per refill, by benchmark name.
+const std::map<std::string, double> Targets = {
+    {"BM_SelectOneOf500", 20.0},
+    {"BM_SelectOneOf10000", 3.0},
+    {"BM_SelectFiftyOf500", 50.0},
+};
+
+// Prints as the console does and keeps the median of every benchmark's repetitions.
+class TargetReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, std::pair<double, double>> medians; // CPU and wall milliseconds
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians[run.run_name.function_name] = {run.GetAdjustedCPUTime() / MillisecondsPer(run.time_unit),
+                                                       run.GetAdjustedRealTime() / MillisecondsPer(run.time_unit)};
+    }
+
+private:
+    static double MillisecondsPer(benchmark::TimeUnit unit)
+    {
+        switch (unit) {
+        case benchmark::kNanosecond: return 1e6;
+        case benchmark::kMicrosecond: return 1e3;
+        case benchmark::kSecond: return 1e-3;
+        default: return 1.0;
+        }
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -96,7 +146,19 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     RegisterReportClasses();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    TargetReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
+    int status = 0;
+    for (const auto& [name, target] : Targets) {
+        const auto it = reporter.medians.find(name);
+        if (it == reporter.medians.end())
+            continue; // not run (a filter left it out)
+        const auto [cpu, wall] = it->second;
+        const bool met = cpu < target;
+        std::printf("%s: median CPU %.2f ms (wall %.2f ms), target under %.1f ms: %s\n", name.c_str(), cpu, wall,
+                    target, met ? "met" : "MISSED");
+        status = met ? status : 1;
+    }
+    return status;
 }

@@ -515,7 +515,9 @@ void TQrGUISettingsForm::LoadControls()
                 list->setCurrentIndex(-1);
         };
         switch (b->kind) {
-        case kIndex: select(ok && !v.isNull() ? number : -1); break;
+        // An empty column reads as 0 wherever the look is used ("Nie", the first navigator style): the
+        // list shows that entry rather than none.
+        case kIndex: select(v.isNull() ? 0 : ok ? number : -1); break;
         case kStyleText: select(v.toString().trimmed().isEmpty() ? 0 : ok ? number : -1); break;
         case kNumberText: select(list->findText(QString::number(number))); break;
         case kSpin: static_cast<QSpinBox*>(b->control)->setValue(number); break;

@@ -5,14 +5,17 @@
 #include "platform/data/DataSnapshot.h"
 #include "platform/stream/ComponentReader.h"
 #include "platform/stream/ComponentWriter.h"
+#include "engine/model/QRChartSeries.h"
 #include "reports/MetaSqlAppended.h"
 #include "reports/QuickRepExt.h"
 #include "reports/ReportFileError.h"
 #include "reports/package/PackageCodes.h"
 #include "reports/package/PackageReport.h"
 #include "shell/ADODBLogic.h"
+#include "shell/Globals.h"
 #include "shell/ReportHolder.h"
 #include "shell/Komunikaty.h"
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -34,23 +37,57 @@ void ReportFileCreateFailed(const QString& fileName, const QString& reason)
 
 bool TQuickRepExt::SaveQR(const QString& FileName)
 {
-    const MetaSqlAppended meta(*this, ReportHolder().sMetaSQL);
-    // Written beside the old file and renamed over it only when complete.
-    std::optional<platform::AtomicFile> file;
-    try {
-        file.emplace(FileName);
-    } catch (const platform::FileWriteError& e) {
-        ReportFileCreateFailed(FileName, e.reason());
-        return false;
+    {
+        const MetaSqlAppended meta(*this, ReportHolder().sMetaSQL);
+        // Written beside the old file and renamed over it only when complete.
+        std::optional<platform::AtomicFile> file;
+        try {
+            file.emplace(FileName);
+        } catch (const platform::FileWriteError& e) {
+            ReportFileCreateFailed(FileName, e.reason());
+            return false;
+        }
+        const QByteArray bytes = WriteComponentToBytes(*this);
+        try {
+            file->write(bytes);
+            file->commit();
+        } catch (const platform::FileWriteError& e) {
+            throw EReportFileError(e.message());
+        }
     }
-    const QByteArray bytes = WriteComponentToBytes(*this);
-    try {
-        file->write(bytes);
-        file->commit();
-    } catch (const platform::FileWriteError& e) {
-        throw EReportFileError(e.message());
-    }
+    FFileName = FileName;
+    shell::NoteReportFile(FileName);
+    MarkSaved();
     return true;
+}
+
+namespace {
+
+// The report as the user made it: without what previews and open data sets change.
+QByteArray ContentDigest(TQuickRepExt& report)
+{
+    const TPropertySkip runState = [&report](const QObject& object, const char* property) {
+        if (&object == &report)
+            return qstrcmp(property, "ReportTitle") == 0;
+        if (qobject_cast<const TDataSet*>(&object))
+            return qstrcmp(property, "Active") == 0;
+        if (const auto* series = qobject_cast<const TChartSeries*>(&object))
+            return series->DataSource() && qstrcmp(property, "Data") == 0;
+        return false;
+    };
+    return QCryptographicHash::hash(WriteComponentToBytes(report, runState), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+void TQuickRepExt::MarkSaved()
+{
+    FSavedDigest = ContentDigest(*this);
+}
+
+bool TQuickRepExt::ChangedSinceSave()
+{
+    return FSavedDigest.isEmpty() || ContentDigest(*this) != FSavedDigest;
 }
 
 void TQuickRepExt::LoadQR(const QString& FileName)
@@ -95,12 +132,15 @@ void TQuickRepExt::LoadQR(const QString& FileName)
         if (sql.size() != stored.size())
             query->SetSQLText(sql);
     }
-    if (!package)
-        return;
-    try {
-        olp::OpenPackageDataSets(*this, FileName, rows, true);
-    } catch (const ESnapshotError& e) {
-        throw EReportFileError(
-            QStringLiteral("%1 (%2: %3)").arg(olp::CodeText(olp::pcNoDataSets), FileName, e.Message()));
+    if (package) {
+        try {
+            olp::OpenPackageDataSets(*this, FileName, rows, true);
+        } catch (const ESnapshotError& e) {
+            throw EReportFileError(
+                QStringLiteral("%1 (%2: %3)").arg(olp::CodeText(olp::pcNoDataSets), FileName, e.Message()));
+        }
     }
+    FFileName = FileName;
+    shell::NoteReportFile(FileName);
+    MarkSaved();
 }

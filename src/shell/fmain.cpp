@@ -3,9 +3,11 @@
 #include "platform/OverrideCursor.h"
 #include "shell/AppImage.h"
 #include "shell/Banner.h"
+#include "platform/Dialogs.h"
 #include "shell/Globals.h"
 #include "shell/IBDMLOG.h"
 #include "shell/Komunikaty.h"
+#include "shell/Konfiguracja.h"
 #include "shell/Log.h"
 #include "shell/QuietReports.h"
 #include "shell/Login.h"
@@ -122,11 +124,15 @@ TfrmMain::TfrmMain(const QStringList& parameters, QWidget* parent) : QMainWindow
 TfrmMain::~TfrmMain()
 {
     qApp->removeEventFilter(this);
+    platform::setFileDialogFolder({});
 }
 
 void TfrmMain::FormCreate(const QStringList& parameters)
 {
     setWindowTitle(MainCaption());
+    // The reports start folder chosen in an earlier session; file dialogs open there.
+    ReportsStartDir = StoredReportsStartDir();
+    platform::setFileDialogFolder(&ReportsDialogFolder);
     if (const QScreen* s = QGuiApplication::primaryScreen())
         resize(s->availableGeometry().size());
     setWindowState(windowState() | Qt::WindowMaximized);

@@ -142,6 +142,9 @@ TEST(LookEditor, CancelWritesNothingAndOkWritesTheThreeRowsInOneGo)
     int previewHeight = 0;
     onDialog<TQrGUISettingsForm>([&](TQrGUISettingsForm* e) {
         e->show();
+        // Columns the default row leaves empty show what the look uses for them.
+        EXPECT_EQ(e->findChild<QComboBox*>("cbHideAppMenuOnStart")->currentText(), "NIE");
+        EXPECT_EQ(e->findChild<QComboBox*>("cbAppHeaderNaviButtonType")->currentText(), "Prostokątne przyciski");
         spin(e, "edtITEM_APP_MENU_BUTTON_HEIGTH")->setValue(70);
         previewHeight = preview(e, "lbAppTabButton")->appearance().ItemHeight;
         e->ShowPage(TQrGUISettingsForm::pgExpMenuButtonSetings);
@@ -162,6 +165,8 @@ TEST(LookEditor, CancelWritesNothingAndOkWritesTheThreeRowsInOneGo)
                      "where UZYTKOWNIK = 5")
                   .toString(),
               "70,1");
+    EXPECT_TRUE(scalar("select HIDE_APP_MENU_ON_START from QRP_GUI_UZYTKOWNIK where UZYTKOWNIK = 5").isNull())
+        << "shown, not written";
     EXPECT_EQ(scalar("select POPUP_BORDER_SIZE || ',' || POPUP_VERTICAL_SPACE || ',' || POPUP_TOP_SPACE_HEIGHT || ',' "
                      "|| POPUP_BOTTOM_SPACE_HEIGHT || ',' || POPUP_HORIZONTAL_SPACE || ',' || POPUP_BUTTON_TEXT_ALIGN "
                      "from QRP_POPUP_GUI where UZYTKOWNIK = 5")

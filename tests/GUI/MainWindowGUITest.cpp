@@ -4,6 +4,7 @@
 #include "GUI/GUIHost.h"
 #include "GUI/MainGUI.h"
 #include "GUI/PopupWindows.h"
+#include "GUI/SectionButtons.h"
 #include "GUI/widgets/ImageListBox.h"
 #include "GUI/widgets/SmoothTabPager.h"
 #include "GuiDbFixture.h"
@@ -59,6 +60,7 @@ TEST(MainWindowGUI, ADemoUserSeesTheSectionTabsWithTheirButtons)
     EXPECT_EQ(tabs.join("|"), "| RAPORT | WSTAWIANIE | PRZYCISK | EDYCJA | UKŁAD STRONY | WIDOK | USTAWIENIA "
                               "| KONTENER DANYCH ");
     EXPECT_EQ(pager->activePageIndex(), 1);
+    EXPECT_FALSE(pager->tabBar()->isTabVisible(0)) << "no blank tab before the sections";
     auto* box = pager->activePage()->findChild<TImageListBox*>("APPTAB__RAPORT_");
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isVisible());
@@ -79,6 +81,21 @@ TEST(MainWindowGUI, ADemoUserSeesTheSectionTabsWithTheirButtons)
     // the close saves the layout: the rows now carry their page index
     EXPECT_TRUE(main.close());
     EXPECT_EQ(GuiDb::Scalar("select count(*) from QRP_GUI_MENU where UZYTKOWNIK = 5 and SECTION_ID = 1").toInt(), 9);
+}
+
+TEST(MainWindowGUI, ARebuildOfTheRibbonKeepsTheSectionTheUserIsOn)
+{
+    DemoMain demo;
+    shell::TfrmMain& main = *demo.main;
+    main.show();
+    ASSERT_TRUE(main.FormActivate());
+    MainSectionPager()->setActivePageIndex(4);
+    const QString section = MainSectionPager()->activePage()->caption();
+    // What saving the look settings does.
+    BuildCurrentUserGUI();
+    ASSERT_NE(MainSectionPager(), nullptr);
+    EXPECT_EQ(MainSectionPager()->activePage()->caption(), section);
+    EXPECT_TRUE(ActiveSectionListBox(MainSectionPager())->isVisible());
 }
 
 TEST(MainWindowGUI, EveryButtonOfASectionCanBeReachedInANarrowWindow)

@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QFontMetrics>
 #include <gtest/gtest.h>
 
 using platform::MemTable;
@@ -240,6 +241,16 @@ TEST(DataEntryForm, BuildsPanelsByBandTopWithGridEditBoxesAndButtonRows)
     EXPECT_EQ(addButton->text(), "Dodaj");
     EXPECT_EQ(addButton->toolTip(), "Nowa pozycja");
     EXPECT_EQ(addButton->geometry(), QRect(300, 4, 80, 30));
+
+    // A title wider than its database text widens the column: the user reads all of it.
+    TFormGridColumn wide;
+    wide.FieldName = "NAZWA";
+    wide.Title = "Tekst_z_bazy_12";
+    wide.Width = 40;
+    wide.Font = grid->font();
+    grid->AddColumn(wide);
+    EXPECT_GE(grid->columnWidth(grid->Model().columnCount() - 1),
+              QFontMetrics(wide.Font).horizontalAdvance(wide.Title) + 4);
 }
 
 TEST(DataEntryForm, ReportWithoutDataSetsIsToldAndStillShown)

@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 using namespace wizardtest;
@@ -122,6 +123,22 @@ TEST(DataSourceWizard, ATableDataSourceThroughTheList)
     list.sbInsertDSClick();
     EXPECT_EQ(report->DataSets().size(), 1u);
     EXPECT_EQ(list.sgProps->rowCount(), 1);
+}
+
+TEST(DataSourceWizard, TheQueryBoxShowsTheBuildersWholeQuery)
+{
+    World w;
+    w.NewDesigner();
+    platform::ScriptedDialogs dialogs;
+    TfrmDataSet wizard;
+    UpToTheTable(wizard, 1, "ORDERS");
+    wizard.atVisualQuery1->ImportSQL("SELECT ORDERS.TITLE, ORDERS.REGION, ORDERS.AMOUNT FROM ORDERS "
+                                     "WHERE ORDERS.YEAR >= 2020 AND ORDERS.REGION = 'N' ORDER BY ORDERS.TITLE");
+    wizard.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(wizard.memSQL->toPlainText().contains("ORDER BY"));
+    // Every line in sight, ORDER BY included, without scrolling.
+    EXPECT_EQ(wizard.memSQL->verticalScrollBar()->maximum(), 0) << wizard.memSQL->toPlainText().toStdString();
 }
 
 TEST(DataSourceWizard, AQueryWithTwoTypedParameters)

@@ -25,6 +25,8 @@
 #include "ReportFixtures.h"
 #include "TestSupport.h"
 #include <QApplication>
+#include <QFontDialog>
+#include <QFontInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -362,6 +364,45 @@ TEST(Inspector, ColourNamesAndTheColourDialog)
     t.insp.ActionButtonClick();
     EXPECT_EQ(t.l3->property("Color").toInt(), 8388608);
     EXPECT_EQ(t.text("Kolor"), "8388608");
+}
+
+TEST(Inspector, TheFontDialogStartsAtTheControlsFontAndSetsItsColourToo)
+{
+    Inspector t;
+    auto* labelFont = t.l1->property("Font").value<TFont*>();
+    labelFont->SetSize(12);
+    labelFont->SetStyle(QR::fsBold);
+    labelFont->SetColor(8388608); // navy
+    Inspector::click(t.l1);
+    platform::ScriptedDialogs dialogs;
+    QFont preset;
+    QString presetColour;
+    dialogs.answerWith([&](const platform::Question& q) {
+        auto* dialog = qobject_cast<QDialog*>(q.details.value("dialog").value<QObject*>());
+        auto* fonts = dialog ? dialog->findChild<QFontDialog*>() : nullptr;
+        auto* colour = dialog ? dialog->findChild<QPushButton*>("btColor") : nullptr;
+        if (!fonts || !colour)
+            return platform::Answer{};
+        preset = fonts->currentFont();
+        presetColour = colour->text();
+        colour->click(); // the colour dialog answers red
+        fonts->setCurrentFont(QFont(QStringLiteral("DejaVu Serif"), 16));
+        return platform::Answer{1, fonts->currentFont().toString(), {{"color", colour->text()}}};
+    });
+    dialogs.answerText("#ff0000");
+    t.selectRow("Czcionka");
+    t.insp.ActionButtonClick();
+    EXPECT_EQ(dialogs.remaining(), 0);
+    // What the dialog showed: the control's font (as the font standing in for it here) and colour.
+    EXPECT_EQ(preset.family(), QFontInfo(QFont(QStringLiteral("Arial"))).family());
+    EXPECT_EQ(preset.pointSize(), 12);
+    EXPECT_TRUE(preset.bold());
+    EXPECT_FALSE(preset.italic()) << "the style shown is the control's own";
+    EXPECT_EQ(presetColour, "#000080");
+    const auto* font = t.l1->property("Font").value<TFont*>();
+    EXPECT_EQ(font->Name(), "DejaVu Serif");
+    EXPECT_EQ(font->Size(), 16);
+    EXPECT_EQ(font->Color(), 255) << "red";
 }
 
 TEST(Inspector, FontPictureAndLinesComeFromTheirDialogs)

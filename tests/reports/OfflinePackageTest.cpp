@@ -700,6 +700,8 @@ TEST_F(OfflinePackage, TheCommandsSaveANewPackageAndRefreshItAndSoDoesTheDesigne
         EXPECT_TRUE(script.asked()[2].text.startsWith("Plik został zapisany.\r\nNiedostępne źródła zdalne: "));
         EXPECT_TRUE(script.asked()[2].text.endsWith(". Pakiet zachował ich poprzednie dane."));
     }
+    // A change after that save is asked about when the window closes, and refreshes the package.
+    Label(*designer->QuickRepExt())->SetCaption(QStringLiteral("po zapisie"));
     {
         platform::ScriptedDialogs script;
         script.answerResult(mrYes).answerResult(mrYes).answerResult(mrOk);
@@ -708,7 +710,7 @@ TEST_F(OfflinePackage, TheCommandsSaveANewPackageAndRefreshItAndSoDoesTheDesigne
         EXPECT_TRUE(script.asked()[2].text.contains("qZam"));
         EXPECT_TRUE(script.asked()[2].text.startsWith("Niedostępne źródła zdalne: "));
     }
-    EXPECT_EQ(Label(*Open())->Caption(), "przy zamknięciu");
+    EXPECT_EQ(Label(*Open())->Caption(), "po zapisie");
     for (QMdiSubWindow* w : main->MdiArea()->subWindowList())
         delete w;
     main.reset();

@@ -1,5 +1,6 @@
 // The real program ends like a normal close when the session sends SIGTERM or SIGINT, also
-// after the Firebird client (which installs handlers of its own) has attached the users database.
+// after the Firebird client (which installs handlers of its own) has attached the users database;
+// started without a runtime folder, it makes a private one and prints no warning about it.
 #include "UsersDbFixture.h"
 #include <QElapsedTimer>
 #include <QFile>
@@ -48,6 +49,9 @@ TEST(EndSignal, TheProgramEndsLikeACloseOnTermAndInt)
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("XDG_CONFIG_HOME", tmp.file("cfg"));
         env.insert("XDG_DATA_HOME", tmp.file("data"));
+        // A session without a runtime folder: the program makes its own, without a warning.
+        env.remove("XDG_RUNTIME_DIR");
+        env.insert("TMPDIR", tmp.path());
         process.setProcessEnvironment(env);
         // Tables created, silent login, GUI built, then the report opened: an empty file whose
         // error message stays open when the signal comes.
@@ -63,5 +67,10 @@ TEST(EndSignal, TheProgramEndsLikeACloseOnTermAndInt)
         EXPECT_TRUE(ended) << "signal " << signal;
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "signal " << signal;
         EXPECT_EQ(process.exitCode(), 0) << "signal " << signal;
+        EXPECT_FALSE(process.readAllStandardError().contains("XDG_RUNTIME_DIR"));
+        struct stat runtime {};
+        ASSERT_EQ(
+            ::stat(QFile::encodeName(tmp.file(QStringLiteral("runtime-%1").arg(::getuid()))).constData(), &runtime), 0);
+        EXPECT_EQ(runtime.st_mode & 0777, 0700u);
     }
 }

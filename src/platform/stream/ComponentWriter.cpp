@@ -23,7 +23,7 @@ constexpr double UnixEpochDays = 25569.0;
 
 class Writer {
 public:
-    explicit Writer(TComponent& root) : FRoot(root) {}
+    Writer(TComponent& root, const TPropertySkip& skip) : FRoot(root), FSkip(skip) {}
 
     QByteArray Write()
     {
@@ -127,6 +127,8 @@ private:
     {
         for (const QMetaProperty& p : PublishedProperties(obj.metaObject())) {
             if (!p.isStored() || !p.isReadable() || (isComponent && qstrcmp(p.name(), "Name") == 0))
+                continue;
+            if (FSkip && FSkip(obj, p.name()))
                 continue;
             const QVariant value = p.read(&obj);
             const QString name = prefix + QString::fromLatin1(p.name());
@@ -254,6 +256,7 @@ private:
     }
 
     TComponent& FRoot;
+    const TPropertySkip& FSkip;
     QByteArray FOut;
     std::unordered_map<const TComponent*, std::vector<TComponent*>> FChildren;
     std::unordered_map<QString, std::unique_ptr<TComponent>> FPrototypes;
@@ -263,7 +266,12 @@ private:
 
 QByteArray WriteComponentToBytes(TComponent& root)
 {
-    return Writer(root).Write();
+    return Writer(root, {}).Write();
+}
+
+QByteArray WriteComponentToBytes(TComponent& root, const TPropertySkip& skip)
+{
+    return Writer(root, skip).Write();
 }
 
 void WriteComponent(QIODevice& device, TComponent& root)

@@ -169,6 +169,17 @@ void WriteValue(QObject* object, const TPropertyDescriptor& property, const QVar
         Write(object, property, QVariant(value.toStringList()));
         return;
     }
+    if (value.metaType() == QMetaType::fromType<QVariantMap>()) {
+        // A font with its text colour, as the font dialog gives them.
+        auto* font = qobject_cast<TFont*>(ReadObject(object, property));
+        const QVariantMap chosen = value.toMap();
+        if (!font || !chosen.contains(QStringLiteral("font")))
+            NotWritten(property);
+        font->AssignQFont(chosen.value(QStringLiteral("font")).value<QFont>());
+        if (chosen.contains(QStringLiteral("color")))
+            font->SetColor(chosen.value(QStringLiteral("color")).toInt());
+        return;
+    }
     if (value.metaType() == QMetaType::fromType<QFont>()) {
         auto* font = qobject_cast<TFont*>(ReadObject(object, property));
         if (!font)

@@ -7,6 +7,7 @@
 #include "platform/data/DataSnapshot.h"
 #include "reports/Log.h"
 #include "reports/QuickRepExt.h"
+#include "shell/Globals.h"
 #include "reports/package/PackageCodes.h"
 #include "reports/package/PackageDatabase.h"
 #include "reports/package/PackageReport.h"
@@ -192,5 +193,8 @@ int TQuickRepExt::UpdateOLP(const QString& FileName, bool bSynchro)
     } catch (...) {
         platform::LogDropped(lcReports, "data sets not opened from the refreshed package");
     }
+    FFileName = path;
+    shell::NoteReportFile(path);
+    MarkSaved();
     return olp::pcOk;
 }

@@ -2,7 +2,6 @@
 // the bands, or a report read from a file.
 #include "engine/model/QRBands.h"
 #include "engine/model/QRGraphics.h"
-#include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 #include "platform/data/ADODataSet.h"
 #include "platform/data/DataSource.h"
@@ -59,7 +58,8 @@ std::unique_ptr<TQuickRepExt> TfrmRepKreator::CreateReport()
     try {
         report->SetName(QStringLiteral("PROJEKT"));
         if (iClickedFlag == 4 || iClickedFlag == 5) {
-            QString folder = shell::ReportsStartDir.isEmpty() ? platform::executableDir() : shell::ReportsStartDir;
+            // Without a start folder the dialog opens where the last report was (see ReportsDialogFolder).
+            QString folder = shell::ReportsStartDir;
             int filterIndex = 1;
             if (iClickedFlag == 5) {
                 const QString reports = shell::TSettings::GetTolvidarRaportsFolder();
