@@ -1,9 +1,11 @@
 #include "platform/Firebird.h"
+#include "platform/FirebirdAttach.h"
 #include "platform/Settings.h"
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <ibase.h>
+#include <optional>
 
 namespace platform {
 
@@ -43,7 +45,18 @@ QSqlDatabase Firebird::open(const QString& connectionName, const FbConnectParams
     db.setUserName(params.user);
     db.setPassword(params.password.isEmpty() ? sysdbaPassword() : params.password);
     db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
-    if (!db.open()) {
+    std::optional<NoDbTriggers> noTriggers;
+    if (params.noDbTriggers)
+        noTriggers.emplace();
+    const bool opened = db.open();
+    if (opened && noTriggers && !noTriggers->applied()) {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        throw FbError(QStringLiteral("Nie można otworzyć bazy danych %1 bez uruchamiania jej wyzwalaczy.").arg(name),
+                      {}, 0);
+    }
+    if (!opened) {
         FbError err = FbError::fromSqlError(db.lastError(),
                                             QStringLiteral("Nie można otworzyć bazy danych %1").arg(name));
         // Embedded, the engine holds the file for one process: say who and what to do.
@@ -131,6 +144,7 @@ void Firebird::setForcedWrites(const QString& databaseName, bool on)
     add(char(isc_dpb_user_name), QByteArrayLiteral("SYSDBA"));
     add(char(isc_dpb_password), sysdbaPassword().toUtf8().left(255));
     add(char(isc_dpb_force_write), QByteArray(1, on ? char(1) : char(0)));
+    add(char(isc_dpb_no_db_triggers), QByteArray(1, char(1)));
     const QByteArray name = databaseName.toUtf8();
     ISC_STATUS_ARRAY status{};
     isc_db_handle db = 0;

@@ -32,6 +32,9 @@ struct FbConnectParams {
     QString databaseName; // file path or host:/path
     QString user = QStringLiteral("SYSDBA");
     QString password; // empty: the SYSDBA password setting
+    // Attached without running the database's own triggers (a file from elsewhere: an offline
+    // package); needs the rights a local file gives. The open fails when it cannot be done so.
+    bool noDbTriggers = false;
 };
 
 class Firebird {
@@ -50,7 +53,8 @@ public:
                                const QString& charset = QStringLiteral("WIN1250"), int pageSize = 8192);
     // Whether the engine writes every page through to the disk at once (the default) or leaves it to
     // the system; a file that is synced and renamed into place when complete needs no forced writes
-    // while it is made. Needs the only attachment; throws FbError.
+    // while it is made. Needs the only attachment; attaches without the database's triggers; throws
+    // FbError.
     static void setForcedWrites(const QString& databaseName, bool on);
 };
 

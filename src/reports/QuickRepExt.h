@@ -85,6 +85,9 @@ public:
     QString OLPErrorText() const { return FOLPErrorText; }
     // The data sets whose remote source the last UpdateOLP did not reach: their snapshots stayed.
     QStringList OLPUnreached() const { return FOLPUnreached; }
+    // The data sets of the package last opened by LoadQR that show the package's own data because the
+    // connection stored for them reaches no database of the user's aliases.
+    QStringList OLPFromCopy() const { return FOLPFromCopy; }
     // The tables a query reads, as written; for an empty text the ADO tables' table names.
     QStringList GetTabels(const QString& sSql) const;
     // Copies every table sSql reads from the source into the package sFileName.
@@ -117,6 +120,7 @@ private:
     QString FFileName;
     QByteArray FSavedDigest;
     QStringList FOLPUnreached;
+    QStringList FOLPFromCopy;
     // Per class and prefix: below this number every name was taken at that name generation.
     mutable QHash<QString, std::pair<unsigned, int>> FTakenBelow;
 };

@@ -96,13 +96,14 @@ void TQuickRepExt::LoadQR(const QString& FileName)
     holder.bOLP_DS = false;
     const bool package = QFileInfo(FileName).suffix().compare(QLatin1String("OLP"), Qt::CaseInsensitive) == 0;
     std::vector<olp::TPackageRow> rows;
+    FOLPFromCopy.clear();
     if (package) {
-        // The report and the data-set rows come out of the package in memory: no temporary files.
+        // The report and the data-set rows come out of a checked copy of the package, in memory.
         QByteArray stream;
         try {
-            olp::TPackageDatabase db(FileName);
-            stream = db.ReadTemplate();
-            rows = db.ReadRows();
+            olp::TPackageContent content = olp::ReadPackage(FileName);
+            stream = std::move(content.Template);
+            rows = std::move(content.Rows);
         } catch (const olp::EPackageError& e) {
             throw EReportFileError(QStringLiteral("%1 (%2: %3)").arg(olp::CodeText(e.Code()), FileName, e.Reason()));
         }
@@ -113,6 +114,10 @@ void TQuickRepExt::LoadQR(const QString& FileName)
             throw EReportFileError(QStringLiteral("%1 (%2: %3)")
                                        .arg(olp::CodeText(olp::pcNoTemplate), FileName, QString::fromUtf8(e.what())));
         }
+        // A package's report holds no connections of its own (they are emptied when it is written):
+        // its data sets connect only as its rows and the user's aliases allow.
+        for (TCustomADODataSet* ds : olp::AdoDataSets(*this))
+            ds->SetConnectionString({});
     } else {
         const OverrideCursor wait;
         QFile file(FileName);
@@ -134,7 +139,7 @@ void TQuickRepExt::LoadQR(const QString& FileName)
     }
     if (package) {
         try {
-            olp::OpenPackageDataSets(*this, FileName, rows, true);
+            olp::OpenPackageDataSets(*this, FileName, rows, true, nullptr, &FOLPFromCopy);
         } catch (const ESnapshotError& e) {
             throw EReportFileError(
                 QStringLiteral("%1 (%2: %3)").arg(olp::CodeText(olp::pcNoDataSets), FileName, e.Message()));

@@ -1,5 +1,6 @@
 #include "shell/ADODBLogic.h"
 #include "platform/data/ConnectionString.h"
+#include "platform/data/DatabaseIdentity.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/SchemaLookup.h"
 #include "platform/Firebird.h"
@@ -505,6 +506,30 @@ void SessionCredentialsBeforeOpen(TDataSet* dataSet)
         ado->SetLoginCredentials(LoginSession.UserID, LoginSession.Password);
     else
         ado->ClearLoginCredentials();
+}
+
+QString AliasConnectionFor(const QString& stored)
+{
+    const QString wanted = DatabaseIdentity(stored, false);
+    if (wanted.isEmpty())
+        return {};
+    try {
+        Settings();
+    } catch (const std::exception&) {
+        platform::LogDropped(lcShell, "aliases not read, no stored connection is used");
+        return {};
+    }
+    platform::MemTable& aliases = g_adoLogic->AliasDS;
+    const int at = aliases.recNo();
+    QString found;
+    for (bool more = aliases.first(); more && !aliases.eof() && found.isEmpty(); aliases.next()) {
+        const QString own = aliases.asString(QStringLiteral("ConnStr"));
+        if (DatabaseIdentity(own, false) == wanted || DatabaseIdentity(own, true) == wanted)
+            found = own;
+    }
+    if (at >= 0)
+        aliases.moveTo(at);
+    return found;
 }
 
 } // namespace shell

@@ -143,4 +143,9 @@ void FreeSettings();
 // string is the one the session connected with gets the session's credentials again.
 void SessionCredentialsBeforeOpen(TDataSet* dataSet);
 
+// The connection string of the user's alias that reaches the database a string from elsewhere (an
+// offline package's row) reaches: same driver, same database. Empty when no alias does, or the
+// aliases cannot be read. The alias's own string is what connects then, never the stranger's.
+QString AliasConnectionFor(const QString& stored);
+
 } // namespace shell

@@ -54,15 +54,21 @@ std::shared_ptr<TDbConnection> TDbConnection::Acquire(const TDbTarget& target)
         if (!target.user.isEmpty())
             params.user = target.user;
         params.password = target.password;
+        // A file here (an offline package's copies among them) opens without its own triggers; only
+        // the administrator may ask that, which a local file's SYSDBA is.
+        params.noDbTriggers = !platform::Firebird::isServerName(target.database)
+                              && params.user.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0;
         try {
             platform::Firebird::open(name, params);
         } catch (const platform::FbError& e) {
             throw EDatabaseError(e.message());
         }
     } else {
+        // A missing SQLite database is an error naming it, never a new empty file.
+        const QString odbc = WithStreamingSwitch(WithoutCreatingDatabase(target.odbc));
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
-            db.setDatabaseName(QodbcDatabaseName(WithStreamingSwitch(target.odbc)));
+            db.setDatabaseName(QodbcDatabaseName(odbc));
             if (!db.open()) {
                 const QString message = DriverMessage(db.lastError());
                 db = QSqlDatabase();

@@ -6,6 +6,7 @@
 #include "platform/data/ADODataSet.h"
 #include "platform/data/DataSource.h"
 #include "reports/QuickRepExt.h"
+#include "reports/package/PackageCodes.h"
 #include "reports/wizards/RepKreator.h"
 #include "shell/ADODBLogic.h"
 #include "shell/FormProgress.h"
@@ -76,6 +77,8 @@ std::unique_ptr<TQuickRepExt> TfrmRepKreator::CreateReport()
             shell::LastReportFile = FileName;
             report->LoadQR(FileName);
             report->SetReportTitle(FileName);
+            if (const QString fromCopy = olp::FromCopyMessage(report->OLPFromCopy()); !fromCopy.isEmpty())
+                shell::ShowMessageDialog(QStringLiteral("TOLVIDAR RAPORT"), fromCopy, QStringLiteral("I"), 1);
             return report;
         }
         const bool withSources = iClickedFlag == 2 || iClickedFlag == 3;
