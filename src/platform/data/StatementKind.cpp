@@ -6,9 +6,10 @@ namespace {
 
 constexpr int kMaxCommentDepth = 64;
 
-// How an engine reads the text between quotes and where its comments end.
+// [name]: not a name at all, closed by the first "]", or with "]]" standing for one "]".
 enum class TBrackets { None, FirstClose, Doubled };
 
+// How an engine reads the text between quotes and where its comments end.
 struct TDialect {
     bool qStrings = false;         // q'{...}' and the like
     bool dollarQuotes = false;     // $$...$$, $tag$...$tag$; $1 parameters
