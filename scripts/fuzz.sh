@@ -48,6 +48,10 @@ case "$name" in
     # a leading blank asks the target for the UTF-8 text as it is
     literals --prefix ' ' '^\s*(select|insert|update|delete|merge|list|nest)\b' "$seeds" \
       "$here"/tests/SQL_Parser/*.cpp "$here"/tests/SQL_Parser/*.h ;;
+  statement_kind)
+    # a leading blank asks the target for the UTF-8 text as it is
+    literals --prefix ' ' '.' "$seeds" "$here/tests/platform/StatementKindTest.cpp" \
+      "$here/tests/platform/ReadOnlyDataSetTest.cpp" ;;
   component_stream)
     ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_seeds" streams "$seeds" ;;
   boot_xml)

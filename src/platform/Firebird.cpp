@@ -84,10 +84,9 @@ void Firebird::close(const QString& connectionName)
     QSqlDatabase::removeDatabase(connectionName);
 }
 
-namespace {
-
-QString statusText(const ISC_STATUS* status)
+QString FbStatusText(const std::intptr_t* status)
 {
+    static_assert(sizeof(ISC_STATUS) == sizeof(std::intptr_t));
     QString text;
     char buf[1024];
     const ISC_STATUS* p = status;
@@ -98,6 +97,8 @@ QString statusText(const ISC_STATUS* status)
     }
     return text;
 }
+
+namespace {
 
 QByteArray quoted(const QString& s)
 {
@@ -125,7 +126,7 @@ void Firebird::createDatabase(const QString& databaseName, const QString& user, 
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;
     if (isc_dsql_execute_immediate(status, &db, &tr, 0, sql.constData(), 3, nullptr)) {
-        const QString server = statusText(status);
+        const QString server = FbStatusText(status);
         throw FbError(QStringLiteral("Nie można utworzyć bazy danych %1: %2").arg(databaseName, server), server,
                       static_cast<int>(isc_sqlcode(status)));
     }
@@ -149,7 +150,7 @@ void Firebird::setForcedWrites(const QString& databaseName, bool on)
     ISC_STATUS_ARRAY status{};
     isc_db_handle db = 0;
     if (isc_attach_database(status, short(name.size()), name.constData(), &db, short(dpb.size()), dpb.constData())) {
-        const QString server = statusText(status);
+        const QString server = FbStatusText(status);
         throw FbError(QStringLiteral("Nie można otworzyć bazy danych %1: %2").arg(databaseName, server), server,
                       static_cast<int>(isc_sqlcode(status)));
     }

@@ -3,6 +3,7 @@
 #pragma once
 #include <QSqlDatabase>
 #include <QString>
+#include <cstdint>
 #include <stdexcept>
 
 class QSqlError;
@@ -24,6 +25,9 @@ private:
     QString m_serverMessage;
     int m_code;
 };
+
+// The client library's messages of a status vector (ISC_STATUS*), one a line.
+QString FbStatusText(const std::intptr_t* status);
 
 // Text travels as UTF-8 between client and server; the server converts to and from the
 // columns' own character set (WIN1250 in the users database).

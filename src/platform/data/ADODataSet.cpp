@@ -1,25 +1,16 @@
 #include "platform/data/ADODataSet.h"
-#include "SQL_Parser/StatementKind.h"
 #include "platform/data/DataSnapshot.h"
 #include "platform/data/DbConnection.h"
+#include "platform/data/FbCursor.h"
 #include "platform/data/FieldTypeNames.h"
 #include "platform/data/OdbcCursor.h"
 #include "platform/data/SchemaLookup.h"
 #include "platform/data/SqlParameters.h"
-#include <QSqlError>
-#include <QSqlField>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include "platform/data/StatementKind.h"
+#include <QDataStream>
+#include <QIODevice>
 
 namespace {
-
-QString QueryMessage(const QSqlError& error)
-{
-    QString text = error.databaseText().trimmed();
-    if (text.isEmpty())
-        text = error.driverText().trimmed();
-    return text;
-}
 
 // A parameter's value in the type the parameter declares; null stays a typed null.
 QVariant TypedValue(const QVariant& value, DB::TFieldType type)
@@ -140,28 +131,21 @@ void TCustomADODataSet::DoOpen()
     }
     FSql = CommandSql(*FConnection);
     std::vector<TFieldDef> defs;
-    FTextBlobs.clear();
     if (FConnection->IsFirebird()) {
-        FQuery = std::make_unique<QSqlQuery>(FConnection->Database());
-        FQuery->setForwardOnly(true);
-        FQuery->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        if (!FQuery->prepare(FSql))
-            throw EDatabaseError(QueryMessage(FQuery->lastError()));
-        Execute(*FQuery);
-        const QSqlRecord record = FQuery->record();
-        for (int i = 0; i < record.count(); ++i) {
-            const QSqlField f = record.field(i);
-            defs.push_back({f.name(), FieldTypeName(f, false), qMax(0, f.length())});
-            if (f.metaType().id() == QMetaType::QByteArray && defs.back().dataType == QLatin1String("Memo"))
-                FTextBlobs.push_back(i);
-        }
+        auto cursor = std::make_unique<TFbCursor>(FConnection->Database());
+        cursor->Prepare(FSql);
+        cursor->Execute(CommandValues());
+        for (const TFbCursor::TColumn& c : cursor->Columns())
+            defs.push_back({c.name, c.dataType, qMax(0, c.size)});
+        FCursor = std::move(cursor);
     } else {
-        FCursor = std::make_unique<TOdbcCursor>(FConnection->OdbcInfo());
-        FCursor->Prepare(FSql);
-        FCursor->SetTimeout(FCommandTimeout);
-        FCursor->Execute(CommandValues());
-        for (const TOdbcCursor::TColumn& c : FCursor->Columns())
+        auto cursor = std::make_unique<TOdbcCursor>(FConnection->OdbcInfo());
+        cursor->Prepare(FSql);
+        cursor->SetTimeout(FCommandTimeout);
+        cursor->Execute(CommandValues());
+        for (const TOdbcCursor::TColumn& c : cursor->Columns())
             defs.push_back({c.name, OdbcFieldTypeName(c.sqlType, c.size, c.scale), qMax(0, c.size)});
+        FCursor = std::move(cursor);
     }
     FFreshlyExecuted = true;
     FCount = -1;
@@ -171,35 +155,24 @@ void TCustomADODataSet::DoOpen()
         FMasterLink = connect(master, &TDataSet::AfterScroll, this, [this] { MasterScrolled(); });
 }
 
-void TCustomADODataSet::Execute(QSqlQuery& query) const
-{
-    const QVariantList values = CommandValues();
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values.at(i));
-    if (!query.exec())
-        throw EDatabaseError(QueryMessage(query.lastError()));
-}
-
 void TCustomADODataSet::DoClose()
 {
     if (FMasterLink)
         disconnect(FMasterLink);
     FMasterLink = {};
-    FCursor.reset();
-    FQuery.reset();
+    FCursor.reset(); // its transaction ends before the connection may close
     FConnection.reset();
     FFreshlyExecuted = false;
     FCount = -1;
+    FAheadReader.reset();
+    FAheadRows = 0;
 }
 
 void TCustomADODataSet::Reexecute()
 {
-    if (FCursor) {
-        FCursor->Execute(CommandValues());
-    } else {
-        FQuery->finish();
-        Execute(*FQuery);
-    }
+    FAheadReader.reset();
+    FAheadRows = 0;
+    FCursor->Execute(CommandValues());
     FCount = -1;
 }
 
@@ -228,20 +201,14 @@ bool TCustomADODataSet::FetchRow()
         FSnapshot->ReadRow(++FSnapshotRow, FRow);
         return true;
     }
-    if (FCursor)
-        return FCursor->Next(FRow);
-    if (!FQuery->next()) {
-        if (FQuery->lastError().isValid())
-            throw EDatabaseError(QueryMessage(FQuery->lastError()));
-        return false;
+    if (FAheadRows > 0) {
+        for (QVariant& value : FRow)
+            *FAheadReader >> value;
+        if (--FAheadRows == 0)
+            FAheadReader.reset();
+        return true;
     }
-    const int n = static_cast<int>(FRow.size());
-    for (int i = 0; i < n; ++i)
-        FRow[i] = FQuery->value(i);
-    for (const int i : FTextBlobs)
-        if (!FRow[i].isNull())
-            FRow[i] = QString::fromUtf8(FRow[i].toByteArray());
-    return true;
+    return FCursor->Next(FRow);
 }
 
 int TCustomADODataSet::CountRecords() const
@@ -260,33 +227,22 @@ int TCustomADODataSet::CountRecords() const
         }
         return FCount = count;
     }
-    // A pass of its own over the same statement, the current row left where it is.
-    int count = 0;
-    const TDataSetFilter* filter = ActiveFilter();
-    QList<QVariant> row(FieldCount());
-    if (FCursor) {
-        TOdbcCursor counter(FConnection->OdbcInfo());
-        counter.Prepare(FSql);
-        counter.SetTimeout(FCommandTimeout);
-        counter.Execute(CommandValues());
-        while (counter.Next(row))
+    // Counted from this execution, without running the statement again: the rows walked so far, and
+    // the rows after them, read now and kept until the walk reaches them.
+    int count = RecNo();
+    if (!Eof()) {
+        const TDataSetFilter* filter = ActiveFilter();
+        QList<QVariant> row(FieldCount());
+        QByteArray ahead;
+        QDataStream out(&ahead, QIODevice::WriteOnly);
+        while (FCursor->Next(row)) {
+            for (const QVariant& value : row)
+                out << value;
+            ++FAheadRows;
             if (!filter || filter->Matches(row))
                 ++count;
-    } else {
-        QSqlQuery counter(FConnection->Database());
-        counter.setForwardOnly(true);
-        if (!counter.prepare(FSql))
-            throw EDatabaseError(QueryMessage(counter.lastError()));
-        Execute(counter);
-        while (counter.next()) {
-            if (filter) {
-                for (int i = 0; i < row.size(); ++i)
-                    row[i] = counter.value(i);
-                if (!filter->Matches(row))
-                    continue;
-            }
-            ++count;
         }
+        FAheadReader = std::make_unique<QDataStream>(ahead);
     }
     FCount = count;
     return count;
@@ -337,11 +293,9 @@ QString TADOQuery::CommandSql(const TDbConnection&) const
 {
     const QString sql = ScanSqlParameters(SQLText()).sql;
     // A data set only reads: a statement that could change data never reaches the database.
-    const sqlparser::TStatementKind kind = sqlparser::ClassifyStatement(sql);
+    const TStatementKind kind = ClassifyStatement(sql);
     if (!kind.Reading)
-        throw EDatabaseError(QStringLiteral("Zapytanie źródła danych%1 nie jest zapytaniem SELECT (\"%2\"): źródło "
-                                            "danych raportu tylko odczytuje dane, więc zapytania nie wykonano.")
-                                 .arg(Name().isEmpty() ? QString() : QLatin1Char(' ') + Name(), kind.Word.left(40)));
+        throw EDatabaseError(StatementRefusal(kind, Name()));
     return sql;
 }
 

@@ -293,10 +293,15 @@ std::shared_ptr<const TOdbcConnectionInfo> TOdbcConnectionInfo::Read(const QSqlD
     SQLGetFunctions(dbc, SQL_API_SQLSETPOS, &setPos);
     info->positionInBlock = info->getDataBound && (extensions & SQL_GD_BLOCK) && setPos == SQL_TRUE;
     info->timestampPrecision = TimestampColumnSize(dbc);
-    SQLWCHAR name[256] = {};
-    SQLSMALLINT length = 0;
-    if (SQL_SUCCEEDED(SQLGetInfoW(dbc, SQL_DRIVER_NAME, name, sizeof name - sizeof(SQLWCHAR), &length)))
-        info->driverName = FromWide(name, std::clamp<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), 0, 255));
+    const auto text = [dbc](SQLUSMALLINT item) {
+        SQLWCHAR name[256] = {};
+        SQLSMALLINT length = 0;
+        if (!SQL_SUCCEEDED(SQLGetInfoW(dbc, item, name, sizeof name - sizeof(SQLWCHAR), &length)))
+            return QString();
+        return FromWide(name, std::clamp<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), 0, 255));
+    };
+    info->driverName = text(SQL_DRIVER_NAME);
+    info->dbmsName = text(SQL_DBMS_NAME);
     return info;
 }
 
