@@ -132,22 +132,17 @@ void TCustomADODataSet::DoOpen()
         FSnapshotRow = -1;
         return;
     }
-    if (FConnectionObject) {
-        FConnectionObject->Open();
-        FConnection = FConnectionObject->DbConnection();
-    } else {
-        FConnection = TDbConnection::Acquire(TranslateConnectionString(FConnectionString, FLoginUser, FLoginPassword));
+    // A connection the server dropped since its last use is opened again, once.
+    try {
+        RunCommand();
+    } catch (const EDatabaseError&) {
+        if (!ForgetLostConnection())
+            throw;
+        RunCommand();
     }
-    FSql = CommandSql(*FConnection);
     std::vector<TFieldDef> defs;
     FTextBlobs.clear();
-    if (FConnection->IsFirebird()) {
-        FQuery = std::make_unique<QSqlQuery>(FConnection->Database());
-        FQuery->setForwardOnly(true);
-        FQuery->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        if (!FQuery->prepare(FSql))
-            throw EDatabaseError(QueryMessage(FQuery->lastError()));
-        Execute(*FQuery);
+    if (FQuery) {
         const QSqlRecord record = FQuery->record();
         for (int i = 0; i < record.count(); ++i) {
             const QSqlField f = record.field(i);
@@ -156,10 +151,6 @@ void TCustomADODataSet::DoOpen()
                 FTextBlobs.push_back(i);
         }
     } else {
-        FCursor = std::make_unique<TOdbcCursor>(FConnection->OdbcInfo());
-        FCursor->Prepare(FSql);
-        FCursor->SetTimeout(FCommandTimeout);
-        FCursor->Execute(CommandValues());
         for (const TOdbcCursor::TColumn& c : FCursor->Columns())
             defs.push_back({c.name, OdbcFieldTypeName(c.sqlType, c.size, c.scale), qMax(0, c.size)});
     }
@@ -169,6 +160,48 @@ void TCustomADODataSet::DoOpen()
 
     if (TDataSet* master = MasterDataSet(); master && master != this)
         FMasterLink = connect(master, &TDataSet::AfterScroll, this, [this] { MasterScrolled(); });
+}
+
+void TCustomADODataSet::RunCommand()
+{
+    if (!FConnection) {
+        if (FConnectionObject) {
+            FConnectionObject->Open();
+            FConnection = FConnectionObject->DbConnection();
+        } else {
+            FConnection =
+                TDbConnection::Acquire(TranslateConnectionString(FConnectionString, FLoginUser, FLoginPassword));
+        }
+    }
+    FSql = CommandSql(*FConnection);
+    FCursor.reset();
+    FQuery.reset();
+    if (FConnection->IsFirebird()) {
+        FQuery = std::make_unique<QSqlQuery>(FConnection->Database());
+        FQuery->setForwardOnly(true);
+        FQuery->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        if (!FQuery->prepare(FSql))
+            throw EDatabaseError(QueryMessage(FQuery->lastError()));
+        Execute(*FQuery);
+    } else {
+        FCursor = std::make_unique<TOdbcCursor>(FConnection->OdbcInfo());
+        FCursor->Prepare(FSql);
+        FCursor->SetTimeout(FCommandTimeout);
+        FCursor->Execute(CommandValues());
+    }
+}
+
+bool TCustomADODataSet::ForgetLostConnection()
+{
+    if (!FConnection || !FConnection->Lost())
+        return false;
+    FCursor.reset();
+    FQuery.reset();
+    FConnection->Forget();
+    FConnection.reset();
+    if (FConnectionObject)
+        FConnectionObject->Close();
+    return true;
 }
 
 void TCustomADODataSet::Execute(QSqlQuery& query) const
@@ -194,11 +227,17 @@ void TCustomADODataSet::DoClose()
 
 void TCustomADODataSet::Reexecute()
 {
-    if (FCursor) {
-        FCursor->Execute(CommandValues());
-    } else {
-        FQuery->finish();
-        Execute(*FQuery);
+    try {
+        if (FCursor) {
+            FCursor->Execute(CommandValues());
+        } else {
+            FQuery->finish();
+            Execute(*FQuery);
+        }
+    } catch (const EDatabaseError&) {
+        if (!ForgetLostConnection())
+            throw;
+        RunCommand();
     }
     FCount = -1;
 }
