@@ -2,6 +2,7 @@
 #include "platform/Settings.h"
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <ibase.h>
 
@@ -69,6 +70,28 @@ void Firebird::close(const QString& connectionName)
             db.close();
     }
     QSqlDatabase::removeDatabase(connectionName);
+}
+
+bool Firebird::ping(const QSqlDatabase& db)
+{
+    if (!db.isOpen() || !isServerName(db.databaseName()))
+        return db.isOpen();
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || handle.metaType().sizeOf() != sizeof(isc_db_handle))
+        return true;
+    isc_db_handle h = *static_cast<const isc_db_handle*>(handle.data());
+    ISC_STATUS_ARRAY status{};
+    return fb_ping(status, &h) == 0;
+}
+
+bool Firebird::isConnectionLost(const FbError& error)
+{
+    // -902 is also a refused login or a missing file; the texts tell a lost connection apart.
+    static const QRegularExpression lost(
+        QStringLiteral("connection (lost|shutdown|rejected)|Error (reading|writing) data (from|to) the connection|"
+                       "Unable to complete network request|connection is not active|network error"),
+        QRegularExpression::CaseInsensitiveOption);
+    return error.code() == -902 && lost.match(error.serverMessage() + u' ' + error.message()).hasMatch();
 }
 
 namespace {
