@@ -86,12 +86,15 @@ bool Firebird::ping(const QSqlDatabase& db)
 
 bool Firebird::isConnectionLost(const FbError& error)
 {
-    // -902 is also a refused login or a missing file; the texts tell a lost connection apart.
+    // -902 is also a refused login or a missing file; the texts tell a lost connection apart. Once
+    // the client has seen the connection fail, the attachment reads as no active connection (-904).
     static const QRegularExpression lost(
         QStringLiteral("connection (lost|shutdown|rejected)|Error (reading|writing) data (from|to) the connection|"
-                       "Unable to complete network request|connection is not active|network error"),
+                       "Unable to complete network request|connection is not active|network error|"
+                       "no active connection"),
         QRegularExpression::CaseInsensitiveOption);
-    return error.code() == -902 && lost.match(error.serverMessage() + u' ' + error.message()).hasMatch();
+    return (error.code() == -902 || error.code() == -904)
+           && lost.match(error.serverMessage() + u' ' + error.message()).hasMatch();
 }
 
 namespace {

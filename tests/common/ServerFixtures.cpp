@@ -232,7 +232,10 @@ void TServer::Stop()
 
 void TServer::Start()
 {
+    if (FProcess->Running())
+        return;
     FProcess->Start(FPort);
+    WaitReady();
 }
 
 // ---- PostgreSQL
@@ -290,21 +293,29 @@ TPostgres::TPostgres()
         SIGINT,
         log});
     FProcess->Start(FPort);
-    // The port opens a moment before the server takes logins.
+    WaitReady();
+    Run(kPgBin + QStringLiteral("psql"),
+        {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(FPort),
+         QStringLiteral("-U"), kUser, QStringLiteral("-d"), QStringLiteral("postgres"), QStringLiteral("-q"),
+         QStringLiteral("-c"), QStringLiteral("create database firma")},
+        {QStringLiteral("PGPASSWORD=") + kPassword});
+}
+
+// The port opens a moment before the server takes logins.
+void TPostgres::WaitReady()
+{
     QElapsedTimer waited;
     waited.start();
     for (;;) {
         try {
-            Run(kPgBin + QStringLiteral("psql"),
-                {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(FPort),
-                 QStringLiteral("-U"), kUser, QStringLiteral("-d"), QStringLiteral("postgres"), QStringLiteral("-q"),
-                 QStringLiteral("-c"), QStringLiteral("create database firma")},
-                {QStringLiteral("PGPASSWORD=") + kPassword});
-            break;
+            Run(kPgBin + QStringLiteral("pg_isready"),
+                {QStringLiteral("-q"), QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
+                 QString::number(FPort)});
+            return;
         } catch (const std::runtime_error&) {
             if (waited.elapsed() > 30000)
                 throw;
-            QThread::msleep(100);
+            QThread::msleep(50);
         }
     }
 }
@@ -407,8 +418,14 @@ TFirebirdServer::TFirebirdServer()
     // folder and security database.
     const QString root = FDir + QStringLiteral("/root");
     QDir().mkpath(root + QStringLiteral("/lock"));
-    for (const char* part : {"firebird.msg", "intl", "plugins", "lib", "UDF"})
+    for (const char* part : {"firebird.msg", "plugins", "lib", "UDF"})
         QFile::link(kFbRoot + QLatin1String(part), root + QLatin1Char('/') + QLatin1String(part));
+    // The character sets' module is loaded only from a real file under the root (a link to it is
+    // passed over, and WIN1250 is then "not installed").
+    QDir().mkpath(root + QStringLiteral("/intl"));
+    for (const char* part : {"intl/libfbintl.so", "intl/fbintl.conf"})
+        if (!QFile::copy(kFbRoot + QLatin1String(part), root + QLatin1Char('/') + QLatin1String(part)))
+            Fail(QStringLiteral("cannot copy ") + kFbRoot + QLatin1String(part));
     const QString security = root + QStringLiteral("/security3.fdb");
     if (!QFile::copy(QStringLiteral("/var/lib/firebird/3.0/system/security3.fdb"), security))
         Fail(QStringLiteral("no security3.fdb of firebird3.0-server to copy"));

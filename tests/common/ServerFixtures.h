@@ -51,6 +51,8 @@ public:
 
 protected:
     TServer();
+    // Waits, after the port opened, until the server takes logins.
+    virtual void WaitReady() {}
     QString FDir; // removed with the server
     int FPort = 0;
     std::unique_ptr<TServerProcess> FProcess;
@@ -67,6 +69,7 @@ public:
 
 private:
     TPostgres();
+    void WaitReady() override;
 };
 
 // MariaDB, database "firma" (utf8mb4) with the account DEMO (password login).

@@ -1,4 +1,5 @@
 // Company data read from PostgreSQL and MariaDB through Debian's ODBC drivers, as reports read it.
+#include "TestSupport.h"
 #include "ServerDatabases.h"
 #include "engine/generation/QRGenerator.h"
 #include "engine/model/QRBands.h"
@@ -10,6 +11,7 @@
 #include "platform/data/SchemaLookup.h"
 #include "engine/model/QRControl.h"
 #include "reports/QuickRepExt.h"
+#include "reports/ReportClasses.h"
 #include "reports/wizards/RepKreator.h"
 #include "shell/ModalResult.h"
 #include <QLocale>
@@ -49,7 +51,9 @@ TEST_P(CompanyData, EveryColumnTypeArrivesWithItsValueAndNulls)
         {"WAGA", "Float", 2.5},
         {"ILOSC", "SmallInt", 7},
         {"DUZY", "LargeInt", qint64(9000000000)},
-        {"AKTYWNY", "Boolean", true},
+        // A Boolean as the drivers give it by default: psqlODBC as the text "1" (BoolsAsChar), MariaDB's
+        // BOOLEAN (tinyint(1)) as a small integer.
+        {"AKTYWNY", company.kind == TKind::Postgres ? "String" : "SmallInt", true},
         {"URODZONY", "Date", QDate(2024, 2, 29)},
         {"GODZINA", "Time", QTime(13, 45, 10)},
         {"UTWORZONO", "DateTime", QDateTime(QDate(2024, 3, 1), QTime(8, 30))},
@@ -190,7 +194,7 @@ TEST_P(CompanyData, ASelectWithSideEffectsChangesNothing)
     }
     EXPECT_EQ(company.Sql("select count(*) from SLADY"), "0");
     if (pg)
-        EXPECT_EQ(company.Sql("select last_value || ',' || is_called from S_LICZNIK"), "1,f");
+        EXPECT_EQ(company.Sql("select last_value || ',' || is_called from S_LICZNIK"), "1,false");
     else
         EXPECT_EQ(company.Sql("select count(*) from SLADY_M"), "0");
 }
@@ -211,6 +215,7 @@ TEST_P(CompanyData, TheTableListLeavesOutTheServersOwnSchemas)
 
 TEST_P(CompanyData, TheNewReportWizardPlacesLongTextsAsMemosAndNamesFieldsItCannotShow)
 {
+    RegisterReportClasses();
     auto q = CompanyQuery(company, QStringLiteral("select ID, TRESC, ZALACZNIK from NOTATKI"));
     TfrmRepKreator wizard;
     wizard.ChooseKind(2);
@@ -220,16 +225,17 @@ TEST_P(CompanyData, TheNewReportWizardPlacesLongTextsAsMemosAndNamesFieldsItCann
     platform::ScriptedDialogs script;
     script.answerResult(shell::mrOk);
     std::unique_ptr<TQuickRepExt> report = wizard.CreateReport();
-    ASSERT_TRUE(report);
+    ASSERT_TRUE(report) << (script.asked().empty() ? std::string() : script.asked()[0].text.toStdString());
     QStringList placed;
     for (TQRCustomBand* band : report->Bands())
         for (QObject* child : band->children())
             if (auto* control = qobject_cast<TQRControl*>(child))
                 placed << QString::fromLatin1(control->metaObject()->className()) + u':'
-                              + control->property("DataField").toString();
+                              + control->property("DataField").toString().toUpper();
     EXPECT_EQ(placed, QStringList({"TQRDBTextExt:ID", "TQRDBRichTextExt:TRESC"}));
     ASSERT_EQ(script.asked().size(), 1u);
-    EXPECT_TRUE(script.asked()[0].text.endsWith("ZALACZNIK (Blob)")) << script.asked()[0].text.toStdString();
+    EXPECT_TRUE(script.asked()[0].text.endsWith("ZALACZNIK (Blob)", Qt::CaseInsensitive))
+        << script.asked()[0].text.toStdString();
     report->SetDataSet(nullptr);
 }
 

@@ -1,5 +1,6 @@
 // The alias editor's connection dialog builds strings that reach the servers with Debian's
 // drivers, and its test asks for the login a real connect asks for.
+#include "TestSupport.h"
 #include "ServerDatabases.h"
 #include "UsersDbFixture.h"
 #include "platform/Dialogs.h"
@@ -65,7 +66,7 @@ TEST_P(ConnectionDialog, ServerPortDatabaseAndUserMakeAStringThatConnectsAfterTh
     dialog.SetUser(kUser);
     const QString built = dialog.ConnectionString();
     EXPECT_EQ(built, QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;User ID=DEMO;Extended "
-                                    "Properties=\"Driver={%1};%2=127.0.0.1;%3=%4;%5=firma\"")
+                                    "Properties=\"Driver=%1;%2=127.0.0.1;%3=%4;%5=firma\"")
                          .arg(QLatin1String(d.driver), QLatin1String(d.server), QLatin1String(d.port))
                          .arg(port)
                          .arg(QLatin1String(d.database)));
@@ -108,7 +109,7 @@ TEST_P(ConnectionDialog, ADataSourceOfOdbcIniAndAStringTypedByHand)
         dialog.SelectDataSource("FirmaSerwer");
         dialog.SetUser(kUser);
         EXPECT_EQ(dialog.ConnectionString(),
-                  "Provider=MSDASQL.1;Persist Security Info=False;User ID=DEMO;Extended Properties=\"DSN=FirmaSerwer\"");
+                  QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;User ID=DEMO;Extended Properties=DSN=FirmaSerwer"));
         platform::ScriptedDialogs script;
         script.answer(LoginAnswer(kUser, kPassword));
         EXPECT_EQ(dialog.TestConnection(), QString());

@@ -1,5 +1,6 @@
 // Two copies of the real program on one users database held by a Firebird server: both start,
 // log in and build their ribbon, and both end within a few seconds of SIGTERM.
+#include "TestSupport.h"
 #include "ServerFixtures.h"
 #include "ProgramSupport.h"
 #include "UsersDbFixture.h"

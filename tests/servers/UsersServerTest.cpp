@@ -1,5 +1,6 @@
 // The users database on a Firebird server: a server restart is survived, and while the server is
 // away the user is told once and an open report can still be saved.
+#include "TestSupport.h"
 #include "ReportFixtures.h"
 #include "ServerFixtures.h"
 #include "UsersDbFixture.h"
