@@ -106,15 +106,17 @@ int main(int argc, char** argv)
     const QString table = QStringLiteral("create table T (ID integer primary key, NAME varchar(40), CITY varchar(40), "
                                          "CODE varchar(10), NOTE varchar(40), CAT integer, AMOUNT double precision);");
     auto& pg = servertest::TPostgres::Instance();
-    pg.Sql(table + QStringLiteral("insert into T select i, 'Klient numer ' || i, 'Miasto ' || (i % 97), 'K-' || "
-                                  "lpad(((i * 7) % 100000)::text, 5, '0'), 'Uwagi do pozycji ' || (i % 13), (i - 1) / "
-                                  "100, i * 0.25 from generate_series(1, %1) i;")
-                       .arg(rows));
+    pg.Sql(table
+           + QStringLiteral("insert into T select i, 'Klient numer ' || i, 'Miasto ' || (i % 97), 'K-' || "
+                            "lpad(((i * 7) % 100000)::text, 5, '0'), 'Uwagi do pozycji ' || (i % 13), (i - 1) / "
+                            "100, i * 0.25 from generate_series(1, %1) i;")
+                 .arg(rows));
     auto& maria = servertest::TMariaDb::Instance();
-    maria.Sql(table + QStringLiteral("insert into T select seq, concat('Klient numer ', seq), concat('Miasto ', seq % "
-                                     "97), concat('K-', lpad((seq * 7) % 100000, 5, '0')), concat('Uwagi do pozycji ', "
-                                     "seq % 13), (seq - 1) div 100, seq * 0.25 from seq_1_to_%1;")
-                          .arg(rows));
+    maria.Sql(table
+              + QStringLiteral("insert into T select seq, concat('Klient numer ', seq), concat('Miasto ', seq % "
+                               "97), concat('K-', lpad((seq * 7) % 100000, 5, '0')), concat('Uwagi do pozycji ', "
+                               "seq % 13), (seq - 1) div 100, seq * 0.25 from seq_1_to_%1;")
+                    .arg(rows));
     const QString login = u'|' + servertest::kUser + u'|' + servertest::kPassword;
     const std::pair<const char*, QString> sides[] = {
         {"SQLite", QStringLiteral("Driver=SQLite3;Database=") + sqlite + QStringLiteral("||")},
@@ -140,10 +142,11 @@ int main(int argc, char** argv)
                 v.push_back(f.*m);
             return Median(v);
         };
-        Figures m{pick(&Figures::first), pick(&Figures::whole), pick(&Figures::pdf), pick(&Figures::cpu),
-                  pick(&Figures::wall), r.front().pages};
+        Figures m{pick(&Figures::first), pick(&Figures::whole), pick(&Figures::pdf),
+                  pick(&Figures::cpu),   pick(&Figures::wall),  r.front().pages};
         median[name] = m;
-        std::printf("%-11s %9.0f %11.0f %8.0f %9.0f %9.0f %6d\n", name, m.first, m.whole, m.pdf, m.wall, m.cpu, m.pages);
+        std::printf("%-11s %9.0f %11.0f %8.0f %9.0f %9.0f %6d\n", name, m.first, m.whole, m.pdf, m.wall, m.cpu,
+                    m.pages);
     }
     bool ok = true;
     const Figures& base = median["SQLite"];

@@ -283,15 +283,16 @@ TPostgres::TPostgres()
         }
     }
     // SIGINT: the fast shutdown, which does not wait for the test's own connections.
-    FProcess = std::make_unique<TServerProcess>(TServerProcess::Spec{
-        {kPgBin + QStringLiteral("postgres"), QStringLiteral("-D"), data, QStringLiteral("-p"), QString::number(FPort),
-         QStringLiteral("-k"), FDir, QStringLiteral("-c"), QStringLiteral("listen_addresses=127.0.0.1"),
-         QStringLiteral("-c"), QStringLiteral("fsync=off"), QStringLiteral("-c"), QStringLiteral("shared_buffers=16MB")},
-        {},
-        uid,
-        gid,
-        SIGINT,
-        log});
+    FProcess = std::make_unique<TServerProcess>(
+        TServerProcess::Spec{{kPgBin + QStringLiteral("postgres"), QStringLiteral("-D"), data, QStringLiteral("-p"),
+                              QString::number(FPort), QStringLiteral("-k"), FDir, QStringLiteral("-c"),
+                              QStringLiteral("listen_addresses=127.0.0.1"), QStringLiteral("-c"),
+                              QStringLiteral("fsync=off"), QStringLiteral("-c"), QStringLiteral("shared_buffers=16MB")},
+                             {},
+                             uid,
+                             gid,
+                             SIGINT,
+                             log});
     FProcess->Start(FPort);
     WaitReady();
     Run(kPgBin + QStringLiteral("psql"),
@@ -355,15 +356,16 @@ TMariaDb::TMariaDb()
                             QStringLiteral("--innodb-buffer-pool-size=32M"), QStringLiteral("--skip-log-bin"),
                             QStringLiteral("--skip-name-resolve")};
     Run(QStringLiteral("/usr/bin/mariadb-install-db"),
-        QStringList{QStringLiteral("--no-defaults"), QStringLiteral("--user=") + user, QStringLiteral("--datadir=") + data,
-                    QStringLiteral("--auth-root-authentication-method=socket"),
+        QStringList{QStringLiteral("--no-defaults"), QStringLiteral("--user=") + user,
+                    QStringLiteral("--datadir=") + data, QStringLiteral("--auth-root-authentication-method=socket"),
                     QStringLiteral("--auth-root-socket-user=") + QString::fromUtf8(::getpwuid(::geteuid())->pw_name),
                     QStringLiteral("--skip-test-db")}
             + quick);
     FProcess = std::make_unique<TServerProcess>(TServerProcess::Spec{
         QStringList{QStringLiteral("/usr/sbin/mariadbd"), QStringLiteral("--no-defaults"),
                     QStringLiteral("--datadir=") + data, QStringLiteral("--port=") + QString::number(FPort),
-                    QStringLiteral("--bind-address=127.0.0.1"), QStringLiteral("--socket=") + FDir + QStringLiteral("/sock"),
+                    QStringLiteral("--bind-address=127.0.0.1"),
+                    QStringLiteral("--socket=") + FDir + QStringLiteral("/sock"),
                     QStringLiteral("--pid-file=") + FDir + QStringLiteral("/pid"), QStringLiteral("--user=") + user}
             + quick,
         {},
@@ -390,10 +392,10 @@ QString TMariaDb::OdbcString() const
 QString TMariaDb::Sql(const QString& sql) const
 {
     return Run(QStringLiteral("/usr/bin/mariadb"),
-               {QStringLiteral("--no-defaults"), QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-P"),
-                QString::number(FPort), QStringLiteral("-u"), kUser, QStringLiteral("-p") + kPassword,
-                QStringLiteral("--default-character-set=utf8mb4"), QStringLiteral("-N"), QStringLiteral("-B"),
-                QStringLiteral("firma")},
+               {QStringLiteral("--no-defaults"), QStringLiteral("-h"), QStringLiteral("127.0.0.1"),
+                QStringLiteral("-P"), QString::number(FPort), QStringLiteral("-u"), kUser,
+                QStringLiteral("-p") + kPassword, QStringLiteral("--default-character-set=utf8mb4"),
+                QStringLiteral("-N"), QStringLiteral("-B"), QStringLiteral("firma")},
                {}, sql.toUtf8())
         .trimmed();
 }
@@ -439,8 +441,9 @@ TFirebirdServer::TFirebirdServer()
     WriteFile(root + QStringLiteral("/databases.conf"), {});
     WriteFile(root + QStringLiteral("/plugins.conf"), {});
     const QStringList env{QStringLiteral("FIREBIRD=") + root, QStringLiteral("FIREBIRD_LOCK=") + root + "/lock"};
-    Run(QStringLiteral("/usr/bin/isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), security},
-        env, "create or alter user SYSDBA password 'plumtrove' using plugin Srp; commit;\n");
+    Run(QStringLiteral("/usr/bin/isql-fb"),
+        {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), security}, env,
+        "create or alter user SYSDBA password 'plumtrove' using plugin Srp; commit;\n");
     FProcess = std::make_unique<TServerProcess>(TServerProcess::Spec{
         {QStringLiteral("/usr/sbin/firebird")}, env, 0, 0, SIGTERM, FDir + QStringLiteral("/server.log")});
     FProcess->Start(FPort);

@@ -106,7 +106,8 @@ TEST_P(CompanyData, AReportListsTheCustomersWithTheirOrders)
     const auto prepared = PrepareReport(report);
     ASSERT_TRUE(prepared);
     const QString dump = DumpPreparedReport(*prepared, false);
-    EXPECT_TRUE(dump.contains(QStringLiteral("text \"Zażółć gęślą jaźń\"\n    text \"1234,56\""))) << dump.toStdString();
+    EXPECT_TRUE(dump.contains(QStringLiteral("text \"Zażółć gęślą jaźń\"\n    text \"1234,56\"")))
+        << dump.toStdString();
     EXPECT_TRUE(dump.contains(QStringLiteral("text \"Nowak\"\n"))) << dump.toStdString();
     EXPECT_TRUE(dump.contains(QStringLiteral("text \"-0,5\""))) << dump.toStdString();
     QLocale::setDefault(QLocale::c());
@@ -114,7 +115,8 @@ TEST_P(CompanyData, AReportListsTheCustomersWithTheirOrders)
 
 TEST_P(CompanyData, AParameterQueryReadsTheRowsOfItsValue)
 {
-    auto q = CompanyQuery(company, QStringLiteral("select NR, WARTOSC from ZAMOWIENIA where KLIENT = :KLIENT order by NR"));
+    auto q = CompanyQuery(company,
+                          QStringLiteral("select NR, WARTOSC from ZAMOWIENIA where KLIENT = :KLIENT order by NR"));
     q->RefreshParameters();
     q->Parameters()->FindParam(QStringLiteral("KLIENT"))->SetDataType(DB::ftInteger);
     q->Parameters()->FindParam(QStringLiteral("KLIENT"))->SetValue(1);
@@ -147,10 +149,12 @@ TEST_P(CompanyData, AServerRestartUnderAnOpenDataSetIsSurvived)
     q->Open();
     EXPECT_EQ(q->FieldByName("NAZWA")->AsString(), QStringLiteral("Zażółć gęślą jaźń"));
 
-    // Restarted under the open data set: read again from the first row on the new connection.
+    // Restarted under the open data set: counted and read again from the first row on a new
+    // connection, as the preview does.
     q->Next();
     company.Stop();
     company.Start();
+    EXPECT_EQ(q->RecordCount(), 3);
     q->First();
     EXPECT_EQ(q->FieldByName("NAZWA")->AsString(), QStringLiteral("Zażółć gęślą jaźń"));
     // And the next data set of the same database gets a live connection too.

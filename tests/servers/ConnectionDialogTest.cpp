@@ -108,8 +108,10 @@ TEST_P(ConnectionDialog, ADataSourceOfOdbcIniAndAStringTypedByHand)
         ASSERT_GE(dialog.cbDataSource->findData("FirmaSerwer"), 0);
         dialog.SelectDataSource("FirmaSerwer");
         dialog.SetUser(kUser);
-        EXPECT_EQ(dialog.ConnectionString(),
-                  QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;User ID=DEMO;Extended Properties=DSN=FirmaSerwer"));
+        EXPECT_EQ(
+            dialog.ConnectionString(),
+            QStringLiteral(
+                "Provider=MSDASQL.1;Persist Security Info=False;User ID=DEMO;Extended Properties=DSN=FirmaSerwer"));
         platform::ScriptedDialogs script;
         script.answer(LoginAnswer(kUser, kPassword));
         EXPECT_EQ(dialog.TestConnection(), QString());

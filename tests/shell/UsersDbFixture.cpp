@@ -89,8 +89,8 @@ void UsersDb::writeBootFile(const QString& server)
     t.append();
     t.setValue("SERVER_WINDOWS_ON", 0);
     t.setValue("SERVER_LINUX_ON", 1);
-    t.setValue("PATH_TO_USERS_LINUX", (server.isEmpty() ? QString() : server + QLatin1Char(':'))
-                                          + m_dir.file("TOLVIDAR/BAZY"));
+    t.setValue("PATH_TO_USERS_LINUX",
+               (server.isEmpty() ? QString() : server + QLatin1Char(':')) + m_dir.file("TOLVIDAR/BAZY"));
     t.setValue("UNC_PATH_TO_USERS", m_dir.file("TOLVIDAR"));
     t.post();
     t.saveToFile(shell::BootFileName());

@@ -169,8 +169,8 @@ void TCustomADODataSet::RunCommand()
             FConnectionObject->Open();
             FConnection = FConnectionObject->DbConnection();
         } else {
-            FConnection =
-                TDbConnection::Acquire(TranslateConnectionString(FConnectionString, FLoginUser, FLoginPassword));
+            FConnection = TDbConnection::Acquire(
+                TranslateConnectionString(FConnectionString, FLoginUser, FLoginPassword));
         }
     }
     FSql = CommandSql(*FConnection);
@@ -300,35 +300,48 @@ int TCustomADODataSet::CountRecords() const
         return FCount = count;
     }
     // A pass of its own over the same statement, the current row left where it is.
-    int count = 0;
-    const TDataSetFilter* filter = ActiveFilter();
-    QList<QVariant> row(FieldCount());
-    if (FCursor) {
-        TOdbcCursor counter(FConnection->OdbcInfo());
-        counter.Prepare(FSql);
-        counter.SetTimeout(FCommandTimeout);
-        counter.Execute(CommandValues());
-        while (counter.Next(row))
-            if (!filter || filter->Matches(row))
+    const auto pass = [this] {
+        int count = 0;
+        const TDataSetFilter* filter = ActiveFilter();
+        QList<QVariant> row(FieldCount());
+        if (FCursor) {
+            TOdbcCursor counter(FConnection->OdbcInfo());
+            counter.Prepare(FSql);
+            counter.SetTimeout(FCommandTimeout);
+            counter.Execute(CommandValues());
+            while (counter.Next(row))
+                if (!filter || filter->Matches(row))
+                    ++count;
+        } else {
+            QSqlQuery counter(FConnection->Database());
+            counter.setForwardOnly(true);
+            if (!counter.prepare(FSql))
+                throw EDatabaseError(QueryMessage(counter.lastError()));
+            Execute(counter);
+            while (counter.next()) {
+                if (filter) {
+                    for (int i = 0; i < row.size(); ++i)
+                        row[i] = counter.value(i);
+                    if (!filter->Matches(row))
+                        continue;
+                }
                 ++count;
-    } else {
-        QSqlQuery counter(FConnection->Database());
-        counter.setForwardOnly(true);
-        if (!counter.prepare(FSql))
-            throw EDatabaseError(QueryMessage(counter.lastError()));
-        Execute(counter);
-        while (counter.next()) {
-            if (filter) {
-                for (int i = 0; i < row.size(); ++i)
-                    row[i] = counter.value(i);
-                if (!filter->Matches(row))
-                    continue;
             }
-            ++count;
         }
+        FCount = count;
+        return count;
+    };
+    try {
+        return pass();
+    } catch (const EDatabaseError&) {
+        // The server dropped the connection since the statement last ran: connected anew, once.
+        auto* self = const_cast<TCustomADODataSet*>(this);
+        if (!self->ForgetLostConnection())
+            throw;
+        self->RunCommand();
+        self->FFreshlyExecuted = true;
+        return pass();
     }
-    FCount = count;
-    return count;
 }
 
 void TCustomADODataSet::MasterScrolled()

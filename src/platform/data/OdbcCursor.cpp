@@ -299,8 +299,7 @@ std::shared_ptr<const TOdbcConnectionInfo> TOdbcConnectionInfo::Read(const QSqlD
     // The MariaDB driver claims SQLGetData on any row of a block, but after SQLSetPos it still reads
     // the block's last row: a long text of one row would show another's.
     const bool setPosReads = !info->driverName.contains(QLatin1String("maodbc"), Qt::CaseInsensitive);
-    info->positionInBlock =
-        info->getDataBound && (extensions & SQL_GD_BLOCK) && setPos == SQL_TRUE && setPosReads;
+    info->positionInBlock = info->getDataBound && (extensions & SQL_GD_BLOCK) && setPos == SQL_TRUE && setPosReads;
     return info;
 }
 

@@ -218,9 +218,12 @@ namespace {
 // The servers' own schemas (and MariaDB's own databases), whose tables are no company data.
 bool IsSystemSchema(const QString& name)
 {
-    static const QStringList system{QStringLiteral("information_schema"), QStringLiteral("performance_schema"),
-                                    QStringLiteral("mysql"),              QStringLiteral("sys"),
-                                    QStringLiteral("pg_catalog"),         QStringLiteral("pg_toast")};
+    static const QStringList system{QStringLiteral("information_schema"),
+                                    QStringLiteral("performance_schema"),
+                                    QStringLiteral("mysql"),
+                                    QStringLiteral("sys"),
+                                    QStringLiteral("pg_catalog"),
+                                    QStringLiteral("pg_toast")};
     return system.contains(name, Qt::CaseInsensitive) || name.startsWith(QLatin1String("pg_temp_"))
            || name.startsWith(QLatin1String("pg_toast_temp_"));
 }

@@ -65,8 +65,7 @@ private:
     void ShowPage(QWidget* page);
     QListWidget* Partner(QListWidget* list) const;
     // Places the chosen fields on the band; returns "NAME (type)" of each field no control shows.
-    QStringList PlaceFields(TQuickRepExt& report, TQRCustomBand* band, TDataSet* dataSet,
-                            const QListWidget* fields);
+    QStringList PlaceFields(TQuickRepExt& report, TQRCustomBand* band, TDataSet* dataSet, const QListWidget* fields);
 
     std::unique_ptr<TDataSet> FMaster;
     std::unique_ptr<TDataSet> FDetail;
