@@ -3,6 +3,7 @@
 #include "platform/Settings.h"
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <ibase.h>
 #include <optional>
@@ -82,6 +83,31 @@ void Firebird::close(const QString& connectionName)
             db.close();
     }
     QSqlDatabase::removeDatabase(connectionName);
+}
+
+bool Firebird::ping(const QSqlDatabase& db)
+{
+    if (!db.isOpen() || !isServerName(db.databaseName()))
+        return db.isOpen();
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || handle.metaType().sizeOf() != sizeof(isc_db_handle))
+        return true;
+    isc_db_handle h = *static_cast<const isc_db_handle*>(handle.data());
+    ISC_STATUS_ARRAY status{};
+    return fb_ping(status, &h) == 0;
+}
+
+bool Firebird::isConnectionLost(const FbError& error)
+{
+    // -902 is also a refused login or a missing file; the texts tell a lost connection apart. Once
+    // the client has seen the connection fail, the attachment reads as no active connection (-904).
+    static const QRegularExpression lost(
+        QStringLiteral("connection (lost|shutdown|rejected)|Error (reading|writing) data (from|to) the connection|"
+                       "Unable to complete network request|connection is not active|network error|"
+                       "no active connection"),
+        QRegularExpression::CaseInsensitiveOption);
+    return (error.code() == -902 || error.code() == -904)
+           && lost.match(error.serverMessage() + u' ' + error.message()).hasMatch();
 }
 
 QString FbStatusText(const std::intptr_t* status)

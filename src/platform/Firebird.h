@@ -51,6 +51,12 @@ public:
     static QSqlDatabase open(const QString& connectionName, const FbConnectParams& params);
     // Closes and removes a connection opened by open().
     static void close(const QString& connectionName);
+    // Whether the server still answers on an open connection (one round trip); false for a
+    // connection the server dropped. An embedded connection is always there.
+    static bool ping(const QSqlDatabase& db);
+    // Whether an error says the connection to the server was lost (the server stopped, the
+    // network went down): the connection must be opened again.
+    static bool isConnectionLost(const FbError& error);
 
     // Creates a new database file (dialect 3) through the client library; throws FbError.
     static void createDatabase(const QString& databaseName, const QString& user, const QString& password,

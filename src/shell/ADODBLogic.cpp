@@ -90,12 +90,16 @@ void TADOLogic::CreateAliasFields()
 
 bool TADOLogic::Login(QString& userID, QString& password)
 {
+    return LoginWith(Connection.ConnectionParams(), userID, password);
+}
+
+bool TADOLogic::LoginWith(const QStringList& params, QString& userID, QString& password)
+{
     if (LoginSession.IsLoged) {
         userID = LoginSession.UserID;
         password = LoginSession.Password;
         return true;
     }
-    const QStringList params = Connection.ConnectionParams();
     userID = ItemValue(params, QStringLiteral("User ID"));
     password = ItemValue(params, QStringLiteral("Password"));
     if (userID.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0 && password.isEmpty())
@@ -153,8 +157,10 @@ QString TADOLogic::AddAlias(const QString& name, const QString& connectionString
         AliasDS.append();
         AliasDS.setValue(QStringLiteral("Name"), name);
         AliasDS.setValue(QStringLiteral("ConnStr"), connectionString);
+        // What every alias row has held since the table began; never read back for connecting,
+        // so never the site's own SYSDBA password.
         AliasDS.setValue(QStringLiteral("UserID"), QStringLiteral("SYSDBA"));
-        AliasDS.setValue(QStringLiteral("Password"), platform::sysdbaPassword());
+        AliasDS.setValue(QStringLiteral("Password"), platform::defaultSysdbaPassword());
         AliasDSBeforePost();
         AliasDS.post();
         return name;

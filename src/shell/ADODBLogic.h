@@ -61,8 +61,10 @@ public:
 
     // The session's credentials, those of the connection string, or the program's own login.
     bool Login(QString& userID, QString& password);
-    // Appends an alias (user "SYSDBA", the SYSDBA password setting); the name, or empty after
-    // a shown error.
+    // The same for a connection string's items (name=value) other than the alias connection's.
+    bool LoginWith(const QStringList& params, QString& userID, QString& password);
+    // Appends an alias (user "SYSDBA" and the program family's default password, whatever the
+    // site's SYSDBA password is); the name, or empty after a shown error.
     QString AddAlias(const QString& name, const QString& connectionString);
     void UpdateAliasConnStr(const QString& name, const QString& connectionString);
     // The aliases of QRP_ODBC_ALIASES become the content of AliasDS; throws platform::FbError.

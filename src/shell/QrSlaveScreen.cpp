@@ -52,6 +52,13 @@ QuietReports::~QuietReports()
         --g_quietReports;
 }
 
+QString LostConnectionText(const FbError& error)
+{
+    return QStringLiteral("Brak połączenia z serwerem bazy danych (%1).\r\nProgram połączy się ponownie, gdy serwer "
+                          "będzie dostępny; otwarte raporty pozostają otwarte i można je zapisać.")
+        .arg(error.serverMessage().isEmpty() ? error.message() : error.serverMessage());
+}
+
 void ReportException()
 {
     try {
@@ -68,9 +75,15 @@ void ReportException()
         } catch (const EAbort&) {
             return;
         } catch (const FbError& e) {
-            text = e.serverMessage().isEmpty()
-                       ? e.message()
-                       : QStringLiteral("Błąd serwera bazy danych: %1 (%2)").arg(e.serverMessage()).arg(e.code());
+            if (platform::Firebird::isConnectionLost(e)) {
+                if (!TellLostConnectionOnce())
+                    return;
+                text = LostConnectionText(e);
+            } else {
+                text = e.serverMessage().isEmpty()
+                           ? e.message()
+                           : QStringLiteral("Błąd serwera bazy danych: %1 (%2)").arg(e.serverMessage()).arg(e.code());
+            }
         } catch (const std::exception& e) {
             text = QString::fromUtf8(e.what());
         } catch (...) {

@@ -233,7 +233,7 @@ TEST(MainWindowGUI, AStartWithoutTheProgramsTablesGivesOneMessage)
     testsupport::TempDir tmp;
     testsupport::UsersDb db(tmp);
     db.addUser({5, "DEMO", "demo", {}, 1, 1, 1});
-    db.open(0, false);
+    db.open(0, {}, false);
     CleanHooks clean;
     shell::ParseCommandLine({"-sl", "DEMO", "demo"});
     shell::TfrmMain main(QStringList{"-sl", "DEMO", "demo"});

@@ -251,16 +251,18 @@ TEST(NewReportWizard, FieldsThatDoNotFitStartANewRow)
             if (a != b)
                 EXPECT_FALSE(qobject_cast<TQRControl*>(a)->Bounds().intersects(qobject_cast<TQRControl*>(b)->Bounds()));
 
-    // A memo field gets a rich text; a field no control shows gets none.
+    // A memo field gets a rich text; a field no control shows gets none, and the user is told its name.
     TfrmRepKreator notes;
     notes.ChooseKind(2);
     dialogs.answerWith(TableSource("NOTATKI", "Notatki"));
     notes.ButtonNext();
     Choose(notes.lbMasterFields, {"TRESC", "OBRAZ"});
     notes.ButtonNext();
+    dialogs.answerResult(shell::mrOk);
     report = notes.CreateReport();
     ASSERT_TRUE(report);
     EXPECT_EQ(Placed(*report, BandOf(*report, QR::rbDetail)), QStringList({"TQRDBRichTextExt:TRESC"}));
+    EXPECT_TRUE(dialogs.asked().back().text.contains("OBRAZ (Blob)")) << dialogs.asked().back().text.toStdString();
 }
 
 TEST(NewReportWizard, OpeningAReportOrATemplate)

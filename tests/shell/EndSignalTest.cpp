@@ -1,6 +1,7 @@
 // The real program ends like a normal close when the session sends SIGTERM or SIGINT, also
 // after the Firebird client (which installs handlers of its own) has attached the users database;
 // started without a runtime folder, it makes a private one and prints no warning about it.
+#include "ProgramSupport.h"
 #include "UsersDbFixture.h"
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,27 +12,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-// Waits until the program opens the FIFO for reading (as the report named on its command line,
-// after the login and the GUI build), then closes it empty. False when that never happens.
-bool waitForReportOpen(const QString& fifo, const QProcess& process)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (process.state() == QProcess::Running && waited.elapsed() < 60000) {
-        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) {
-            ::close(fd);
-            return true;
-        }
-        QThread::msleep(20);
-    }
-    return false;
-}
-
-} // namespace
 
 TEST(EndSignal, TheProgramEndsLikeACloseOnTermAndInt)
 {
@@ -57,7 +37,7 @@ TEST(EndSignal, TheProgramEndsLikeACloseOnTermAndInt)
         // error message stays open when the signal comes.
         process.start(program, {"-sl", "DEMO", "demo", report, "-u"});
         ASSERT_TRUE(process.waitForStarted());
-        ASSERT_TRUE(waitForReportOpen(report, process)) << process.readAllStandardError().toStdString();
+        ASSERT_TRUE(testsupport::WaitForFifoReader(report, process)) << process.readAllStandardError().toStdString();
         ::kill(static_cast<pid_t>(process.processId()), signal);
         const bool ended = process.waitForFinished(10000);
         if (!ended) {

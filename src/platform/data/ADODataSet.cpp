@@ -123,13 +123,38 @@ void TCustomADODataSet::DoOpen()
         FSnapshotRow = -1;
         return;
     }
-    if (FConnectionObject) {
-        FConnectionObject->Open();
-        FConnection = FConnectionObject->DbConnection();
-    } else {
-        FConnection = TDbConnection::Acquire(TranslateConnectionString(FConnectionString, FLoginUser, FLoginPassword));
+    // A connection the server dropped since its last use is opened again, once.
+    std::vector<TFieldDef> defs;
+    try {
+        defs = RunCommand();
+    } catch (const EDatabaseError&) {
+        if (!ForgetLostConnection())
+            throw;
+        defs = RunCommand();
+    }
+    FFreshlyExecuted = true;
+    FCount = -1;
+    SetFieldDefs(defs);
+
+    if (TDataSet* master = MasterDataSet(); master && master != this)
+        FMasterLink = connect(master, &TDataSet::AfterScroll, this, [this] { MasterScrolled(); });
+}
+
+std::vector<TFieldDef> TCustomADODataSet::RunCommand()
+{
+    if (!FConnection) {
+        if (FConnectionObject) {
+            FConnectionObject->Open();
+            FConnection = FConnectionObject->DbConnection();
+        } else {
+            FConnection = TDbConnection::Acquire(
+                TranslateConnectionString(FConnectionString, FLoginUser, FLoginPassword));
+        }
     }
     FSql = CommandSql(*FConnection);
+    FCursor.reset();
+    FAheadReader.reset();
+    FAheadRows = 0;
     std::vector<TFieldDef> defs;
     if (FConnection->IsFirebird()) {
         auto cursor = std::make_unique<TFbCursor>(FConnection->Database());
@@ -147,12 +172,21 @@ void TCustomADODataSet::DoOpen()
             defs.push_back({c.name, OdbcFieldTypeName(c.sqlType, c.size, c.scale), qMax(0, c.size)});
         FCursor = std::move(cursor);
     }
-    FFreshlyExecuted = true;
-    FCount = -1;
-    SetFieldDefs(defs);
+    return defs;
+}
 
-    if (TDataSet* master = MasterDataSet(); master && master != this)
-        FMasterLink = connect(master, &TDataSet::AfterScroll, this, [this] { MasterScrolled(); });
+bool TCustomADODataSet::ForgetLostConnection()
+{
+    if (!FConnection || !FConnection->Lost())
+        return false;
+    FCursor.reset();
+    FAheadReader.reset();
+    FAheadRows = 0;
+    FConnection->Forget();
+    FConnection.reset();
+    if (FConnectionObject)
+        FConnectionObject->Close();
+    return true;
 }
 
 void TCustomADODataSet::DoClose()
@@ -172,7 +206,13 @@ void TCustomADODataSet::Reexecute()
 {
     FAheadReader.reset();
     FAheadRows = 0;
-    FCursor->Execute(CommandValues());
+    try {
+        FCursor->Execute(CommandValues());
+    } catch (const EDatabaseError&) {
+        if (!ForgetLostConnection())
+            throw;
+        RunCommand();
+    }
     FCount = -1;
 }
 
@@ -229,20 +269,37 @@ int TCustomADODataSet::CountRecords() const
     }
     // Counted from this execution, without running the statement again: the rows walked so far, and
     // the rows after them, read now and kept until the walk reaches them.
-    int count = RecNo();
-    if (!Eof()) {
+    const auto readAhead = [this](int count) {
         const TDataSetFilter* filter = ActiveFilter();
         QList<QVariant> row(FieldCount());
         QByteArray ahead;
         QDataStream out(&ahead, QIODevice::WriteOnly);
+        int rows = 0;
         while (FCursor->Next(row)) {
             for (const QVariant& value : row)
                 out << value;
-            ++FAheadRows;
+            ++rows;
             if (!filter || filter->Matches(row))
                 ++count;
         }
+        FAheadRows = rows;
         FAheadReader = std::make_unique<QDataStream>(ahead);
+        return count;
+    };
+    int count = RecNo();
+    if (!Eof()) {
+        try {
+            count = readAhead(count);
+        } catch (const EDatabaseError&) {
+            // The server dropped the connection since the statement last ran: connected anew, once,
+            // and counted from the new execution's first row.
+            auto* self = const_cast<TCustomADODataSet*>(this);
+            if (!self->ForgetLostConnection())
+                throw;
+            self->RunCommand();
+            self->FFreshlyExecuted = true;
+            count = readAhead(0);
+        }
     }
     FCount = count;
     return count;

@@ -74,6 +74,11 @@ protected:
     int CountRecords() const override;
 
 private:
+    // Connects when no connection is held, then prepares and runs the statement; the result's fields.
+    std::vector<TFieldDef> RunCommand();
+    // After a failure: when the server dropped the connection, lets go of it (the next
+    // RunCommand connects anew) and says so.
+    bool ForgetLostConnection();
     // Runs the statement again from its first row.
     void Reexecute();
     bool FetchRow();

@@ -3,6 +3,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/OdbcCursor.h"
 #include "platform/data/OdbcDrivers.h"
+#include "platform/data/OdbcSession.h"
 #include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -58,8 +59,11 @@ void ReadOnlyAccess(const TDbConnection& connection)
 std::shared_ptr<TDbConnection> TDbConnection::Acquire(const TDbTarget& target)
 {
     const QString key = target.Key();
-    if (auto existing = Pool().value(key).lock())
-        return existing;
+    if (auto existing = Pool().value(key).lock()) {
+        if (!existing->Lost())
+            return existing;
+        existing->Forget();
+    }
 
     static int counter = 0;
     const QString name = QStringLiteral("tolvidar-data-%1").arg(++counter);
@@ -79,16 +83,26 @@ std::shared_ptr<TDbConnection> TDbConnection::Acquire(const TDbTarget& target)
         }
     } else {
         // A missing SQLite database is an error naming it, never a new empty file.
-        const QString odbc = WithStreamingSwitch(WithoutCreatingDatabase(target.odbc));
+        const QString odbc = WithStreamingSwitch(WithoutCreatingDatabase(WithoutConnectStatements(target.odbc)));
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
             db.setDatabaseName(QodbcDatabaseName(odbc));
             db.setConnectOptions(QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY"));
+            QString message;
             if (!db.open()) {
-                const QString message = DriverMessage(db.lastError());
+                message = QStringLiteral("Nie można połączyć się z bazą danych: %1").arg(DriverMessage(db.lastError()));
+            } else {
+                try {
+                    MakeSessionReadOnly(db);
+                } catch (const EDatabaseError& e) {
+                    message = e.Message();
+                    db.close();
+                }
+            }
+            if (!message.isEmpty()) {
                 db = QSqlDatabase();
                 QSqlDatabase::removeDatabase(name);
-                throw EDatabaseError(QStringLiteral("Nie można połączyć się z bazą danych: %1").arg(message));
+                throw EDatabaseError(message);
             }
         }
     }
@@ -106,7 +120,10 @@ TDbConnection::TDbConnection(QString connectionName, TDbTarget target)
 
 TDbConnection::~TDbConnection()
 {
-    Pool().remove(FTarget.Key());
+    // The pool may already hold a newer connection of the same target.
+    const auto entry = Pool().constFind(FTarget.Key());
+    if (entry != Pool().cend() && entry->expired())
+        Pool().remove(FTarget.Key());
     if (IsFirebird()) {
         platform::Firebird::close(FConnectionName);
         return;
@@ -123,6 +140,19 @@ std::shared_ptr<const TOdbcConnectionInfo> TDbConnection::OdbcInfo() const
     if (!FOdbcInfo)
         FOdbcInfo = TOdbcConnectionInfo::Read(Database());
     return FOdbcInfo;
+}
+
+bool TDbConnection::Lost() const
+{
+    if (IsFirebird())
+        return !platform::Firebird::ping(Database());
+    return OdbcConnectionDead(Database());
+}
+
+void TDbConnection::Forget()
+{
+    if (Pool().value(FTarget.Key()).lock().get() == this)
+        Pool().remove(FTarget.Key());
 }
 
 QSqlDatabase TDbConnection::Database() const

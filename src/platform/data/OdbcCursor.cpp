@@ -291,7 +291,6 @@ std::shared_ptr<const TOdbcConnectionInfo> TOdbcConnectionInfo::Read(const QSqlD
     info->getDataBound = extensions & SQL_GD_BOUND;
     SQLUSMALLINT setPos = SQL_FALSE;
     SQLGetFunctions(dbc, SQL_API_SQLSETPOS, &setPos);
-    info->positionInBlock = info->getDataBound && (extensions & SQL_GD_BLOCK) && setPos == SQL_TRUE;
     info->timestampPrecision = TimestampColumnSize(dbc);
     const auto text = [dbc](SQLUSMALLINT item) {
         SQLWCHAR name[256] = {};
@@ -302,6 +301,10 @@ std::shared_ptr<const TOdbcConnectionInfo> TOdbcConnectionInfo::Read(const QSqlD
     };
     info->driverName = text(SQL_DRIVER_NAME);
     info->dbmsName = text(SQL_DBMS_NAME);
+    // The MariaDB driver claims SQLGetData on any row of a block, but after SQLSetPos it still reads
+    // the block's last row: a long text of one row would show another's.
+    const bool setPosReads = !info->driverName.contains(QLatin1String("maodbc"), Qt::CaseInsensitive);
+    info->positionInBlock = info->getDataBound && (extensions & SQL_GD_BLOCK) && setPos == SQL_TRUE && setPosReads;
     return info;
 }
 

@@ -67,7 +67,8 @@ protected:
 private:
     void ShowPage(QWidget* page);
     QListWidget* Partner(QListWidget* list) const;
-    void PlaceFields(TQuickRepExt& report, TQRCustomBand* band, TDataSet* dataSet, const QListWidget* fields);
+    // Places the chosen fields on the band; returns "NAME (type)" of each field no control shows.
+    QStringList PlaceFields(TQuickRepExt& report, TQRCustomBand* band, TDataSet* dataSet, const QListWidget* fields);
 
     std::unique_ptr<TDataSet> FMaster;
     std::unique_ptr<TDataSet> FDetail;
