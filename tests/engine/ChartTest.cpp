@@ -1,5 +1,5 @@
 // The chart model's values (functions, data sets, pages) and charts printed on report pages.
-#include "ReportFixture.h"
+#include "ChartFixture.h"
 #include "engine/chart/QRChartRenderer.h"
 #include "engine/chart/QRChartView3D.h"
 #include "engine/generation/QRGenerator.h"
@@ -7,7 +7,6 @@
 #include "engine/output/QRPageDump.h"
 #include "platform/data/DataSource.h"
 #include <QImage>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QPicture>
 #include <gtest/gtest.h>
@@ -18,30 +17,6 @@ namespace {
 
 const bool kCharts = (RegisterChartKinds(), true);
 
-// A chart control on a band, with its chart component.
-TDBChart* AddChart(ReportBuilder& b, TQRCustomBand* band, const QString& name, const QRect& bounds)
-{
-    auto* control = b.Add<TQRChart>(name, band);
-    control->SetBounds(bounds.x(), bounds.y(), bounds.width(), bounds.height());
-    auto* chart = b.Add<TDBChart>(name + "Chart", control);
-    chart->SetAlign(QR::alClient);
-    return chart;
-}
-
-template <class T>
-T* AddSeries(ReportBuilder& b, TDBChart* chart, const QString& name, std::vector<double> ys = {})
-{
-    auto* s = new T;
-    b.Report().InsertComponent(s);
-    s->SetName(name);
-    s->SetParentChart(chart);
-    std::vector<TChartPoint> points;
-    for (size_t i = 0; i < ys.size(); ++i)
-        points.push_back({double(i), ys[i], 0, 0, {}, QR::clDefault});
-    s->SetPoints(points);
-    return s;
-}
-
 std::vector<double> Ys(const std::vector<TChartPoint>& points)
 {
     std::vector<double> ys;
@@ -49,47 +24,6 @@ std::vector<double> Ys(const std::vector<TChartPoint>& points)
         ys.push_back(p.y);
     return ys;
 }
-
-// The texts a picture draws.
-class TextRecorder : public QPaintDevice {
-public:
-    QStringList texts;
-    QPaintEngine* paintEngine() const override { return &FEngine; }
-
-protected:
-    int metric(PaintDeviceMetric m) const override
-    {
-        switch (m) {
-        case PdmWidth: return 1000;
-        case PdmHeight: return 1000;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY: return 96;
-        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
-        default: return 1;
-        }
-    }
-
-private:
-    class Engine : public QPaintEngine {
-    public:
-        explicit Engine(QStringList& texts) : QPaintEngine(AllFeatures), FTexts(texts) {}
-        bool begin(QPaintDevice*) override { return true; }
-        bool end() override { return true; }
-        void updateState(const QPaintEngineState&) override {}
-        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-        void drawPath(const QPainterPath&) override {}
-        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-        void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
-        void drawTextItem(const QPointF&, const QTextItem& item) override { FTexts << item.text(); }
-        Type type() const override { return User; }
-
-    private:
-        QStringList& FTexts;
-    };
-    mutable Engine FEngine{texts};
-};
 
 TEST(ChartDrawing, ValueLabelsThinOutOnASmallPlotInsteadOfTurningIntoDots)
 {
@@ -100,13 +34,11 @@ TEST(ChartDrawing, ValueLabelsThinOutOnASmallPlotInsteadOfTurningIntoDots)
     AddSeries<TBarSeries>(b, chart, "S1", {10.5, 20, 30.25});
     for (const double height : {140.0, 200.0, 300.0}) {
         SCOPED_TRACE(height);
-        TextRecorder recorder;
-        {
-            QPainter p(&recorder);
-            p.drawPicture(0, 0, ChartPicture(*chart, QSizeF(400, height)));
-        }
-        const QString all = recorder.texts.join('|');
-        EXPECT_TRUE(recorder.texts.contains("0")) << all.toStdString();
+        QStringList texts;
+        for (const DrawnText& t : DrawnTexts(ChartPicture(*chart, QSizeF(400, height))))
+            texts << t.text;
+        const QString all = texts.join('|');
+        EXPECT_TRUE(texts.contains("0")) << all.toStdString();
         EXPECT_FALSE(all.contains("...") || all.contains(QChar(0x2026))) << all.toStdString();
     }
 }
@@ -207,16 +139,6 @@ TEST(ChartDrawing, TheViewTurnsTiltsZoomsAndShiftsThePlotBox)
     const QPointF mapped = turned.Plane(20).map(QPointF(170, 120));
     EXPECT_NEAR(mapped.x(), turned.Map(170, 120, 20).x(), 1e-6);
     EXPECT_NEAR(mapped.y(), turned.Map(170, 120, 20).y(), 1e-6);
-}
-
-// A flat chart drawn on white.
-QImage DrawFlat(TDBChart& chart, const QSize& size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    p.drawPicture(0, 0, ChartPicture(chart, QSizeF(size)));
-    return image;
 }
 
 TEST(ChartDrawing, TicksStandOutsideOrInsideTheAxisByTheirLengths)

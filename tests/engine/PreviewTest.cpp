@@ -29,24 +29,6 @@ void ThreePageReport(ReportBuilder& b)
     RowsReport(b, 120);
 }
 
-// Calls `step` with the preview each time events are processed while it is up, until it
-// returns true.
-void WhilePreviewUp(std::function<bool(TQRPreviewWindow&)> step)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, step] {
-        auto* window = qobject_cast<TQRPreviewWindow*>(QApplication::activeModalWidget());
-        if (window && !step(*window))
-            return;
-        if (window) {
-            timer->stop();
-            timer->deleteLater();
-        }
-    });
-    timer->start();
-}
-
 // Calls `fn` once the preview is up and done generating.
 void WhenPreviewReady(std::function<void(TQRPreviewWindow&)> fn)
 {
@@ -155,10 +137,11 @@ TEST(Preview, CancelKeepsThePagesMadeAndClosingStopsTheRun)
         WhilePreviewUp([&](TQRPreviewWindow& w) {
             if (w.Generating()) {
                 if (w.PageCount() >= 2) {
-                    if (close)
+                    if (close) {
                         w.close();
-                    else
-                        w.Progress()->Cancel();
+                        return true; // the window is gone: nothing more to watch
+                    }
+                    w.Progress()->Cancel();
                 }
                 return false;
             }

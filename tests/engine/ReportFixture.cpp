@@ -1,11 +1,14 @@
 #include "ReportFixture.h"
 #include "engine/output/QRExport.h"
 #include "engine/output/QRPageRenderer.h"
+#include "engine/output/QRPreview.h"
+#include <QApplication>
 #include <QPainter>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 #include <stdexcept>
 
 namespace enginetest {
@@ -91,6 +94,22 @@ TADOQuery* ReportBuilder::Query(const QString& name, const QString& db, const QS
     q->SetConnectionString(OdbcString(db));
     q->SetSQLText(sql);
     return q;
+}
+
+void WhilePreviewUp(std::function<bool(TQRPreviewWindow&)> step)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, step] {
+        auto* window = qobject_cast<TQRPreviewWindow*>(QApplication::activeModalWidget());
+        if (window && !step(*window))
+            return;
+        if (window) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
 }
 
 QImage RenderWidget(QWidget& widget)

@@ -13,6 +13,7 @@
 
 class QWidget;
 class TQRPreparedReport;
+class TQRPreviewWindow;
 
 namespace enginetest {
 
@@ -48,6 +49,10 @@ public:
 private:
     std::unique_ptr<TQuickRep> FReport;
 };
+
+// Calls `step` with the preview each time events are processed while it is up, until it
+// returns true.
+void WhilePreviewUp(std::function<bool(TQRPreviewWindow&)> step);
 
 // Pictures of what the engine draws, and what is in them.
 QImage RenderWidget(QWidget& widget);

@@ -47,26 +47,40 @@ void ChartScene::StackBars()
     }
 }
 
+double PointSpacing(std::span<const TChartPoint> points)
+{
+    double spacing = 1;
+    for (size_t i = 1; i < points.size(); ++i) {
+        const double d = std::abs(points[i].x - points[i - 1].x);
+        if (d > 0)
+            spacing = i == 1 ? d : std::min(spacing, d);
+    }
+    return spacing;
+}
+
 std::vector<ChartScene::BarBox> ChartScene::BarBoxes(const Shown& s) const
 {
     const auto* bar = static_cast<const TCustomBarSeries*>(s.model);
     // The spacing of the points: bars take their width percent of it.
-    double spacing = 1;
-    for (size_t i = 1; i < s.points.size(); ++i) {
-        const double d = std::abs(s.points[i].x - s.points[i - 1].x);
-        if (d > 0)
-            spacing = i == 1 ? d : std::min(spacing, d);
-    }
+    const double spacing = s.barSpans.empty() ? PointSpacing(s.points) : s.barSpacing;
     const double width = spacing * bar->BarWidthPercent / 100.0;
     const double each = width / s.slotCount;
     std::vector<BarBox> boxes;
     for (size_t i = 0; i < s.points.size(); ++i) {
         const TChartPoint& pt = s.points[i];
-        const double left = pt.x - width / 2 + each * s.slot + each * bar->OffsetPercent / 100.0;
-        const double from = s.base.empty() ? (bar->UseOrigin ? bar->Origin : BaseLine(s)) : s.base[i];
-        const double to = s.base.empty() ? pt.y : s.base[i] + pt.y * s.scale[i];
-        boxes.push_back(
-            {QRectF(Map(s, left, from), Map(s, left + each, to)), PointColor(*bar, pt, s.first + i), to >= from});
+        double x0 = pt.x, x1 = pt.x;
+        double from = s.base.empty() ? (bar->UseOrigin ? bar->Origin : BaseLine(s)) : s.base[i];
+        double to = s.base.empty() ? pt.y : s.base[i] + pt.y * s.scale[i];
+        if (!s.barSpans.empty()) {
+            const Shown::BarSpan& span = s.barSpans[i];
+            x0 = span.x0;
+            x1 = span.x1;
+            from = span.from;
+            to = span.to;
+        }
+        const double left = x0 - width / 2 + each * s.slot + each * bar->OffsetPercent / 100.0;
+        boxes.push_back({QRectF(Map(s, left, from), Map(s, left + each + (x1 - x0), to)),
+                         PointColor(*bar, pt, s.Index(i)), to >= from});
     }
     return boxes;
 }

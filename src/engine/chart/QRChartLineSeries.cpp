@@ -59,14 +59,15 @@ void ChartScene::StackAreas()
             totals[i] += std::abs(s->points[i].y);
         }
     for (Shown* s : areas) {
-        s->below.assign(s->points.size(), 0);
-        for (size_t i = 0; i < s->points.size(); ++i) {
+        std::vector<TChartPoint>& points = s->Own();
+        s->below.assign(points.size(), 0);
+        for (size_t i = 0; i < points.size(); ++i) {
             if (sums.size() <= i)
                 sums.resize(i + 1, 0);
             const double k = mode == QRC::maStacked100 ? (totals[i] == 0 ? 0 : 100 / totals[i]) : 1;
             s->below[i] = sums[i];
-            sums[i] += s->points[i].y * k;
-            s->points[i].y = sums[i];
+            sums[i] += points[i].y * k;
+            points[i].y = sums[i];
         }
     }
 }

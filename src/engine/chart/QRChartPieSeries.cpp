@@ -55,7 +55,7 @@ void ChartScene::BuildPie(Shown& s)
         auto* slice = series->append(MarkText(*pie, p, total), std::abs(p.y));
         s.legendTexts.push_back(p.label.isEmpty() ? ValueText(pie->ValueFormat, p.y) : p.label);
         slice->setBrush(
-            QBrush(PointColor(*pie, p, s.first + i),
+            QBrush(PointColor(*pie, p, s.Index(i)),
                    pie->UsePatterns ? static_cast<Qt::BrushStyle>(Qt::HorPattern + int(i % 6)) : Qt::SolidPattern));
         slice->setPen(PenOf(*pie->PiePen()));
         if (std::abs(p.y) > biggestValue) {

@@ -44,7 +44,7 @@ void ChartScene::DrawPointers(QPainter& p, const Shown& s)
     p.setPen(PenOf(*ptr.Pen()));
     for (size_t i = 0; i < s.points.size(); ++i) {
         const TChartPoint& pt = s.points[i];
-        p.setBrush(ptr.Color != QR::clDefault ? ColorOf(ptr.Color) : PointColor(*s.model, pt, s.first + i));
+        p.setBrush(ptr.Color != QR::clDefault ? ColorOf(ptr.Color) : PointColor(*s.model, pt, s.Index(i)));
         DrawPointer(p, ptr.Style, Map(s, pt.x, pt.y), ptr.HorizSize, ptr.VertSize);
     }
 }
@@ -59,7 +59,7 @@ void ChartScene::AddPointerSolids(ChartSolids& solids, const Shown& s)
     const QPen pen = PenOf(*ptr.Pen());
     for (size_t i = 0; i < s.points.size(); ++i) {
         const TChartPoint& pt = s.points[i];
-        const QColor color = ptr.Color != QR::clDefault ? ColorOf(ptr.Color) : PointColor(*s.model, pt, s.first + i);
+        const QColor color = ptr.Color != QR::clDefault ? ColorOf(ptr.Color) : PointColor(*s.model, pt, s.Index(i));
         solids.Extrude(PointerOutline(ptr.Style, Map(s, pt.x, pt.y), ptr.HorizSize, ptr.VertSize), middle - half,
                        middle + half, color, pen);
     }
@@ -81,7 +81,7 @@ void ChartScene::DrawGantt(QPainter& p, const Shown& s)
     for (size_t i = 0; i < s.points.size(); ++i) {
         const TChartPoint& pt = s.points[i];
         const QPointF a = Map(s, pt.x, pt.y), b = Map(s, pt.z, pt.y);
-        p.setBrush(PointColor(gantt, pt, s.first + i));
+        p.setBrush(PointColor(gantt, pt, s.Index(i)));
         p.drawRect(QRectF(QPointF(a.x(), a.y() - half), QPointF(b.x(), b.y() + half)).normalized());
     }
 }
@@ -94,7 +94,7 @@ void ChartScene::AddGanttSolids(ChartSolids& solids, const Shown& s)
         const TChartPoint& pt = s.points[i];
         const QPointF a = Map(s, pt.x, pt.y), b = Map(s, pt.z, pt.y);
         const QRectF r = QRectF(QPointF(a.x(), a.y() - half), QPointF(b.x(), b.y() + half)).normalized();
-        solids.Extrude(QPolygonF(r).mid(0, 4), s.z0, s.z1, PointColor(m, pt, s.first + i), PenOf(*m.Pointer()->Pen()));
+        solids.Extrude(QPolygonF(r).mid(0, 4), s.z0, s.z1, PointColor(m, pt, s.Index(i)), PenOf(*m.Pointer()->Pen()));
     }
 }
 
@@ -103,7 +103,7 @@ void ChartScene::DrawArrows(QPainter& p, const Shown& s)
     const auto& arrows = static_cast<const TArrowSeries&>(*s.model);
     for (size_t i = 0; i < s.points.size(); ++i) {
         const TChartPoint& pt = s.points[i];
-        const QColor c = PointColor(arrows, pt, s.first + i);
+        const QColor c = PointColor(arrows, pt, s.Index(i));
         QPen pen = PenOf(*arrows.Pointer()->Pen(), QColorToColor(c));
         p.setPen(pen);
         p.setBrush(c);
@@ -119,7 +119,7 @@ void ChartScene::DrawBubbles(QPainter& p, const Shown& s)
         const TChartPoint& pt = s.points[i];
         const QPointF c = Map(s, pt.x, pt.y);
         const double r = std::abs(Map(s, pt.x, pt.y + pt.z).y() - c.y());
-        p.setBrush(PointColor(m, pt, s.first + i));
+        p.setBrush(PointColor(m, pt, s.Index(i)));
         DrawPointer(p, m.Pointer()->Style, c, r, r);
     }
 }

@@ -46,11 +46,12 @@ void ChartScene::Collect()
         shown.model = s;
         shown.kind = s->SeriesKind();
         shown.swap = IsHorizontalKind(*s);
-        std::vector<TChartPoint> all = SeriesValues(*s, FValues);
+        if (FOptions.poll)
+            FOptions.poll();
+        const std::span<const TChartPoint> all = SeriesPoints(*s, shown.owned, FOptions.values);
         const auto [first, last] = ChartPageRange(FChart.MaxPointsPerPage, FChart.Page, all.size());
         shown.first = first;
-        shown.points.assign(all.begin() + static_cast<std::ptrdiff_t>(first),
-                            all.begin() + static_cast<std::ptrdiff_t>(last));
+        shown.points = all.subspan(first, last - first);
         shown.h = s->HorizAxis == QRC::aTopAxis ? kTop : kBottom;
         shown.v = s->VertAxis == QRC::aRightAxis ? kRight : kLeft;
         if (!shown.IsPie()) {
@@ -343,6 +344,24 @@ void ChartScene::DrawOverlay(QPainter& p, const QRectF& plot)
     p.restore();
 }
 
+void ChartScene::DrawTooMany(QPainter& p, const QRectF& plot)
+{
+    QStringList lines;
+    for (const Shown& s : FShown)
+        if (s.tooMany > 0)
+            lines << QStringLiteral("Seria \"%1\" ma za dużo punktów (%2), by ją narysować.")
+                         .arg(s.model->Title().isEmpty() ? s.model->Name() : s.model->Title())
+                         .arg(s.tooMany);
+    if (lines.isEmpty())
+        return;
+    p.save();
+    p.setClipping(false);
+    p.setPen(Qt::black);
+    p.setFont(FontOf(*FChart.TitleFormat()->Font()));
+    p.drawText(plot.adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap, lines.join(QLatin1Char('\n')));
+    p.restore();
+}
+
 void ChartScene::PlaceInDepth()
 {
     // Side-by-side and stacked bars of one direction stand in one row of the depth.
@@ -377,7 +396,12 @@ void ChartScene::Draw(QPainter& p, const QRectF& rect)
 {
     if (rect.width() < 4 || rect.height() < 4)
         return;
-    p.save();
+    // The painter as it was, also when a poll stops the drawing.
+    struct Saved {
+        QPainter& p;
+        explicit Saved(QPainter& painter) : p(painter) { p.save(); }
+        ~Saved() { p.restore(); }
+    } saved(p);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     QRectF inner = DrawPanel(FChart, p, rect);
@@ -389,10 +413,8 @@ void ChartScene::Draw(QPainter& p, const QRectF& rect)
     DrawTitle(*FChart.FootFormat(), FChart.Foot(), p,
               QRectF(inner.left(), inner.bottom() - footHeight, inner.width(), footHeight));
     inner.adjust(0, titleHeight, 0, -footHeight);
-    if (inner.width() < 8 || inner.height() < 8) {
-        p.restore();
+    if (inner.width() < 8 || inner.height() < 8)
         return;
-    }
 
     Collect();
     Stack();
@@ -420,6 +442,8 @@ void ChartScene::Draw(QPainter& p, const QRectF& rect)
     const QRectF whole(QPointF(0, 0), inner.size());
     FQChart->setGeometry(whole);
     Ranges(inner.size() * 0.8);
+    if (FOptions.thin)
+        Thin(inner.size());
     BuildAxes(inner.size() * 0.8);
     BuildSeries();
     StyleLegend();
@@ -446,22 +470,22 @@ void ChartScene::Draw(QPainter& p, const QRectF& rect)
         DrawPies3D(p);
     RenderScene(p, inner.size());
     DrawOverlay(p, plot);
+    DrawTooMany(p, plot);
     DrawLegend(p);
-    p.restore();
 }
 
 } // namespace chartdraw
 
-void DrawChart(const TDBChart& chart, QPainter& painter, const QRectF& rect, const TChartPointOverride& values)
+void DrawChart(const TDBChart& chart, QPainter& painter, const QRectF& rect, const TChartDrawOptions& options)
 {
-    chartdraw::ChartScene(chart, values).Draw(painter, rect);
+    chartdraw::ChartScene(chart, options).Draw(painter, rect);
 }
 
-QPicture ChartPicture(const TDBChart& chart, const QSizeF& size, const TChartPointOverride& values)
+QPicture ChartPicture(const TDBChart& chart, const QSizeF& size, const TChartDrawOptions& options)
 {
     QPicture picture;
     QPainter painter(&picture);
-    DrawChart(chart, painter, QRectF(QPointF(0, 0), size), values);
+    DrawChart(chart, painter, QRectF(QPointF(0, 0), size), options);
     painter.end();
     return picture;
 }

@@ -1,8 +1,10 @@
 // The chart as a Qt Charts scene, shared by the renderer's files: the scene and its steps
-// (QRChartRenderer.cpp), axes (QRChartAxes.cpp), legend (QRChartLegend.cpp) and one file for each
-// family of series kinds, as the chart model has them: lines and areas, bars, points and the kinds
-// with a pointer, shapes, pies.
+// (QRChartRenderer.cpp), axes (QRChartAxes.cpp), legend (QRChartLegend.cpp), the thinning of
+// series of more points than pixels (QRChartThinning.cpp) and one file for each family of series
+// kinds, as the chart model has them: lines and areas, bars, points and the kinds with a pointer,
+// shapes, pies.
 #pragma once
+#include "engine/chart/QRChartRenderer.h"
 #include "engine/chart/QRChartView3D.h"
 #include "engine/model/QRChart.h"
 #include "engine/model/QRChartValues.h"
@@ -16,6 +18,7 @@
 #include <QString>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -60,7 +63,10 @@ struct Shown {
     const TChartSeries* model = nullptr;
     QRC::TSeriesKind kind = QRC::skLine;
     bool swap = false; // its values run along the horizontal axis
-    std::vector<TChartPoint> points;
+    // The points shown: some of the series' own (or a print's), not copied, or of `owned` once
+    // they were computed, stacked or thinned.
+    std::span<const TChartPoint> points;
+    std::vector<TChartPoint> owned;
     size_t first = 0; // index of points[0] among all the series' points
     QAbstractSeries* qt = nullptr;
     int h = kBottom, v = kLeft;
@@ -75,7 +81,31 @@ struct Shown {
     std::vector<QBrush> sliceBrushes;
     // Its place in the depth of the 3D view.
     double z0 = 0, z1 = 0;
+    // A thinned series: the index among the points shown of each point kept. A bar kept reaches
+    // over the bars of its pixel column that grow its way (from the first x to the last, and from
+    // the lowest foot to the furthest end); the bars' width follows the spacing of all the points.
+    struct BarSpan {
+        double x0 = 0, x1 = 0, from = 0, to = 0;
+    };
+    std::vector<size_t> kept;
+    std::vector<BarSpan> barSpans;
+    double barSpacing = 0;
+    // A series of more points than the plot has pixels that could not be thinned: how many.
+    size_t tooMany = 0;
 
+    // The index of the i'th point shown among all the series' points.
+    size_t Index(size_t i) const { return first + (kept.empty() ? i : kept[i]); }
+
+    // The points shown, to change.
+    std::vector<TChartPoint>& Own()
+    {
+        if (points.data() != owned.data() || points.size() != owned.size()) {
+            std::vector<TChartPoint> copy(points.begin(), points.end());
+            owned = std::move(copy);
+            points = owned;
+        }
+        return owned;
+    }
     bool IsBar() const { return kind == QRC::skBar || kind == QRC::skHBar; }
     bool IsPie() const { return kind == QRC::skPie; }
     double Total() const
@@ -89,10 +119,12 @@ struct Shown {
 
 // Value labels thin out until Qt Charts no longer shortens them; true when they changed.
 bool FitLabels(Axis& a, const QRectF& plot);
+// The smallest distance along x between neighbouring points; 1 for fewer than two.
+double PointSpacing(std::span<const TChartPoint> points);
 
 class ChartScene {
 public:
-    ChartScene(const TDBChart& chart, const TChartPointOverride& values) : FChart(chart), FValues(values) {}
+    ChartScene(const TDBChart& chart, const TChartDrawOptions& options) : FChart(chart), FOptions(options) {}
     void Draw(QPainter& p, const QRectF& rect);
 
 private:
@@ -100,6 +132,8 @@ private:
     void Stack();
     void Ranges(const QSizeF& plot);
     void Scale(Axis& a, double pixels);
+    // Thins the series of more points than their axis has pixels in `area` (QRChartThinning.cpp).
+    void Thin(const QSizeF& area);
     void BuildAxes(const QSizeF& size);
     // Places the legend by its alignment and top position; returns the rectangle left for the chart.
     QRectF PlaceLegend(const QRectF& area);
@@ -127,6 +161,8 @@ private:
     bool Perspective() const { return FChart.View3D() && !FChart.View3DOptions()->Orthogonal; }
     void DrawOverlay(QPainter& p, const QRectF& plot);
     void DrawMarks(QPainter& p, const Shown& s);
+    // Says in the plot which series have too many points to draw.
+    void DrawTooMany(QPainter& p, const QRectF& plot);
 
     // Lines, fast lines and areas (QRChartLineSeries.cpp).
     void StackAreas();
@@ -167,7 +203,7 @@ private:
     void DrawPieMarks(QPainter& p, const Shown& s);
 
     const TDBChart& FChart;
-    const TChartPointOverride& FValues;
+    const TChartDrawOptions& FOptions;
     std::vector<Shown> FShown;
     Axis FAxes[4];
     QGraphicsScene FScene;
