@@ -43,7 +43,7 @@ private:
         void drawTextItem(const QPointF& at, const QTextItem& item) override
         {
             const QRectF box(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent());
-            FTexts.push_back({item.text(), painter()->combinedTransform().mapRect(box)});
+            FTexts.push_back({item.text(), painter()->combinedTransform().mapRect(box), painter()->pen().color()});
         }
         Type type() const override { return User; }
 

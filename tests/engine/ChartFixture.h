@@ -2,6 +2,7 @@
 #pragma once
 #include "ReportFixture.h"
 #include "engine/model/QRChart.h"
+#include <QColor>
 #include <QImage>
 #include <QRectF>
 #include <QSize>
@@ -32,10 +33,12 @@ T* AddSeries(ReportBuilder& b, TDBChart* chart, const QString& name, std::vector
 // The chart drawn on white at `size`.
 QImage DrawFlat(TDBChart& chart, const QSize& size);
 
-// A text a picture draws, and the box it takes.
+// A text a picture draws, the box it takes and its colour (Qt Charts' own labels, which only keep
+// their room, are drawn in no colour).
 struct DrawnText {
     QString text;
     QRectF box;
+    QColor color;
 };
 std::vector<DrawnText> DrawnTexts(const QPicture& picture);
 

@@ -193,6 +193,53 @@ TEST(ChartDrawing, TicksStandOutsideOrInsideTheAxisByTheirLengths)
     }
 }
 
+TEST(ChartDrawing, AnAxisLeavesOutLabelsThatWouldRunIntoEachOther)
+{
+    struct Case {
+        const char* name;
+        bool lying; // bars along the left axis, their labels on it
+        int labels, angle;
+        QSize size;
+        bool crowded;
+    };
+    const Case cases[] = {
+        {"bottom axis", false, 30, 0, {400, 200}, true},
+        {"left axis", true, 40, 0, {400, 200}, true},
+        {"bottom axis, labels turned upright", false, 60, 90, {400, 250}, true},
+        {"bottom axis with room for every label", false, 6, 0, {700, 200}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportBuilder b;
+        TDBChart* chart = AddChart(b, b.Band("Title", QR::rbTitle, 260), "W", QRect(QPoint(0, 0), c.size));
+        chart->SetView3D(false);
+        chart->SetLegendVisible(false);
+        TChartSeries* bars = c.lying ? static_cast<TChartSeries*>(AddSeries<THorizBarSeries>(b, chart, "S"))
+                                     : AddSeries<TBarSeries>(b, chart, "S");
+        std::vector<TChartPoint> points;
+        for (int i = 0; i < c.labels; ++i)
+            points.push_back({double(i), double(i % 7 + 1), 0, 0, QStringLiteral("Klient %1").arg(i), QR::clDefault});
+        bars->SetPoints(points);
+        (c.lying ? chart->LeftAxis() : chart->BottomAxis())->LabelsAngle = c.angle;
+        std::vector<DrawnText> labels;
+        for (const DrawnText& t : DrawnTexts(ChartPicture(*chart, QSizeF(c.size))))
+            if (t.text.startsWith(QStringLiteral("Klient ")) && t.color.alpha() > 0)
+                labels.push_back(t);
+        ASSERT_FALSE(labels.empty());
+        EXPECT_EQ(labels.front().text, QStringLiteral("Klient 0"));
+        for (size_t i = 0; i < labels.size(); ++i)
+            for (size_t k = i + 1; k < labels.size(); ++k)
+                EXPECT_FALSE(labels[i].box.intersects(labels[k].box))
+                    << labels[i].text.toStdString() << " / " << labels[k].text.toStdString();
+        if (c.crowded) {
+            EXPECT_GE(labels.size(), 3u);
+            EXPECT_LT(labels.size(), size_t(c.labels));
+        } else {
+            EXPECT_EQ(labels.size(), size_t(c.labels));
+        }
+    }
+}
+
 TEST(ChartDrawing, TheLegendsColourTakesItsWidthAndDividingLinesPartEntries)
 {
     ReportBuilder b;

@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QSet>
+#include <QTransform>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QLogValueAxis>
@@ -304,8 +305,11 @@ void ChartScene::DrawAxisTexts(QPainter& p, const QRectF& plot)
         const TChartAxis& m = *a.model;
         const double edge = AxisEdge(a, plot), out = AxisOut(a);
         const double gap = std::max(0, m.TickLength) + kLabelGap;
-        // Text placed out from `at` on the axis's side, upright.
-        const auto place = [&](const QString& text, const QFont& font, double along, double away, int angle,
+        // Text placed out from `at` on the axis's side, upright. A label that would run into the
+        // last one drawn, or come closer to it than the axis's separation (percent of its size
+        // along the axis), is left out, as the chart library does.
+        QRectF lastLabel;
+        const auto place = [&](const QString& text, const QFont& font, double along, double away, int angle, bool label,
                                bool centred = false) {
             const QPointF flat = a.vertical ? QPointF(edge + out * away, along) : QPointF(along, edge + out * away);
             const QPointF at = FView.Map(flat.x(), flat.y(), 0);
@@ -318,13 +322,25 @@ void ChartScene::DrawAxisTexts(QPainter& p, const QRectF& plot)
                 box.moveTopLeft(QPointF(out < 0 ? -size.width() : 0, -size.height() / 2));
             else
                 box.moveTopLeft(QPointF(-size.width() / 2, out < 0 ? -size.height() : 0));
+            const double taken = a.vertical ? size.width() : size.height();
+            if (label) {
+                // Compared where the labels, all turned alike, stand upright.
+                QTransform upright;
+                upright.rotate(angle);
+                const QRectF mine = box.translated(upright.map(at));
+                const double apart = (a.vertical ? size.height() : size.width())
+                                     * std::clamp(m.LabelsSeparation, 0, 100) / 100.0;
+                if (!lastLabel.isNull() && mine.adjusted(-apart, -apart, apart, apart).intersects(lastLabel))
+                    return taken;
+                lastLabel = mine;
+            }
             p.save();
             p.translate(at);
             p.rotate(-angle);
             p.setFont(font);
             p.drawText(box, Qt::AlignCenter, text);
             p.restore();
-            return a.vertical ? size.width() : size.height();
+            return taken;
         };
         double widest = 0;
         if (m.Labels && m.LabelStyle != QRC::talNone) {
@@ -333,10 +349,11 @@ void ChartScene::DrawAxisTexts(QPainter& p, const QRectF& plot)
             const auto at = [&](double v) { return AxisPosition(a, v, plot); };
             if (auto* category = qobject_cast<QCategoryAxis*>(a.qt)) {
                 for (const QString& label : category->categoriesLabels())
-                    widest = std::max(widest, place(label, font, at(category->endValue(label)), gap, m.LabelsAngle));
+                    widest = std::max(widest,
+                                      place(label, font, at(category->endValue(label)), gap, m.LabelsAngle, true));
             } else {
                 for (const double v : LabelValues(a.qt, a.min, a.max))
-                    widest = std::max(widest, place(QString::number(v, 'g'), font, at(v), gap, m.LabelsAngle));
+                    widest = std::max(widest, place(QString::number(v, 'g'), font, at(v), gap, m.LabelsAngle, true));
             }
         }
         if (!m.Title()->Caption.isEmpty()) {
@@ -344,7 +361,7 @@ void ChartScene::DrawAxisTexts(QPainter& p, const QRectF& plot)
             const QFont font = FontOf(*m.Title()->Font());
             const double middle = a.vertical ? plot.center().y() : plot.center().x();
             place(m.Title()->Caption, font, middle, gap + widest + 4 + QFontMetricsF(font).height() / 2,
-                  a.vertical ? (out < 0 ? 90 : 270) : 0, true);
+                  a.vertical ? (out < 0 ? 90 : 270) : 0, false, true);
         }
     }
     p.restore();
