@@ -16,6 +16,7 @@
 // sqlite, sqlite-grouped (the baseline); qodbc (the baseline reading through Qt's ODBC driver);
 // preview (time until the first page shows in the preview window).
 #include "BenchData.h"
+#include "BenchProcess.h"
 #include "BenchReport.h"
 #include "engine/generation/QRGenerator.h"
 #include "engine/model/QuickRep.h"
@@ -41,26 +42,10 @@
 #include <functional>
 #include <map>
 #include <sched.h>
-#include <sys/resource.h>
 
 namespace {
 
 constexpr double kPx = 96.0 / 25.4;
-
-long PeakMB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
-
-qint64 CpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000
-           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
-}
 
 using bench::kLefts;
 

@@ -30,27 +30,6 @@ void ThreePageReport(ReportBuilder& b)
     RowsReport(b, 120);
 }
 
-// Calls `step` with the preview each time events are processed while it is up, until it
-// returns true or the preview has gone. The watch ends with the object returned, so that it
-// never works the preview of a later test.
-[[nodiscard]] std::unique_ptr<QTimer> WhilePreviewUp(std::function<bool(TQRPreviewWindow&)> step)
-{
-    auto timer = std::make_unique<QTimer>();
-    timer->setInterval(0);
-    QTimer* t = timer.get();
-    QObject::connect(t, &QTimer::timeout, [t, step, seen = false]() mutable {
-        auto* window = qobject_cast<TQRPreviewWindow*>(QApplication::activeModalWidget());
-        if (window && !step(*window)) {
-            seen = true;
-            return;
-        }
-        if (window || seen)
-            t->stop();
-    });
-    timer->start();
-    return timer;
-}
-
 // Calls `fn` once the preview is up and done generating.
 [[nodiscard]] std::unique_ptr<QTimer> WhenPreviewReady(std::function<void(TQRPreviewWindow&)> fn)
 {
@@ -159,10 +138,11 @@ TEST(Preview, CancelKeepsThePagesMadeAndClosingStopsTheRun)
         const auto watch = WhilePreviewUp([&](TQRPreviewWindow& w) {
             if (w.Generating()) {
                 if (w.PageCount() >= 2) {
-                    if (close)
+                    if (close) {
                         w.close();
-                    else
-                        w.Progress()->Cancel();
+                        return true; // the window is gone: nothing more to watch
+                    }
+                    w.Progress()->Cancel();
                 }
                 return false;
             }

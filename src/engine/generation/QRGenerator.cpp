@@ -311,6 +311,7 @@ void TQRGenerator::Impl::Run()
 
     info.started = QDateTime::currentDateTime();
     info.reportTitle = report.ReportTitle();
+    info.keepAlive = [this] { KeepAlive(); };
     TDataSet* mainSet = report.DataSet();
     info.detailCount = [this, mainSet] {
         if (detailCount < 0)
