@@ -1,5 +1,6 @@
 // Entry point of TOLVIDAR.BI.
 #include "GUI/GUIHooks.h"
+#include "platform/HeapSettings.h"
 #include "reports/ReportClasses.h"
 #include "reports/ReportOperations.h"
 #include "reports/commands/QrAppActionForm.h"
@@ -12,6 +13,7 @@
 
 int main(int argc, char** argv)
 {
+    platform::KeepFreedMemory();
     shell::TApplication app(argc, argv);
     RegisterReportClasses();
     shell::Hooks().mainWindowCreated = [](shell::TfrmMain* main) {

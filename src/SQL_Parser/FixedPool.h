@@ -2,6 +2,7 @@
 // text of many tokens does not churn the general heap.
 #pragma once
 #include <cstddef>
+#include <iterator>
 #include <new>
 
 namespace sqlparser {
@@ -20,6 +21,7 @@ public:
     {
         if (!FFree)
             Grow();
+        ++FLive;
         Slot* slot = FFree;
         FFree = slot->Next;
         // The slot after this one is asked for soon: load its link now, so
@@ -34,6 +36,11 @@ public:
         auto* slot = static_cast<Slot*>(p);
         slot->Next = FFree;
         FFree = slot;
+        // Put back in order once every object is back and the pool has turned over enough to
+        // pay for the walk.
+        ++FPutsSinceOrder;
+        if (--FLive == 0 && FPutsSinceOrder * 2 >= FSlots)
+            Reorder();
     }
 
 private:
@@ -49,6 +56,7 @@ private:
     void Grow()
     {
         auto* block = new Block;
+        FSlots += std::size(block->Slots);
         block->Previous = FBlocks;
         FBlocks = block;
         for (Slot& s : block->Slots) {
@@ -57,8 +65,23 @@ private:
         }
     }
 
+    // Once every object is back, the free slots are handed out in the order they lie in memory
+    // again, block after block: objects made one after the other then lie side by side, as in
+    // a fresh pool, however the last ones were freed.
+    void Reorder()
+    {
+        FPutsSinceOrder = 0;
+        FFree = nullptr;
+        for (Block* block = FBlocks; block; block = block->Previous)
+            for (std::size_t i = std::size(block->Slots); i-- > 0;) {
+                block->Slots[i].Next = FFree;
+                FFree = &block->Slots[i];
+            }
+    }
+
     Slot* FFree = nullptr;
     Block* FBlocks = nullptr;
+    std::size_t FLive = 0, FSlots = 0, FPutsSinceOrder = 0;
 };
 
 // Objects of another size (a derived class) use the general heap, and so

@@ -1,7 +1,8 @@
 #include "ReportFixture.h"
 #include "engine/model/QRError.h"
 #include "engine/output/QRExport.h"
-#include "engine/output/QRPdfJoin.h"
+#include "engine/output/pdf/QRPdfFile.h"
+#include "engine/output/pdf/QRPdfQtPages.h"
 #include "engine/generation/QRGenerator.h"
 #include "platform/Dialogs.h"
 #include <QBuffer>
@@ -114,6 +115,8 @@ TEST_F(Export, UnwritableFileIsReported)
     }
 }
 
+// A page Qt's writer drew is taken into the document as a form; a part that is not whole is a
+// clear error.
 TEST_F(Export, DamagedPdfPartIsAClearError)
 {
     const auto prepared = PrepareReport(b.Report());
@@ -127,14 +130,14 @@ TEST_F(Export, DamagedPdfPartIsAClearError)
     const struct {
         const char* what;
         QByteArray bytes;
-        std::vector<int> pages;
+        int page;
         const char* error;
     } cases[] = {
-        {"whole", good, {0}, nullptr},
-        {"cut short", good.left(good.size() - 200), {0}, "uszkodzony (brak startxref)"},
-        {"not a PDF", QByteArray("%PDF-1.4\nstartxref\n1\n%%EOF"), {0}, "uszkodzony (brak tablicy xref)"},
-        {"other page count", good, {0, 1}, "uszkodzony (inna liczba stron)"},
-        {"missing", QByteArray(), {0}, "Nie można odczytać pliku"},
+        {"whole", good, 0, nullptr},
+        {"cut short", good.left(good.size() - 200), 0, "uszkodzony (brak startxref)"},
+        {"not a PDF", QByteArray("%PDF-1.4\nstartxref\n1\n%%EOF"), 0, "uszkodzony (brak tablicy xref)"},
+        {"a page it has not", good, 1, "uszkodzony (inna liczba stron)"},
+        {"missing", QByteArray(), 0, "Nie można odczytać pliku"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -144,12 +147,14 @@ TEST_F(Export, DamagedPdfPartIsAClearError)
             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
             out.write(c.bytes);
         }
-        QBuffer joined;
-        joined.open(QIODevice::WriteOnly);
+        QBuffer taken;
+        taken.open(QIODevice::WriteOnly);
         try {
-            EXPECT_TRUE(JoinPdfParts({{damaged, c.pages}}, int(c.pages.size()), joined));
+            TQRPdfFile file(taken);
+            TQRPdfQtPages pages(damaged);
+            EXPECT_GT(pages.Form(file, c.page), 0);
             EXPECT_EQ(c.error, nullptr);
-            EXPECT_TRUE(joined.data().startsWith("%PDF-") && joined.data().endsWith("%%EOF\n"));
+            EXPECT_TRUE(taken.data().contains("/Subtype/Form"));
         } catch (const EQRError& e) {
             ASSERT_NE(c.error, nullptr) << e.Message().toStdString();
             EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.error))) << e.Message().toStdString();

@@ -38,21 +38,28 @@ QByteArray Comparable(QByteArray pdf)
     return QString::fromLatin1(pdf).remove(variable).toLatin1();
 }
 
-// A noise picture that a PDF cannot squeeze much.
-QByteArray NoisePng()
+// SQL for a 100 x 100 picture of noise, a new one each time: a BMP header and random pixels,
+// which a PDF cannot squeeze.
+QString NoiseBmpSql()
 {
-    QImage image(200, 200, QImage::Format_RGB32);
-    quint32 seed = 7;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            seed = seed * 1103515245 + 12345;
-            image.setPixel(x, y, seed >> 8);
-        }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    QByteArray header("BM");
+    const auto u32 = [&](quint32 v) { header.append(reinterpret_cast<const char*>(&v), 4); };
+    const auto u16 = [&](quint16 v) { header.append(reinterpret_cast<const char*>(&v), 2); };
+    u32(54 + 30000);
+    u32(0);
+    u32(54);
+    u32(40);
+    u32(100);
+    u32(100);
+    u16(1);
+    u16(24);
+    u32(0);
+    u32(30000);
+    u32(2835);
+    u32(2835);
+    u32(0);
+    u32(0);
+    return QStringLiteral("CAST(X'%1' || randomblob(30000) AS BLOB)").arg(QString::fromLatin1(header.toHex()));
 }
 
 class OutputThread : public ::testing::Test {
@@ -224,18 +231,25 @@ TEST_F(OutputThread, CancelStopsGenerationAndLeavesTheFileAsItWas)
 
 TEST(OutputThreadFailure, AFailedWriteStopsGenerationAndIsReported)
 {
-    ReportBuilder b;
-    auto* loop = b.Add<TQRLoopBand>("Loop", &b.Report());
-    loop->SetPrintCount(2000);
-    loop->SetHeight(300);
-    auto* picture = b.Add<TQRImage>("Picture", loop);
-    picture->SetBounds(0, 0, 200, 200);
-    picture->Picture()->SetData(NoisePng());
+    // A picture of its own on every page.
     testsupport::TempDir dir;
+    const QString db = dir.file(QStringLiteral("obrazy.db"));
+    ExecSql(db, {"CREATE TABLE P (ID INTEGER PRIMARY KEY, PIC BLOB)",
+                 "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 600) "
+                 "INSERT INTO P SELECT i, "
+                     + NoiseBmpSql() + " FROM c"});
+    ReportBuilder b;
+    TADOQuery* q = b.Query("q", db, "SELECT ID, PIC FROM P ORDER BY ID");
+    b.Report().SetDataSet(q);
+    auto* picture = b.Add<TQRDBImage>("Picture", b.Band("Detail", QR::rbDetail, 300));
+    picture->SetBounds(0, 0, 100, 100);
+    picture->SetDataSet(q);
+    picture->SetDataField(QStringLiteral("PIC"));
     const QString pdf = dir.file(QStringLiteral("obrazy.pdf"));
     for (const int workers : {1, 3}) {
         SCOPED_TRACE(workers);
         const QString result = testsupport::RunWithFileSizeLimit(2 * 1024 * 1024, [&] {
+            q->Close();
             TQRGenerator generator(b.Report());
             // Pages come slower than the output draws them, as with a real data set.
             generator.OnProgress = [](const TQRGenerationProgress&) {
@@ -245,12 +259,13 @@ TEST(OutputThreadFailure, AFailedWriteStopsGenerationAndIsReported)
                 GenerateToPdf(generator, pdf, workers);
                 return QStringLiteral("written");
             } catch (const EQRError& e) {
-                // Generation stopped well before the report's 500 pages.
-                return generator.PagesDone() < 100 ? e.Message() : QStringLiteral("generated on");
+                // Generation stopped well before the report's 200 pages (each part holds some of
+                // the pictures, so three parts fill later than one).
+                return generator.PagesDone() < 120 ? e.Message() : QStringLiteral("generated on");
             }
         });
         EXPECT_EQ(result, "Nie można zapisać pliku " + pdf + ": " + QString::fromLocal8Bit(strerror(EFBIG)));
         EXPECT_FALSE(QFile::exists(pdf));
-        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("obrazy.db")});
     }
 }

@@ -3,8 +3,9 @@
 #include "engine/model/QRError.h"
 #include "engine/output/QROutputThread.h"
 #include "engine/output/QRPageRenderer.h"
-#include "engine/output/QRPdfJoin.h"
 #include "engine/output/QRPreparedReport.h"
+#include "engine/output/pdf/QRPdfDocument.h"
+#include "engine/output/pdf/QRPdfPageWriter.h"
 #include "engine/model/QRTypes.h"
 #include "platform/AtomicFile.h"
 #include "platform/Dialogs.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryFile>
@@ -103,41 +103,12 @@ private:
     QByteArray FData;
 };
 
-// Draws the pages the feed hands over into `device` as PDF; `drawn` gets their indexes.
-// `check` throws when the bytes written so far did not all reach their file. False when the
-// PDF writer failed in its own way.
-bool DrawPdf(const TQRPreparedReport& report, QIODevice& device, TQRPageFeed& feed, std::vector<int>& drawn,
-             const std::function<void()>& check)
-{
-    WriteBuffer buffer(device);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(600);
-    writer.setPageSize(PageSizeOf(report));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    writer.setTitle(report.Title());
-    writer.setCreator(QStringLiteral("TOLVIDAR.BI"));
-    QPainter painter(&writer);
-    TQRPageRenderer renderer(report, painter, writer.resolution() / 96.0);
-    TQRPreparedPage page;
-    int index = 0;
-    while (feed.Next(page, index)) {
-        if (!drawn.empty())
-            writer.newPage();
-        renderer.DrawPage(page);
-        drawn.push_back(index);
-        check();
-    }
-    const bool ended = painter.end();
-    buffer.Flush();
-    check();
-    return ended;
-}
-
 const QString kPdfNotMade = QStringLiteral("nie udało się utworzyć dokumentu PDF");
 
-// How many threads draw a PDF: a long report's pages are shared out among them and their parts
-// joined at the end. One for each core this process may run on, up to four: generation needs
-// far less than a writer, and waits while the writers catch up.
+// How many threads draw a PDF: a long report's pages are shared out among them and the document
+// made of their parts at the end. One for each core this process may run on, up to four: one
+// writer keeps up with generation on pages of plain texts, but what Qt draws (formatted texts,
+// charts) takes far longer.
 int PdfWorkers(int asked)
 {
     if (asked > 0)
@@ -149,50 +120,66 @@ int PdfWorkers(int asked)
     return std::clamp(count, 1, 4);
 }
 
-// Draws the report's pages as PDF into the file on `workers` threads while `run` goes on
-// (generation, or nothing for a finished report). With one worker the PDF goes straight into
-// the file; with more, each draws its share into a part beside the file, and the parts are
-// joined into it.
+// Draws the report's pages as PDF on `workers` threads while `run` goes on (generation, or
+// nothing for a finished report): each thread writes its pages' contents into a part beside
+// the file (and what Qt draws into a second one), and the document is made of the parts.
 void WritePdf(const TQRPreparedReport& report, ExportFile& file, int workers,
               const std::function<void(TQROutputThread&)>& run)
 {
-    // Each part is a temporary beside the file, never put in its place; a failure names the file.
-    std::vector<std::unique_ptr<ExportFile>> parts;
-    std::vector<std::vector<int>> drawn(static_cast<size_t>(workers));
-    for (int w = 0; workers > 1 && w < workers; ++w)
-        parts.push_back(std::make_unique<ExportFile>(file.Name()));
+    struct Worker {
+        // Temporaries beside the file, never put in its place; a failure names the file.
+        std::unique_ptr<ExportFile> content, qt;
+        std::unique_ptr<TQRPdfPageWriter> writer;
+    };
+    TQRPdfShared shared;
+    std::vector<Worker> threads(static_cast<size_t>(workers));
+    for (Worker& w : threads)
+        w.content = std::make_unique<ExportFile>(file.Name());
     TQROutputThread output(
         report,
         [&](TQRPageFeed& feed) {
-            ExportFile& target = parts.empty() ? file : *parts[size_t(feed.Worker())];
-            if (!DrawPdf(report, target.device(), feed, drawn[size_t(feed.Worker())], [&] { target.check(); }))
-                target.fail(kPdfNotMade);
-            if (!parts.empty())
-                target.check();
+            Worker& w = threads[size_t(feed.Worker())];
+            WriteBuffer buffer(w.content->device());
+            std::unique_ptr<WriteBuffer> qtBuffer;
+            w.writer = std::make_unique<TQRPdfPageWriter>(report, shared, feed.Worker(), buffer, [&]() -> QIODevice& {
+                w.qt = std::make_unique<ExportFile>(file.Name());
+                qtBuffer = std::make_unique<WriteBuffer>(w.qt->device());
+                return *qtBuffer;
+            });
+            const auto check = [&] {
+                w.content->check();
+                if (w.qt)
+                    w.qt->check();
+            };
+            TQRPreparedPage page;
+            int index = 0;
+            while (feed.Next(page, index)) {
+                w.writer->Draw(page, index);
+                check();
+            }
+            const bool qtEnded = w.writer->Finish();
+            if (qtBuffer)
+                qtBuffer->Flush();
+            buffer.Flush();
+            if (!qtEnded)
+                w.qt->fail(kPdfNotMade);
+            check();
         },
         workers);
     run(output);
     output.Finish();
-    if (parts.empty())
-        return;
-    std::vector<TQRPdfPart> joined;
+    // Every thread's part, in the threads' order (pictures name their part by it).
+    std::vector<TQRPdfPart> parts;
     int pages = 0;
-    for (int w = 0; w < workers; ++w) {
-        pages += int(drawn[size_t(w)].size());
-        if (!drawn[size_t(w)].empty())
-            joined.push_back({parts[size_t(w)]->TemporaryName(), drawn[size_t(w)]});
+    for (const Worker& w : threads) {
+        if (!w.writer)
+            throw EQRError(platform::FileWriteError(file.Name(), kPdfNotMade).message());
+        parts.push_back({w.writer.get(), w.content->TemporaryName(), w.qt ? w.qt->TemporaryName() : QString()});
+        pages += int(w.writer->Pages().size());
     }
-    if (pages == 0) {
-        // A report without pages: the first worker's document, one empty page, as it stands.
-        QFile empty(parts.front()->TemporaryName());
-        if (!empty.open(QIODevice::ReadOnly))
-            throw EQRError(platform::FileWriteError(file.Name(), empty.errorString()).message());
-        file.device().write(empty.readAll());
-    } else {
-        WriteBuffer buffer(file.device());
-        if (JoinPdfParts(joined, pages, buffer))
-            buffer.Flush();
-    }
+    WriteBuffer buffer(file.device());
+    if (WritePdfDocument(report, shared, parts, pages, buffer))
+        buffer.Flush();
     file.check();
 }
 

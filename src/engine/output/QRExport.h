@@ -10,7 +10,7 @@ class TQRPreparedReport;
 
 // Each throws EQRError with the cause when the file cannot be written.
 // The pages of a PDF are drawn on `workers` threads (0: as many as the machine has cores to
-// spare, up to four), each drawing runs of pages; their parts are joined into the file.
+// spare, up to four), each drawing runs of pages into a part; the file is made of the parts.
 void ExportToPdf(const TQRPreparedReport& report, const QString& fileName, int workers = 0);
 // Generates the report (TQRGenerator::Start and Run, on this thread) and writes it as PDF, each
 // page drawn on another thread as soon as it is finished. False when the report's before-print

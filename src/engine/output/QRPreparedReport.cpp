@@ -3,7 +3,6 @@
 #include "engine/model/QRGraphics.h"
 #include <QBuffer>
 #include <QCryptographicHash>
-#include <QDataStream>
 #include <QDir>
 #include <QFontMetricsF>
 #include <QImage>
@@ -132,22 +131,92 @@ QSize TQRPreparedReport::PictureSize(const QString& key) const
 
 namespace {
 
-void WriteItem(QDataStream& s, const TQRPageItem& i)
+// Pages in the page file: plain values as they lie in memory (the file lives and dies with this
+// process), each text as its length and its UTF-16 code units.
+class PageWriter {
+public:
+    explicit PageWriter(QByteArray& out) : FOut(out) {}
+    template <class T>
+    void Put(T value)
+    {
+        FOut.append(reinterpret_cast<const char*>(&value), sizeof value);
+    }
+    void Put(const QString& text)
+    {
+        Put(quint32(text.size()));
+        FOut.append(reinterpret_cast<const char*>(text.constData()), text.size() * qsizetype(sizeof(QChar)));
+    }
+
+private:
+    QByteArray& FOut;
+};
+
+class PageReader {
+public:
+    explicit PageReader(const QByteArray& in) : FIn(in) {}
+    template <class T>
+    void Get(T& value)
+    {
+        if (!Have(sizeof value))
+            return;
+        std::memcpy(&value, FIn.constData() + FAt, sizeof value);
+        FAt += qsizetype(sizeof value);
+    }
+    void Get(QString& text)
+    {
+        quint32 length = 0;
+        Get(length);
+        if (!Have(qsizetype(length) * qsizetype(sizeof(QChar))))
+            return;
+        text = QString(reinterpret_cast<const QChar*>(FIn.constData() + FAt), qsizetype(length));
+        FAt += qsizetype(length) * qsizetype(sizeof(QChar));
+    }
+    // Everything asked for was there.
+    bool Whole() const { return FWhole; }
+
+private:
+    bool Have(qsizetype bytes)
+    {
+        FWhole = FWhole && FAt + bytes <= FIn.size();
+        return FWhole;
+    }
+    const QByteArray& FIn;
+    qsizetype FAt = 0;
+    bool FWhole = true;
+};
+
+template <class Stream, class Item>
+void ItemFields(Stream& s, Item& i)
 {
-    s << quint8(i.kind) << i.flags << i.penStyle << i.font << i.band << i.x << i.y << i.w << i.h << i.penWidth
-      << i.color << i.fill << i.text;
-    if (i.kind == TQRPageItem::Picture)
-        s << i.sx << i.sy << i.sw << i.sh;
+    s(i.flags);
+    s(i.penStyle);
+    s(i.font);
+    s(i.band);
+    s(i.x);
+    s(i.y);
+    s(i.w);
+    s(i.h);
+    s(i.penWidth);
+    s(i.color);
+    s(i.fill);
+    s(i.text);
+    if (i.kind == TQRPageItem::Picture) {
+        s(i.sx);
+        s(i.sy);
+        s(i.sw);
+        s(i.sh);
+    }
 }
 
-void ReadItem(QDataStream& s, TQRPageItem& i)
+template <class Stream, class Band>
+void BandFields(Stream& s, Band& b)
 {
-    quint8 kind = 0;
-    s >> kind >> i.flags >> i.penStyle >> i.font >> i.band >> i.x >> i.y >> i.w >> i.h >> i.penWidth >> i.color
-        >> i.fill >> i.text;
-    i.kind = static_cast<TQRPageItem::Kind>(kind);
-    if (i.kind == TQRPageItem::Picture)
-        s >> i.sx >> i.sy >> i.sw >> i.sh;
+    s(b.name);
+    s(b.type);
+    s(b.x);
+    s(b.y);
+    s(b.w);
+    s(b.h);
 }
 
 } // namespace
@@ -206,21 +275,27 @@ void TQRPreparedReport::AddPage(const TQRPreparedPage& page)
             throw EQRError(QStringLiteral("Nie można utworzyć pliku stron raportu w folderze %1: %2")
                                .arg(QDir::toNativeSeparators(QDir::tempPath()), FFile->errorString()));
     }
+    // The page's length goes in front of it, once it is known.
+    qint64 len = 0;
     QByteArray bytes;
+    bytes.reserve(qsizetype(sizeof len) + 64 * qsizetype(page.items.size()));
     {
-        QDataStream s(&bytes, QIODevice::WriteOnly);
-        s.setFloatingPointPrecision(QDataStream::SinglePrecision);
-        s << quint32(page.bands.size());
+        PageWriter w(bytes);
+        const auto put = [&](const auto& v) { w.Put(v); };
+        w.Put(len);
+        w.Put(quint32(page.bands.size()));
         for (const TQRPageBand& b : page.bands)
-            s << b.name << b.type << b.x << b.y << b.w << b.h;
-        s << quint32(page.items.size());
-        for (const TQRPageItem& i : page.items)
-            WriteItem(s, i);
+            BandFields(put, b);
+        w.Put(quint32(page.items.size()));
+        for (const TQRPageItem& i : page.items) {
+            w.Put(quint8(i.kind));
+            ItemFields(put, i);
+        }
     }
     // Only this thread adds pages: FEnd changes here alone.
     const qint64 end = FEnd;
-    const qint64 len = bytes.size();
-    bytes.prepend(reinterpret_cast<const char*>(&len), sizeof len);
+    len = bytes.size() - qint64(sizeof len);
+    std::memcpy(bytes.data(), &len, sizeof len);
     // Each page reaches the file before the next is made: a full disk stops generation here.
     if (const int error = WriteAt(FFile->handle(), bytes.constData(), bytes.size(), end); error >= 0)
         PageFileFailed(*FFile, QStringLiteral("Nie można zapisać strony %1 raportu").arg(PageCount() + 1), error);
@@ -343,17 +418,23 @@ TQRPreparedPage TQRPreparedReport::Page(int index) const
     }
     if (error >= 0)
         PageFileFailed(*FFile, QStringLiteral("Nie można odczytać strony %1 raportu").arg(index + 1), error);
-    QDataStream s(bytes);
-    s.setFloatingPointPrecision(QDataStream::SinglePrecision);
+    PageReader r(bytes);
+    const auto get = [&](auto& v) { r.Get(v); };
     quint32 n = 0;
-    s >> n;
-    page.bands.resize(n);
+    r.Get(n);
+    page.bands.resize(r.Whole() && n <= quint32(bytes.size()) ? n : 0);
     for (TQRPageBand& b : page.bands)
-        s >> b.name >> b.type >> b.x >> b.y >> b.w >> b.h;
-    s >> n;
-    page.items.resize(n);
-    for (TQRPageItem& i : page.items)
-        ReadItem(s, i);
+        BandFields(get, b);
+    r.Get(n);
+    page.items.resize(r.Whole() && n <= quint32(bytes.size()) ? n : 0);
+    for (TQRPageItem& i : page.items) {
+        quint8 kind = 0;
+        r.Get(kind);
+        i.kind = static_cast<TQRPageItem::Kind>(kind);
+        ItemFields(get, i);
+    }
+    if (!r.Whole())
+        PageFileFailed(*FFile, QStringLiteral("Nie można odczytać strony %1 raportu").arg(index + 1), 0);
     std::lock_guard lock(FLock);
     FCachedIndex = index;
     FCached = page;

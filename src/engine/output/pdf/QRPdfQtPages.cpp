@@ -1,5 +1,7 @@
-#include "engine/output/QRPdfJoin.h"
+#include "engine/output/pdf/QRPdfQtPages.h"
 #include "engine/model/QRError.h"
+#include "engine/output/pdf/QRPdfFile.h"
+#include "engine/output/pdf/QRPdfSyntax.h"
 #include <QDir>
 #include <QFile>
 #include <algorithm>
@@ -78,9 +80,11 @@ qint64 ReferenceAfter(const QByteArray& s, const QByteArray& key)
                        .arg(QDir::toNativeSeparators(fileName), QString::fromUtf8(what)));
 }
 
-class Part {
+} // namespace
+
+class TQRPdfQtPages::Reader {
 public:
-    explicit Part(const QString& fileName) : FFile(fileName)
+    explicit Reader(const QString& fileName) : FFile(fileName)
     {
         if (!FFile.open(QIODevice::ReadOnly))
             throw EQRError(QStringLiteral("Nie można odczytać pliku %1: %2")
@@ -108,18 +112,10 @@ public:
 
     QByteArray Object(int number)
     {
-        for (size_t i = 0; i < FObjects.size(); ++i)
-            if (FObjects[i].second == number)
-                return Read(i);
-        Damaged(FFile.fileName(), "brak obiektu");
-    }
-
-    // What stands before the first object: the PDF header.
-    QByteArray Header()
-    {
-        const qint64 first = FObjects.empty() ? 0 : FObjects.front().first;
-        FFile.seek(0);
-        return FFile.read(std::min<qint64>(first, 1024));
+        const auto found = FIndex.find(number);
+        if (found == FIndex.end())
+            Damaged(FFile.fileName(), "brak obiektu");
+        return Read(found->second);
     }
 
     QString FileName() const { return FFile.fileName(); }
@@ -173,35 +169,35 @@ private:
         if (FRoot < 0 || FObjects.empty())
             Damaged(FFile.fileName(), "brak katalogu");
         std::sort(FObjects.begin(), FObjects.end());
+        for (size_t i = 0; i < FObjects.size(); ++i)
+            FIndex[FObjects[i].second] = i;
     }
 
     QFile FFile;
     std::vector<std::pair<qint64, int>> FObjects; // offset, number
+    std::map<int, size_t> FIndex;                 // number to its place in FObjects
     qint64 FXref = 0;
     int FInfo = -1, FRoot = -1;
 };
 
-// The object with its number and every reference in its dictionary renumbered through `map`;
-// strings and stream data are copied as they stand.
-QByteArray Renumber(const QByteArray& object, const std::map<int, int>& map, const QString& fileName)
+namespace {
+
+// What stands between an object's "N G obj" and its "endobj", with every reference before its
+// stream data renumbered through `map`; strings and stream data are copied as they stand.
+QByteArray RenumberBody(const QByteArray& object, const std::function<int(int)>& map, const QString& fileName)
 {
     const auto mapped = [&](qint64 number) {
-        const auto found = map.find(int(number));
-        if (number > (1 << 30) || found == map.end())
+        if (number > (1 << 30))
             Damaged(fileName, "odwołanie do nieznanego obiektu");
-        return QByteArray::number(found->second);
+        return QByteArray::number(map(int(number)));
     };
     QByteArray out;
     out.reserve(object.size() + 16);
-    qsizetype i = 0;
-    SkipSpace(object, i);
-    {
-        const qint64 number = NumberAt(object, i);
-        if (number < 0)
-            Damaged(fileName, "obiekt bez numeru");
-        out += mapped(number);
-    }
-    const qsizetype n = object.size();
+    qsizetype i = object.indexOf("obj");
+    const qsizetype n = object.lastIndexOf("endobj");
+    if (i < 0 || n < i)
+        Damaged(fileName, "obiekt bez numeru");
+    i += 3;
     while (i < n) {
         const char c = object[i];
         if (c == '(') {
@@ -243,7 +239,7 @@ QByteArray Renumber(const QByteArray& object, const std::map<int, int>& map, con
             const QByteArray word = object.mid(start, i - start);
             out += word;
             if (word == "stream") {
-                out += object.mid(i);
+                out += object.mid(i, n - i);
                 break;
             }
         } else {
@@ -279,107 +275,85 @@ std::vector<int> ReferencesIn(const QByteArray& dictionary, const QByteArray& ke
     }
 }
 
-class Output {
-public:
-    explicit Output(QIODevice& device) : FDevice(device) {}
-    bool Write(const QByteArray& bytes)
-    {
-        if (FDevice.write(bytes) != bytes.size())
-            return false;
-        FAt += bytes.size();
-        return true;
-    }
-    // Starts object `number` here.
-    void Mark(int number)
-    {
-        if (FOffsets.size() <= size_t(number))
-            FOffsets.resize(number + 1, -1);
-        FOffsets[number] = FAt;
-    }
-    qint64 At() const { return FAt; }
-    const std::vector<qint64>& Offsets() const { return FOffsets; }
-
-private:
-    QIODevice& FDevice;
-    qint64 FAt = 0;
-    std::vector<qint64> FOffsets;
-};
+// The array that follows `key` in a dictionary's text, brackets included, or an empty text.
+QByteArray ArrayAfter(const QByteArray& s, const QByteArray& key)
+{
+    const qsizetype at = s.indexOf(key);
+    const qsizetype open = at < 0 ? -1 : s.indexOf('[', at);
+    const qsizetype close = open < 0 ? -1 : s.indexOf(']', open);
+    return close < 0 ? QByteArray() : s.mid(open, close - open + 1);
+}
 
 } // namespace
 
-bool JoinPdfParts(const std::vector<TQRPdfPart>& parts, int pageCount, QIODevice& device)
+TQRPdfQtPages::TQRPdfQtPages(const QString& fileName) : FReader(std::make_unique<Reader>(fileName))
 {
-    constexpr int kInfo = 1, kCatalog = 2, kPages = 3;
-    std::vector<std::unique_ptr<Part>> files;
-    std::vector<std::map<int, int>> maps;
-    std::vector<int> kids(size_t(std::max(0, pageCount)), -1);
-    int next = kPages + 1;
-    for (const TQRPdfPart& spec : parts) {
-        auto part = std::make_unique<Part>(spec.fileName);
-        const QByteArray catalog = part->Object(part->Root());
-        const qint64 pages = ReferenceAfter(catalog, "/Pages");
-        std::map<int, int> map;
-        for (const auto& [offset, number] : part->Objects())
-            map[number] = number == part->Info()   ? kInfo
-                          : number == part->Root() ? kCatalog
-                          : number == pages        ? kPages
-                                                   : next++;
-        const std::vector<int> partKids = ReferencesIn(part->Object(int(pages)), "/Kids", spec.fileName);
-        if (partKids.size() != spec.pages.size())
-            Damaged(spec.fileName, "inna liczba stron");
-        for (size_t k = 0; k < partKids.size(); ++k) {
-            const int page = spec.pages[k];
-            const auto mapped = map.find(partKids[k]);
-            if (page < 0 || page >= pageCount || kids[size_t(page)] >= 0 || mapped == map.end())
-                Damaged(spec.fileName, "zła lista stron");
-            kids[size_t(page)] = mapped->second;
-        }
-        files.push_back(std::move(part));
-        maps.push_back(std::move(map));
-    }
-    if (files.empty() || std::find(kids.begin(), kids.end(), -1) != kids.end())
-        throw EQRError(QStringLiteral("Nie można połączyć części dokumentu PDF: brakuje stron."));
+    const qint64 pages = ReferenceAfter(FReader->Object(FReader->Root()), "/Pages");
+    if (pages < 0)
+        Damaged(fileName, "brak listy stron");
+    FPages = ReferencesIn(FReader->Object(int(pages)), "/Kids", fileName);
+}
 
-    Output out(device);
-    if (!out.Write(files.front()->Header()))
-        return false;
-    // The first part's information and catalogue stand for the document.
-    Part& first = *files.front();
-    if (first.Info() >= 0) {
-        out.Mark(kInfo);
-        if (!out.Write(Renumber(first.Object(first.Info()), maps.front(), first.FileName())))
-            return false;
-    }
-    out.Mark(kCatalog);
-    if (!out.Write(Renumber(first.Object(first.Root()), maps.front(), first.FileName())))
-        return false;
-    QByteArray tree = QByteArrayLiteral("3 0 obj\n<<\n/Type /Pages\n/Kids \n[\n");
-    for (const int kid : kids)
-        tree += QByteArray::number(kid) + " 0 R\n";
-    tree += "]\n/Count " + QByteArray::number(pageCount) + "\n/ProcSet [/PDF /Text /ImageB /ImageC]\n>>\nendobj\n";
-    out.Mark(kPages);
-    if (!out.Write(tree))
-        return false;
-    for (size_t p = 0; p < files.size(); ++p) {
-        Part& part = *files[p];
-        for (size_t i = 0; i < part.Objects().size(); ++i) {
-            const int target = maps[p].at(part.Objects()[i].second);
-            if (target <= kPages)
-                continue;
-            out.Mark(target);
-            if (!out.Write(Renumber(part.Read(i), maps[p], part.FileName())))
-                return false;
+TQRPdfQtPages::~TQRPdfQtPages() = default;
+
+int TQRPdfQtPages::Copy(TQRPdfFile& file, int number)
+{
+    std::vector<int> pending;
+    const auto numberOf = [&](int old) {
+        const auto [at, added] = FCopied.try_emplace(old, 0);
+        if (added) {
+            at->second = file.Reserve();
+            pending.push_back(old);
         }
+        return at->second;
+    };
+    const int copied = numberOf(number);
+    while (!pending.empty()) {
+        const int old = pending.back();
+        pending.pop_back();
+        file.Object(FCopied[old], RenumberBody(FReader->Object(old), numberOf, FReader->FileName()));
     }
-    const qint64 xref = out.At();
-    const std::vector<qint64>& offsets = out.Offsets();
-    QByteArray table = "xref\n0 " + QByteArray::number(qsizetype(offsets.size())) + "\n0000000000 65535 f \n";
-    for (size_t i = 1; i < offsets.size(); ++i)
-        table += offsets[i] >= 0 ? QByteArray::number(offsets[i]).rightJustified(10, '0') + " 00000 n \n"
-                                 : QByteArrayLiteral("0000000000 65535 f \n");
-    table += "trailer\n<<\n/Size " + QByteArray::number(qsizetype(offsets.size())) + "\n";
-    if (first.Info() >= 0)
-        table += "/Info 1 0 R\n";
-    table += "/Root 2 0 R\n>>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    return out.Write(table);
+    return copied;
+}
+
+int TQRPdfQtPages::Form(TQRPdfFile& file, int index)
+{
+    const QString name = FReader->FileName();
+    if (index < 0 || index >= PageCount())
+        Damaged(name, "inna liczba stron");
+    const QByteArray page = FReader->Object(FPages[size_t(index)]);
+    const qint64 contents = ReferenceAfter(page, "/Contents");
+    const qint64 resources = ReferenceAfter(page, "/Resources");
+    const QByteArray box = ArrayAfter(page, "/MediaBox");
+    if (contents < 0 || resources < 0 || box.isEmpty())
+        Damaged(name, "strona bez treści");
+    // The page's content as it stands (compressed), read by its length.
+    const QByteArray stream = FReader->Object(int(contents));
+    const qsizetype keyword = stream.indexOf("stream");
+    const QByteArray dictionary = keyword < 0 ? QByteArray() : stream.left(keyword);
+    qint64 length = ReferenceAfter(dictionary, "/Length");
+    if (length >= 0) {
+        const QByteArray value = FReader->Object(int(length));
+        qsizetype i = value.indexOf("obj") + 3;
+        SkipSpace(value, i);
+        length = NumberAt(value, i);
+    } else if (const qsizetype at = dictionary.indexOf("/Length"); at >= 0) {
+        qsizetype i = at + 7;
+        SkipSpace(dictionary, i);
+        length = NumberAt(dictionary, i);
+    }
+    qsizetype start = keyword + 6;
+    if (start < stream.size() && stream[start] == '\r')
+        ++start;
+    if (start < stream.size() && stream[start] == '\n')
+        ++start;
+    if (keyword < 0 || length < 0 || start + length > stream.size())
+        Damaged(name, "zła treść strony");
+    QByteArray entries = "/Type/XObject/Subtype/Form/BBox" + box + "/Resources "
+                         + QByteArray::number(Copy(file, int(resources))) + " 0 R";
+    if (dictionary.contains("/FlateDecode"))
+        entries += "/Filter/FlateDecode";
+    const int form = file.Reserve();
+    file.Stream(form, entries, stream.mid(start, length));
+    return form;
 }

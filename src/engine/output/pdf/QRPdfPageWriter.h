@@ -1,0 +1,83 @@
+// One thread's share of a PDF's pages: each page's content written by us (texts as glyphs of the
+// document's shared fonts, lines, rectangles, pictures), compressed, into this thread's part
+// file; what only Qt draws (formatted texts, charts, texts of other scripts, styles a font
+// file lacks, see-through fills) goes to Qt's PDF writer, one page there per group of such
+// items, which the document takes in as a form drawn where the group stood.
+#pragma once
+#include "engine/output/pdf/QRPdfFonts.h"
+#include "engine/output/pdf/QRPdfImages.h"
+#include "engine/output/pdf/QRPdfSyntax.h"
+#include "engine/output/pdf/QRPdfTextSetter.h"
+#include <QByteArray>
+#include <QRectF>
+#include <QSizeF>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QIODevice;
+class QPainter;
+class QPdfWriter;
+class TQRPageRenderer;
+class TQRPreparedReport;
+struct TQRPageItem;
+struct TQRPreparedPage;
+
+// What the threads drawing one document share.
+struct TQRPdfShared {
+    TQRPdfFontTable fonts;
+    TQRPdfImageTable images;
+};
+
+class TQRPdfPageWriter {
+public:
+    struct Page {
+        int index = 0;
+        qint64 offset = 0, length = 0; // the compressed content in the part
+        std::vector<QByteArray> images;
+        std::vector<std::pair<QByteArray, int>> forms; // name, page of the Qt part
+    };
+    // This thread's part is number `partIndex` of the document; `qtPart` gives the device of
+    // the Qt part when the first page needs one.
+    TQRPdfPageWriter(const TQRPreparedReport& report, TQRPdfShared& shared, int partIndex, QIODevice& part,
+                     std::function<QIODevice&()> qtPart);
+    ~TQRPdfPageWriter();
+    // Draws page `index`. The part's file knows when it did not take the bytes.
+    void Draw(const TQRPreparedPage& page, int index);
+    // Ends the Qt part (in the thread that drew it); false when Qt's writer failed.
+    bool Finish();
+
+    const std::vector<Page>& Pages() const { return FPages; }
+    const TQRPdfGlyphLog& Glyphs() const { return FGlyphs; }
+    // The page's height in points (as Qt's PDF writer sizes pages).
+    static QSizeF PagePoints(const TQRPreparedReport& report);
+
+private:
+    struct Stream;
+    // False when Qt has to draw the text; `box` gets where it puts ink.
+    bool DrawText(Stream& s, const TQRPageItem& item, QRectF& box);
+    void DrawLine(Stream& s, const TQRPageItem& item);
+    void DrawRect(Stream& s, const TQRPageItem& item);
+    void DrawPicture(Stream& s, Page& page, const TQRPageItem& item);
+    int DrawByQt(const std::vector<TQRPageItem>& items);
+    // Writes the bytes into the part; where they went.
+    qint64 Append(const QByteArray& bytes);
+
+    const TQRPreparedReport& FReport;
+    TQRPdfShared& FShared;
+    const int FPartIndex;
+    QIODevice& FPart;
+    std::function<QIODevice&()> FQtPart;
+    TQRPdfGlyphLog FGlyphs;
+    TQRPdfTextSetter FSetter;
+    TQRPdfSetText FSet;
+    QByteArray FContent, FCompressed;
+    pdf::TDeflater FDeflater;
+    double FHeight;
+    qint64 FAt = 0;
+    std::vector<Page> FPages;
+    std::unique_ptr<QPdfWriter> FQtWriter;
+    std::unique_ptr<QPainter> FQtPainter;
+    std::unique_ptr<TQRPageRenderer> FQtRenderer;
+    int FQtPages = 0;
+};

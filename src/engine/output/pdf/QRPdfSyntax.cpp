@@ -1,0 +1,89 @@
+#include "engine/output/pdf/QRPdfSyntax.h"
+#include <charconv>
+#include <cmath>
+#include <new>
+#include <zlib.h>
+
+namespace pdf {
+
+void AppendInt(QByteArray& out, qint64 v)
+{
+    char buf[24];
+    const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+    out.append(buf, end - buf);
+}
+
+void AppendNumber(QByteArray& out, double v)
+{
+    if (!std::isfinite(v))
+        v = 0;
+    qint64 n = std::llround(v * 1000);
+    if (n < 0) {
+        out.append('-');
+        n = -n;
+    }
+    AppendInt(out, n / 1000);
+    int fraction = int(n % 1000);
+    if (fraction == 0)
+        return;
+    char digits[4] = {'.', char('0' + fraction / 100), char('0' + fraction / 10 % 10), char('0' + fraction % 10)};
+    int length = 4;
+    while (digits[length - 1] == '0')
+        --length;
+    out.append(digits, length);
+}
+
+void AppendGlyph(QByteArray& out, quint32 glyph)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    const char code[4] = {hex[(glyph >> 12) & 15], hex[(glyph >> 8) & 15], hex[(glyph >> 4) & 15], hex[glyph & 15]};
+    out.append(code, 4);
+}
+
+QByteArray TextString(const QString& text)
+{
+    QByteArray out = "<FEFF";
+    for (const QChar c : text)
+        AppendGlyph(out, c.unicode());
+    out.append('>');
+    return out;
+}
+
+QByteArray Deflate(const QByteArray& data)
+{
+    QByteArray out;
+    TDeflater().Deflate(data, out);
+    return out;
+}
+
+struct TDeflater::Stream {
+    z_stream z{};
+};
+
+TDeflater::TDeflater() : FStream(std::make_unique<Stream>())
+{
+    if (deflateInit(&FStream->z, Z_DEFAULT_COMPRESSION) != Z_OK)
+        throw std::bad_alloc();
+}
+
+TDeflater::~TDeflater()
+{
+    deflateEnd(&FStream->z);
+}
+
+void TDeflater::Deflate(const QByteArray& data, QByteArray& out)
+{
+    z_stream& z = FStream->z;
+    deflateReset(&z);
+    out.resize(qsizetype(deflateBound(&z, uLong(data.size()))));
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    // The bound leaves room for everything: one call finishes the stream.
+    if (deflate(&z, Z_FINISH) != Z_STREAM_END)
+        throw std::bad_alloc();
+    out.resize(qsizetype(z.total_out));
+}
+
+} // namespace pdf

@@ -1,0 +1,35 @@
+// Small pieces of PDF syntax written quickly: numbers, names, hex glyph strings.
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+namespace pdf {
+
+// `v` with at most three decimals, no exponent, no trailing zeros ("12.5", "-0.125", "3").
+void AppendNumber(QByteArray& out, double v);
+void AppendInt(QByteArray& out, qint64 v);
+// Four hex digits of a glyph code.
+void AppendGlyph(QByteArray& out, quint32 glyph);
+// The text as a PDF string in UTF-16 with its byte order mark, hex-written: "<FEFF...>".
+QByteArray TextString(const QString& text);
+// The data compressed for /FlateDecode.
+QByteArray Deflate(const QByteArray& data);
+
+// Compresses one stream after another with the same working memory (zlib's is a quarter of a
+// megabyte, which a page's content would otherwise ask for and give back every time).
+class TDeflater {
+public:
+    TDeflater();
+    ~TDeflater();
+    TDeflater(const TDeflater&) = delete;
+    TDeflater& operator=(const TDeflater&) = delete;
+    // The data compressed for /FlateDecode into `out` (replacing what it held).
+    void Deflate(const QByteArray& data, QByteArray& out);
+
+private:
+    struct Stream;
+    std::unique_ptr<Stream> FStream;
+};
+
+} // namespace pdf
