@@ -140,7 +140,7 @@ void TCustomADODataSet::DoOpen()
         FMasterLink = connect(master, &TDataSet::AfterScroll, this, [this] { MasterScrolled(); });
 }
 
-std::vector<TFieldDef> TCustomADODataSet::RunCommand()
+std::vector<TDataSet::TFieldDef> TCustomADODataSet::RunCommand()
 {
     if (!FConnection) {
         if (FConnectionObject) {
