@@ -76,4 +76,8 @@ function(tolvidar_add_gtest name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  # The whole binary in one process and in a new random order each run (gtest prints the seed, which
+  # --gtest_random_seed=N repeats): no test may depend on what an earlier one left behind.
+  add_test(NAME ${name}.WholeBinaryShuffled COMMAND ${name} --gtest_shuffle --gtest_random_seed=0)
+  set_tests_properties(${name}.WholeBinaryShuffled PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 1800)
 endfunction()

@@ -1,7 +1,9 @@
-// Connection strings of data sets (they come with report files): read into items, translated
-// to the connection they lead to, and stripped of their passwords, which must leave none.
+// Connection strings of data sets (they come with report files and packages): read into items,
+// translated to the connection they lead to, stripped of their passwords, which must leave none,
+// and told which database they reach (a package's stored string against the user's aliases).
 #include "platform/data/ConnectionString.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/DatabaseIdentity.h"
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -38,6 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const TConnectionItems items = TConnectionItems::Parse(text);
     (void)items.ToPairs();
     ExpectNoSecret(text, StripCredentials(text), false);
+    // Never reads a data-link file the string names: that is how a package's string is matched.
+    (void)DatabaseIdentity(text, false);
     // A data-link file named by the string would be read from this machine's disk.
     if (items.Has(QStringLiteral("File Name")))
         return 0;

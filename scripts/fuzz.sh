@@ -4,7 +4,8 @@
 #   scripts/fuzz.sh NAME [SECONDS] [WORKERS]
 #                                   builds them in build-fuzz/ (clang, ASan + UBSan) and runs
 #                                   NAME on WORKERS workers (default 2) for SECONDS (default 60);
-#                                   exits non-zero on a finding, kept in build-fuzz/findings/NAME/.
+#                                   exits non-zero on a finding, kept in build-fuzz/findings/NAME/;
+#                                   TOLVIDAR_JOBS sets the compile jobs of the build (every core by default).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 # every target fuzz/CMakeLists.txt builds
@@ -33,7 +34,7 @@ export CCACHE_BASEDIR="$here"
     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
     -DTOLVIDAR_FUZZ=ON -DTOLVIDAR_TESTS=OFF > "$build/configure.log" 2>&1 \
     || { cat "$build/configure.log"; exit 1; }
-  cmake --build "$build" --parallel "$(nproc)" --target "fuzz_$name" fuzz_seeds
+  cmake --build "$build" --parallel "${TOLVIDAR_JOBS:-$(nproc)}" --target "fuzz_$name" fuzz_seeds
 ) 9> "$build/.lock"
 
 # Seeds: the inputs the tests use.
@@ -47,6 +48,10 @@ case "$name" in
     # a leading blank asks the target for the UTF-8 text as it is
     literals --prefix ' ' '^\s*(select|insert|update|delete|merge|list|nest)\b' "$seeds" \
       "$here"/tests/SQL_Parser/*.cpp "$here"/tests/SQL_Parser/*.h ;;
+  statement_kind)
+    # a leading blank asks the target for the UTF-8 text as it is
+    literals --prefix ' ' '.' "$seeds" "$here/tests/platform/StatementKindTest.cpp" \
+      "$here/tests/platform/ReadOnlyDataSetTest.cpp" ;;
   component_stream)
     ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_seeds" streams "$seeds" ;;
   boot_xml)

@@ -3,42 +3,52 @@
 // of a loaded machine's work does not count), judged against its limit.
 #pragma once
 #include <benchmark/benchmark.h>
-#include <cctype>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace bench {
 
 struct Target {
-    std::string benchmark; // its name, with its argument ("BM_CreateControls/10000")
-    double limitMs;        // per iteration
+    std::string benchmark;   // its name, with its argument ("BM_CreateControls/10000")
+    double limitMs;          // per iteration
     double perIteration = 1; // what one iteration does, to say the figure per that ("per move")
     const char* what = "";
 };
 
-// Keeps every benchmark's processor milliseconds per iteration.
+// Keeps every benchmark's processor milliseconds per iteration: the median of its repetitions
+// when it has several, else its one run.
 class TargetReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                CpuMs[run.benchmark_name()] =
-                    run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1000.0;
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            const double ms = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1000.0;
+            if (run.run_type == Run::RT_Iteration && !Medians.count(NameOf(run)))
+                CpuMs[NameOf(run)] = ms;
+            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                Medians.insert(NameOf(run)), CpuMs[NameOf(run)] = ms;
+        }
     }
-    // The figure of the benchmark `name` (a name, or a name before "/real_time" and the like).
+    // The figure of the benchmark `name` ("BM_Load", or with its argument "BM_Load/10000").
     const double* Find(const std::string& name) const
     {
-        for (const auto& [run, ms] : CpuMs)
-            if (run == name
-                || (run.rfind(name + '/', 0) == 0 && !std::isdigit(static_cast<unsigned char>(run[name.size() + 1]))))
-                return &ms;
-        return nullptr;
+        const auto it = CpuMs.find(name);
+        return it == CpuMs.end() ? nullptr : &it->second;
     }
     std::map<std::string, double> CpuMs;
+
+private:
+    static std::string NameOf(const Run& run)
+    {
+        return run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
+    }
+    std::set<std::string> Medians;
 };
 
 // Prints each target and whether it was met; false when one that ran was missed.

@@ -24,7 +24,6 @@ QString& DatabaseFile()
     return file;
 }
 
-
 QString OdbcString()
 {
     return QStringLiteral("Driver=%1;Database=%2").arg(QString::fromLatin1(kDriver), DatabaseFile());

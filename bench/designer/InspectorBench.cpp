@@ -1,6 +1,9 @@
-// Refilling the property inspector on a report of 500 controls, painted: one control selected
-// (target under 20 ms) and a selection of 50 (target under 50 ms); beside them a plain grid
-// filled with the same 18 rows of text, the least any inspector pays for showing them.
+// Refilling the property inspector, painted: one control of a report of 500 selected (target
+// under 20 ms) and of one of 10,000 (under 3 ms: the refill must not grow with the report), a
+// selection of 50 of 500 (under 50 ms); beside them a plain grid filled with the same 18 rows of
+// text, the least any inspector pays for showing them. Each target is checked on the median CPU
+// time of five runs (the refill and its painting run on this one thread, so a busy machine does
+// not move it as it moves the wall time); a miss makes the program end with status 1.
 #include "BenchTargets.h"
 #include "DesignerBenchReport.h"
 #include "reports/ReportClasses.h"
@@ -15,9 +18,9 @@ namespace {
 constexpr int Rows = 18;
 
 struct Scene {
-    TfrmRaportDesigner designer{bench::MakeDesignerReport()};
+    TfrmRaportDesigner designer;
     QList<QWidget*> labels;
-    Scene()
+    explicit Scene(int controls = bench::kControls) : designer(bench::MakeDesignerReport(controls))
     {
         designer.resize(1024, 768);
         designer.show();
@@ -30,9 +33,9 @@ struct Scene {
     }
 };
 
-void BM_SelectOneOf500(benchmark::State& state)
+void SelectOne(benchmark::State& state, int controls)
 {
-    Scene scene;
+    Scene scene(controls);
     int i = 0;
     for (auto _ : state) {
         QWidget* label = scene.labels[(i++ * 7) % scene.labels.size()];
@@ -44,7 +47,18 @@ void BM_SelectOneOf500(benchmark::State& state)
     if (frmRepMenager().RowCount() != Rows)
         state.SkipWithError("the label's rows are not shown");
 }
-BENCHMARK(BM_SelectOneOf500)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SelectOneOf500(benchmark::State& state)
+{
+    SelectOne(state, bench::kControls);
+}
+BENCHMARK(BM_SelectOneOf500)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+
+void BM_SelectOneOf10000(benchmark::State& state)
+{
+    SelectOne(state, 10000);
+}
+BENCHMARK(BM_SelectOneOf10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
 void BM_SelectFiftyOf500(benchmark::State& state)
 {
@@ -67,7 +81,7 @@ void BM_SelectFiftyOf500(benchmark::State& state)
     if (frmRepMenager().SelectedObjects().size() != bench::kPerBand)
         state.SkipWithError("the selection is not shown");
 }
-BENCHMARK(BM_SelectFiftyOf500)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SelectFiftyOf500)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
 void BM_PlainGridOf18Rows(benchmark::State& state)
 {
@@ -96,5 +110,6 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     RegisterReportClasses();
-    return bench::RunWithTargets(argc, argv, {{"BM_SelectOneOf500", 20}, {"BM_SelectFiftyOf500", 50}});
+    return bench::RunWithTargets(argc, argv,
+                                 {{"BM_SelectOneOf500", 20}, {"BM_SelectOneOf10000", 3}, {"BM_SelectFiftyOf500", 50}});
 }

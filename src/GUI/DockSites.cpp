@@ -33,11 +33,16 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        auto* dock = static_cast<QDockWidget*>(watched);
-        if (event->type() == QEvent::MouseButtonPress) {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease)
+            return false;
+        // A window being destroyed is no longer a dock widget.
+        auto* dock = qobject_cast<QDockWidget*>(watched);
+        if (!dock)
+            return false;
+        if (type == QEvent::MouseButtonPress) {
             dock->setProperty(kPressedAt, dock->pos());
-        } else if (event->type() == QEvent::MouseButtonRelease
-                   && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        } else if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             // Qt ends its own drag first; a window it did not dock and that moved goes to the site under the mouse.
             const QVariant pressedAt = dock->property(kPressedAt);
             QTimer::singleShot(0, dock, [dock = QPointer<QDockWidget>(dock), pressedAt] {

@@ -111,6 +111,33 @@ void SetupFormGUI(QWidget* form, QTabWidget* pages, TImageListBox* optionBar, Me
     FillFormBar(form, footerBar, uiFormBtn, table, look);
 }
 
+void SetFormBarCaption(QWidget* form, const QString& action, const QString& caption)
+{
+    const FormBarHost host = FindFormBarHost(form);
+    if (!host.LocalActionTable || !host.LocalActionTable->isActive())
+        return;
+    MemTable& table = *host.LocalActionTable;
+    // In memory only: the next set-up reads the rows again.
+    bool changed = false;
+    for (bool more = table.first(); more; more = table.next()) {
+        if (table.asString(QStringLiteral("ITEM_ACTION")).compare(action, Qt::CaseInsensitive) != 0
+            || table.asString(QStringLiteral("ITEM_CAPTION")) == caption)
+            continue;
+        table.edit();
+        table.setValue(QStringLiteral("ITEM_CAPTION"), caption);
+        table.post();
+        changed = true;
+    }
+    if (!changed)
+        return;
+    // The captions are fitted to the buttons again, as the set-up fits them.
+    MemTable look;
+    LoadFormBarLook(look);
+    FillFormBar(form, host.FormGUI, uiFormGUI, table, look);
+    LoadFormBtnLook(look);
+    FillFormBar(form, host.FormBTN, uiFormBtn, table, look);
+}
+
 void SetupFormGUI(QWidget* form)
 {
     const FormBarHost host = FindFormBarHost(form);

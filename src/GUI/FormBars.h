@@ -79,6 +79,10 @@ void FillFormBar(const QWidget* form, TImageListBox* box, TItemGraphicElementTyp
 // Pictures of the bar's buttons: the APP_IMAGE rows named by the window's shared rows.
 void LoadFormBarImages(TImageListBox* box, const QString& formName, const platform::MemTable& table);
 
+// Gives the bar buttons whose rows run the command action another caption (for the time the
+// window is shown: the rows keep theirs).
+void SetFormBarCaption(QWidget* form, const QString& action, const QString& caption);
+
 // Runs the command named by the selected button's row, with the box as sender. A failing command
 // is reported; a name with no command gives "Nie odnaleziono akcji : " and the name.
 void ExecuteFormAction(platform::MemTable& table, const TActionList& actions, TImageListBox* box);

@@ -159,11 +159,18 @@ void SaveMainGUILayout()
 
 void BuildCurrentUserGUI()
 {
+    // A rebuild (after the look settings were saved) keeps the section the user was on.
+    QString section;
+    if (const TSmoothTabPager* old = MainSectionPager(); old && old->activePage())
+        section = old->activePage()->objectName();
     BuildMainGUI(shell::CurrentUserKey, localActionTable());
     if (TSmoothTabPager* pager = MainSectionPager()) {
         TPopupActionEvents::Attach(pager);
-        if (pager->pageCount() > 1)
-            pager->setActivePageIndex(1); // the first section
+        int active = pager->pageCount() > 1 ? 1 : 0; // the first section
+        for (int i = 1; i < pager->pageCount() && !section.isEmpty(); ++i)
+            if (pager->page(i)->objectName() == section)
+                active = i;
+        pager->setActivePageIndex(active);
     }
 }
 

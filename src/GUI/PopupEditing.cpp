@@ -408,6 +408,8 @@ void TfrmPopupAddButton::ItemDoubleClick(int index)
     m_rows->post();
     if (TfrmSettingsPopup* menu = SettingsPopup())
         menu->ReloadPopupMenu(m_rows, upInsert);
+    // The button is back in its popup: the dialog has done its work.
+    done(QDialog::Accepted);
 }
 
 void TfrmPopupAddButton::done(int result)

@@ -266,6 +266,8 @@ void ApplyPopupSettings(TImageListBox* list, const MemTable& look)
     ApplyPopupButtonLayout(list, font, PopupLayoutOfAlign(column(look, "POPUP_BUTTON_TEXT_ALIGN")),
                            column(look, "POPUP_BUTTON_TEXT_VISIBLE") == 1, column(look, "POPUP_BUTTON_HEIGHT"),
                            column(look, "POPUP_BUTTON_WIDTH"));
+    // Rows that do not fit scroll, shown by a thin fading indicator.
+    list->setScrollIndicator(ScrollIndicator{true, 5, 100, true});
     ItemAppearance a = list->appearance();
     a.VerticalSpacing = std::max(0, column(look, "POPUP_VERTICAL_SPACE"));
     a.HorizontalSpacing = std::max(0, column(look, "POPUP_HORIZONTAL_SPACE"));
@@ -306,7 +308,11 @@ void SetPopupFormSize(QWidget* window, TImageListBox* list, int extra)
 {
     if (!window || !list)
         return;
-    const QSize size = PopupFormSize(list, window->contentsMargins().left(), extra);
+    QSize size = PopupFormSize(list, window->contentsMargins().left(), extra);
+    // Never taller than the screen: the rows that do not fit scroll.
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        size.setHeight(std::min(size.height(), screen->availableGeometry().height()));
     window->setFixedSize(size);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/Log.h"
 #include "platform/MemTable.h"
 #include "platform/OverrideCursor.h"
+#include "platform/WindowPlace.h"
 #include "shell/Globals.h"
 #include "shell/IBDMLOG.h"
 #include "shell/QrSlave.h"
@@ -26,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -218,6 +220,17 @@ protected:
     }
 };
 
+// A settings page in a scroll area of its own: the editor keeps its size whatever a page holds.
+QWidget* Scrolled(QWidget* page)
+{
+    auto* area = new QScrollArea;
+    area->setObjectName(page->objectName() + QStringLiteral("Scroll"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(page);
+    return area;
+}
+
 } // namespace
 
 struct TQrGUISettingsForm::Binding {
@@ -253,11 +266,11 @@ TQrGUISettingsForm::TQrGUISettingsForm(MemTable& items, QWidget* parent) : QDial
     plMenuParamSettings->setObjectName(QStringLiteral("plMenuParamSettings"));
     row->addWidget(plMenuParamSettings, 1);
     for (int page = 0; page < pgPopupSettings; ++page)
-        plMenuParamSettings->addWidget(buildMenuPage(page));
-    plMenuParamSettings->addWidget(buildPopupPage());
+        plMenuParamSettings->addWidget(Scrolled(buildMenuPage(page)));
+    plMenuParamSettings->addWidget(Scrolled(buildPopupPage()));
     connect(lvMenuSettings, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { ShowPage(item->data(0, Qt::UserRole).toInt()); });
-    resize(760, 560);
+    resize(705, 460);
 }
 
 TQrGUISettingsForm::~TQrGUISettingsForm()
@@ -502,7 +515,9 @@ void TQrGUISettingsForm::LoadControls()
                 list->setCurrentIndex(-1);
         };
         switch (b->kind) {
-        case kIndex: select(ok && !v.isNull() ? number : -1); break;
+        // An empty column reads as 0 wherever the look is used ("Nie", the first navigator style): the
+        // list shows that entry rather than none.
+        case kIndex: select(v.isNull() ? 0 : ok ? number : -1); break;
         case kStyleText: select(v.toString().trimmed().isEmpty() ? 0 : ok ? number : -1); break;
         case kNumberText: select(list->findText(QString::number(number))); break;
         case kSpin: static_cast<QSpinBox*>(b->control)->setValue(number); break;
@@ -747,6 +762,7 @@ void ShowGUISettingsEditor(int userKey, MemTable& items)
             shell::ReportException();
         }
     }
+    platform::CentreOnWindow(*editor, Host().form);
     platform::Question question{QStringLiteral("guiSettings"), editor->windowTitle(), {}, {}};
     question.details.insert(QStringLiteral("dialog"), QVariant::fromValue<QObject*>(editor.get()));
     const platform::Answer answer = platform::ask(question, [&] {

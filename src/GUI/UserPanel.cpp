@@ -393,12 +393,13 @@ void SaveUserPanelState(int userKey)
     const bool normal = panel->windowState() == Qt::WindowNoState;
     const QRect place = normal || !panel->normalGeometry().isValid() ? panel->geometry() : panel->normalGeometry();
     SilentUsersTransaction("saving the user panel's state failed, rolled back", [&] {
-        // A user without a look row gets one holding only the panel's columns (the rest reads as the defaults).
+        // A user without a look row gets nothing stored.
         QSqlQuery q = PrepareUsersQuery(QStringLiteral(
-            "UPDATE OR INSERT INTO QRP_GUI_UZYTKOWNIK\n(UZYTKOWNIK, PRIV_MENU_LEFT, PRIV_MENU_TOP, PRIV_MENU_HEIGTH, "
-            "PRIV_MENU_WIDTH,\nPRIV_MENU_WINDOWS_STATE, PRIV_MENU_VISIBLE_ON_START, PRIV_MENU_DOCK_ON_START)\n"
-            "VALUES (:UZYTKOWNIK, :PRIV_MENU_LEFT, :PRIV_MENU_TOP, :PRIV_MENU_HEIGTH, :PRIV_MENU_WIDTH,\n"
-            ":PRIV_MENU_WINDOWS_STATE, :PRIV_MENU_VISIBLE_ON_START, :PRIV_MENU_DOCK_ON_START)\nMATCHING (UZYTKOWNIK)"));
+            "update QRP_GUI_UZYTKOWNIK\nset PRIV_MENU_LEFT =:PRIV_MENU_LEFT,\nPRIV_MENU_TOP =:PRIV_MENU_TOP,\n"
+            "PRIV_MENU_HEIGTH =:PRIV_MENU_HEIGTH,\nPRIV_MENU_WIDTH =:PRIV_MENU_WIDTH,\n"
+            "PRIV_MENU_WINDOWS_STATE =:PRIV_MENU_WINDOWS_STATE,\n"
+            "PRIV_MENU_VISIBLE_ON_START =:PRIV_MENU_VISIBLE_ON_START,\n"
+            "PRIV_MENU_DOCK_ON_START =:PRIV_MENU_DOCK_ON_START\nwhere UZYTKOWNIK = :UZYTKOWNIK"));
         q.bindValue(QStringLiteral(":UZYTKOWNIK"), userKey);
         q.bindValue(QStringLiteral(":PRIV_MENU_LEFT"), place.x());
         q.bindValue(QStringLiteral(":PRIV_MENU_TOP"), place.y());

@@ -1,6 +1,6 @@
 // The silent abort: stops an operation without any message; the exception reporter
-// stays quiet for it. Plain C++ and header-only, so that the SQL parser raises the same
-// class without linking the platform layer.
+// stays quiet for it. Plain C++ and header-only; the SQL parser, above the platform layer,
+// raises the same class.
 #pragma once
 #include <exception>
 

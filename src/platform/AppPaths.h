@@ -6,7 +6,8 @@ namespace platform {
 
 // Folder of the running executable (where boot.xml lives).
 QString executableDir();
-// The user's configuration folder of the program (registry store, settings); created when missing.
+// The user's configuration folder of the program (registry store, settings); created when missing,
+// readable by the user alone (0700).
 QString configDir();
 // Temporary folder of the program; created when missing.
 QString tempDir();

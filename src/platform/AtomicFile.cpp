@@ -6,9 +6,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <set>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -30,6 +36,151 @@ mode_t modeOf(QFileDevice::Permissions p)
         if (p.testFlag(flag))
             m |= bit;
     return m;
+}
+
+QFileDevice::Permissions permissionsOf(mode_t m)
+{
+    QFileDevice::Permissions p;
+    const std::pair<QFileDevice::Permission, mode_t> bits[] = {
+        {QFileDevice::ReadOwner, S_IRUSR}, {QFileDevice::WriteOwner, S_IWUSR}, {QFileDevice::ExeOwner, S_IXUSR},
+        {QFileDevice::ReadGroup, S_IRGRP}, {QFileDevice::WriteGroup, S_IWGRP}, {QFileDevice::ExeGroup, S_IXGRP},
+        {QFileDevice::ReadOther, S_IROTH}, {QFileDevice::WriteOther, S_IWOTH}, {QFileDevice::ExeOther, S_IXOTH}};
+    for (const auto& [flag, bit] : bits)
+        if (m & bit)
+            p |= flag;
+    if (m & S_IRUSR)
+        p |= QFileDevice::ReadUser;
+    if (m & S_IWUSR)
+        p |= QFileDevice::WriteUser;
+    if (m & S_IXUSR)
+        p |= QFileDevice::ExeUser;
+    return p;
+}
+
+// The mode a new file gets (0666 without the process's umask), read without changing the umask,
+// which other threads may be creating files under.
+mode_t newFileMode()
+{
+    mode_t mask = 022;
+    if (FILE* f = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+            unsigned value = 0;
+            if (std::sscanf(line, "Umask: %o", &value) == 1) {
+                mask = mode_t(value);
+                break;
+            }
+        }
+        std::fclose(f);
+    }
+    return 0666 & ~mask;
+}
+
+// When this run began: what killed runs left is older.
+const timespec kRunStart = [] {
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    return t;
+}();
+
+bool olderThanRun(const struct stat& st)
+{
+    return st.st_mtim.tv_sec < kRunStart.tv_sec
+           || (st.st_mtim.tv_sec == kRunStart.tv_sec && st.st_mtim.tv_nsec < kRunStart.tv_nsec);
+}
+
+using FileId = std::pair<dev_t, ino_t>;
+
+// Which of the files some process holds open (of the processes this user may look into).
+std::set<FileId> heldOpen(const std::set<FileId>& files)
+{
+    std::set<FileId> held;
+    DIR* proc = ::opendir("/proc");
+    if (!proc)
+        return files; // cannot tell: every one counts as held
+    while (const dirent* p = ::readdir(proc)) {
+        if (p->d_name[0] < '1' || p->d_name[0] > '9')
+            continue;
+        const std::string fdDir = std::string("/proc/") + p->d_name + "/fd";
+        DIR* fds = ::opendir(fdDir.c_str());
+        if (!fds)
+            continue;
+        while (const dirent* fd = ::readdir(fds)) {
+            if (fd->d_name[0] == '.')
+                continue;
+            struct stat st {};
+            if (::stat((fdDir + "/" + fd->d_name).c_str(), &st) == 0 && files.count({st.st_dev, st.st_ino}))
+                held.insert({st.st_dev, st.st_ino});
+        }
+        ::closedir(fds);
+    }
+    ::closedir(proc);
+    return held;
+}
+
+// ".<base>.<8 hex digits>.tmp"
+bool isLeftoverName(const QByteArray& name, const QByteArray& base)
+{
+    const qsizetype prefix = 1 + base.size() + 1;
+    if (name.size() != prefix + 8 + 4 || name.front() != '.' || !name.endsWith(".tmp"))
+        return false;
+    if (name.mid(1, base.size()) != base || name.at(prefix - 1) != '.')
+        return false;
+    for (qsizetype i = prefix; i < prefix + 8; ++i) {
+        const char c = name.at(i);
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
+// A leftover file, or a work folder and the plain files in it, with the files to check.
+struct Leftover {
+    QByteArray path;
+    bool folder = false;
+    std::vector<std::pair<QByteArray, FileId>> files;
+};
+
+// A file of this user's that this run did not make; fills its identity.
+bool leftoverFile(const QByteArray& path, FileId& id)
+{
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || !olderThanRun(st))
+        return false;
+    id = {st.st_dev, st.st_ino};
+    return true;
+}
+
+bool readLeftoverFolder(Leftover& leftover)
+{
+    DIR* dir = ::opendir(leftover.path.constData());
+    if (!dir)
+        return false;
+    bool ok = true;
+    while (const dirent* e = ::readdir(dir)) {
+        const QByteArray name(e->d_name);
+        if (name == "." || name == "..")
+            continue;
+        FileId id;
+        const QByteArray path = leftover.path + '/' + name;
+        if (!leftoverFile(path, id)) {
+            ok = false;
+            break;
+        }
+        leftover.files.push_back({path, id});
+    }
+    ::closedir(dir);
+    return ok;
+}
+
+// A rename reaches the disk with the folder of the file renamed.
+void syncFolderOf(const QString& file)
+{
+    const int dir = ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
 }
 
 // Writes everything or returns the error number.
@@ -101,19 +252,22 @@ AtomicFile::AtomicFile(const QString& fileName, std::optional<QFileDevice::Permi
     // A file the user made read-only stays as it is.
     if (exists && ::access(QFile::encodeName(m_target).constData(), W_OK) != 0)
         throw FileWriteError(fileName, systemReason(errno));
+    removeLeftovers(m_target);
+    // Created with the new file's permissions: the old one's, the given ones or a new file's (the
+    // umask may take bits away, given back below; nothing is ever narrowed after creation).
+    const mode_t mode = permissions ? modeOf(*permissions) : exists ? (old.st_mode & 07777) : 0666;
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
         m_tempName = uniqueSiblingName(m_target);
-        m_fd = ::open(QFile::encodeName(m_tempName).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        m_fd = ::open(QFile::encodeName(m_tempName).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777);
         if (m_fd < 0 && errno != EEXIST)
             break;
     }
     if (m_fd < 0)
         throw FileWriteError(fileName, systemReason(errno));
-    // The new file keeps the old one's permissions and, where allowed, its owner.
-    if (permissions)
-        ::fchmod(m_fd, modeOf(*permissions));
-    else if (exists)
-        ::fchmod(m_fd, old.st_mode & 07777);
+    struct stat made {};
+    if ((permissions || exists) && ::fstat(m_fd, &made) == 0 && (made.st_mode & 07777) != mode)
+        ::fchmod(m_fd, mode);
+    // The new file keeps, where allowed, the old one's owner.
     if (exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
         if (::fchown(m_fd, old.st_uid, old.st_gid) != 0) {
             // a file we may not give away becomes ours, as any new file would
@@ -176,12 +330,7 @@ void AtomicFile::commit()
     if (::rename(QFile::encodeName(m_tempName).constData(), QFile::encodeName(m_target).constData()) != 0)
         abandon(systemReason(errno));
     m_done = true;
-    // The rename itself reaches the disk with the folder.
-    const int dir = ::open(QFile::encodeName(QFileInfo(m_target).absolutePath()).constData(), O_RDONLY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    syncFolderOf(m_target);
 }
 
 QString uniqueSiblingName(const QString& fileName)
@@ -196,13 +345,18 @@ QString uniqueSiblingName(const QString& fileName)
     return name;
 }
 
-bool moveToNewName(const QString& from, const QString& to)
+bool moveToNewName(const QString& from, const QString& to, std::optional<QFileDevice::Permissions> permissions)
 {
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
     const int fd = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw FileWriteError(to, systemReason(errno));
+    if (permissions && ::fchmod(fd, modeOf(*permissions)) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw FileWriteError(to, systemReason(error));
+    }
     const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
     const int syncError = errno;
     ::close(fd);
@@ -221,12 +375,137 @@ bool moveToNewName(const QString& from, const QString& to)
         }
         ::unlink(source.constData());
     }
-    const int dir = ::open(QFile::encodeName(QFileInfo(to).absolutePath()).constData(), O_RDONLY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    syncFolderOf(to);
     return true;
+}
+
+void replaceWith(const QString& from, const QString& target, QFileDevice::Permissions permissions)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray to = QFile::encodeName(target);
+    const int fd = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw FileWriteError(target, systemReason(errno));
+    struct stat old {};
+    if (::stat(to.constData(), &old) == 0 && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+            // a file we may not give away stays ours
+        }
+    }
+    const bool done = ::fchmod(fd, modeOf(permissions)) == 0 && (::fsync(fd) == 0 || errno == EINVAL);
+    const int error = errno;
+    ::close(fd);
+    if (!done)
+        throw FileWriteError(target, systemReason(error));
+    if (::rename(source.constData(), to.constData()) != 0)
+        throw FileWriteError(target, systemReason(errno));
+    syncFolderOf(target);
+}
+
+void removeLeftovers(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    const QByteArray base = QFile::encodeName(info.fileName());
+    if (base.isEmpty())
+        return;
+    std::vector<Leftover> found;
+    if (DIR* dir = ::opendir(folder.constData())) {
+        while (const dirent* e = ::readdir(dir)) {
+            const QByteArray name(e->d_name);
+            if (!isLeftoverName(name, base))
+                continue;
+            Leftover leftover{folder + '/' + name, false, {}};
+            struct stat st {};
+            if (::lstat(leftover.path.constData(), &st) != 0 || st.st_uid != ::geteuid() || !olderThanRun(st))
+                continue;
+            if (S_ISDIR(st.st_mode)) {
+                leftover.folder = true;
+                if (!readLeftoverFolder(leftover))
+                    continue;
+            } else if (S_ISREG(st.st_mode)) {
+                leftover.files.push_back({leftover.path, {st.st_dev, st.st_ino}});
+            } else {
+                continue;
+            }
+            found.push_back(std::move(leftover));
+        }
+        ::closedir(dir);
+    }
+    if (found.empty())
+        return;
+    std::set<FileId> ids;
+    for (const Leftover& l : found)
+        for (const auto& f : l.files)
+            ids.insert(f.second);
+    const std::set<FileId> held = heldOpen(ids);
+    for (const Leftover& l : found) {
+        bool free = true;
+        for (const auto& f : l.files)
+            free = free && !held.count(f.second);
+        if (!free)
+            continue;
+        for (const auto& f : l.files)
+            ::unlink(f.first.constData());
+        if (l.folder)
+            ::rmdir(l.path.constData());
+    }
+}
+
+WorkFolder::WorkFolder(const QString& target) : m_target(target)
+{
+    removeLeftovers(target);
+    struct stat old {};
+    const QByteArray name = QFile::encodeName(target);
+    m_permissions = permissionsOf(::stat(name.constData(), &old) == 0 ? (old.st_mode & 0777) : newFileMode());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        m_path = uniqueSiblingName(target);
+        if (::mkdir(QFile::encodeName(m_path).constData(), 0700) == 0)
+            return;
+        if (errno != EEXIST)
+            break;
+    }
+    const int error = errno;
+    m_path.clear();
+    throw FileWriteError(target, systemReason(error));
+}
+
+WorkFolder::~WorkFolder()
+{
+    const QByteArray folder = QFile::encodeName(m_path);
+    if (DIR* dir = ::opendir(folder.constData())) {
+        while (const dirent* e = ::readdir(dir)) {
+            const QByteArray name(e->d_name);
+            if (name != "." && name != "..")
+                ::unlink((folder + '/' + name).constData());
+        }
+        ::closedir(dir);
+    }
+    ::rmdir(folder.constData());
+}
+
+QString WorkFolder::file(const QString& name) const
+{
+    return m_path + QLatin1Char('/') + name;
+}
+
+QString WorkFolder::namingTheTarget(const QString& text) const
+{
+    QString result = text;
+    for (qsizetype at = result.indexOf(m_path); at >= 0; at = result.indexOf(m_path, at)) {
+        qsizetype end = at + m_path.size();
+        if (end < result.size() && result.at(end) == u'/')
+            for (++end; end < result.size(); ++end) {
+                const char16_t c = result.at(end).unicode();
+                if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.'
+                      || c == u'_' || c == u'-'))
+                    break;
+            }
+        const QString name = QDir::toNativeSeparators(m_target);
+        result.replace(at, end - at, name);
+        at += name.size();
+    }
+    return result;
 }
 
 void writeFileAtomically(const QString& fileName, const QByteArray& bytes,

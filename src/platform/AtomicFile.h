@@ -38,8 +38,9 @@ private:
 class AtomicFile {
 public:
     // Creates the temporary beside fileName; throws FileWriteError when it cannot be created
-    // (missing or read-only folder ...). The new file gets the old file's permissions, or the
-    // given ones, or the usual ones for a new file.
+    // (missing or read-only folder ...). The temporary is created with the new file's permissions
+    // at once: the old file's, or the given ones, or the usual ones for a new file. Leftovers of
+    // earlier runs beside fileName go first (removeLeftovers).
     explicit AtomicFile(const QString& fileName, std::optional<QFileDevice::Permissions> permissions = {});
     // Without a commit the temporary is removed and the target is left alone.
     ~AtomicFile();
@@ -85,9 +86,48 @@ void writeFileAtomically(const QString& fileName, const QByteArray& bytes,
 // A name beside fileName that no file has now: "<folder>/.<name>.<random>.tmp".
 QString uniqueSiblingName(const QString& fileName);
 
-// Puts a finished file under a name that no file has: synced, moved in one step that never
-// replaces a file, the move synced with its folder. False when a file of that name exists (the
-// file stays where it was); throws FileWriteError naming `to` for any other failure.
-bool moveToNewName(const QString& from, const QString& to);
+// Removes what killed runs left beside fileName: files and work folders of the names the program
+// makes there (".<name>.<8 hex digits>.tmp"), owned by this user, last changed before this run
+// began and held open by no process. Anything else is left alone.
+void removeLeftovers(const QString& fileName);
+
+// A folder of the program's own beside a target (".<name>.<random>.tmp", mode 0700), for files
+// that another program fills by their names (a database engine makes its files readable by its
+// group): nobody else reaches them while they are made. Removed with the files named by file()
+// unless a file has been moved out. Leftovers beside the target go first.
+class WorkFolder {
+public:
+    // Throws FileWriteError naming the target.
+    explicit WorkFolder(const QString& target);
+    ~WorkFolder();
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+
+    QString path() const { return m_path; }
+    // A file of that name inside the folder.
+    QString file(const QString& name) const;
+    // The target's name as given.
+    QString target() const { return m_target; }
+    // The permissions a file put in the target's place gets: the target's, else those of a new file.
+    QFileDevice::Permissions targetPermissions() const { return m_permissions; }
+    // A text that names files of the folder with the target's name instead (engine messages).
+    QString namingTheTarget(const QString& text) const;
+
+private:
+    QString m_target;
+    QString m_path;
+    QFileDevice::Permissions m_permissions;
+};
+
+// Puts a finished file (in a work folder) in the target's place, replacing it: the file gets the
+// permissions, is synced, renamed over the target and the rename synced with its folder. Throws
+// FileWriteError naming the target.
+void replaceWith(const QString& from, const QString& target, QFileDevice::Permissions permissions);
+
+// Puts a finished file under a name that no file has: given the permissions (when given), synced,
+// moved in one step that never replaces a file, the move synced with its folder. False when a file
+// of that name exists (the file stays where it was); throws FileWriteError naming `to` for any
+// other failure.
+bool moveToNewName(const QString& from, const QString& to, std::optional<QFileDevice::Permissions> permissions = {});
 
 } // namespace platform

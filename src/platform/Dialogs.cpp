@@ -1,10 +1,18 @@
 #include "platform/Dialogs.h"
 #include <QColorDialog>
-#include <QDialog>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontInfo>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QUrl>
@@ -33,7 +41,35 @@ QString qtFilter(const QString& filter)
     return out.join(QStringLiteral(";;"));
 }
 
+MessageDialog& messageDialog()
+{
+    static MessageDialog d;
+    return d;
+}
+
 } // namespace
+
+int showMessageDialog(const QString& title, const QString& text, const QString& kind, int buttons)
+{
+    const Question q{
+        QStringLiteral("message"), title, text, {{QStringLiteral("kind"), kind}, {QStringLiteral("buttons"), buttons}}};
+    return ask(q,
+               [&] {
+                   if (messageDialog())
+                       return Answer{messageDialog()(text, kind, buttons), {}, {}};
+                   QMessageBox box(kind.compare(QLatin1String("L"), Qt::CaseInsensitive) == 0 ? QMessageBox::Critical
+                                                                                              : QMessageBox::Warning,
+                                   title, text, QMessageBox::Ok);
+                   box.exec();
+                   return Answer{1, {}, {}};
+               })
+        .result;
+}
+
+void setMessageDialog(MessageDialog dialog)
+{
+    messageDialog() = std::move(dialog);
+}
 
 Answer ask(const Question& question, const RealDialog& real)
 {
@@ -56,20 +92,49 @@ int execDialog(QDialog& dialog)
     return ask(q, [&] { return Answer{dialog.exec(), {}, {}}; }).result;
 }
 
-QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
+namespace {
+std::function<QString()>& FileDialogFolder()
 {
-    const Question q{"openFile", caption, {}, {{"dir", dir}, {"filter", filter}}};
+    static std::function<QString()> folder;
+    return folder;
+}
+} // namespace
+
+void setFileDialogFolder(std::function<QString()> folder)
+{
+    FileDialogFolder() = std::move(folder);
+}
+
+QString fileDialogStart(const QString& dir)
+{
+    const QString folder = FileDialogFolder() ? FileDialogFolder()() : QString();
+    if (folder.isEmpty() || (!dir.isEmpty() && (QDir::isAbsolutePath(dir) || dir.contains(QLatin1Char('/')))))
+        return dir;
+    return dir.isEmpty() ? folder : QDir(folder).filePath(dir);
+}
+
+QString getOpenFileName(QWidget* parent, const QString& caption, const QString& asked, const QString& filter,
+                        int filterIndex)
+{
+    const QString dir = fileDialogStart(asked);
+    Question q{"openFile", caption, {}, {{"dir", dir}, {"filter", filter}}};
+    if (filterIndex > 0)
+        q.details.insert(QStringLiteral("filterIndex"), filterIndex);
     return ask(q,
                [&] {
-                   const QString f = QFileDialog::getOpenFileName(parent, caption, dir, qtFilter(filter));
+                   const QString filters = qtFilter(filter);
+                   QString selected = filters.split(QStringLiteral(";;")).value(filterIndex - 1);
+                   const QString f = QFileDialog::getOpenFileName(parent, caption, dir, filters,
+                                                                  selected.isEmpty() ? nullptr : &selected);
                    return Answer{f.isEmpty() ? 0 : 1, f, {}};
                })
         .text;
 }
 
-QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+QString getSaveFileName(QWidget* parent, const QString& caption, const QString& asked, const QString& filter,
                         int* filterIndex)
 {
+    const QString dir = fileDialogStart(asked);
     Question q{"saveFile", caption, {}, {{"dir", dir}, {"filter", filter}}};
     if (filterIndex)
         q.details.insert(QStringLiteral("filterIndex"), *filterIndex);
@@ -162,21 +227,92 @@ bool getColor(QWidget* parent, const QString& caption, QColor& color)
     return true;
 }
 
-bool getFont(QWidget* parent, const QString& caption, QFont& font)
+namespace {
+
+// Qt's font dialog inside a dialog of ours, with the text colour below it.
+class TFontColorDialog : public QDialog {
+public:
+    TFontColorDialog(const QFont& font, const QColor* color, QWidget* parent) : QDialog(parent)
+    {
+        auto* layout = new QVBoxLayout(this);
+        FFonts = new QFontDialog(this);
+        FFonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+        FFonts->setWindowFlags(Qt::Widget);
+        FFonts->setCurrentFont(font);
+        layout->addWidget(FFonts);
+        if (color) {
+            FColor = *color;
+            auto* row = new QHBoxLayout;
+            row->addWidget(new QLabel(QStringLiteral("Kolor:"), this));
+            FColorButton = new QPushButton(this);
+            FColorButton->setObjectName(QStringLiteral("btColor"));
+            FColorButton->setMinimumWidth(120);
+            connect(FColorButton, &QPushButton::clicked, this, [this] {
+                QColor chosen = FColor;
+                if (getColor(this, QStringLiteral("Kolor"), chosen))
+                    ShowColor(chosen);
+            });
+            ShowColor(FColor);
+            row->addWidget(FColorButton);
+            row->addStretch(1);
+            layout->addLayout(row);
+        }
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        layout->addWidget(buttons);
+    }
+    QFont SelectedFont() const { return FFonts->currentFont(); }
+    QColor SelectedColor() const { return FColor; }
+
+private:
+    void ShowColor(const QColor& color)
+    {
+        FColor = color;
+        QPixmap swatch(24, 14);
+        swatch.fill(color);
+        FColorButton->setIcon(QIcon(swatch));
+        FColorButton->setText(color.name());
+    }
+
+    QFontDialog* FFonts = nullptr;
+    QPushButton* FColorButton = nullptr;
+    QColor FColor;
+};
+
+} // namespace
+
+bool getFont(QWidget* parent, const QString& caption, QFont& font, QColor* color)
 {
-    const Question q{"font", caption, {}, {{"font", font.toString()}}};
+    // A family that is not installed is shown as the font standing in for it, at the size and
+    // style asked for; unless another family is chosen the font keeps its own.
+    QFont shown = font;
+    const QFontInfo resolved(font);
+    const QString shownFamily = resolved.family();
+    shown.setFamily(shownFamily);
+    // By its style's own name ("Regular", "Bold"): the dialog's list of styles knows no other.
+    shown.setStyleName(resolved.styleName());
+    TFontColorDialog dialog(shown, color, parent);
+    dialog.setWindowTitle(caption.isEmpty() ? QStringLiteral("Czcionka") : caption);
+    Question q{"font", caption, {}, {{"font", font.toString()}, {"dialog", QVariant::fromValue<QObject*>(&dialog)}}};
+    if (color)
+        q.details.insert(QStringLiteral("color"), color->name());
     const Answer a = ask(q, [&] {
-        QFontDialog dialog(font, parent);
-        dialog.setWindowTitle(caption);
-        const QString shownFamily = dialog.currentFont().family();
         if (dialog.exec() != QDialog::Accepted)
             return Answer{0, {}, {}};
-        return Answer{1, fontDialogChoice(font, shownFamily, dialog.selectedFont()).toString(), {}};
+        return Answer{1,
+                      fontDialogChoice(font, shownFamily, dialog.SelectedFont()).toString(),
+                      {{"color", dialog.SelectedColor().name()}}};
     });
     QFont chosen;
     if (!a.accepted() || !chosen.fromString(a.text))
         return false;
     font = chosen;
+    if (color && a.values.contains(QStringLiteral("color"))) {
+        const QColor answered(a.values.value(QStringLiteral("color")).toString());
+        if (answered.isValid())
+            *color = answered;
+    }
     return true;
 }
 

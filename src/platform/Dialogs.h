@@ -42,6 +42,13 @@ Answer ask(const Question& question, const RealDialog& real);
 Answer askDialog(const QString& kind, QDialog& dialog, QVariantMap details = {},
                  const std::function<QString()>& text = {});
 
+// The program's message dialog: text, kind letter ("I", "W", "L", "P"), button set (1, 2, 6) in, modal
+// result out; asked as kind "message" with the details "kind" and "buttons". The shell installs the
+// real dialog with setMessageDialog; until then a plain message box stands in.
+using MessageDialog = std::function<int(const QString& text, const QString& kind, int buttons)>;
+int showMessageDialog(const QString& title, const QString& text, const QString& kind, int buttons);
+void setMessageDialog(MessageDialog dialog);
+
 // Installs a handler for every later question; an empty handler restores the real dialogs.
 void setDialogHandler(DialogHandler handler);
 
@@ -49,9 +56,17 @@ void setDialogHandler(DialogHandler handler);
 // kind and the window in details "dialog"; returns the modal result.
 int execDialog(QDialog& dialog);
 
+// Where a file dialog opens when its caller names no folder (a bare file name goes into it): the
+// folder the function gives; without one, the working folder.
+void setFileDialogFolder(std::function<QString()> folder);
+// The folder or file a file dialog opens at for the caller's dir (see setFileDialogFolder).
+QString fileDialogStart(const QString& dir);
+
 // File and text dialogs through the seam. Empty text = cancelled. Filters may be given in the
 // system's form "Description|*.rap|Other|*.szb".
-QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
+// filterIndex, when above 0, is the 1-based filter selected when the dialog opens (the detail "filterIndex").
+QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                        int filterIndex = 0);
 // filterIndex, when given, is the 1-based filter selected when the dialog opens and receives the
 // one chosen (a scripted answer gives it as the value "filterIndex").
 QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
@@ -68,8 +83,12 @@ bool getText(QWidget* parent, const QString& caption, const QString& label, QStr
 bool getMultiLineText(QWidget* parent, const QString& caption, const QString& label, QString& value);
 // The colour dialog starting at color; the answer's text is the colour's name ("#rrggbb").
 bool getColor(QWidget* parent, const QString& caption, QColor& color);
-// The font dialog starting at font; the answer's text is QFont::toString().
-bool getFont(QWidget* parent, const QString& caption, QFont& font);
+// The font dialog starting at font (a family not installed here shows as the font that stands in
+// for it); the answer's text is QFont::toString(). With color the dialog also offers the text
+// colour, starting at *color (the question's detail "color", the answer's value "color", both
+// "#rrggbb"). The dialog comes in the question's detail "dialog": Qt's font dialog inside it, the
+// colour button named "btColor" showing the colour's name.
+bool getFont(QWidget* parent, const QString& caption, QFont& font, QColor* color = nullptr);
 // The font dialog shows a family that is not installed here as a stand-in (shownFamily); unless
 // the user picked another family, the chosen font keeps the family asked for, so a report's font
 // does not change its face when only its size or style was changed.

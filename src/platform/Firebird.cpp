@@ -1,9 +1,12 @@
 #include "platform/Firebird.h"
+#include "platform/FirebirdAttach.h"
 #include "platform/Settings.h"
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <ibase.h>
+#include <optional>
 
 namespace platform {
 
@@ -43,7 +46,18 @@ QSqlDatabase Firebird::open(const QString& connectionName, const FbConnectParams
     db.setUserName(params.user);
     db.setPassword(params.password.isEmpty() ? sysdbaPassword() : params.password);
     db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
-    if (!db.open()) {
+    std::optional<NoDbTriggers> noTriggers;
+    if (params.noDbTriggers)
+        noTriggers.emplace();
+    const bool opened = db.open();
+    if (opened && noTriggers && !noTriggers->applied()) {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        throw FbError(QStringLiteral("Nie można otworzyć bazy danych %1 bez uruchamiania jej wyzwalaczy.").arg(name),
+                      {}, 0);
+    }
+    if (!opened) {
         FbError err = FbError::fromSqlError(db.lastError(),
                                             QStringLiteral("Nie można otworzyć bazy danych %1").arg(name));
         // Embedded, the engine holds the file for one process: say who and what to do.
@@ -71,10 +85,34 @@ void Firebird::close(const QString& connectionName)
     QSqlDatabase::removeDatabase(connectionName);
 }
 
-namespace {
-
-QString statusText(const ISC_STATUS* status)
+bool Firebird::ping(const QSqlDatabase& db)
 {
+    if (!db.isOpen() || !isServerName(db.databaseName()))
+        return db.isOpen();
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || handle.metaType().sizeOf() != sizeof(isc_db_handle))
+        return true;
+    isc_db_handle h = *static_cast<const isc_db_handle*>(handle.data());
+    ISC_STATUS_ARRAY status{};
+    return fb_ping(status, &h) == 0;
+}
+
+bool Firebird::isConnectionLost(const FbError& error)
+{
+    // -902 is also a refused login or a missing file; the texts tell a lost connection apart. Once
+    // the client has seen the connection fail, the attachment reads as no active connection (-904).
+    static const QRegularExpression lost(
+        QStringLiteral("connection (lost|shutdown|rejected)|Error (reading|writing) data (from|to) the connection|"
+                       "Unable to complete network request|connection is not active|network error|"
+                       "no active connection"),
+        QRegularExpression::CaseInsensitiveOption);
+    return (error.code() == -902 || error.code() == -904)
+           && lost.match(error.serverMessage() + u' ' + error.message()).hasMatch();
+}
+
+QString FbStatusText(const std::intptr_t* status)
+{
+    static_assert(sizeof(ISC_STATUS) == sizeof(std::intptr_t));
     QString text;
     char buf[1024];
     const ISC_STATUS* p = status;
@@ -85,6 +123,8 @@ QString statusText(const ISC_STATUS* status)
     }
     return text;
 }
+
+namespace {
 
 QByteArray quoted(const QString& s)
 {
@@ -112,7 +152,7 @@ void Firebird::createDatabase(const QString& databaseName, const QString& user, 
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;
     if (isc_dsql_execute_immediate(status, &db, &tr, 0, sql.constData(), 3, nullptr)) {
-        const QString server = statusText(status);
+        const QString server = FbStatusText(status);
         throw FbError(QStringLiteral("Nie można utworzyć bazy danych %1: %2").arg(databaseName, server), server,
                       static_cast<int>(isc_sqlcode(status)));
     }
@@ -131,11 +171,12 @@ void Firebird::setForcedWrites(const QString& databaseName, bool on)
     add(char(isc_dpb_user_name), QByteArrayLiteral("SYSDBA"));
     add(char(isc_dpb_password), sysdbaPassword().toUtf8().left(255));
     add(char(isc_dpb_force_write), QByteArray(1, on ? char(1) : char(0)));
+    add(char(isc_dpb_no_db_triggers), QByteArray(1, char(1)));
     const QByteArray name = databaseName.toUtf8();
     ISC_STATUS_ARRAY status{};
     isc_db_handle db = 0;
     if (isc_attach_database(status, short(name.size()), name.constData(), &db, short(dpb.size()), dpb.constData())) {
-        const QString server = statusText(status);
+        const QString server = FbStatusText(status);
         throw FbError(QStringLiteral("Nie można otworzyć bazy danych %1: %2").arg(databaseName, server), server,
                       static_cast<int>(isc_sqlcode(status)));
     }

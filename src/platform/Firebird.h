@@ -3,6 +3,7 @@
 #pragma once
 #include <QSqlDatabase>
 #include <QString>
+#include <cstdint>
 #include <stdexcept>
 
 class QSqlError;
@@ -25,6 +26,9 @@ private:
     int m_code;
 };
 
+// The client library's messages of a status vector (ISC_STATUS*), one a line.
+QString FbStatusText(const std::intptr_t* status);
+
 // Text travels as UTF-8 between client and server; the server converts to and from the
 // columns' own character set (WIN1250 in the users database).
 struct FbConnectParams {
@@ -32,6 +36,9 @@ struct FbConnectParams {
     QString databaseName; // file path or host:/path
     QString user = QStringLiteral("SYSDBA");
     QString password; // empty: the SYSDBA password setting
+    // Attached without running the database's own triggers (a file from elsewhere: an offline
+    // package); needs the rights a local file gives. The open fails when it cannot be done so.
+    bool noDbTriggers = false;
 };
 
 class Firebird {
@@ -44,13 +51,20 @@ public:
     static QSqlDatabase open(const QString& connectionName, const FbConnectParams& params);
     // Closes and removes a connection opened by open().
     static void close(const QString& connectionName);
+    // Whether the server still answers on an open connection (one round trip); false for a
+    // connection the server dropped. An embedded connection is always there.
+    static bool ping(const QSqlDatabase& db);
+    // Whether an error says the connection to the server was lost (the server stopped, the
+    // network went down): the connection must be opened again.
+    static bool isConnectionLost(const FbError& error);
 
     // Creates a new database file (dialect 3) through the client library; throws FbError.
     static void createDatabase(const QString& databaseName, const QString& user, const QString& password,
                                const QString& charset = QStringLiteral("WIN1250"), int pageSize = 8192);
     // Whether the engine writes every page through to the disk at once (the default) or leaves it to
     // the system; a file that is synced and renamed into place when complete needs no forced writes
-    // while it is made. Needs the only attachment; throws FbError.
+    // while it is made. Needs the only attachment; attaches without the database's triggers; throws
+    // FbError.
     static void setForcedWrites(const QString& databaseName, bool on);
 };
 

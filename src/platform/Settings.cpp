@@ -15,6 +15,11 @@ QString sysdbaPassword()
     return Registry::readString(RegistryRoot::LocalMachine, kKey, kName, kDefault);
 }
 
+QString defaultSysdbaPassword()
+{
+    return kDefault;
+}
+
 void setSysdbaPassword(const QString& password)
 {
     Registry::writeValue(RegistryRoot::LocalMachine, kKey, kName, password);

@@ -4,10 +4,12 @@
 
 namespace platform {
 
-// Password of the SYSDBA account used for the users database, offline packages and new aliases.
+// Password of the SYSDBA account used for the users database and offline packages.
 // Registry value "FirebirdPassword" under HKEY_LOCAL_MACHINE\Software\PelWarth\Tolvidar; the default is the one
 // the program family ships with.
 QString sysdbaPassword();
+// That default, whatever the registry says: what alias rows hold (never read back).
+QString defaultSysdbaPassword();
 void setSysdbaPassword(const QString& password);
 
 // Program file of the external SQL editor the data-source wizard offers ("&Edytor"); empty when none is

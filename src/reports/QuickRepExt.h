@@ -60,6 +60,14 @@ public:
     // ".olp" (any case) is an offline package: the report is taken out of it and its data sets
     // are opened from the package's rows (remote first, the package's copies as the fallback).
     void LoadQR(const QString& FileName);
+    // The file the report was read from or last written to; empty for a report never saved.
+    QString FileName() const { return FFileName; }
+    // What the report holds now counts as saved: its later changes are asked about on close.
+    void MarkSaved();
+    // True when the report was never saved or differs from what was saved last. What a preview
+    // or an open data set changes (the report's title, data sets' state, a bound series' points)
+    // is no change.
+    bool ChangedSinceSave();
 
     // Offline packages (see package/); results are the codes of olp::TPackageCode, 0 success.
     // A new package for the report. Data sets get the tags 10, 11 ... and tables the names
@@ -77,6 +85,9 @@ public:
     QString OLPErrorText() const { return FOLPErrorText; }
     // The data sets whose remote source the last UpdateOLP did not reach: their snapshots stayed.
     QStringList OLPUnreached() const { return FOLPUnreached; }
+    // The data sets of the package last opened by LoadQR that show the package's own data because the
+    // connection stored for them reaches no database of the user's aliases.
+    QStringList OLPFromCopy() const { return FOLPFromCopy; }
     // The tables a query reads, as written; for an empty text the ADO tables' table names.
     QStringList GetTabels(const QString& sSql) const;
     // Copies every table sSql reads from the source into the package sFileName.
@@ -106,7 +117,10 @@ private:
     TNotifyEvent FOnDblClick;
     std::unique_ptr<TReportScript> FScript;
     QString FOLPErrorText;
+    QString FFileName;
+    QByteArray FSavedDigest;
     QStringList FOLPUnreached;
+    QStringList FOLPFromCopy;
     // Per class and prefix: below this number every name was taken at that name generation.
     mutable QHash<QString, std::pair<unsigned, int>> FTakenBelow;
 };

@@ -5,14 +5,17 @@
 #include "platform/data/DataSnapshot.h"
 #include "platform/stream/ComponentReader.h"
 #include "platform/stream/ComponentWriter.h"
+#include "engine/model/QRChartSeries.h"
 #include "reports/MetaSqlAppended.h"
 #include "reports/QuickRepExt.h"
 #include "reports/ReportFileError.h"
 #include "reports/package/PackageCodes.h"
 #include "reports/package/PackageReport.h"
 #include "shell/ADODBLogic.h"
+#include "shell/Globals.h"
 #include "shell/ReportHolder.h"
 #include "shell/Komunikaty.h"
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -34,23 +37,57 @@ void ReportFileCreateFailed(const QString& fileName, const QString& reason)
 
 bool TQuickRepExt::SaveQR(const QString& FileName)
 {
-    const MetaSqlAppended meta(*this, ReportHolder().sMetaSQL);
-    // Written beside the old file and renamed over it only when complete.
-    std::optional<platform::AtomicFile> file;
-    try {
-        file.emplace(FileName);
-    } catch (const platform::FileWriteError& e) {
-        ReportFileCreateFailed(FileName, e.reason());
-        return false;
+    {
+        const MetaSqlAppended meta(*this, ReportHolder().sMetaSQL);
+        // Written beside the old file and renamed over it only when complete.
+        std::optional<platform::AtomicFile> file;
+        try {
+            file.emplace(FileName);
+        } catch (const platform::FileWriteError& e) {
+            ReportFileCreateFailed(FileName, e.reason());
+            return false;
+        }
+        const QByteArray bytes = WriteComponentToBytes(*this);
+        try {
+            file->write(bytes);
+            file->commit();
+        } catch (const platform::FileWriteError& e) {
+            throw EReportFileError(e.message());
+        }
     }
-    const QByteArray bytes = WriteComponentToBytes(*this);
-    try {
-        file->write(bytes);
-        file->commit();
-    } catch (const platform::FileWriteError& e) {
-        throw EReportFileError(e.message());
-    }
+    FFileName = FileName;
+    shell::NoteReportFile(FileName);
+    MarkSaved();
     return true;
+}
+
+namespace {
+
+// The report as the user made it: without what previews and open data sets change.
+QByteArray ContentDigest(TQuickRepExt& report)
+{
+    const TPropertySkip runState = [&report](const QObject& object, const char* property) {
+        if (&object == &report)
+            return qstrcmp(property, "ReportTitle") == 0;
+        if (qobject_cast<const TDataSet*>(&object))
+            return qstrcmp(property, "Active") == 0;
+        if (const auto* series = qobject_cast<const TChartSeries*>(&object))
+            return series->DataSource() && qstrcmp(property, "Data") == 0;
+        return false;
+    };
+    return QCryptographicHash::hash(WriteComponentToBytes(report, runState), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+void TQuickRepExt::MarkSaved()
+{
+    FSavedDigest = ContentDigest(*this);
+}
+
+bool TQuickRepExt::ChangedSinceSave()
+{
+    return FSavedDigest.isEmpty() || ContentDigest(*this) != FSavedDigest;
 }
 
 void TQuickRepExt::LoadQR(const QString& FileName)
@@ -59,13 +96,14 @@ void TQuickRepExt::LoadQR(const QString& FileName)
     holder.bOLP_DS = false;
     const bool package = QFileInfo(FileName).suffix().compare(QLatin1String("OLP"), Qt::CaseInsensitive) == 0;
     std::vector<olp::TPackageRow> rows;
+    FOLPFromCopy.clear();
     if (package) {
-        // The report and the data-set rows come out of the package in memory: no temporary files.
+        // The report and the data-set rows come out of a checked copy of the package, in memory.
         QByteArray stream;
         try {
-            olp::TPackageDatabase db(FileName);
-            stream = db.ReadTemplate();
-            rows = db.ReadRows();
+            olp::TPackageContent content = olp::ReadPackage(FileName);
+            stream = std::move(content.Template);
+            rows = std::move(content.Rows);
         } catch (const olp::EPackageError& e) {
             throw EReportFileError(QStringLiteral("%1 (%2: %3)").arg(olp::CodeText(e.Code()), FileName, e.Reason()));
         }
@@ -76,6 +114,10 @@ void TQuickRepExt::LoadQR(const QString& FileName)
             throw EReportFileError(QStringLiteral("%1 (%2: %3)")
                                        .arg(olp::CodeText(olp::pcNoTemplate), FileName, QString::fromUtf8(e.what())));
         }
+        // A package's report holds no connections of its own (they are emptied when it is written):
+        // its data sets connect only as its rows and the user's aliases allow.
+        for (TCustomADODataSet* ds : olp::AdoDataSets(*this))
+            ds->SetConnectionString({});
     } else {
         const OverrideCursor wait;
         QFile file(FileName);
@@ -95,12 +137,15 @@ void TQuickRepExt::LoadQR(const QString& FileName)
         if (sql.size() != stored.size())
             query->SetSQLText(sql);
     }
-    if (!package)
-        return;
-    try {
-        olp::OpenPackageDataSets(*this, FileName, rows, true);
-    } catch (const ESnapshotError& e) {
-        throw EReportFileError(
-            QStringLiteral("%1 (%2: %3)").arg(olp::CodeText(olp::pcNoDataSets), FileName, e.Message()));
+    if (package) {
+        try {
+            olp::OpenPackageDataSets(*this, FileName, rows, true, nullptr, &FOLPFromCopy);
+        } catch (const ESnapshotError& e) {
+            throw EReportFileError(
+                QStringLiteral("%1 (%2: %3)").arg(olp::CodeText(olp::pcNoDataSets), FileName, e.Message()));
+        }
     }
+    FFileName = FileName;
+    shell::NoteReportFile(FileName);
+    MarkSaved();
 }

@@ -201,6 +201,7 @@ void acLoadExecute()
     designer->QuickRepExt()->LoadQR(fileName);
     designer->ShowReportControls();
     designer->SetAllEvents();
+    designer->QuickRepExt()->MarkSaved();
     frmRepMenager().Refresh();
     designer->OpenAllDataSets();
 }

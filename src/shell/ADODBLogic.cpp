@@ -1,5 +1,6 @@
 #include "shell/ADODBLogic.h"
 #include "platform/data/ConnectionString.h"
+#include "platform/data/DatabaseIdentity.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/SchemaLookup.h"
 #include "platform/Firebird.h"
@@ -89,12 +90,16 @@ void TADOLogic::CreateAliasFields()
 
 bool TADOLogic::Login(QString& userID, QString& password)
 {
+    return LoginWith(Connection.ConnectionParams(), userID, password);
+}
+
+bool TADOLogic::LoginWith(const QStringList& params, QString& userID, QString& password)
+{
     if (LoginSession.IsLoged) {
         userID = LoginSession.UserID;
         password = LoginSession.Password;
         return true;
     }
-    const QStringList params = Connection.ConnectionParams();
     userID = ItemValue(params, QStringLiteral("User ID"));
     password = ItemValue(params, QStringLiteral("Password"));
     if (userID.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0 && password.isEmpty())
@@ -152,8 +157,10 @@ QString TADOLogic::AddAlias(const QString& name, const QString& connectionString
         AliasDS.append();
         AliasDS.setValue(QStringLiteral("Name"), name);
         AliasDS.setValue(QStringLiteral("ConnStr"), connectionString);
+        // What every alias row has held since the table began; never read back for connecting,
+        // so never the site's own SYSDBA password.
         AliasDS.setValue(QStringLiteral("UserID"), QStringLiteral("SYSDBA"));
-        AliasDS.setValue(QStringLiteral("Password"), platform::sysdbaPassword());
+        AliasDS.setValue(QStringLiteral("Password"), platform::defaultSysdbaPassword());
         AliasDSBeforePost();
         AliasDS.post();
         return name;
@@ -505,6 +512,30 @@ void SessionCredentialsBeforeOpen(TDataSet* dataSet)
         ado->SetLoginCredentials(LoginSession.UserID, LoginSession.Password);
     else
         ado->ClearLoginCredentials();
+}
+
+QString AliasConnectionFor(const QString& stored)
+{
+    const QString wanted = DatabaseIdentity(stored, false);
+    if (wanted.isEmpty())
+        return {};
+    try {
+        Settings();
+    } catch (const std::exception&) {
+        platform::LogDropped(lcShell, "aliases not read, no stored connection is used");
+        return {};
+    }
+    platform::MemTable& aliases = g_adoLogic->AliasDS;
+    const int at = aliases.recNo();
+    QString found;
+    for (bool more = aliases.first(); more && !aliases.eof() && found.isEmpty(); aliases.next()) {
+        const QString own = aliases.asString(QStringLiteral("ConnStr"));
+        if (DatabaseIdentity(own, false) == wanted || DatabaseIdentity(own, true) == wanted)
+            found = own;
+    }
+    if (at >= 0)
+        aliases.moveTo(at);
+    return found;
 }
 
 } // namespace shell

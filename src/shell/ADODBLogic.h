@@ -61,8 +61,10 @@ public:
 
     // The session's credentials, those of the connection string, or the program's own login.
     bool Login(QString& userID, QString& password);
-    // Appends an alias (user "SYSDBA", the SYSDBA password setting); the name, or empty after
-    // a shown error.
+    // The same for a connection string's items (name=value) other than the alias connection's.
+    bool LoginWith(const QStringList& params, QString& userID, QString& password);
+    // Appends an alias (user "SYSDBA" and the program family's default password, whatever the
+    // site's SYSDBA password is); the name, or empty after a shown error.
     QString AddAlias(const QString& name, const QString& connectionString);
     void UpdateAliasConnStr(const QString& name, const QString& connectionString);
     // The aliases of QRP_ODBC_ALIASES become the content of AliasDS; throws platform::FbError.
@@ -142,5 +144,10 @@ void FreeSettings();
 // Before-open handler for data sets read from a report file: a data set whose connection
 // string is the one the session connected with gets the session's credentials again.
 void SessionCredentialsBeforeOpen(TDataSet* dataSet);
+
+// The connection string of the user's alias that reaches the database a string from elsewhere (an
+// offline package's row) reaches: same driver, same database. Empty when no alias does, or the
+// aliases cannot be read. The alias's own string is what connects then, never the stranger's.
+QString AliasConnectionFor(const QString& stored);
 
 } // namespace shell

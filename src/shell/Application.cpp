@@ -1,11 +1,15 @@
 #include "shell/Application.h"
 #include "shell/QrSlave.h"
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QTranslator>
 #include <csignal>
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace shell {
@@ -28,6 +32,25 @@ extern "C" void onEndSignal(int signal)
     [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &byte, 1);
 }
 
+// A session without XDG_RUNTIME_DIR (a plain X start, su) gets a private runtime folder, as Qt
+// would make with a warning at every start.
+int& PrepareRuntimeDir(int& argc)
+{
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return argc;
+    const QByteArray tmp = qEnvironmentVariableIsEmpty("TMPDIR") ? QByteArray("/tmp") : qgetenv("TMPDIR");
+    QByteArray dir = tmp + "/runtime-" + QByteArray::number(::getuid());
+    struct stat st {};
+    if (::mkdir(dir.constData(), 0700) != 0 && errno != EEXIST)
+        return argc;
+    // Only a folder of our own that nobody else can enter will do.
+    if (::lstat(dir.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()
+        || (st.st_mode & 0077) != 0)
+        return argc;
+    qputenv("XDG_RUNTIME_DIR", dir);
+    return argc;
+}
+
 void endRequested()
 {
     char buffer[16];
@@ -40,7 +63,31 @@ void endRequested()
 
 } // namespace
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv) : QApplication(PrepareRuntimeDir(argc), argv)
+{
+    UseProgramIcon();
+}
+
+void UseProgramIcon()
+{
+    // The icon the program's desktop entry names, from the icon theme the scripts install when
+    // the desktop's own theme lacks it.
+    const QString name = QStringLiteral("applications-office");
+    if (!QIcon::hasThemeIcon(name)) {
+        // A session without a desktop of its own (a plain X server) knows no icon folders and no
+        // theme: the system's icon folders and the theme the scripts install serve.
+        QStringList paths = QIcon::themeSearchPaths();
+        for (const QString& dir : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                                            QStringLiteral("icons"), QStandardPaths::LocateDirectory))
+            if (!paths.contains(dir))
+                paths << dir;
+        QIcon::setThemeSearchPaths(paths);
+        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+        if (!QIcon::hasThemeIcon(name))
+            QIcon::setThemeName(QStringLiteral("Adwaita"));
+    }
+    QApplication::setWindowIcon(QIcon::fromTheme(name));
+}
 
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {

@@ -13,6 +13,9 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
+// Every window of the program shows the program's icon (the one its desktop entry names).
+void UseProgramIcon();
+
 // Qt's own dialogs and buttons (file, print, questions) speak Polish, as the program does;
 // false when Qt's Polish translation is not installed.
 bool InstallQtTranslations();

@@ -6,6 +6,7 @@
 #include "platform/MemTable.h"
 #include "platform/Registry.h"
 #include "shell/Banner.h"
+#include "shell/Komunikaty.h"
 #include "shell/Log.h"
 #include <QDir>
 #include <QFile>
@@ -56,6 +57,25 @@ void loadBoot(MemTable& t)
     t.loadFromFile(BootFileName());
 }
 
+// A boot file that could not be written: the user is told which file and why.
+void ReportWriteFailure(const QString& message)
+{
+    qCWarning(lcShell).noquote() << message;
+    ShowMessageDialog(QStringLiteral("TOLVIDAR"), message, QStringLiteral("L"), 1);
+}
+
+// Saves boot.xml; false (the user told) when it could not be written.
+bool SaveBoot(const MemTable& t)
+{
+    try {
+        t.saveToFile(BootFileName());
+        return true;
+    } catch (const platform::MemTableError& e) {
+        ReportWriteFailure(QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
 } // namespace
 
 QString BootFileName()
@@ -89,7 +109,14 @@ QString FindUsersDatabase()
         if (!src.open(QIODevice::ReadOnly))
             throw std::runtime_error(
                 QStringLiteral("Nie można odczytać pliku %1: %2").arg(chosen, src.errorString()).toStdString());
-        platform::writeFileAtomically(bootName, src.readAll());
+        try {
+            platform::writeFileAtomically(bootName, src.readAll());
+        } catch (const platform::FileWriteError& e) {
+            // Without its own boot file the program cannot find the users database: the start ends.
+            ReportWriteFailure(e.message());
+            g_dialogCancelled = true;
+            return {};
+        }
     }
     return GetUsersDatabasePath();
 }
@@ -151,7 +178,7 @@ QString CreateBootFromRegistry()
     if (result.isEmpty())
         return {};
     FillBootDefaults(t);
-    t.saveToFile(BootFileName());
+    SaveBoot(t); // the users database is found all the same
     return result;
 }
 
@@ -233,8 +260,7 @@ bool WriteBootField(const QString& column, const QString& value)
         t.setValue(column, value);
         t.post();
         FillBootDefaults(t);
-        t.saveToFile(BootFileName());
-        return true;
+        return SaveBoot(t);
     } catch (const std::exception&) {
         platform::LogDropped(lcShell, "boot file not written");
         return false;

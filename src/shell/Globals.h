@@ -14,6 +14,13 @@ extern int PendingInsertTool;
 extern QString LastReportFile;
 // Reports start folder.
 extern QString ReportsStartDir;
+// The folder of the report file opened or saved last.
+extern QString LastReportDir;
+// Notes the folder of a report file just opened or saved.
+void NoteReportFile(const QString& fileName);
+// Where file dialogs open: the reports start folder when one is set and exists, else the folder
+// where a report was last opened or saved, else the home folder.
+QString ReportsDialogFolder();
 // Set around the data-source wizard when it opens on its SQL page.
 extern bool OpenDataSetAtSQLPage;
 // Status-bar texts; entry 0 carries the current zoom.

@@ -241,6 +241,15 @@ const TIBTable& TIBDLOG::Table(const QString& component) const
     return it->second;
 }
 
+QStringList MissingOwnTables(QSqlDatabase db)
+{
+    QStringList missing;
+    for (const OwnTable& t : OwnTables())
+        if (!TableExists(t.name, db))
+            missing << t.name;
+    return missing;
+}
+
 void TIBDLOG::Open(const QString& databaseName, int startMode)
 {
     m_startMode = startMode;

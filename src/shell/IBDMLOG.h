@@ -24,6 +24,8 @@ struct OwnTable {
 
 // The 14 tables in the order they are created.
 const std::vector<OwnTable>& OwnTables();
+// The own tables the users database lacks, in that order; throws on a server error.
+QStringList MissingOwnTables(QSqlDatabase db = UsersDatabase());
 
 class TIBDLOG : public QObject {
     Q_OBJECT

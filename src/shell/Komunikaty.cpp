@@ -221,19 +221,20 @@ void TKomunikat_form::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
+void InstallMessageDialog()
+{
+    platform::setMessageDialog([](const QString& text, const QString& kind, int buttons) {
+        TKomunikat_form* form = TKomunikat_form::instance();
+        form->prepare(text, kind, buttons);
+        QApplication::beep();
+        return form->exec();
+    });
+}
+
 int ShowMessageDialog(const QString& title, const QString& text, const QString& kind, int buttons)
 {
-    const platform::Question q{
-        QStringLiteral("message"), title, text, {{QStringLiteral("kind"), kind}, {QStringLiteral("buttons"), buttons}}};
-    return platform::ask(q,
-                         [&] {
-                             TKomunikat_form* form = TKomunikat_form::instance();
-                             form->prepare(text, kind, buttons);
-                             QApplication::beep();
-                             const int r = form->exec();
-                             return platform::Answer{r, {}, {}};
-                         })
-        .result;
+    InstallMessageDialog();
+    return platform::showMessageDialog(title, text, kind, buttons);
 }
 
 } // namespace shell

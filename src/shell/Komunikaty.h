@@ -13,6 +13,8 @@ namespace shell {
 // and button set 1 ("&Wyjście"), 2 ("&TAK", "&NIE", "&Anuluj") or 6 ("&TAK", "&NIE"); returns the modal result.
 // The title is not displayed: the caption is always "TOLVIDAR RAPORT".
 int ShowMessageDialog(const QString& title, const QString& text, const QString& kind, int buttons);
+// Makes this dialog the one platform::showMessageDialog shows (the layers below the shell report through it).
+void InstallMessageDialog();
 
 class TKomunikat_form : public QDialog {
     Q_OBJECT

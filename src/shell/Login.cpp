@@ -38,7 +38,7 @@ QString textOf(const QVariant& v)
     return v.toString();
 }
 
-bool saveRight(const char* column, int userKey)
+bool readSaveRight(const char* column, int userKey)
 {
     QSqlQuery q(UsersDatabase());
     if (!q.prepare(QStringLiteral("select %1\nfrom UZYTKOWNICY\nwhere klucz=:klucz").arg(QLatin1String(column))))
@@ -47,6 +47,28 @@ bool saveRight(const char* column, int userKey)
     if (!q.exec())
         throw platform::FbError::fromSqlError(q.lastError());
     return q.next() && !q.value(0).isNull() && q.value(0).toInt() == 1;
+}
+
+// While the users database's server is away the right cannot be read: the user is asked to wait
+// for it (each Yes tries again); No gives up without a word (EAbort), the report left as it is.
+bool saveRight(const char* column, int userKey)
+{
+    for (;;) {
+        try {
+            return readSaveRight(column, userKey);
+        } catch (const platform::FbError& e) {
+            if (!platform::Firebird::isConnectionLost(e))
+                throw;
+            const int answer = ShowMessageDialog(
+                QStringLiteral("TOLVIDAR"),
+                QStringLiteral("Nie można sprawdzić prawa do zapisu pliku: brak połączenia z serwerem bazy "
+                               "użytkowników (%1).\r\nRaport pozostaje otwarty. Spróbować ponownie?")
+                    .arg(e.serverMessage()),
+                QStringLiteral("P"), 6);
+            if (answer != mrYes)
+                throw EAbort();
+        }
+    }
 }
 
 enum class Check { Ok, Wrong, NoUsers };

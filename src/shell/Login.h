@@ -17,7 +17,8 @@ bool UserExists(const QString& login);
 QString GetUserPassword(const QString& login);
 int GetUserKey(const QString& login);
 
-// Save rights: granted only when the user's column holds 1.
+// Save rights: granted only when the user's column holds 1. While the users database's server is
+// away the user is asked whether to try again; giving up throws EAbort (nothing is saved).
 bool UserMayCreateReport(int userKey);
 bool UserMayCreateTemplate(int userKey);
 bool UserMayCreateForm(int userKey);

@@ -18,14 +18,20 @@ class QPaintDevice;
 class QSqlQuery;
 
 namespace platform {
+class FbError;
 class LocalSql;
-}
+} // namespace platform
 
 namespace shell {
 
 // Name of the users-database connection; an absent database argument means this one.
 inline const QString kUsersConnection = QStringLiteral("IBDBTolvidarA");
+// The users database; on a server, a connection the server dropped is first opened again when
+// the server answers (one try, no question).
 QSqlDatabase UsersDatabase();
+// True the first time it is asked after the users database's server went away: the user is told
+// of a lost connection once, not at every statement that fails while the server is away.
+bool TellLostConnectionOnce();
 
 // A users-database table as the data module knows it: the table's name and the key column
 // (the index field names) under which per-user rows are saved.
@@ -98,8 +104,12 @@ bool LeftButtonDown();
 int TaskbarHeight();
 QPointF PixelsPerMM(const QPaintDevice* device);
 
+// The message of a lost connection to a database server.
+QString LostConnectionText(const platform::FbError& error);
+
 // Shows the exception being handled (call inside a catch block) with the message dialog;
-// nothing for EAbort; never raises.
+// nothing for EAbort, and a lost connection of a server only once while the server is away;
+// never raises.
 void ReportException();
 
 // Loads a PNG, JPEG, bitmap or GIF file into picture; false (picture unchanged) when none reads it.

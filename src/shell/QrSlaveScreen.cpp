@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 #include "shell/Komunikaty.h"
 #include "shell/Log.h"
+#include "shell/QuietReports.h"
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
@@ -35,21 +36,54 @@ QPointF PixelsPerMM(const QPaintDevice* device)
     return {double(device->width()) / device->widthMM(), double(device->height()) / device->heightMM()};
 }
 
+namespace {
+int g_quietReports = 0;
+} // namespace
+
+QuietReports::QuietReports(bool on) : FOn(on)
+{
+    if (FOn)
+        ++g_quietReports;
+}
+
+QuietReports::~QuietReports()
+{
+    if (FOn)
+        --g_quietReports;
+}
+
+QString LostConnectionText(const FbError& error)
+{
+    return QStringLiteral("Brak połączenia z serwerem bazy danych (%1).\r\nProgram połączy się ponownie, gdy serwer "
+                          "będzie dostępny; otwarte raporty pozostają otwarte i można je zapisać.")
+        .arg(error.serverMessage().isEmpty() ? error.message() : error.serverMessage());
+}
+
 void ReportException()
 {
     try {
         const std::exception_ptr current = std::current_exception();
         if (!current)
             return;
+        if (g_quietReports > 0) {
+            platform::LogDropped(lcShell, "not shown, its cause was told");
+            return;
+        }
         QString text;
         try {
             std::rethrow_exception(current);
         } catch (const EAbort&) {
             return;
         } catch (const FbError& e) {
-            text = e.serverMessage().isEmpty()
-                       ? e.message()
-                       : QStringLiteral("Błąd serwera bazy danych: %1 (%2)").arg(e.serverMessage()).arg(e.code());
+            if (platform::Firebird::isConnectionLost(e)) {
+                if (!TellLostConnectionOnce())
+                    return;
+                text = LostConnectionText(e);
+            } else {
+                text = e.serverMessage().isEmpty()
+                           ? e.message()
+                           : QStringLiteral("Błąd serwera bazy danych: %1 (%2)").arg(e.serverMessage()).arg(e.code());
+            }
         } catch (const std::exception& e) {
             text = QString::fromUtf8(e.what());
         } catch (...) {

@@ -18,9 +18,54 @@ using platform::MemTable;
 
 namespace shell {
 
+namespace {
+
+bool g_lostConnectionTold = false;
+
+// Whether the server of the users database takes a new connection now.
+bool ServerAnswers(const QSqlDatabase& db)
+{
+    const QString probe = QStringLiteral("IBDBTolvidarA-probe");
+    bool answers = false;
+    {
+        QSqlDatabase p = QSqlDatabase::cloneDatabase(db, probe);
+        answers = p.open();
+        p.close();
+    }
+    QSqlDatabase::removeDatabase(probe);
+    return answers;
+}
+
+} // namespace
+
 QSqlDatabase UsersDatabase()
 {
-    return QSqlDatabase::database(kUsersConnection, false);
+    QSqlDatabase db = QSqlDatabase::database(kUsersConnection, false);
+    // On a server, a connection the server dropped (a restart) is opened again on its next use.
+    // While the server is away the dropped connection stays, so that every statement on it
+    // fails as a lost connection.
+    if (!db.isOpen() || !platform::Firebird::isServerName(db.databaseName()))
+        return db;
+    if (platform::Firebird::ping(db)) {
+        g_lostConnectionTold = false;
+        return db;
+    }
+    if (ServerAnswers(db)) {
+        db.close();
+        if (db.open())
+            g_lostConnectionTold = false;
+        else
+            platform::LogDropped(lcShell, "the users database could not be opened again");
+    }
+    return db;
+}
+
+bool TellLostConnectionOnce()
+{
+    if (g_lostConnectionTold)
+        return false;
+    g_lostConnectionTold = true;
+    return true;
 }
 
 QString CheckIdentifier(const QString& name)

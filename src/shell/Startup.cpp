@@ -3,6 +3,7 @@
 #include "shell/Application.h"
 #include "shell/Banner.h"
 #include "shell/FormProgress.h"
+#include "shell/Komunikaty.h"
 #include "shell/Log.h"
 #include "shell/MainHooks.h"
 #include "shell/Splash.h"
@@ -28,6 +29,7 @@ void showFatal(const QString& text)
 int RunApplication(const QStringList& parameters)
 {
     InstallEndSignals();
+    InstallMessageDialog();
     if (!InstallQtTranslations())
         qCWarning(lcShell) << "Qt's Polish translation is not installed";
     try {

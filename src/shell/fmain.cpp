@@ -3,8 +3,13 @@
 #include "platform/OverrideCursor.h"
 #include "shell/AppImage.h"
 #include "shell/Banner.h"
+#include "platform/Dialogs.h"
 #include "shell/Globals.h"
+#include "shell/IBDMLOG.h"
+#include "shell/Komunikaty.h"
+#include "shell/Konfiguracja.h"
 #include "shell/Log.h"
+#include "shell/QuietReports.h"
 #include "shell/Login.h"
 #include "shell/MainHooks.h"
 #include "shell/QrSlave.h"
@@ -48,6 +53,31 @@ void swallow(F&& f)
     } catch (...) {
         platform::LogDropped(lcShell, "report file not opened");
     }
+}
+
+// True when the users database lacks tables of the program's own (a start without -u on a new
+// database); the user has then been told once to start the program with -u.
+bool OwnTablesMissingMessage()
+{
+    if (StartMode == 2 || StartMode == 5)
+        return false;
+    QStringList missing;
+    try {
+        if (!UsersDatabase().isOpen())
+            return false;
+        missing = MissingOwnTables();
+    } catch (...) {
+        platform::LogDropped(lcShell, "the program's tables not checked");
+        return false;
+    }
+    if (missing.isEmpty())
+        return false;
+    ShowMessageDialog(QStringLiteral("TOLVIDAR"),
+                      QStringLiteral("W bazie użytkowników brakuje tabel programu. Uruchom program raz z parametrem "
+                                     "-u, aby je utworzyć.\n\nBrakujące tabele: %1.")
+                          .arg(missing.join(QStringLiteral(", "))),
+                      QStringLiteral("L"), 1);
+    return true;
 }
 } // namespace
 
@@ -94,11 +124,15 @@ TfrmMain::TfrmMain(const QStringList& parameters, QWidget* parent) : QMainWindow
 TfrmMain::~TfrmMain()
 {
     qApp->removeEventFilter(this);
+    platform::setFileDialogFolder({});
 }
 
 void TfrmMain::FormCreate(const QStringList& parameters)
 {
     setWindowTitle(MainCaption());
+    // The reports start folder chosen in an earlier session; file dialogs open there.
+    ReportsStartDir = StoredReportsStartDir();
+    platform::setFileDialogFolder(&ReportsDialogFolder);
     if (const QScreen* s = QGuiApplication::primaryScreen())
         resize(s->availableGeometry().size());
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -170,11 +204,16 @@ bool TfrmMain::FormActivate()
     m_activated = true;
     repaint();
     auto& hooks = Hooks();
+    // A users database without the program's tables: one message says what to do, and the steps
+    // that read those tables fail without messages of their own.
+    const bool tablesMissing = OwnTablesMissingMessage();
     // Each step's error is shown; the login that follows still guards the program.
     try {
+        const QuietReports quiet(tablesMissing);
         if (hooks.loadGUIItems)
             hooks.loadGUIItems();
     } catch (...) {
+        const QuietReports quiet(tablesMissing);
         ReportException();
     }
     QString user;
@@ -192,6 +231,7 @@ bool TfrmMain::FormActivate()
         return false;
     }
     try {
+        const QuietReports quiet(tablesMissing);
         if (hooks.buildMainGUI)
             hooks.buildMainGUI();
         if (hooks.registerPopups)
@@ -200,6 +240,7 @@ bool TfrmMain::FormActivate()
         // The report named on the command line is still opened; then the error is shown.
         if (!CommandLineReportFile.isEmpty() && hooks.openReportFile)
             swallow([&] { hooks.openReportFile(CommandLineReportFile); });
+        const QuietReports quiet(tablesMissing);
         ReportException();
         return true;
     }

@@ -3,6 +3,7 @@
 #include "GUI/GUIActions.h"
 #include "GUI/GUIHooks.h"
 #include "GUI/GUIHost.h"
+#include "GUI/GUIItems.h"
 #include "GUI/QrGUISettings.h"
 #include "GUI/SectionButtons.h"
 #include "GUI/SectionDialogs.h"
@@ -14,6 +15,7 @@
 #include "shell/Globals.h"
 #include "shell/MainHooks.h"
 #include "shell/QrSlave.h"
+#include "shell/StartMode.h"
 #include "shell/fmain.h"
 #include <QComboBox>
 #include <QCursor>
@@ -73,6 +75,41 @@ TImageListBox* preview(TQrGUISettingsForm* e, const char* name)
 
 } // namespace
 
+TEST(LookEditor, OpensAt705By460InTheMiddleOfTheMainWindow)
+{
+    GuiDb g;
+    struct Clean {
+        ~Clean()
+        {
+            platform::setDialogHandler({});
+            shell::Hooks() = shell::MainHooks{};
+            shell::ResetStartValues();
+        }
+    } clean;
+    shell::ParseCommandLine({"-sl", "DEMO", "demo"});
+    shell::TfrmMain main(QStringList{"-sl", "DEMO", "demo"});
+    InstallGUIHooks(&main);
+    main.show();
+    ASSERT_TRUE(main.FormActivate());
+    // away from the screen's middle, large enough to hold the editor
+    main.setWindowState(Qt::WindowNoState);
+    main.setGeometry(60, 50, 730, 540);
+    ASSERT_NE(main.frameGeometry().center(), QGuiApplication::primaryScreen()->availableGeometry().center());
+    QRect shown;
+    QSize size;
+    onDialog<TQrGUISettingsForm>([&](TQrGUISettingsForm* e) {
+        e->show();
+        shown = e->frameGeometry();
+        size = e->size();
+        e->ShowPage(TQrGUISettingsForm::pgPopupSettings); // the longest page scrolls in it
+        EXPECT_EQ(e->size(), QSize(705, 460));
+        return platform::Answer{0, {}, {}};
+    });
+    ShowGUISettingsEditor(5, localActionTable());
+    EXPECT_EQ(size, QSize(705, 460));
+    EXPECT_LE((shown.center() - main.frameGeometry().center()).manhattanLength(), 4); // rounding of the halves
+}
+
 TEST(LookEditor, CancelWritesNothingAndOkWritesTheThreeRowsInOneGo)
 {
     Ribbon r;
@@ -105,6 +142,9 @@ TEST(LookEditor, CancelWritesNothingAndOkWritesTheThreeRowsInOneGo)
     int previewHeight = 0;
     onDialog<TQrGUISettingsForm>([&](TQrGUISettingsForm* e) {
         e->show();
+        // Columns the default row leaves empty show what the look uses for them.
+        EXPECT_EQ(e->findChild<QComboBox*>("cbHideAppMenuOnStart")->currentText(), "NIE");
+        EXPECT_EQ(e->findChild<QComboBox*>("cbAppHeaderNaviButtonType")->currentText(), "Prostokątne przyciski");
         spin(e, "edtITEM_APP_MENU_BUTTON_HEIGTH")->setValue(70);
         previewHeight = preview(e, "lbAppTabButton")->appearance().ItemHeight;
         e->ShowPage(TQrGUISettingsForm::pgExpMenuButtonSetings);
@@ -125,6 +165,8 @@ TEST(LookEditor, CancelWritesNothingAndOkWritesTheThreeRowsInOneGo)
                      "where UZYTKOWNIK = 5")
                   .toString(),
               "70,1");
+    EXPECT_TRUE(scalar("select HIDE_APP_MENU_ON_START from QRP_GUI_UZYTKOWNIK where UZYTKOWNIK = 5").isNull())
+        << "shown, not written";
     EXPECT_EQ(scalar("select POPUP_BORDER_SIZE || ',' || POPUP_VERTICAL_SPACE || ',' || POPUP_TOP_SPACE_HEIGHT || ',' "
                      "|| POPUP_BOTTOM_SPACE_HEIGHT || ',' || POPUP_HORIZONTAL_SPACE || ',' || POPUP_BUTTON_TEXT_ALIGN "
                      "from QRP_POPUP_GUI where UZYTKOWNIK = 5")

@@ -4,9 +4,11 @@
 #include "GUI/GUIHost.h"
 #include "GUI/MainGUI.h"
 #include "GUI/PopupWindows.h"
+#include "GUI/SectionButtons.h"
 #include "GUI/widgets/ImageListBox.h"
 #include "GUI/widgets/SmoothTabPager.h"
 #include "GuiDbFixture.h"
+#include "platform/Dialogs.h"
 #include "shell/Globals.h"
 #include "shell/MainHooks.h"
 #include "shell/QrSlave.h"
@@ -58,6 +60,7 @@ TEST(MainWindowGUI, ADemoUserSeesTheSectionTabsWithTheirButtons)
     EXPECT_EQ(tabs.join("|"), "| RAPORT | WSTAWIANIE | PRZYCISK | EDYCJA | UKŁAD STRONY | WIDOK | USTAWIENIA "
                               "| KONTENER DANYCH ");
     EXPECT_EQ(pager->activePageIndex(), 1);
+    EXPECT_FALSE(pager->tabBar()->isTabVisible(0)) << "no blank tab before the sections";
     auto* box = pager->activePage()->findChild<TImageListBox*>("APPTAB__RAPORT_");
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isVisible());
@@ -78,6 +81,21 @@ TEST(MainWindowGUI, ADemoUserSeesTheSectionTabsWithTheirButtons)
     // the close saves the layout: the rows now carry their page index
     EXPECT_TRUE(main.close());
     EXPECT_EQ(GuiDb::Scalar("select count(*) from QRP_GUI_MENU where UZYTKOWNIK = 5 and SECTION_ID = 1").toInt(), 9);
+}
+
+TEST(MainWindowGUI, ARebuildOfTheRibbonKeepsTheSectionTheUserIsOn)
+{
+    DemoMain demo;
+    shell::TfrmMain& main = *demo.main;
+    main.show();
+    ASSERT_TRUE(main.FormActivate());
+    MainSectionPager()->setActivePageIndex(4);
+    const QString section = MainSectionPager()->activePage()->caption();
+    // What saving the look settings does.
+    BuildCurrentUserGUI();
+    ASSERT_NE(MainSectionPager(), nullptr);
+    EXPECT_EQ(MainSectionPager()->activePage()->caption(), section);
+    EXPECT_TRUE(ActiveSectionListBox(MainSectionPager())->isVisible());
 }
 
 TEST(MainWindowGUI, EveryButtonOfASectionCanBeReachedInANarrowWindow)
@@ -206,4 +224,35 @@ TEST(MainWindowGUI, HotKeysOfTheRegistryAndOfTheUserRunTheirCommands)
     AppActionList().clear();
     EXPECT_EQ(ran, QStringList({"acPreview", "acQuery", "acView100"}));
     EXPECT_TRUE(main.close());
+}
+
+// Started without -u on a users database that has none of the program's tables: one message says
+// so and what to do, the login still runs and the program goes on.
+TEST(MainWindowGUI, AStartWithoutTheProgramsTablesGivesOneMessage)
+{
+    testsupport::TempDir tmp;
+    testsupport::UsersDb db(tmp);
+    db.addUser({5, "DEMO", "demo", {}, 1, 1, 1});
+    db.open(0, {}, false);
+    CleanHooks clean;
+    shell::ParseCommandLine({"-sl", "DEMO", "demo"});
+    shell::TfrmMain main(QStringList{"-sl", "DEMO", "demo"});
+    InstallGUIHooks(&main);
+    platform::ScriptedDialogs dialogs;
+    for (int i = 0; i < 5; ++i)
+        dialogs.answerResult(1);
+    main.show();
+    EXPECT_TRUE(main.FormActivate());
+    ASSERT_EQ(dialogs.asked().size(), 1u);
+    const QString text = dialogs.asked()[0].text;
+    EXPECT_EQ(dialogs.asked()[0].kind, "message");
+    EXPECT_TRUE(text.startsWith("W bazie użytkowników brakuje tabel programu. Uruchom program raz z parametrem -u, "
+                                "aby je utworzyć."))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("Brakujące tabele: QRP_GUI_MENU, QRP_GUI_IMAGE, ")) << text.toStdString();
+    EXPECT_EQ(shell::CurrentUserKey, 5);
+    EXPECT_TRUE(main.isVisible());
+    shell::CurrentUserKey = -1;
+    EXPECT_TRUE(main.close());
+    EXPECT_EQ(dialogs.asked().size(), 1u);
 }

@@ -16,7 +16,9 @@
 #include "shell/Globals.h"
 #include "shell/StartMode.h"
 #include <QApplication>
+#include <QScreen>
 #include <QSqlQuery>
+#include <QVBoxLayout>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -230,6 +232,33 @@ TEST(PopupLayout, DefaultLookCaptionsAndWindowSize)
     };
     for (const Case& c : cases)
         EXPECT_EQ(WrapPopupCaption(m, c.width, c.height, c.caption), c.expected) << c.caption.toStdString();
+}
+
+TEST(PopupLayout, APopupIsNeverTallerThanTheScreenItsRowsScroll)
+{
+    platform::MemTable look;
+    CreatePopupSettingsFields(look);
+    SetDefaultPopupSettings(look, 5);
+    look.setValue(QStringLiteral("POPUP_BUTTON_HEIGHT"), 120); // large buttons
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* list = new TImageListBox(&window);
+    layout->addWidget(list);
+    ApplyPopupSettings(list, look);
+    list->setColumns(1);
+    for (int i = 0; i < 15; ++i)
+        list->addItem().Caption = QStringLiteral("<p>Przycisk %1</p>").arg(i);
+    ASSERT_GT(PopupFormSize(list, 2, 20).height(), 1800);
+    SetPopupFormSize(&window, list, 20);
+    window.show();
+    const QRect screen = window.screen()->availableGeometry();
+    EXPECT_LE(window.height(), screen.height());
+    EXPECT_GT(list->maxVerticalOffset(), 0) << "the rest is reached by scrolling";
+    EXPECT_TRUE(list->scrollIndicator().Visible);
+    EXPECT_EQ(list->scrollIndicator().Size, 5);
+    EXPECT_TRUE(list->scrollIndicator().Fading);
+    EXPECT_FALSE(list->indicatorRect().isNull());
 }
 
 TEST(PopupPlacement, KeepsThePopupOnTheScreen)
@@ -491,6 +520,7 @@ TEST(PopupEditing, DropAddBackAndMoveAtTheEdges)
         listed = captions(dialog->PopupButtons());
         const QPoint at = dialog->PopupButtons()->itemRect(0).center();
         QTest::mouseDClick(dialog->PopupButtons(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(dialog->result(), QDialog::Accepted); // the dialog closes once the button is back
         QTest::mouseDClick(dialog->PopupButtons(), Qt::LeftButton, {}, at);
         EXPECT_EQ(captions(dialog->PopupButtons()), listed); // the dialog's list stays as it was
         return platform::Answer{1, {}, {}};

@@ -120,12 +120,13 @@ TEST(UserPanel, StateIsReadWithItsDefaultsAndWrittenAsTheUserLeftIt)
     ShowUserPanel(true);
     EXPECT_TRUE(panel->isHidden());
 
-    // a user without a look row keeps his panel's place too
+    // a user without a look row gets none made by the save: nothing is stored for him
     GuiDb::Exec("delete from QRP_GUI_UZYTKOWNIK");
     ShowUserPrivPanel(kPrivateSection);
     SaveUserPanelState(5);
-    EXPECT_TRUE(UserPanelVisibleOnStart(5));
-    EXPECT_EQ(ReadUserPanelState(5).left, 320);
+    EXPECT_EQ(Panel::count("QRP_GUI_UZYTKOWNIK"), 0);
+    EXPECT_FALSE(UserPanelVisibleOnStart(5));
+    EXPECT_EQ(ReadUserPanelState(5).left, 150);
 }
 
 TEST(UserPanel, TheEndProgramButtonComesLastOnceAndCopiedButtonsAreSavedWithTheRibbon)

@@ -1,6 +1,7 @@
 #include "GUI/widgets/ExpanderPanel.h"
 #include "GUI/widgets/ImageListBox.h"
 #include "GUI/widgets/SmoothTabPager.h"
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -10,6 +11,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using namespace gui;
@@ -181,6 +183,76 @@ TEST(SmoothTabPager, MovingPagesKeepsTabsAndContentsTogether)
     EXPECT_EQ(pager.components().size(), 2);
     pages[0]->setCaption("X");
     EXPECT_EQ(pager.tabBar()->tabText(1), "X");
+}
+
+TEST(SmoothTabPager, APageWithoutACaptionShowsNoBlankTab)
+{
+    TSmoothTabPager pager;
+    auto* first = new TSmoothTabPage; // the ribbon's first page, which has no caption
+    auto* section = new TSmoothTabPage;
+    section->setCaption(" RAPORT ");
+    for (TSmoothTabPage* p : {first, section}) {
+        pager.addComponent(p);
+        pager.addPage(p);
+    }
+    pager.resize(400, 100);
+    pager.show();
+    EXPECT_EQ(pager.pageCount(), 2) << "the page is there, its place in the order counts";
+    EXPECT_FALSE(pager.tabBar()->isTabVisible(0));
+    EXPECT_TRUE(pager.tabBar()->isTabVisible(1));
+    EXPECT_EQ(pager.tabBar()->tabAt(pager.tabBar()->tabRect(1).center()), 1);
+    EXPECT_LE(pager.tabBar()->tabRect(1).left(), 2) << "the first tab the user sees is the section's";
+    first->setCaption(" WIDOK ");
+    EXPECT_TRUE(pager.tabBar()->isTabVisible(0));
+}
+
+TEST(ImageListBox, RowsThatDoNotFitScrollWithAFadingIndicator)
+{
+    TImageListBox box;
+    box.setColumns(1);
+    box.setButtonSize({100, 30});
+    for (int i = 0; i < 20; ++i)
+        box.addItem().Tag = i;
+    box.resize(110, 200);
+    box.setScrollIndicator(ScrollIndicator{true, 5, 100, true});
+    box.show();
+    ASSERT_GT(box.maxVerticalOffset(), 0);
+    EXPECT_EQ(box.verticalOffset(), 0);
+    EXPECT_FALSE(box.indicatorRect().isNull());
+    EXPECT_EQ(box.indicatorRect().width(), 5);
+    EXPECT_DOUBLE_EQ(box.indicatorStrength(), 1.0) << "shown as the box appears";
+    const int lastBelow = box.itemAt(QPoint(50, 190));
+
+    // The wheel scrolls by rows; the rows move up and the indicator down.
+    const int indicatorTop = box.indicatorRect().top();
+    QWheelEvent wheel(QPointF(50, 50), box.mapToGlobal(QPointF(50, 50)), {}, QPoint(0, -240), Qt::NoButton, {},
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&box, &wheel);
+    EXPECT_GT(box.verticalOffset(), 0);
+    EXPECT_GT(box.indicatorRect().top(), indicatorTop);
+    EXPECT_GT(box.itemAt(QPoint(50, 190)), lastBelow);
+    EXPECT_EQ(box.itemAt(QPoint(50, 20)), 2) << "two rows up: the third row stands at the top";
+
+    // The keys bring the selected row into view, the last one too.
+    box.setFocus();
+    box.setSelectedIndex(18);
+    QTest::keyClick(&box, Qt::Key_Down);
+    EXPECT_EQ(box.selectedIndex(), 19);
+    EXPECT_GE(box.verticalOffset(), box.maxVerticalOffset() - box.appearance().VerticalSpacing);
+    EXPECT_LE(box.itemRect(19).bottom(), box.height() - 1);
+
+    // After a moment it fades away, and comes back with the next scroll.
+    QElapsedTimer waited;
+    waited.start();
+    while (box.indicatorStrength() > 0 && waited.elapsed() < 5000)
+        QTest::qWait(50);
+    EXPECT_EQ(box.indicatorStrength(), 0.0);
+    box.setVerticalOffset(0);
+    EXPECT_DOUBLE_EQ(box.indicatorStrength(), 1.0);
+    // Rows that fit need no indicator.
+    box.resize(110, 700);
+    EXPECT_EQ(box.maxVerticalOffset(), 0);
+    EXPECT_TRUE(box.indicatorRect().isNull());
 }
 
 TEST(SmoothTabPager, LeavingAPageWhoseButtonHasTheFocusKeepsTheActiveDocumentWindow)

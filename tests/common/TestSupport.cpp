@@ -1,7 +1,13 @@
 #include "TestSupport.h"
+#include "ProgramSupport.h"
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
 #include <csignal>
 #include <exception>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,6 +58,21 @@ QString RunWithFileSizeLimit(qint64 bytes, const std::function<QString()>& body)
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return QStringLiteral("crashed");
     return QString::fromUtf8(in);
+}
+
+bool WaitForFifoReader(const QString& fifo, const QProcess& process, int timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (process.state() == QProcess::Running && waited.elapsed() < timeoutMs) {
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            ::close(fd);
+            return true;
+        }
+        QThread::msleep(20);
+    }
+    return false;
 }
 
 } // namespace testsupport

@@ -1,5 +1,5 @@
 // The chart model's values (functions, data sets, pages) and charts printed on report pages.
-#include "ReportFixture.h"
+#include "ChartFixture.h"
 #include "engine/chart/QRChartRenderer.h"
 #include "engine/chart/QRChartView3D.h"
 #include "engine/generation/QRGenerator.h"
@@ -7,7 +7,6 @@
 #include "engine/output/QRPageDump.h"
 #include "platform/data/DataSource.h"
 #include <QImage>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QPicture>
 #include <gtest/gtest.h>
@@ -18,30 +17,6 @@ namespace {
 
 const bool kCharts = (RegisterChartKinds(), true);
 
-// A chart control on a band, with its chart component.
-TDBChart* AddChart(ReportBuilder& b, TQRCustomBand* band, const QString& name, const QRect& bounds)
-{
-    auto* control = b.Add<TQRChart>(name, band);
-    control->SetBounds(bounds.x(), bounds.y(), bounds.width(), bounds.height());
-    auto* chart = b.Add<TDBChart>(name + "Chart", control);
-    chart->SetAlign(QR::alClient);
-    return chart;
-}
-
-template <class T>
-T* AddSeries(ReportBuilder& b, TDBChart* chart, const QString& name, std::vector<double> ys = {})
-{
-    auto* s = new T;
-    b.Report().InsertComponent(s);
-    s->SetName(name);
-    s->SetParentChart(chart);
-    std::vector<TChartPoint> points;
-    for (size_t i = 0; i < ys.size(); ++i)
-        points.push_back({double(i), ys[i], 0, 0, {}, QR::clDefault});
-    s->SetPoints(points);
-    return s;
-}
-
 std::vector<double> Ys(const std::vector<TChartPoint>& points)
 {
     std::vector<double> ys;
@@ -49,47 +24,6 @@ std::vector<double> Ys(const std::vector<TChartPoint>& points)
         ys.push_back(p.y);
     return ys;
 }
-
-// The texts a picture draws.
-class TextRecorder : public QPaintDevice {
-public:
-    QStringList texts;
-    QPaintEngine* paintEngine() const override { return &FEngine; }
-
-protected:
-    int metric(PaintDeviceMetric m) const override
-    {
-        switch (m) {
-        case PdmWidth: return 1000;
-        case PdmHeight: return 1000;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY: return 96;
-        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
-        default: return 1;
-        }
-    }
-
-private:
-    class Engine : public QPaintEngine {
-    public:
-        explicit Engine(QStringList& texts) : QPaintEngine(AllFeatures), FTexts(texts) {}
-        bool begin(QPaintDevice*) override { return true; }
-        bool end() override { return true; }
-        void updateState(const QPaintEngineState&) override {}
-        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-        void drawPath(const QPainterPath&) override {}
-        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-        void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
-        void drawTextItem(const QPointF&, const QTextItem& item) override { FTexts << item.text(); }
-        Type type() const override { return User; }
-
-    private:
-        QStringList& FTexts;
-    };
-    mutable Engine FEngine{texts};
-};
 
 TEST(ChartDrawing, ValueLabelsThinOutOnASmallPlotInsteadOfTurningIntoDots)
 {
@@ -100,13 +34,11 @@ TEST(ChartDrawing, ValueLabelsThinOutOnASmallPlotInsteadOfTurningIntoDots)
     AddSeries<TBarSeries>(b, chart, "S1", {10.5, 20, 30.25});
     for (const double height : {140.0, 200.0, 300.0}) {
         SCOPED_TRACE(height);
-        TextRecorder recorder;
-        {
-            QPainter p(&recorder);
-            p.drawPicture(0, 0, ChartPicture(*chart, QSizeF(400, height)));
-        }
-        const QString all = recorder.texts.join('|');
-        EXPECT_TRUE(recorder.texts.contains("0")) << all.toStdString();
+        QStringList texts;
+        for (const DrawnText& t : DrawnTexts(ChartPicture(*chart, QSizeF(400, height))))
+            texts << t.text;
+        const QString all = texts.join('|');
+        EXPECT_TRUE(texts.contains("0")) << all.toStdString();
         EXPECT_FALSE(all.contains("...") || all.contains(QChar(0x2026))) << all.toStdString();
     }
 }
@@ -209,16 +141,6 @@ TEST(ChartDrawing, TheViewTurnsTiltsZoomsAndShiftsThePlotBox)
     EXPECT_NEAR(mapped.y(), turned.Map(170, 120, 20).y(), 1e-6);
 }
 
-// A flat chart drawn on white.
-QImage DrawFlat(TDBChart& chart, const QSize& size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    p.drawPicture(0, 0, ChartPicture(chart, QSizeF(size)));
-    return image;
-}
-
 TEST(ChartDrawing, TicksStandOutsideOrInsideTheAxisByTheirLengths)
 {
     ReportBuilder b;
@@ -268,6 +190,53 @@ TEST(ChartDrawing, TicksStandOutsideOrInsideTheAxisByTheirLengths)
         EXPECT_EQ(CountPixels(image, QRect(axis - 10, 0, 9, image.height()), blue) > 10, c.outside);
         EXPECT_EQ(CountPixels(image, QRect(axis + 2, 0, 9, image.height()), blue) > 10, c.inside);
         EXPECT_EQ(CountPixels(image, QRect(axis - 10, 0, 9, image.height()), green) > 10, c.minor);
+    }
+}
+
+TEST(ChartDrawing, AnAxisLeavesOutLabelsThatWouldRunIntoEachOther)
+{
+    struct Case {
+        const char* name;
+        bool lying; // bars along the left axis, their labels on it
+        int labels, angle;
+        QSize size;
+        bool crowded;
+    };
+    const Case cases[] = {
+        {"bottom axis", false, 30, 0, {400, 200}, true},
+        {"left axis", true, 40, 0, {400, 200}, true},
+        {"bottom axis, labels turned upright", false, 60, 90, {400, 250}, true},
+        {"bottom axis with room for every label", false, 6, 0, {700, 200}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportBuilder b;
+        TDBChart* chart = AddChart(b, b.Band("Title", QR::rbTitle, 260), "W", QRect(QPoint(0, 0), c.size));
+        chart->SetView3D(false);
+        chart->SetLegendVisible(false);
+        TChartSeries* bars = c.lying ? static_cast<TChartSeries*>(AddSeries<THorizBarSeries>(b, chart, "S"))
+                                     : AddSeries<TBarSeries>(b, chart, "S");
+        std::vector<TChartPoint> points;
+        for (int i = 0; i < c.labels; ++i)
+            points.push_back({double(i), double(i % 7 + 1), 0, 0, QStringLiteral("Klient %1").arg(i), QR::clDefault});
+        bars->SetPoints(points);
+        (c.lying ? chart->LeftAxis() : chart->BottomAxis())->LabelsAngle = c.angle;
+        std::vector<DrawnText> labels;
+        for (const DrawnText& t : DrawnTexts(ChartPicture(*chart, QSizeF(c.size))))
+            if (t.text.startsWith(QStringLiteral("Klient ")) && t.color.alpha() > 0)
+                labels.push_back(t);
+        ASSERT_FALSE(labels.empty());
+        EXPECT_EQ(labels.front().text, QStringLiteral("Klient 0"));
+        for (size_t i = 0; i < labels.size(); ++i)
+            for (size_t k = i + 1; k < labels.size(); ++k)
+                EXPECT_FALSE(labels[i].box.intersects(labels[k].box))
+                    << labels[i].text.toStdString() << " / " << labels[k].text.toStdString();
+        if (c.crowded) {
+            EXPECT_GE(labels.size(), 3u);
+            EXPECT_LT(labels.size(), size_t(c.labels));
+        } else {
+            EXPECT_EQ(labels.size(), size_t(c.labels));
+        }
     }
 }
 

@@ -126,4 +126,22 @@ TEST_F(GenerationEvents, BadInputNamesTheControlAndTheCause)
     }
 }
 
+// A 60 KB expression: the message that reaches the user quotes a few hundred characters of it.
+TEST_F(GenerationEvents, TheMessageOfALongExpressionQuotesItShortened)
+{
+    ReportBuilder b;
+    TADOQuery* q = b.Query("q", db, "SELECT ID, NAME FROM T");
+    b.Report().SetDataSet(q);
+    const QString text = "SUM(ID" + QString(" + ID").repeated(12000);
+    b.Expr(b.Band("Detail", QR::rbDetail, 20), "Suma", text, 0);
+    try {
+        PrepareReport(b.Report());
+        ADD_FAILURE() << "no error";
+    } catch (const EQRError& e) {
+        const QString quoted = "Suma: błąd w wyrażeniu \"" + text.left(300) + QChar(0x2026) + "\": ";
+        EXPECT_TRUE(e.Message().startsWith(quoted)) << e.Message().left(400).toStdString();
+        EXPECT_LT(e.Message().size(), quoted.size() + 100) << e.Message().toStdString();
+    }
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace enginetest;
 
@@ -29,28 +30,10 @@ void ThreePageReport(ReportBuilder& b)
     RowsReport(b, 120);
 }
 
-// Calls `step` with the preview each time events are processed while it is up, until it
-// returns true.
-void WhilePreviewUp(std::function<bool(TQRPreviewWindow&)> step)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, step] {
-        auto* window = qobject_cast<TQRPreviewWindow*>(QApplication::activeModalWidget());
-        if (window && !step(*window))
-            return;
-        if (window) {
-            timer->stop();
-            timer->deleteLater();
-        }
-    });
-    timer->start();
-}
-
 // Calls `fn` once the preview is up and done generating.
-void WhenPreviewReady(std::function<void(TQRPreviewWindow&)> fn)
+[[nodiscard]] std::unique_ptr<QTimer> WhenPreviewReady(std::function<void(TQRPreviewWindow&)> fn)
 {
-    WhilePreviewUp([fn](TQRPreviewWindow& w) {
+    return WhilePreviewUp([fn](TQRPreviewWindow& w) {
         if (w.Generating())
             return false;
         fn(w);
@@ -67,7 +50,7 @@ TEST(Preview, RunsModallyWithNavigationZoomAndExportUntilClosed)
     platform::ScriptedDialogs dialogs;
     dialogs.answerText(pdf);
     QStringList seen;
-    WhenPreviewReady([&](TQRPreviewWindow& w) {
+    const auto watch = WhenPreviewReady([&](TQRPreviewWindow& w) {
         TQRPreviewWindow* window = &w;
         seen << window->PageText();
         window->NextPage();
@@ -116,7 +99,7 @@ TEST(Preview, ShowsTheFirstPageWhileTheRestIsMadeAndFillsInTheCount)
     int inkWhileMaking = 0;
     QString atEnd;
     int count = 0;
-    WhilePreviewUp([&](TQRPreviewWindow& w) {
+    const auto watch = WhilePreviewUp([&](TQRPreviewWindow& w) {
         if (w.Generating()) {
             if (w.PageCount() >= 1 && whileMaking.isEmpty()) {
                 whileMaking << w.PageText() << w.Progress()->Text();
@@ -152,13 +135,14 @@ TEST(Preview, CancelKeepsThePagesMadeAndClosingStopsTheRun)
         RowsReport(b, 48 * 400);
         int pages = -1;
         QString text;
-        WhilePreviewUp([&](TQRPreviewWindow& w) {
+        const auto watch = WhilePreviewUp([&](TQRPreviewWindow& w) {
             if (w.Generating()) {
                 if (w.PageCount() >= 2) {
-                    if (close)
+                    if (close) {
                         w.close();
-                    else
-                        w.Progress()->Cancel();
+                        return true; // the window is gone: nothing more to watch
+                    }
+                    w.Progress()->Cancel();
                 }
                 return false;
             }
@@ -184,7 +168,7 @@ TEST(Preview, TheReportGoingAwayMidRunStopsIt)
     auto b = std::make_unique<ReportBuilder>();
     RowsReport(*b, 48 * 400);
     TQuickRep& report = b->Report();
-    WhilePreviewUp([&](TQRPreviewWindow& w) {
+    const auto watch = WhilePreviewUp([&](TQRPreviewWindow& w) {
         if (w.Generating()) {
             if (w.PageCount() >= 1)
                 b.reset();

@@ -119,6 +119,59 @@ TEST(QRExpression, DeepNestingIsRefusedByTheParserAndModerateNestingEvaluates)
     EXPECT_EQ(fine.Value().toDouble(), 112.5);
 }
 
+// A number of the text that a function takes as a whole number is checked: a count of 60 digits (a
+// finding of the expression fuzz target) or NaN is a clear error, not a conversion the language leaves undefined.
+TEST(QRExpression, AWholeNumberArgumentOutOfRangeIsAClearError)
+{
+    const QString sixtyDigits = QString(59, '5') + "3";
+    const QString bad[] = {
+        "UPPER(COPY(Nazwa, Ilosc, " + sixtyDigits + "))",
+        "COPY(Nazwa, -" + sixtyDigits + ", 2)",
+        "COPY(Nazwa, 1, 2147483648)",
+        "COPY(Nazwa, SQRT(-1), 2)",
+        "COPY(Nazwa, 1, 1" + QString(300, '0') + " * 1" + QString(300, '0') + ")", // infinity
+    };
+    for (const QString& text : bad) {
+        TestRecord record;
+        TQRExpression expr(text, record);
+        try {
+            expr.Value();
+            ADD_FAILURE() << "no error for " << text.toStdString();
+        } catch (const EQRError& e) {
+            EXPECT_TRUE(e.Message().startsWith(
+                "argument funkcji \"COPY\" nie jest liczbą całkowitą z zakresu od -2147483648 do 2147483647: "))
+                << e.Message().toStdString();
+        }
+    }
+    // the fuzz target's finding as it was found
+    TestRecord record;
+    record.values["n"] = 12.5;
+    record.values["z5"] = "Z5";
+    TQRExpression finding("UPPER(COPY(N,Z5, 555555555555555555555555555555555555555555555555555555555553))", record);
+    EXPECT_THROW(finding.Value(), EQRError);
+    EXPECT_EQ(Eval("COPY(Nazwa, -2147483648, 2147483647)").toString(), QString::fromUtf8("Śruba"));
+    EXPECT_EQ(Eval("COPY(Nazwa, 2.9, 2.9)").toString(), QStringLiteral("ru"));
+}
+
+// A message quotes at most a few hundred characters of the user's text.
+TEST(QRExpression, AnErrorQuotesALongTextShortened)
+{
+    const QString longName = QString(60000, 'A');
+    const QString texts[] = {"1" + QString(".1").repeated(30000), "1 + " + longName + "(2)", "1 " + longName};
+    const QString quoted[] = {"1" + QString(".1").repeated(149) + "." + QChar(0x2026),
+                              QString(300, 'A') + QChar(0x2026), QString(300, 'A') + QChar(0x2026)};
+    for (int i = 0; i < 3; ++i) {
+        TestRecord record;
+        try {
+            TQRExpression expr(texts[i], record);
+            ADD_FAILURE() << "no error";
+        } catch (const EQRError& e) {
+            EXPECT_LT(e.Message().size(), 400) << e.Message().left(80).toStdString();
+            EXPECT_TRUE(e.Message().contains(quoted[i])) << e.Message().left(80).toStdString();
+        }
+    }
+}
+
 TEST(QRExpression, ValuesTurnIntoText)
 {
     QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));

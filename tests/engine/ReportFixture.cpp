@@ -1,11 +1,14 @@
 #include "ReportFixture.h"
 #include "engine/output/QRExport.h"
 #include "engine/output/QRPageRenderer.h"
+#include "engine/output/QRPreview.h"
+#include <QApplication>
 #include <QPainter>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 #include <stdexcept>
 
 namespace enginetest {
@@ -91,6 +94,24 @@ TADOQuery* ReportBuilder::Query(const QString& name, const QString& db, const QS
     q->SetConnectionString(OdbcString(db));
     q->SetSQLText(sql);
     return q;
+}
+
+std::unique_ptr<QTimer> WhilePreviewUp(std::function<bool(TQRPreviewWindow&)> step)
+{
+    auto timer = std::make_unique<QTimer>();
+    timer->setInterval(0);
+    QTimer* t = timer.get();
+    QObject::connect(t, &QTimer::timeout, [t, step, seen = false]() mutable {
+        auto* window = qobject_cast<TQRPreviewWindow*>(QApplication::activeModalWidget());
+        if (window && !step(*window)) {
+            seen = true;
+            return;
+        }
+        if (window || seen)
+            t->stop();
+    });
+    timer->start();
+    return timer;
 }
 
 QImage RenderWidget(QWidget& widget)

@@ -8,11 +8,13 @@
 #include <QColor>
 #include <QImage>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
 class QWidget;
 class TQRPreparedReport;
+class TQRPreviewWindow;
 
 namespace enginetest {
 
@@ -48,6 +50,11 @@ public:
 private:
     std::unique_ptr<TQuickRep> FReport;
 };
+
+// Calls `step` with the preview each time events are processed while it is up, until it
+// returns true or the preview has gone. The watch ends with the object returned, so that it
+// never works the preview of a later test.
+[[nodiscard]] std::unique_ptr<QTimer> WhilePreviewUp(std::function<bool(TQRPreviewWindow&)> step);
 
 // Pictures of what the engine draws, and what is in them.
 QImage RenderWidget(QWidget& widget);

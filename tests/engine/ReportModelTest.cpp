@@ -1,13 +1,16 @@
 #include "engine/model/QRBands.h"
 #include "engine/model/QRChart.h"
 #include "engine/model/QRGraphicControls.h"
+#include "engine/model/QRError.h"
 #include "engine/model/QRPrintables.h"
 #include "engine/model/QuickRep.h"
 #include "platform/stream/ClassRegistry.h"
 #include "platform/stream/ComponentReader.h"
 #include "platform/stream/ComponentWriter.h"
 #include "platform/stream/PublishedProperties.h"
+#include "platform/stream/StreamError.h"
 #include <climits>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -79,7 +82,7 @@ TEST(ReportModel, HugeOrBrokenNumbersAreClampedAsTheWidgetLayerClampsThem)
     report.InsertComponent(band);
     band->SetParentComponent(&report);
     band->SetHeight(INT_MAX);
-    for (const double mm : {1e300, -1e300, qQNaN()}) {
+    for (const double mm : {1e300, -1e300}) {
         report.Page()->SetPaperSize(QR::Custom);
         report.Page()->SetWidth(mm);
         report.Page()->SetLength(mm);
@@ -91,6 +94,41 @@ TEST(ReportModel, HugeOrBrokenNumbersAreClampedAsTheWidgetLayerClampsThem)
         EXPECT_EQ(report.Height(), expected) << mm;
         EXPECT_GE(band->Width(), 1) << mm;
     }
+}
+
+// NaN or infinity would be written to the report file and the file would never open again.
+TEST(ReportModel, APageSizeOrMarginThatIsNoNumberIsRefusedAndNeverSaved)
+{
+    TQuickRep report;
+    TQRPage& page = *report.Page();
+    const std::function<void(double)> setters[] = {
+        [&](double v) { page.SetWidth(v); },       [&](double v) { page.SetLength(v); },
+        [&](double v) { page.SetTopMargin(v); },   [&](double v) { page.SetBottomMargin(v); },
+        [&](double v) { page.SetLeftMargin(v); },  [&](double v) { page.SetRightMargin(v); },
+        [&](double v) { page.SetColumnSpace(v); }, [&](double v) { page.SetValue(TQRPage::LengthIndex, v); },
+    };
+    for (const double bad : {qQNaN(), qInf(), -qInf()}) {
+        for (const auto& set : setters)
+            EXPECT_THROW(set(bad), EQRError) << bad;
+    }
+    EXPECT_EQ(page.Width(), 210);
+    EXPECT_EQ(page.TopMargin(), 10);
+    EXPECT_EQ(page.Value(TQRPage::LengthIndex), 297);
+
+    // Nor does the stream write a number its reader refuses: a chart axis takes any number.
+    report.SetName("PROJEKT");
+    auto* chart = new TDBChart;
+    chart->SetName("DBChart1");
+    report.InsertComponent(chart);
+    chart->LeftAxis()->Minimum = qQNaN();
+    try {
+        WriteComponentToBytes(report);
+        ADD_FAILURE() << "a NaN was written";
+    } catch (const EStreamError& e) {
+        EXPECT_TRUE(e.Message().contains("Minimum")) << e.Message().toStdString();
+    }
+    chart->LeftAxis()->Minimum = 5;
+    EXPECT_NO_THROW(WriteComponentToBytes(report));
 }
 
 TEST(ReportModel, AReportModelTravelsThroughTheComponentStream)

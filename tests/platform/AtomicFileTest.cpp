@@ -136,6 +136,8 @@ TEST(AtomicFile, SettingsAndBootFileSurviveAFullDisk)
     const QByteArray bootBytes = Read(bootPath);
 
     const QString result = testsupport::RunWithFileSizeLimit(settings.size() + bootBytes.size() / 2, [&] {
+        platform::ScriptedDialogs dialogs; // the failed settings write is reported
+        dialogs.answerResult(1);
         QStringList out;
         out << (Registry::writeValue(RegistryRoot::LocalMachine, key, "Duzo", QString(8000, 'x')) ? "zapisano"
                                                                                                   : "odmowa");

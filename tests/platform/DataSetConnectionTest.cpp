@@ -1,6 +1,10 @@
 #include "DataSetFixture.h"
 #include "platform/data/ADODataSet.h"
 #include "platform/data/ConnectionString.h"
+#include "platform/data/DatabaseIdentity.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace datatest;
@@ -151,8 +155,7 @@ TEST_F(DataSetConnectionTest, AQueryThatWouldChangeDataNeverReachesTheDatabase)
             q.Open();
             ADD_FAILURE() << "opened: " << sql;
         } catch (const EDatabaseError& e) {
-            EXPECT_TRUE(e.Message().startsWith("Zapytanie źródła danych qZamowienia nie jest zapytaniem SELECT"))
-                << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().startsWith("Zapytanie źródła danych qZamowienia ")) << e.Message().toStdString();
         }
         EXPECT_FALSE(q.Active());
     }
@@ -176,4 +179,88 @@ TEST(ConnectionStringTest, DataSetsKeepNoPasswords)
         t.SetConnectionString(stored);
         EXPECT_EQ(t.ConnectionString().toStdString(), kept.toStdString());
     }
+}
+
+// Opening a SQLite database never makes it: the driver would create a missing file.
+TEST_F(DataSetConnectionTest, AMissingSqliteDatabaseIsAnErrorNamingItAndIsNeverMade)
+{
+    const QString missing = tmp.file("brak/firma.db");
+    QDir().mkpath(tmp.file("brak"));
+    const QString dsnFile = DsnDatabase();
+    Exec(dsnFile, {"CREATE TABLE IF NOT EXISTS T (ID INTEGER)"});
+    ASSERT_TRUE(QFile::rename(dsnFile, dsnFile + ".off"));
+    struct Case {
+        QString connection;
+        QString named;
+    };
+    const Case cases[] = {
+        {OdbcString(missing), missing},
+        {OdbcString(missing) + ";NoCreat=0", missing},
+        {"Provider=MSDASQL.1;Extended Properties=\"Driver=SQLite3;Database=" + missing + "\"", missing},
+        {"Provider=MSDASQL.1;Data Source=TolvidarTest", dsnFile},
+    };
+    for (const Case& c : cases) {
+        TADOQuery q;
+        q.SetConnectionString(c.connection);
+        q.SetSQLText("SELECT 1");
+        try {
+            q.Open();
+            ADD_FAILURE() << "opened " << c.connection.toStdString();
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.Message().contains(c.named)) << e.Message().toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(c.named)) << c.connection.toStdString();
+    }
+    EXPECT_TRUE(QDir(tmp.file("brak")).isEmpty());
+    ASSERT_TRUE(QFile::rename(dsnFile + ".off", dsnFile));
+    // An existing database opens as before.
+    TADOQuery q;
+    q.SetConnectionString("Provider=MSDASQL.1;Data Source=TolvidarTest");
+    q.SetSQLText("SELECT COUNT(*) FROM T");
+    EXPECT_NO_THROW(q.Open());
+}
+
+TEST_F(DataSetConnectionTest, StringsReachTheSameDatabaseByTheirDriverAndPlaceAlone)
+{
+    const QString a = tmp.file("a.db");
+    Exec(a, {"CREATE TABLE T (ID INTEGER)"});
+    ASSERT_TRUE(QFile::link(a, tmp.file("lacze.db")));
+    const QString fb = "DRIVER=Firebird/InterBase(r) driver;DBNAME=" + tmp.file("k.fdb");
+    const QString udl = tmp.file("firma.udl");
+    {
+        QFile f(udl);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(
+            ("[oledb]\r\nProvider=MSDASQL.1;Extended Properties=\"Driver=SQLite3;Database=" + a + "\"\r\n").toUtf8());
+    }
+    struct Case {
+        QString one;
+        QString other;
+        bool same;
+    };
+    const Case cases[] = {
+        {OdbcString(a), "DRIVER={SQLite3};Database=" + tmp.path() + "/./a.db;NoCreat=1;StepAPI=0;UID=jan;PWD=x", true},
+        {OdbcString(a), "Provider=MSDASQL.1;Extended Properties=\"Driver=SQLite3;Database=" + a + "\"", true},
+        {OdbcString(a), OdbcString(tmp.file("lacze.db")), true},
+        {OdbcString(DsnDatabase()), "Provider=MSDASQL.1;Data Source=TolvidarTest", true},
+        {fb, fb + ";UID=SYSDBA;PWD=tajne", true},
+        {OdbcString(a), OdbcString(tmp.file("b.db")), false},
+        {OdbcString(a), "Driver=NoSuchDriver;Database=" + a, false},
+        {OdbcString(tmp.file("k.fdb")), fb, false},
+        {"Driver=PostgreSQL Unicode;Server=db1;Port=5432;Database=firma",
+         "Driver=PostgreSQL Unicode;Server=DB1;Port=5432;Database=firma;UID=jan", true},
+        {"Driver=PostgreSQL Unicode;Server=db1;Port=5432;Database=firma",
+         "Driver=PostgreSQL Unicode;Server=db2;Port=5432;Database=firma", false},
+    };
+    for (const Case& c : cases) {
+        const QString one = DatabaseIdentity(c.one, false), other = DatabaseIdentity(c.other, false);
+        EXPECT_FALSE(one.isEmpty()) << c.one.toStdString();
+        EXPECT_EQ(one == other, c.same) << c.one.toStdString() << " / " << c.other.toStdString();
+    }
+    // A data-link file is read only when asked: otherwise its name is what the string names.
+    EXPECT_EQ(DatabaseIdentity("File Name=" + udl, false), DatabaseIdentity("File Name=" + udl + ";", false));
+    EXPECT_NE(DatabaseIdentity("File Name=" + udl, false), DatabaseIdentity(OdbcString(a), false));
+    EXPECT_EQ(DatabaseIdentity("File Name=" + udl, true), DatabaseIdentity(OdbcString(a), false));
+    EXPECT_TRUE(DatabaseIdentity("Provider=SQLOLEDB.1;Data Source=srv", false).isEmpty());
+    EXPECT_TRUE(DatabaseIdentity(";", false).isEmpty());
 }

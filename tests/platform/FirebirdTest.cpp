@@ -76,6 +76,38 @@ TEST_F(FirebirdTest, OpenErrorsNameTheFile)
     EXPECT_FALSE(QSqlDatabase::contains("fbtest3"));
 }
 
+// A file from elsewhere is opened without running its own triggers: here one that refuses every
+// connection, the way a trigger that does harm would run at every one.
+TEST_F(FirebirdTest, AFileIsOpenedWithoutItsDatabaseTriggersWhenAsked)
+{
+    const QString file = tmp.file("wyzwalacz.fdb");
+    Firebird::createDatabase(file, "SYSDBA", {});
+    {
+        QSqlDatabase db = Firebird::open("fbtrig", FbConnectParams{file});
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("CREATE EXCEPTION E_NIE 'polaczenie odrzucone'")) << q.lastError().text().toStdString();
+        ASSERT_TRUE(q.exec("CREATE TRIGGER T_POLACZENIE ON CONNECT AS BEGIN EXCEPTION E_NIE; END"));
+    }
+    Firebird::close("fbtrig");
+    try {
+        Firebird::open("fbtrig", FbConnectParams{file});
+        ADD_FAILURE() << "the trigger did not run";
+    } catch (const FbError& e) {
+        EXPECT_TRUE(e.message().contains("polaczenie odrzucone")) << e.what();
+    }
+    FbConnectParams quiet{file};
+    quiet.noDbTriggers = true;
+    {
+        QSqlDatabase db = Firebird::open("fbtrig", quiet);
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'T_POLACZENIE'") && q.next());
+        EXPECT_EQ(q.value(0).toInt(), 1);
+    }
+    Firebird::close("fbtrig");
+    // Its own attach, which sets how pages reach the disk, does not run them either.
+    EXPECT_NO_THROW(Firebird::setForcedWrites(file, false));
+}
+
 TEST_F(FirebirdTest, ASecondProgramOnAnEmbeddedDatabaseIsToldWhyItCannotOpenIt)
 {
     const QString path = tmp.file("USERS.GDB");

@@ -1,5 +1,6 @@
 #include "WizardFixture.h"
 #include "platform/data/ConnectionString.h"
+#include "GUI/widgets/ImageListBox.h"
 #include "reports/wizards/AliasCreateForm.h"
 #include "reports/wizards/OdbcConnectionDialog.h"
 #include "shell/ADODBLogic.h"
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTextDocumentFragment>
 #include <gtest/gtest.h>
 
 using namespace wizardtest;
@@ -32,6 +34,20 @@ void Press(TfrmAliasCreate& editor, const char* command)
     ASSERT_TRUE(editor.host.acFormAction->actions().run(QString::fromLatin1(command), nullptr)) << command;
 }
 
+// The captions of the editor's bar buttons as the user reads them (the lines of a fitted caption
+// joined by a blank).
+QStringList BarCaptions(TfrmAliasCreate& editor)
+{
+    QStringList captions;
+    for (const gui::TImageListBox* bar : {editor.host.FormGUI, editor.host.FormBTN})
+        for (const gui::ImageListItem& item : bar->items())
+            captions << QTextDocumentFragment::fromHtml(item.Caption)
+                            .toPlainText()
+                            .replace(QChar(0xA0), QLatin1Char(' '))
+                            .simplified();
+    return captions;
+}
+
 } // namespace
 
 TEST(AliasEditor, AnAliasIsMadeEditedAndDeleted)
@@ -44,17 +60,22 @@ TEST(AliasEditor, AnAliasIsMadeEditedAndDeleted)
     QString shownAtBuild;
     dialogs.answerWith(Working<TfrmAliasCreate>([&](TfrmAliasCreate& e) {
         EXPECT_EQ(e.windowTitle(), "Tworzenie nowego aliasu");
+        e.show();                 // the bars are filled as the editor shows
         Press(e, "AC_BUTTON_OK"); // no name yet: refused, the editor stays
         EXPECT_EQ(e.result(), 0);
         e.edtAlias->setText("sprzedaz"); // taken, in another letter case
         Press(e, "AC_BUTTON_OK");
         EXPECT_EQ(e.result(), 0);
         e.edtAlias->setText("KADRY");
+        EXPECT_TRUE(BarCaptions(e).contains("Utwórz źródło"));
         Press(e, "AC_BUTTON_CREATE"); // the connection dialog is cancelled: nothing changes
         EXPECT_EQ(e.edtConnectionString->text(), "");
         Press(e, "AC_BUTTON_CREATE");
         shownAtBuild = e.edtConnectionString->text();
         EXPECT_EQ(e.btnBuild->text(), "Edytuj");
+        // There is a connection now: the bar's button says so too.
+        EXPECT_TRUE(BarCaptions(e).contains("Edytuj"));
+        EXPECT_FALSE(BarCaptions(e).contains("Utwórz źródło"));
         Press(e, "AC_BUTTON_OK");
     }));
     dialogs.answerResult(shell::mrOk).answerResult(shell::mrOk).cancel().answerText(built);
@@ -77,8 +98,11 @@ TEST(AliasEditor, AnAliasIsMadeEditedAndDeleted)
     }
     dialogs.answerWith(Working<TfrmAliasCreate>([&](TfrmAliasCreate& e) {
         EXPECT_EQ(e.windowTitle(), "Edycja aliasu");
+        e.show();
         EXPECT_FALSE(e.edtAlias->isEnabled());
         EXPECT_EQ(e.btnBuild->text(), "Edytuj");
+        EXPECT_TRUE(BarCaptions(e).contains("Edytuj")) << BarCaptions(e).join('|').toStdString();
+        EXPECT_FALSE(BarCaptions(e).contains("Utwórz źródło"));
         Press(e, "AC_BUTTON_OPEN_UDL");
         EXPECT_EQ(e.edtConnectionString->text(), "FILE NAME=" + udl);
         Press(e, "AC_BUTTON_OK");

@@ -412,6 +412,32 @@ TEST(ChartEditor, SeriesPagesWriteTheirSeriesAndRefuseWhatIsNoNumber)
     f.ShowSeriesPages();
     ChartEditorFixture::Type(e.edPieValue, "7,5");
     EXPECT_DOUBLE_EQ(pie->OtherSlice()->Value(), 7.5);
+    // The radius boxes show the radii in use: an automatic pie's fitted radius, not its custom 0;
+    // a custom radius as far as the plot holds it.
+    const QSizeF chartSize(f.Chart()->LogicalRect().size());
+    const int fitted = qRound(PieRadiusInUse(*f.Chart(), *pie, chartSize));
+    EXPECT_GT(fitted, 20);
+    EXPECT_EQ(e.sePieXRadius->value(), fitted);
+    EXPECT_EQ(e.sePieYRadius->value(), fitted);
+    EXPECT_EQ(pie->CustomXRadius, 0);
+    e.sePieXRadius->setValue(20);
+    EXPECT_EQ(pie->CustomXRadius, 20);
+    EXPECT_DOUBLE_EQ(PieRadiusInUse(*f.Chart(), *pie, chartSize), 20);
+    EXPECT_EQ(e.sePieYRadius->value(), 20); // the other box follows
+    EXPECT_EQ(pie->CustomYRadius, 0);
+    e.sePieYRadius->setValue(5000);
+    const int whole = qRound(PieRadiusInUse(*f.Chart(), *pie, chartSize));
+    EXPECT_GE(whole, fitted);
+    EXPECT_LT(whole, 5000);
+    EXPECT_EQ(e.sePieXRadius->value(), whole);
+    EXPECT_EQ(pie->CustomXRadius, 20);
+    e.PageControl1->setCurrentWidget(e.tsChartProps);
+    e.clbChartSeries->setCurrentRow(1);
+    e.clbChartSeries->setCurrentRow(2);
+    f.ShowSeriesPages();
+    EXPECT_EQ(e.sePieXRadius->value(), whole);
+    EXPECT_EQ(e.sePieYRadius->value(), whole);
+    EXPECT_EQ(pie->CustomXRadius, 20);
     e.PageControl1->setCurrentWidget(e.tsChartProps);
 
     // Line: "&Szerokość" of the points page sets the vertical size; stairs enable "Odwrócony".

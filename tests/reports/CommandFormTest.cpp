@@ -30,6 +30,7 @@
 #include "UsersDbFixture.h"
 #include "WizardFixture.h"
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -285,7 +286,9 @@ TEST(CommandForm, EachSaveAsksItsRightAndOpensNoDialogWithoutIt)
         Commands::run(s.command);
         ASSERT_EQ(script.asked().size(), 1u) << s.command;
         EXPECT_EQ(script.asked()[0].kind, "saveFile");
-        EXPECT_EQ(script.asked()[0].details.value("dir").toString(), ProposedSaveName(title, letters));
+        // A proposed name without a folder opens in the folder where file dialogs open.
+        EXPECT_EQ(script.asked()[0].details.value("dir").toString(),
+                  platform::fileDialogStart(ProposedSaveName(title, letters)));
         EXPECT_EQ(script.asked()[0].details.value("filter").toString(),
                   QString("PELWARTH raport (*.%1)|*.%1").arg(letters));
         EXPECT_TRUE(QFile::exists(target)) << s.command;
@@ -316,7 +319,9 @@ TEST(CommandForm, ANewReportProposesItsCaptionBeforeAndAfterAPreview)
         script.cancel();
         Commands::run("acSaveAsRap");
         ASSERT_EQ(script.asked().size(), 1u);
-        EXPECT_EQ(script.asked()[0].details.value("dir").toString(), "Raport1.rap") << "previewed " << previewed;
+        EXPECT_EQ(script.asked()[0].details.value("dir").toString(),
+                  QDir(shell::ReportsDialogFolder()).filePath("Raport1.rap"))
+            << "previewed " << previewed;
     }
 }
 

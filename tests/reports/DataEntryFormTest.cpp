@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QFontMetrics>
 #include <gtest/gtest.h>
 
 using platform::MemTable;
@@ -240,6 +241,16 @@ TEST(DataEntryForm, BuildsPanelsByBandTopWithGridEditBoxesAndButtonRows)
     EXPECT_EQ(addButton->text(), "Dodaj");
     EXPECT_EQ(addButton->toolTip(), "Nowa pozycja");
     EXPECT_EQ(addButton->geometry(), QRect(300, 4, 80, 30));
+
+    // A title wider than its database text widens the column: the user reads all of it.
+    TFormGridColumn wide;
+    wide.FieldName = "NAZWA";
+    wide.Title = "Tekst_z_bazy_12";
+    wide.Width = 40;
+    wide.Font = grid->font();
+    grid->AddColumn(wide);
+    EXPECT_GE(grid->columnWidth(grid->Model().columnCount() - 1),
+              QFontMetrics(wide.Font).horizontalAdvance(wide.Title) + 4);
 }
 
 TEST(DataEntryForm, ReportWithoutDataSetsIsToldAndStillShown)
@@ -427,6 +438,22 @@ TEST(DataEntryForm, ButtonsRunTheirCommandsWithTheCursorPastEveryIdGiven)
         own->click();
     EXPECT_EQ(Rows(orders), "1 PIERWSZY;3 c*;4 d*;5 nowy*;6 nowy");
     EXPECT_EQ(form->FSqlCursor, 6);
+}
+
+TEST(DataEntryForm, AButtonOverAnEmptyTableFindsTheBlankRowItsEditStateAdds)
+{
+    FormReport r;
+    r.add->SetOnBeforeInsert(QStringLiteral("update qryOrders set NAZWA = 'pusty'"));
+    r.add->SetOnAfterInsert(QStringLiteral("insert into qryOrders (ID, NAZWA) values (:SqlCursor, 'nowy')"));
+    const auto form = r.Form();
+    MemTable& orders = Orders(*form);
+    ASSERT_TRUE(orders.isEmpty());
+    Button(*form, "btDodaj")->click();
+    EXPECT_EQ(Rows(orders), " pusty;1 nowy");
+    EXPECT_EQ(orders.state(), MemTable::State::Browse);
+    // a table with rows gets none
+    Button(*form, "btDodaj")->click();
+    EXPECT_EQ(Rows(orders), " pusty;1 pusty;3 nowy");
 }
 
 TEST(DataEntryForm, InsDelAndF4PressTheFormsOwnButtonsAndReachTheGrid)

@@ -7,17 +7,25 @@
 #include "reports/wizards/DataSetForm.h"
 #include "reports/wizards/DataSoursList.h"
 #include "reports/wizards/DataSourceEditing.h"
+#include "reports/wizards/WizardLogos.h"
 #include "shell/FormProgress.h"
 #include "shell/Globals.h"
 #include "shell/ModalResult.h"
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QLocale>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 using namespace wizardtest;
@@ -117,6 +125,22 @@ TEST(DataSourceWizard, ATableDataSourceThroughTheList)
     EXPECT_EQ(list.sgProps->rowCount(), 1);
 }
 
+TEST(DataSourceWizard, TheQueryBoxShowsTheBuildersWholeQuery)
+{
+    World w;
+    w.NewDesigner();
+    platform::ScriptedDialogs dialogs;
+    TfrmDataSet wizard;
+    UpToTheTable(wizard, 1, "ORDERS");
+    wizard.atVisualQuery1->ImportSQL("SELECT ORDERS.TITLE, ORDERS.REGION, ORDERS.AMOUNT FROM ORDERS "
+                                     "WHERE ORDERS.YEAR >= 2020 AND ORDERS.REGION = 'N' ORDER BY ORDERS.TITLE");
+    wizard.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(wizard.memSQL->toPlainText().contains("ORDER BY"));
+    // Every line in sight, ORDER BY included, without scrolling.
+    EXPECT_EQ(wizard.memSQL->verticalScrollBar()->maximum(), 0) << wizard.memSQL->toPlainText().toStdString();
+}
+
 TEST(DataSourceWizard, AQueryWithTwoTypedParameters)
 {
     World w;
@@ -181,6 +205,59 @@ TEST(DataSourceWizard, AQueryWithTwoTypedParameters)
     again.ButtonCancel();
 }
 
+TEST(DataSourceWizard, TheCalendarWritesItsDateOnLeavingOrADoubleClickNotOnAClick)
+{
+    World w;
+    w.NewDesigner();
+    platform::ScriptedDialogs dialogs;
+    TfrmDataSet wizard;
+    UpToTheTable(wizard, 1, "ORDERS");
+    wizard.atVisualQuery1->ImportSQL("SELECT ORDERS.TITLE FROM ORDERS WHERE ORDERS.YEAR >= :OD");
+    wizard.ButtonNext();
+    ASSERT_EQ(wizard.host.pcMain->currentWidget(), wizard.tsParams);
+    wizard.SetParamType(0, "Data");
+    wizard.SetParamValue(0, "2024-05-15"); // a Wednesday: its neighbours are in its week's row
+    wizard.show();
+    QApplication::setActiveWindow(&wizard);
+    wizard.dbgParams->setFocus();
+    wizard.dbgParams->setCurrentCell(0, 3);
+    ASSERT_TRUE(wizard.sbSetValue->isVisible());
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!format.contains("yyyy"))
+        format.replace("yy", "yyyy");
+    const auto value = [&] { return wizard.dbgParams->item(0, 3)->text(); };
+    auto* days = wizard.mcDate->findChild<QTableView*>();
+    ASSERT_TRUE(days);
+    const auto dayCell = [&](int step) {
+        const QModelIndex at = days->currentIndex();
+        return days->visualRect(days->model()->index(at.row(), at.column() + step)).center();
+    };
+
+    wizard.sbSetValue->click();
+    ASSERT_TRUE(wizard.mcDate->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return days->hasFocus(); }));
+    // a single click picks the day and writes nothing
+    QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, dayCell(1));
+    EXPECT_EQ(wizard.mcDate->selectedDate(), QDate(2024, 5, 16));
+    EXPECT_TRUE(wizard.mcDate->isVisible());
+    EXPECT_EQ(value(), "2024-05-15");
+    // a double click writes it and closes the calendar
+    QTest::mouseDClick(days->viewport(), Qt::LeftButton, {}, dayCell(0));
+    EXPECT_FALSE(wizard.mcDate->isVisible());
+    EXPECT_EQ(value(), QDate(2024, 5, 16).toString(format));
+
+    // leaving the calendar writes the day picked last
+    wizard.sbSetValue->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return days->hasFocus(); }));
+    QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, dayCell(1));
+    EXPECT_EQ(value(), QDate(2024, 5, 16).toString(format));
+    wizard.dbgParams->setFocus();
+    EXPECT_FALSE(wizard.mcDate->isVisible());
+    EXPECT_EQ(value(), QDate(2024, 5, 17).toString(format));
+    EXPECT_TRUE(dialogs.asked().empty());
+    wizard.ButtonCancel();
+}
+
 TEST(DataSourceWizard, TheTestQueryRunsOnlyWhenAskedNeverWhileAFileLoads)
 {
     World w;
@@ -223,9 +300,12 @@ TEST(DataSourceWizard, ADetailTableJoinedOnTwoFieldsFollowsItsMaster)
     ASSERT_TRUE(orders);
 
     const auto makeDetail = [&](TfrmDataSet& wizard, const QString& name) {
+        EXPECT_EQ(wizard.Logos->parentWidget(), wizard.tsStart);
         UpToTheTable(wizard, 0, "LINES");
+        EXPECT_EQ(wizard.Logos->parentWidget(), wizard.tsTable); // the logos follow "Dalej"...
         wizard.ButtonNext();
         ASSERT_EQ(wizard.host.pcMain->currentWidget(), wizard.tsMasterDetail);
+        EXPECT_EQ(wizard.Logos->parentWidget(), wizard.tsTable); // ...but not onto the master/detail page
         EXPECT_EQ(wizard.cbIndex->itemText(0), "(wszystkie pola)");
         wizard.cbIndex->setCurrentText("IDX_LINES_KEY");
         ASSERT_EQ(wizard.lbIndexFields->count(), 2);

@@ -12,6 +12,7 @@
 #include "shell/MainHooks.h"
 #include "shell/ModalResult.h"
 #include "shell/fmain.h"
+#include "DesignerFixture.h"
 #include "TestSupport.h"
 #include <QFile>
 #include <QMdiArea>
@@ -23,68 +24,7 @@
 #include <QToolBar>
 #include <gtest/gtest.h>
 
-namespace {
-
-// A designer on a report with two bands: labels A, B, C on the first, D on the second.
-struct Designer {
-    QPointer<TfrmRaportDesigner> window;
-    QWidget* band1 = nullptr;
-    QWidget* band2 = nullptr;
-    TQRControl* a = nullptr;
-    TQRControl* b = nullptr;
-    TQRControl* c = nullptr;
-    TQRControl* d = nullptr;
-
-    Designer()
-    {
-        RegisterReportClasses();
-        shell::Hooks() = shell::MainHooks{};
-        shell::PendingInsertTool = -1;
-        auto report = std::make_unique<TQuickRepExt>();
-        report->SetName(QStringLiteral("PROJEKT"));
-        band1 = report->CreateQRControl("TQRBandExt", nullptr, 0, 40);
-        band2 = report->CreateQRControl("TQRBandExt", nullptr, 0, 120);
-        a = report->CreateQRControl("TQRLabelExt", band1, 10, 5);
-        b = report->CreateQRControl("TQRLabelExt", band1, 100, 5);
-        c = report->CreateQRControl("TQRLabelExt", band1, 200, 10);
-        d = report->CreateQRControl("TQRLabelExt", band2, 10, 5);
-        window = new TfrmRaportDesigner(std::move(report));
-        window->resize(500, 400);
-        window->show();
-    }
-    ~Designer()
-    {
-        delete window.data();
-        shell::Hooks() = shell::MainHooks{};
-        shell::PendingInsertTool = -1;
-    }
-    TQuickRepExt* report() const { return window->QuickRepExt(); }
-    TGrabMenagerList& gml() const { return window->GML(); }
-    QList<QWidget*> selection() const
-    {
-        QList<QWidget*> s;
-        for (int i = 0; i < gml().Count(); ++i)
-            s << gml().GetControl(i);
-        return s;
-    }
-    TGrabCtrlStyle style(int i = 0) const { return gml().Menager(i)->GrabControl(gpN)->Style(); }
-};
-
-void Click(QWidget* w, QPoint p = {3, 3}, Qt::KeyboardModifiers mods = {})
-{
-    QTest::mousePress(w, Qt::LeftButton, mods, p);
-    QTest::mouseRelease(w, Qt::LeftButton, mods, p);
-}
-
-void Drag(QWidget* w, QPoint from, const QList<QPoint>& path)
-{
-    QTest::mousePress(w, Qt::LeftButton, {}, from);
-    for (const QPoint& p : path)
-        QTest::mouseMove(w, p);
-    QTest::mouseRelease(w, Qt::LeftButton, {}, path.isEmpty() ? from : path.last());
-}
-
-} // namespace
+using namespace designertest;
 
 TEST(DesignerWindow, CreationSelectsTheReportAndTakesTheFirstSnapshot)
 {
@@ -293,9 +233,9 @@ TEST(DesignerWindow, UndoAndRepeatWalkTheEditsBothWays)
     // A new edit after an undo drops what could have been repeated; restored controls are hooked again.
     t.window->UndoEdit();
     QWidget* a = qobject_cast<QWidget*>(t.report()->FindComponent("Tekst_0")->Object());
-    Drag(a, {5, 5}, {{5, 45}}); // a: (30,5) -> (30,45)
+    Drag(a, {5, 5}, {{5, 15}}); // a: (30,5) -> (30,15)
     t.window->RepeatEdit();
-    EXPECT_EQ(posOfA(), QPoint(30, 45));
+    EXPECT_EQ(posOfA(), QPoint(30, 15));
     t.window->UndoEdit();
     EXPECT_EQ(posOfA(), QPoint(30, 5));
 }
@@ -344,6 +284,7 @@ TEST(DesignerWindow, AHandleDraggedThroughTheWindowSystemResizesItsControlAtEver
 TEST(DesignerWindow, HandleResizeOfASelectedControlCanBeUndone)
 {
     Designer t;
+    const QSize before = t.a->size(); // the size of its text
     Click(t.a);
     TGrabControl* handle = t.gml().Menager(0)->GrabControl(gpSE);
     QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(3, 3));
@@ -357,7 +298,7 @@ TEST(DesignerWindow, HandleResizeOfASelectedControlCanBeUndone)
     EXPECT_EQ(inspector.RowText(inspector.RowOf(QString::fromUtf8("Szerokość"))), QStringLiteral("100"));
     EXPECT_EQ(inspector.RowText(inspector.RowOf(QString::fromUtf8("Wysokość"))), QStringLiteral("40"));
     t.window->UndoEdit();
-    EXPECT_EQ(qobject_cast<QWidget*>(t.report()->FindComponent("Tekst_0")->Object())->size(), QSize(64, 17));
+    EXPECT_EQ(qobject_cast<QWidget*>(t.report()->FindComponent("Tekst_0")->Object())->size(), before);
 }
 
 TEST(DesignerWindow, KeyTable)
@@ -470,8 +411,9 @@ TEST(DesignerWindow, CloseQuestion)
         EXPECT_EQ(!closed, c.stillOpen) << c.name;
         EXPECT_EQ(!t.window.isNull(), c.stillOpen) << c.name;
         ASSERT_GE(script.asked().size(), 1u);
+        // A report never saved is named by its window (here a file name the caller gave it).
         EXPECT_EQ(script.asked()[0].text,
-                  "Zapisać Raport w obecnej postaci do " + (c.caption.isEmpty() ? file : c.caption) + "?");
+                  "Zapisać Raport " + (c.caption.isEmpty() ? file : c.caption) + " w obecnej postaci?");
         QString target = file;
         if (QString(c.name).contains("without extension"))
             target = tmp.file("raport.rap");

@@ -7,6 +7,7 @@
 #include "platform/MemTable.h"
 #include "reports/designer/RaportDesigner.h"
 #include "reports/export/ExportFields.h"
+#include "reports/export/ExportWriters.h"
 #include "reports/export/QrExportDataSet.h"
 #include "reports/ReportClasses.h"
 #include "shell/fmain.h"
@@ -288,6 +289,20 @@ TEST_F(ExportWindow, CopyExportWritesEveryFormatReadBack)
     EXPECT_TRUE(sheet.contains("<Cell ss:StyleID=\"n1\"><Data ss:Type=\"Number\">1234.5</Data></Cell>"))
         << sheet.toStdString();
     EXPECT_TRUE(sheet.contains("<Style ss:ID=\"n1\"><NumberFormat ss:Format=\"0.0000\"/></Style>"));
+
+    // The columns carry the display formats "#.0000" and "#"; a zero and 0.5 still show their units
+    // digit (above: "0" and "0,5000"), in the files as in the spreadsheet's number formats.
+    QStringList formats;
+    for (const TExportColumn& c : Window(*report).LocalColumns())
+        formats << c.DisplayFormat;
+    EXPECT_EQ(formats, QStringList({"", "#.0000", "#", "#.0000", "", ""}));
+    const struct {
+        const char *format, *shown;
+    } shown[] = {{"#", "0"},      {"#.0000", "0.0000"},     {"#.00", "0.00"},
+                 {".00", "0.00"}, {"#,##0.00", "#,##0.00"}, {"'#'#", "'#'0"},
+                 {"", ""}};
+    for (const auto& c : shown)
+        EXPECT_EQ(ShownNumberFormat(c.format), c.shown) << c.format;
 }
 
 TEST_F(ExportWindow, ADataSetWithoutRowsExportsNoColumns)

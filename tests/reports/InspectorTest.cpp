@@ -1,5 +1,6 @@
 // The property inspector on a real designer: its rows, values and lists, and values edited in it.
 #include "engine/generation/QRGenerator.h"
+#include "engine/model/QRPage.h"
 #include "engine/output/QRPageDump.h"
 #include "platform/Dialogs.h"
 #include "platform/data/ADODataSet.h"
@@ -12,6 +13,7 @@
 #include "reports/inspector/ComponentBox.h"
 #include "reports/inspector/FramePanel.h"
 #include "reports/inspector/InspectorVocabulary.h"
+#include "reports/inspector/PropertyValues.h"
 #include "reports/inspector/RepMenager.h"
 #include "GUI/Commands.h"
 #include "engine/output/QRPreview.h"
@@ -23,6 +25,8 @@
 #include "ReportFixtures.h"
 #include "TestSupport.h"
 #include <QApplication>
+#include <QFontDialog>
+#include <QFontInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -362,6 +366,45 @@ TEST(Inspector, ColourNamesAndTheColourDialog)
     EXPECT_EQ(t.text("Kolor"), "8388608");
 }
 
+TEST(Inspector, TheFontDialogStartsAtTheControlsFontAndSetsItsColourToo)
+{
+    Inspector t;
+    auto* labelFont = t.l1->property("Font").value<TFont*>();
+    labelFont->SetSize(12);
+    labelFont->SetStyle(QR::fsBold);
+    labelFont->SetColor(8388608); // navy
+    Inspector::click(t.l1);
+    platform::ScriptedDialogs dialogs;
+    QFont preset;
+    QString presetColour;
+    dialogs.answerWith([&](const platform::Question& q) {
+        auto* dialog = qobject_cast<QDialog*>(q.details.value("dialog").value<QObject*>());
+        auto* fonts = dialog ? dialog->findChild<QFontDialog*>() : nullptr;
+        auto* colour = dialog ? dialog->findChild<QPushButton*>("btColor") : nullptr;
+        if (!fonts || !colour)
+            return platform::Answer{};
+        preset = fonts->currentFont();
+        presetColour = colour->text();
+        colour->click(); // the colour dialog answers red
+        fonts->setCurrentFont(QFont(QStringLiteral("DejaVu Serif"), 16));
+        return platform::Answer{1, fonts->currentFont().toString(), {{"color", colour->text()}}};
+    });
+    dialogs.answerText("#ff0000");
+    t.selectRow("Czcionka");
+    t.insp.ActionButtonClick();
+    EXPECT_EQ(dialogs.remaining(), 0);
+    // What the dialog showed: the control's font (as the font standing in for it here) and colour.
+    EXPECT_EQ(preset.family(), QFontInfo(QFont(QStringLiteral("Arial"))).family());
+    EXPECT_EQ(preset.pointSize(), 12);
+    EXPECT_TRUE(preset.bold());
+    EXPECT_FALSE(preset.italic()) << "the style shown is the control's own";
+    EXPECT_EQ(presetColour, "#000080");
+    const auto* font = t.l1->property("Font").value<TFont*>();
+    EXPECT_EQ(font->Name(), "DejaVu Serif");
+    EXPECT_EQ(font->Size(), 16);
+    EXPECT_EQ(font->Color(), 255) << "red";
+}
+
 TEST(Inspector, FontPictureAndLinesComeFromTheirDialogs)
 {
     testsupport::TempDir dir;
@@ -582,4 +625,37 @@ TEST(Inspector, PreviewHidesItAndBringsItBackOnItsFirstRowAndF12ShowsIt)
         delete w;
     main.reset();
     shell::Hooks() = shell::MainHooks{};
+}
+
+// "nan" and "inf" read as numbers, but a report file cannot hold them: the typed value is refused with
+// the inspector's message, and the page keeps its size.
+TEST(Inspector, ANumberThatIsNoFiniteNumberIsRefused)
+{
+    TQRPage page;
+    for (const char* property : {"Width", "TopMargin", "ColumnSpace"}) {
+        const inspector::TPropertyDescriptor* d = inspector::FindPropertyDescriptor(&TQRPage::staticMetaObject,
+                                                                                    property);
+        ASSERT_NE(d, nullptr) << property;
+        ASSERT_EQ(d->kind, inspector::TTypeKind::Float) << property;
+        for (const char* typed : {"nan", "NaN", "inf", "-inf", "1e999", "abc"}) {
+            try {
+                inspector::WriteValue(&page, *d, inspector::ParseTypedText(*d, QString::fromLatin1(typed)));
+                ADD_FAILURE() << property << " took " << typed;
+            } catch (const inspector::EPropertyError& e) {
+                EXPECT_EQ(e.Message(), QString("\"%1\" nie jest poprawną liczbą.").arg(typed));
+            }
+        }
+        EXPECT_EQ(inspector::ParseTypedText(*d, "12,5").toDouble(), 12.5);
+    }
+    EXPECT_EQ(page.Width(), 210);
+    EXPECT_EQ(page.TopMargin(), 10);
+    // a typed text is quoted shortened
+    const inspector::TPropertyDescriptor* width = inspector::FindPropertyDescriptor(&TQRPage::staticMetaObject,
+                                                                                    "Width");
+    try {
+        inspector::ParseTypedText(*width, QString(60000, 'x'));
+        ADD_FAILURE();
+    } catch (const inspector::EPropertyError& e) {
+        EXPECT_LT(e.Message().size(), 400);
+    }
 }

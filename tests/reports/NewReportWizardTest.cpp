@@ -11,6 +11,7 @@
 #include "reports/designer/RaportDesigner.h"
 #include "reports/wizards/DataSetForm.h"
 #include "reports/wizards/RepKreator.h"
+#include "reports/wizards/WizardLogos.h"
 #include "shell/Globals.h"
 #include "shell/ModalResult.h"
 #include <QAbstractButton>
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTabWidget>
+#include <QLabel>
 #include <gtest/gtest.h>
 
 using namespace wizardtest;
@@ -86,10 +88,20 @@ TEST(NewReportWizard, EmptyAndBandsOnly)
     TfrmRepKreator wizard;
     wizard.ButtonNext(); // no kind: nothing
     EXPECT_EQ(wizard.result(), 0);
+    // the three logo pictures stand on the page shown, below what it holds
+    EXPECT_EQ(wizard.Logos->parentWidget(), wizard.tsQRKind);
+    for (const QLabel* logo : {wizard.Logos->imLogo, wizard.Logos->ImLogo1, wizard.Logos->ImLogo2})
+        EXPECT_FALSE(logo->pixmap().isNull()) << logo->objectName().toStdString();
     wizard.ChooseKind(1);
     EXPECT_EQ(wizard.host.pcMain->currentWidget(), wizard.tsQRElems);
+    EXPECT_EQ(wizard.Logos->parentWidget(), wizard.tsQRElems);
+    wizard.show();
+    EXPECT_TRUE(wizard.Logos->imLogo->isVisible());
+    EXPECT_GE(wizard.Logos->geometry().top(), wizard.cbPageFootre->geometry().bottom());
+    wizard.hide();
     EXPECT_TRUE(wizard.cbDetail->isEnabled());
     wizard.ButtonBack();
+    EXPECT_EQ(wizard.Logos->parentWidget(), wizard.tsQRKind);
     wizard.ButtonBack(); // on the first page: the kind is forgotten
     EXPECT_EQ(wizard.iClickedFlag, 255);
     wizard.ButtonNext();
@@ -239,16 +251,18 @@ TEST(NewReportWizard, FieldsThatDoNotFitStartANewRow)
             if (a != b)
                 EXPECT_FALSE(qobject_cast<TQRControl*>(a)->Bounds().intersects(qobject_cast<TQRControl*>(b)->Bounds()));
 
-    // A memo field gets a rich text; a field no control shows gets none.
+    // A memo field gets a rich text; a field no control shows gets none, and the user is told its name.
     TfrmRepKreator notes;
     notes.ChooseKind(2);
     dialogs.answerWith(TableSource("NOTATKI", "Notatki"));
     notes.ButtonNext();
     Choose(notes.lbMasterFields, {"TRESC", "OBRAZ"});
     notes.ButtonNext();
+    dialogs.answerResult(shell::mrOk);
     report = notes.CreateReport();
     ASSERT_TRUE(report);
     EXPECT_EQ(Placed(*report, BandOf(*report, QR::rbDetail)), QStringList({"TQRDBRichTextExt:TRESC"}));
+    EXPECT_TRUE(dialogs.asked().back().text.contains("OBRAZ (Blob)")) << dialogs.asked().back().text.toStdString();
 }
 
 TEST(NewReportWizard, OpeningAReportOrATemplate)
@@ -264,6 +278,7 @@ TEST(NewReportWizard, OpeningAReportOrATemplate)
     ASSERT_TRUE(report);
     EXPECT_EQ(report->Bands().size(), 2u);
     EXPECT_EQ(shell::LastReportFile, file);
+    EXPECT_EQ(dialogs.asked().back().details.value("filterIndex").toInt(), 1); // the report filter
     dialogs.cancel();
     report = wizard.CreateReport();
     ASSERT_TRUE(report);
@@ -282,6 +297,9 @@ TEST(NewReportWizard, OpeningAReportOrATemplate)
     report = templ.CreateReport();
     ASSERT_TRUE(report);
     EXPECT_EQ(dialogs.asked().back().details.value("dir").toString(), w.tmp.path() + "/Formularze");
+    EXPECT_EQ(dialogs.asked().back().details.value("filter").toString(),
+              "PELWARTH raport (*.rap)|*.rap|PELWARTH szablon raport (*.szb)|*.szb");
+    EXPECT_EQ(dialogs.asked().back().details.value("filterIndex").toInt(), 2); // the template filter
     EXPECT_EQ(templ.FileName, file);
 }
 

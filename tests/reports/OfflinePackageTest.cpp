@@ -1,9 +1,8 @@
 // Offline packages over a remote SQLite database reached through the SQLite ODBC driver: saving,
 // opening with and without the remote database, refreshing, every result code from its cause,
 // and a refresh killed half-way.
-#include "DataSetFixture.h"
+#include "PackageFixture.h"
 #include "ReportFixtures.h"
-#include "TestSupport.h"
 #include "GUI/Commands.h"
 #include "engine/model/QRBands.h"
 #include "engine/output/QRPreview.h"
@@ -21,6 +20,7 @@
 #include "reports/package/PackageDatabase.h"
 #include "reports/package/TableCopy.h"
 #include "platform/Dialogs.h"
+#include "shell/ADODBLogic.h"
 #include "shell/FormProgress.h"
 #include "shell/MainHooks.h"
 #include "shell/ModalResult.h"
@@ -40,179 +40,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+using namespace olptest;
+
 namespace {
 
-const QString kQuerySql = QStringLiteral(
-    "SELECT z.ID, k.NAZWA, z.KWOTA, z.UWAGI, z.OPIS FROM ZAMOWIENIA z JOIN KLIENCI k ON k.ID = z.KLIENT ORDER BY z.ID");
-
-// The remote database: three tables, the orders with a value of every kind the copy maps.
-void CreateRemote(const QString& file)
-{
-    datatest::Exec(file, {
-                             "CREATE TABLE MIASTA (ID INTEGER, NAZWA VARCHAR(30))",
-                             "INSERT INTO MIASTA VALUES (1, 'Kraków'), (2, 'Łódź'), (3, 'Gdańsk')",
-                             "CREATE TABLE KLIENCI (ID INTEGER, NAZWA VARCHAR(40))",
-                             "INSERT INTO KLIENCI VALUES (1, 'Zażółć Sp. z o.o.'), (2, 'Gęś')",
-                             "CREATE TABLE ZAMOWIENIA (ID INTEGER, KLIENT INTEGER, KWOTA DOUBLE, ILOSC SMALLINT, "
-                             "DUZA BIGINT, DZIEN DATE, GODZINA TIME, CHWILA TIMESTAMP, UWAGI TEXT, PLIK BLOB, "
-                             "ZAPLACONE BIT, OPIS VARCHAR(20))",
-                             "INSERT INTO ZAMOWIENIA VALUES (1, 1, 30.25, 3, 9000000000, '2024-05-01', '12:30:15', "
-                             "'2024-05-01 10:00:00.123', 'uwagi łódź', X'00FF10', 1, 'pierwsze')",
-                             "INSERT INTO ZAMOWIENIA (ID, KLIENT) VALUES (2, 2)",
-                             "INSERT INTO ZAMOWIENIA VALUES (3, 1, -0.5, -2, -1, '1999-12-31', '00:00:00', "
-                             "'1999-12-31 23:59:59', '', X'', 0, 'trzecie')",
-                         });
-}
-
-// A report with a table over MIASTA, a query over KLIENCI and ZAMOWIENIA (the report's data set,
-// printed by a detail band) and a label.
-std::unique_ptr<TQuickRepExt> MakePackageReport(const QString& connection)
-{
-    RegisterReportClasses();
-    auto report = std::make_unique<TQuickRepExt>();
-    report->SetName(QStringLiteral("PROJEKT"));
-    auto* title = qobject_cast<TQRBandExt*>(report->CreateQRControl("TQRBandExt", nullptr, 0, 0));
-    auto* label = qobject_cast<TQRLabelExt*>(report->CreateQRControl("TQRLabelExt", title, 10, 5));
-    label->SetCaption(QStringLiteral("stary"));
-    auto* detail = qobject_cast<TQRBandExt*>(report->CreateQRControl("TQRBandExt", nullptr, 0, 60));
-    detail->SetBandType(QR::rbDetail);
-    auto* table = new TADOTable;
-    report->InsertComponent(table);
-    table->SetName(QStringLiteral("tblMiasta"));
-    table->SetTableName(QStringLiteral("MIASTA"));
-    table->SetConnectionString(connection);
-    auto* query = new TADOQuery;
-    report->InsertComponent(query);
-    query->SetName(QStringLiteral("qZam"));
-    query->SetSQLText(kQuerySql);
-    query->SetConnectionString(connection);
-    auto* text = qobject_cast<TQRDBTextExt*>(report->CreateQRControl("TQRDBTextExt", detail, 10, 5));
-    text->SetDataSet(query);
-    text->SetDataField(QStringLiteral("NAZWA"));
-    report->SetDataSet(query);
-    return report;
-}
-
-TADOQuery* Query(const TQuickRepExt& r)
-{
-    return qobject_cast<TADOQuery*>(r.FindComponent(QStringLiteral("qZam"))->Object());
-}
-
-TADOTable* Table(const TQuickRepExt& r)
-{
-    for (TComponent* c : r.Components())
-        if (auto* t = qobject_cast<TADOTable*>(c->Object()))
-            return t;
-    return nullptr;
-}
-
-TQRLabelExt* Label(const TQuickRepExt& r)
-{
-    for (TComponent* c : r.Components())
-        if (auto* l = qobject_cast<TQRLabelExt*>(c->Object()))
-            return l;
-    return nullptr;
-}
-
-// Every row of an open data set, values as text, fields separated by "|".
-QStringList Rows(TDataSet& ds)
-{
-    QStringList rows;
-    for (ds.First(); !ds.Eof(); ds.Next()) {
-        QStringList values;
-        for (int i = 0; i < ds.FieldCount(); ++i)
-            values << (ds.FieldValue(i).isNull() ? QStringLiteral("NULL") : ds.FieldValue(i).toString());
-        rows << values.join(u'|');
-    }
-    return rows;
-}
-
-// Runs a statement on a package and gives its rows as text.
-QStringList PackageRows(const QString& package, const QString& sql)
-{
-    QStringList rows;
-    {
-        QSqlDatabase db = platform::Firebird::open(QStringLiteral("olp-test"), platform::FbConnectParams(package));
-        QSqlQuery q(db);
-        EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
-        while (q.next()) {
-            QStringList values;
-            for (int i = 0; i < q.record().count(); ++i) {
-                const QVariant v = q.value(i);
-                values << (v.isNull()                            ? QStringLiteral("NULL")
-                           : v.typeId() == QMetaType::QByteArray ? QString::fromLatin1(v.toByteArray().toHex())
-                           : v.typeId() == QMetaType::QDateTime  ? v.toDateTime().toString(Qt::ISODateWithMs)
-                           : v.typeId() == QMetaType::QTime      ? v.toTime().toString(Qt::ISODateWithMs)
-                                                                 : v.toString());
-            }
-            rows << values.join(u'|');
-        }
-    }
-    platform::Firebird::close(QStringLiteral("olp-test"));
-    return rows;
-}
-
-void ExecOnPackage(const QString& package, const QString& sql)
-{
-    {
-        QSqlDatabase db = platform::Firebird::open(QStringLiteral("olp-test"), platform::FbConnectParams(package));
-        QSqlQuery q(db);
-        EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
-    }
-    platform::Firebird::close(QStringLiteral("olp-test"));
-}
-
-// What a package holds: its template and data-set rows (the file's bytes change with every
-// attachment, which counts transactions in it).
-QStringList PackageContent(const QString& package)
-{
-    QStringList content = PackageRows(package,
-                                      "select id, tag_, dataset_name, table_name, sql, data_set from tDataSet");
-    if (!PackageRows(package, "select 1 from rdb$relations where rdb$relation_name = 'TREPTEMPLATE'").isEmpty())
-        content += PackageRows(package, "select rep_template, data_ from tRepTemplate");
-    return content;
-}
-
-class OfflinePackage : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        platform::setConfigDir(tmp.file("cfg"));
-        RegisterReportClasses();
-        ReportHolder() = TReportHolder();
-        datatest::UseTestOdbcConfig();
-        QDir().mkpath(tmp.file("zdalna"));
-        CreateRemote(remote());
-    }
-    void TearDown() override { platform::setConfigDir({}); }
-
-    QString remote() const { return tmp.file("zdalna/firma.db"); }
-    QString connection() const { return datatest::OdbcString(remote()); }
-    QString package() const { return tmp.file("pakiety/sprzedaz.olp"); }
-    // The remote database's folder goes away (nothing can create the file there) and comes back.
-    void HideRemote() { ASSERT_TRUE(QDir().rename(tmp.file("zdalna"), tmp.file("zdalna_off"))); }
-    void ShowRemote() { ASSERT_TRUE(QDir().rename(tmp.file("zdalna_off"), tmp.file("zdalna"))); }
-    // The package folder's files, hidden ones included.
-    QStringList PackageFolder() const
-    {
-        return QDir(tmp.file("pakiety")).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    }
-    // Saves the report as the package.
-    void SavePackage()
-    {
-        QDir().mkpath(tmp.file("pakiety"));
-        auto report = MakePackageReport(connection());
-        ASSERT_EQ(report->SaveAsOLP(package()), 0) << report->OLPErrorText().toStdString();
-    }
-    std::unique_ptr<TQuickRepExt> Open() const
-    {
-        auto report = std::make_unique<TQuickRepExt>();
-        report->LoadQR(package());
-        return report;
-    }
-
-    testsupport::TempDir tmp;
-};
+class OfflinePackage : public PackageTest {};
 
 } // namespace
 
@@ -382,7 +214,7 @@ TEST_F(OfflinePackage, TableNamesFromTheQueryNeverReachThePackagesOwnTables)
     EXPECT_TRUE(PackageFolder().isEmpty());
 }
 
-TEST_F(OfflinePackage, ColumnTypesOfTheRemoteFieldTypes)
+TEST(OfflinePackageColumns, ColumnTypesOfTheRemoteFieldTypes)
 {
     const struct {
         const char* type;
@@ -455,12 +287,19 @@ QString RunChild(const QStringList& environment, int killAt = 0)
 }
 
 // The other end of RunChild: saves a package under a file-size limit (a full disk), or refreshes
-// one and stops dead once the table copy is under way.
+// one (and with OLP_STOP stops dead once the table copy is under way). It has a users database of its
+// own with the alias to OLP_CONNECTION.
 TEST(OfflinePackageChild, DISABLED_Run)
 {
+    testsupport::TempDir own;
+    testsupport::UsersDb users{own};
     platform::setConfigDir(qEnvironmentVariable("OLP_CONFIG"));
     datatest::UseTestOdbcConfig();
     RegisterReportClasses();
+    users.open(2);
+    shell::Settings();
+    shell::ADOLogic()->AddAlias(QStringLiteral("FIRMA"), qEnvironmentVariable("OLP_CONNECTION"));
+    shell::ADOLogic()->SaveAliases();
     const QString mode = qEnvironmentVariable("OLP_MODE");
     const QString package = qEnvironmentVariable("OLP_PACKAGE");
     if (mode == "save") {
@@ -471,38 +310,48 @@ TEST(OfflinePackageChild, DISABLED_Run)
         const rlimit rl{limit, limit};
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &rl), 0);
         const int code = report->SaveAsOLP(package);
-        printf("code=%d\n", code);
+        printf("code=%d\nreason=%s\n", code, report->OLPErrorText().toUtf8().constData());
+        shell::FreeSettings();
         return;
     }
     shell::TFormProgress progress;
-    QObject::connect(progress.ProgressBar1, &QProgressBar::valueChanged, [](int value) {
-        if (value <= 0)
-            return;
-        printf("halfway\n");
-        fflush(stdout);
-        for (;;)
-            pause();
-    });
+    if (qEnvironmentVariableIsSet("OLP_STOP"))
+        QObject::connect(progress.ProgressBar1, &QProgressBar::valueChanged, [](int value) {
+            if (value <= 0)
+                return;
+            printf("halfway\n");
+            fflush(stdout);
+            for (;;)
+                pause();
+        });
     auto report = std::make_unique<TQuickRepExt>();
     report->LoadQR(package);
     Label(*report)->SetCaption(QStringLiteral("nowy"));
     printf("code=%d\n", report->UpdateOLP(package, true));
+    report.reset();
+    shell::FreeSettings();
 }
 
-TEST_F(OfflinePackage, ARefreshKilledHalfWayLeavesThePackageAsItWas)
+TEST_F(OfflinePackage, ARefreshKilledHalfWayLeavesThePackageAsItWasAndTheNextRefreshItsLeftoversNot)
 {
     SavePackage();
     // Enough rows that the synchronised copy is still running when it is killed.
     datatest::Exec(remote(), {"WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 20100) "
                               "INSERT INTO ZAMOWIENIA (ID, KLIENT, OPIS) SELECT i, 1, 'wiersz' FROM n"});
     const QStringList before = PackageContent(package());
-    const QString out = RunChild({"OLP_MODE=refresh", "OLP_PACKAGE=" + package(), "OLP_CONFIG=" + tmp.file("cfg")}, 1);
+    const QStringList child{"OLP_MODE=refresh", "OLP_PACKAGE=" + package(), "OLP_CONFIG=" + tmp.file("cfg"),
+                            "OLP_CONNECTION=" + connection()};
+    const QString out = RunChild(child + QStringList{"OLP_STOP=1"}, 1);
     ASSERT_TRUE(out.contains("halfway")) << out.toStdString();
     EXPECT_FALSE(out.contains("code=")) << out.toStdString();
     EXPECT_EQ(PackageContent(package()), before);
     EXPECT_EQ(TQuickRepExt().Verify(package(), 0), 0);
-    auto report = Open();
-    EXPECT_EQ(Label(*report)->Caption(), "stary");
+    EXPECT_EQ(Label(*Open())->Caption(), "stary");
+    // The killed run's work is left beside the package; the next run's refresh takes it away.
+    EXPECT_GT(PackageFolder().size(), 1) << PackageFolder().join(' ').toStdString();
+    EXPECT_TRUE(RunChild(child).contains("code=0"));
+    EXPECT_EQ(PackageFolder(), QStringList{"sprzedaz.olp"});
+    EXPECT_EQ(Label(*Open())->Caption(), "nowy");
 }
 
 TEST_F(OfflinePackage, EveryResultCodeFromItsCause)
@@ -543,6 +392,9 @@ TEST_F(OfflinePackage, EveryResultCodeFromItsCause)
         const QString out = RunChild({"OLP_MODE=save", "OLP_PACKAGE=" + target, "OLP_CONNECTION=" + connection(),
                                       "OLP_LIMIT=" + QString::number(limit), "OLP_CONFIG=" + tmp.file("cfg")});
         EXPECT_TRUE(out.contains("code=" + QString::number(code))) << code << out.toStdString();
+        // The reason names the file the user chose, never the program's own work file.
+        EXPECT_TRUE(out.contains(target)) << out.toStdString();
+        EXPECT_FALSE(out.contains(".tmp")) << out.toStdString();
         EXPECT_FALSE(QFile::exists(target));
     }
     // 6: a query's SQL longer than its column; the report is put back as it was.
@@ -700,6 +552,8 @@ TEST_F(OfflinePackage, TheCommandsSaveANewPackageAndRefreshItAndSoDoesTheDesigne
         EXPECT_TRUE(script.asked()[2].text.startsWith("Plik został zapisany.\r\nNiedostępne źródła zdalne: "));
         EXPECT_TRUE(script.asked()[2].text.endsWith(". Pakiet zachował ich poprzednie dane."));
     }
+    // A change after that save is asked about when the window closes, and refreshes the package.
+    Label(*designer->QuickRepExt())->SetCaption(QStringLiteral("po zapisie"));
     {
         platform::ScriptedDialogs script;
         script.answerResult(mrYes).answerResult(mrYes).answerResult(mrOk);
@@ -708,7 +562,7 @@ TEST_F(OfflinePackage, TheCommandsSaveANewPackageAndRefreshItAndSoDoesTheDesigne
         EXPECT_TRUE(script.asked()[2].text.contains("qZam"));
         EXPECT_TRUE(script.asked()[2].text.startsWith("Niedostępne źródła zdalne: "));
     }
-    EXPECT_EQ(Label(*Open())->Caption(), "przy zamknięciu");
+    EXPECT_EQ(Label(*Open())->Caption(), "po zapisie");
     for (QMdiSubWindow* w : main->MdiArea()->subWindowList())
         delete w;
     main.reset();

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QFile>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -143,6 +144,21 @@ TEST(TextEditor, FilesLoadAsTextAndAFailureKeepsTheLines)
     EXPECT_TRUE(dialogs.asked()[0].text.startsWith(" Wystąpił błąd, przy próbie wczytania pliku !  Treść błędu =  "));
     EXPECT_GT(dialogs.asked()[0].text.size(), 62) << "the failure's own text follows";
     EXPECT_EQ(editor.Lines(), QStringList({"zostaje"}));
+}
+
+TEST(AlignPalette, ItsWholeTitleShowsAndTheDialogsOfTheMainWindowCanRiseAboveIt)
+{
+    QWidget main;
+    TfrmAligin palette(&main);
+    palette.show();
+    EXPECT_TRUE(palette.windowFlags().testFlag(Qt::Tool)) << "above the main window it belongs to";
+    EXPECT_FALSE(palette.windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "not above every window";
+    QFont title = palette.font();
+    title.setBold(true);
+    // Room for "Wyrównywanie" beside the title bar's icon and buttons.
+    EXPECT_GE(palette.width(), QFontMetrics(title).horizontalAdvance(palette.windowTitle()) + 100);
+    for (QToolButton* button : palette.Buttons())
+        EXPECT_TRUE(palette.rect().contains(button->geometry())) << button->objectName().toStdString();
 }
 
 TEST(AlignPalette, ButtonsAlignTheActiveSelectionAfterASnapshot)

@@ -103,10 +103,11 @@ TEST_F(ADODBLogicTest, NewAliasesAreStoredWithTheSysdbaSettingAndReadBack)
     EXPECT_TRUE(shown[0].AliasEnabled);
     EXPECT_EQ(Settings()->ActiveAlias(), "KADRY");
     EXPECT_EQ(NewAlias("Place", "Provider=MSDASQL.1;Persist Security Info=False;Data Source=TolvidarTest"), "Place");
+    // The rows hold the program family's fixed default, never the site's SYSDBA password.
     EXPECT_EQ(StoredAliases(),
-              QStringList({"KADRY|" + SalesOdbc() + "|SYSDBA|zmienione-haslo",
+              QStringList({"KADRY|" + SalesOdbc() + "|SYSDBA|plumtrove",
                            "Place|Provider=MSDASQL.1;Persist Security Info=False;Data Source=TolvidarTest|SYSDBA|"
-                           "zmienione-haslo"}));
+                           "plumtrove"}));
 
     FreeSettings();
     QStringList names;
@@ -155,7 +156,7 @@ TEST_F(ADODBLogicTest, NameChecksOfTheEditor)
     EXPECT_EQ(shown.back().BuildCaption, "Edytuj");
     EXPECT_FALSE(shown.back().AliasEnabled);
     EXPECT_EQ(shown.back().ConnectionString, SalesOdbc());
-    EXPECT_EQ(StoredAliases(), QStringList({"Kadry|" + SalesAdo() + "|SYSDBA|zmienione-haslo"}));
+    EXPECT_EQ(StoredAliases(), QStringList({"Kadry|" + SalesAdo() + "|SYSDBA|plumtrove"}));
     EXPECT_EQ(Settings()->Connection().ConnectionString(), SalesAdo());
 
     try {
@@ -173,7 +174,7 @@ TEST_F(ADODBLogicTest, DeletingAnAliasLeavesTheConnectionWithASemicolon)
     Settings()->SetAlias("A1");
     Settings()->DeleteAlias("a1"); // the name in another case still deletes the stored row
     EXPECT_EQ(Settings()->Connection().ConnectionString(), ";");
-    EXPECT_EQ(StoredAliases(), QStringList({"A2|" + SalesAdo() + "|SYSDBA|zmienione-haslo"}));
+    EXPECT_EQ(StoredAliases(), QStringList({"A2|" + SalesAdo() + "|SYSDBA|plumtrove"}));
     QStringList names;
     Settings()->GetAliasList(names);
     EXPECT_EQ(names, QStringList({"A2"}));

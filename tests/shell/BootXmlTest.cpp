@@ -161,3 +161,26 @@ TEST_F(BootTest, BrokenBootFileRaisesAnErrorNamingIt)
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains(BootFileName())) << e.what();
     }
 }
+
+// A full disk: the boot file keeps its old bytes and the user is told which file and why; the
+// path then goes to the registry.
+TEST_F(BootTest, AFailedBootFileWriteReachesTheMessageDialog)
+{
+    writeBoot(0, 1, "srv:/opt/TOLVIDAR/BAZY", "/mnt/TOLVIDAR");
+    QFile boot(BootFileName());
+    ASSERT_TRUE(boot.open(QIODevice::ReadOnly));
+    const QByteArray before = boot.readAll();
+    boot.close();
+    const QString result = testsupport::RunWithFileSizeLimit(before.size() + 200, [&] {
+        platform::ScriptedDialogs dialogs;
+        dialogs.answerResult(1);
+        QStringList out{WriteBootField("UNC_PATH_TO_USERS", QString(5000, 'u')) ? "zapisano" : "odmowa"};
+        for (const platform::Question& q : dialogs.asked())
+            out << q.kind + ":" + q.details.value("kind").toString() + ":" + q.text;
+        return out.join('|');
+    });
+    EXPECT_EQ(result, "odmowa|message:L:Nie można zapisać pliku " + BootFileName() + ": "
+                          + QString::fromLocal8Bit(strerror(EFBIG)));
+    ASSERT_TRUE(boot.open(QIODevice::ReadOnly));
+    EXPECT_EQ(boot.readAll(), before);
+}

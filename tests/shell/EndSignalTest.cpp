@@ -1,5 +1,7 @@
 // The real program ends like a normal close when the session sends SIGTERM or SIGINT, also
-// after the Firebird client (which installs handlers of its own) has attached the users database.
+// after the Firebird client (which installs handlers of its own) has attached the users database;
+// started without a runtime folder, it makes a private one and prints no warning about it.
+#include "ProgramSupport.h"
 #include "UsersDbFixture.h"
 #include <QElapsedTimer>
 #include <QFile>
@@ -10,27 +12,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-// Waits until the program opens the FIFO for reading (as the report named on its command line,
-// after the login and the GUI build), then closes it empty. False when that never happens.
-bool waitForReportOpen(const QString& fifo, const QProcess& process)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (process.state() == QProcess::Running && waited.elapsed() < 60000) {
-        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) {
-            ::close(fd);
-            return true;
-        }
-        QThread::msleep(20);
-    }
-    return false;
-}
-
-} // namespace
 
 TEST(EndSignal, TheProgramEndsLikeACloseOnTermAndInt)
 {
@@ -48,12 +29,15 @@ TEST(EndSignal, TheProgramEndsLikeACloseOnTermAndInt)
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("XDG_CONFIG_HOME", tmp.file("cfg"));
         env.insert("XDG_DATA_HOME", tmp.file("data"));
+        // A session without a runtime folder: the program makes its own, without a warning.
+        env.remove("XDG_RUNTIME_DIR");
+        env.insert("TMPDIR", tmp.path());
         process.setProcessEnvironment(env);
         // Tables created, silent login, GUI built, then the report opened: an empty file whose
         // error message stays open when the signal comes.
         process.start(program, {"-sl", "DEMO", "demo", report, "-u"});
         ASSERT_TRUE(process.waitForStarted());
-        ASSERT_TRUE(waitForReportOpen(report, process)) << process.readAllStandardError().toStdString();
+        ASSERT_TRUE(testsupport::WaitForFifoReader(report, process)) << process.readAllStandardError().toStdString();
         ::kill(static_cast<pid_t>(process.processId()), signal);
         const bool ended = process.waitForFinished(10000);
         if (!ended) {
@@ -63,5 +47,10 @@ TEST(EndSignal, TheProgramEndsLikeACloseOnTermAndInt)
         EXPECT_TRUE(ended) << "signal " << signal;
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "signal " << signal;
         EXPECT_EQ(process.exitCode(), 0) << "signal " << signal;
+        EXPECT_FALSE(process.readAllStandardError().contains("XDG_RUNTIME_DIR"));
+        struct stat runtime {};
+        ASSERT_EQ(
+            ::stat(QFile::encodeName(tmp.file(QStringLiteral("runtime-%1").arg(::getuid()))).constData(), &runtime), 0);
+        EXPECT_EQ(runtime.st_mode & 0777, 0700u);
     }
 }

@@ -6,6 +6,7 @@
 #include "platform/Registry.h"
 #include "shell/Globals.h"
 #include "shell/Konfiguracja.h"
+#include "shell/fmain.h"
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -177,5 +178,33 @@ TEST(StartDir, TheFolderIsKeptInQuotesAndSelectedWhenTheWindowOpens)
     EXPECT_EQ(shell::ReportsStartDir, folder);
     shell::TfrmStartDir again;
     EXPECT_EQ(again.SelectedFolder(), folder);
+    shell::ReportsStartDir.clear();
+
+    // The next start reads the folder again, and the file dialogs open there.
+    shell::TfrmMain main;
+    EXPECT_EQ(shell::ReportsStartDir, folder);
+    const auto startOf = [](bool save, const QString& asked) {
+        platform::ScriptedDialogs dialogs;
+        dialogs.cancel();
+        if (save)
+            platform::getSaveFileName(nullptr, {}, asked, "PELWARTH raport (*.rap)|*.rap");
+        else
+            platform::getOpenFileName(nullptr, {}, asked, "PELWARTH raport (*.rap)|*.rap");
+        return dialogs.asked().at(0).details.value("dir").toString();
+    };
+    EXPECT_EQ(startOf(false, {}), folder);
+    EXPECT_EQ(startOf(true, "Raport1.rap"), folder + "/Raport1.rap") << "a proposed name goes into the folder";
+    EXPECT_EQ(startOf(true, "/tmp/x.rap"), "/tmp/x.rap") << "a path of the caller's stays";
+    // Without a start folder: where a report was opened or saved last; without that either: home.
+    shell::ReportsStartDir.clear();
+    const QString other = home.file("inne");
+    ASSERT_TRUE(QDir().mkpath(other));
+    shell::NoteReportFile(other + "/klienci.rap");
+    EXPECT_EQ(startOf(false, {}), other);
+    shell::LastReportDir.clear();
+    EXPECT_EQ(startOf(false, {}), home.path());
+    // A start folder that is gone counts as none.
+    shell::ReportsStartDir = home.file("usunięty");
+    EXPECT_EQ(startOf(false, {}), home.path());
     shell::ReportsStartDir.clear();
 }

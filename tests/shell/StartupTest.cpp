@@ -5,6 +5,7 @@
 #include "shell/fmain.h"
 #include "platform/Dialogs.h"
 #include "UsersDbFixture.h"
+#include <QApplication>
 #include <QFile>
 #include <QProgressBar>
 #include <QSqlQuery>
@@ -87,4 +88,14 @@ TEST(Startup, QtsOwnDialogsSpeakPolish)
     EXPECT_NE(QCoreApplication::translate("QFileDialog", "Save As"), "Save As");
     EXPECT_NE(QCoreApplication::translate("QPrintDialog", "Print"), "Print");
     qDeleteAll(qApp->findChildren<QTranslator*>());
+}
+
+TEST(Startup, EveryWindowShowsTheProgramsIcon)
+{
+    shell::UseProgramIcon();
+    EXPECT_EQ(QApplication::windowIcon().name(), "applications-office");
+    // A window that sets no icon of its own shows the program's, not the toolkit's.
+    QWidget window;
+    EXPECT_FALSE(window.windowIcon().pixmap(32).isNull());
+    EXPECT_EQ(window.windowIcon().name(), "applications-office");
 }

@@ -74,22 +74,26 @@ void UsersDb::addUser(const UserRow& r)
     }
 }
 
-void UsersDb::open(int startMode)
+void UsersDb::open(int startMode, const QString& server, bool ownTables)
 {
     auto* module = new shell::TIBDLOG;
     shell::SetIBDLOG(module);
-    module->Open(m_path, startMode);
+    module->Open(server.isEmpty() ? m_path : server + QLatin1Char(':') + m_path, startMode);
     m_opened = true;
+    if (ownTables && startMode != 2 && startMode != 5)
+        for (const shell::OwnTable& t : shell::OwnTables())
+            module->CreateOwnTable(t);
 }
 
-void UsersDb::writeBootFile()
+void UsersDb::writeBootFile(const QString& server)
 {
     platform::MemTable t;
     shell::CreateBootDataSet(t);
     t.append();
     t.setValue("SERVER_WINDOWS_ON", 0);
     t.setValue("SERVER_LINUX_ON", 1);
-    t.setValue("PATH_TO_USERS_LINUX", m_dir.file("TOLVIDAR/BAZY"));
+    t.setValue("PATH_TO_USERS_LINUX",
+               (server.isEmpty() ? QString() : server + QLatin1Char(':')) + m_dir.file("TOLVIDAR/BAZY"));
     t.setValue("UNC_PATH_TO_USERS", m_dir.file("TOLVIDAR"));
     t.post();
     t.saveToFile(shell::BootFileName());

@@ -21,10 +21,12 @@ public:
     explicit UsersDb(const TempDir& dir);
     ~UsersDb();
     void addUser(const UserRow& row);
-    // Opens the connection of the program (IBDBTolvidarA) in the given start mode.
-    void open(int startMode = 0);
-    // boot.xml in the executable folder, pointing at the database.
-    void writeBootFile();
+    // Opens the connection of the program (IBDBTolvidarA) in the given start mode; on a Firebird
+    // server when `server` ("host/port") is given, else embedded. The program's own tables are there,
+    // as after its first start with -u, unless ownTables is false.
+    void open(int startMode = 0, const QString& server = {}, bool ownTables = true);
+    // boot.xml in the executable folder, pointing at the database (on the server when given).
+    void writeBootFile(const QString& server = {});
     QString path() const { return m_path; }
 
 private:

@@ -9,10 +9,20 @@
 #include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
 
 namespace gui {
+
+namespace {
+// Width of the arrows at the ends of a row that does not fit.
+constexpr int ScrollArrowWidth = 16;
+// A fading indicator stays a second at full strength and fades out in half a second.
+constexpr int IndicatorHold = 1000;
+constexpr int IndicatorFadeTime = 500;
+constexpr int IndicatorFadeStep = 40;
+} // namespace
 
 TImageListBox::TImageListBox(QWidget* parent) : QWidget(parent)
 {
@@ -43,12 +53,20 @@ TImageListBox::TImageListBox(QWidget* parent) : QWidget(parent)
     const auto step = [this] { return m_look.ItemWidth + m_look.HorizontalSpacing; };
     connect(m_scrollLeft, &QToolButton::clicked, this, [this, step] { setScrollOffset(m_scroll - step()); });
     connect(m_scrollRight, &QToolButton::clicked, this, [this, step] { setScrollOffset(m_scroll + step()); });
+    // Fading: a moment at full strength, then out in steps.
+    m_fadeTimer = new QTimer(this);
+    m_fadeTimer->setInterval(IndicatorFadeStep);
+    m_holdTimer = new QTimer(this);
+    m_holdTimer->setSingleShot(true);
+    m_holdTimer->setInterval(IndicatorHold);
+    connect(m_holdTimer, &QTimer::timeout, m_fadeTimer, qOverload<>(&QTimer::start));
+    connect(m_fadeTimer, &QTimer::timeout, this, [this] {
+        m_fade = std::max(0.0, m_fade - IndicatorFadeStep / double(IndicatorFadeTime));
+        if (m_fade <= 0.0 || !m_indicator.Fading)
+            m_fadeTimer->stop();
+        update(indicatorRect().adjusted(-1, -1, 1, 1));
+    });
 }
-
-namespace {
-// Width of the arrows at the ends of a row that does not fit.
-constexpr int ScrollArrowWidth = 16;
-} // namespace
 
 TImageListBox::~TImageListBox() = default;
 
@@ -124,9 +142,74 @@ void TImageListBox::setScrollOffset(int offset)
     update();
 }
 
+QRect TImageListBox::rowsArea() const
+{
+    return QRect(0, headerHeight(), width(), std::max(0, height() - headerHeight() - footerHeight()));
+}
+
+int TImageListBox::maxVerticalOffset() const
+{
+    if (singleRow())
+        return 0;
+    return std::max(0, contentHeight() - rowsArea().height());
+}
+
+void TImageListBox::setVerticalOffset(int offset)
+{
+    offset = std::clamp(offset, 0, maxVerticalOffset());
+    if (offset == m_vscroll)
+        return;
+    m_vscroll = offset;
+    wakeIndicator();
+    update();
+}
+
+void TImageListBox::setScrollIndicator(const ScrollIndicator& indicator)
+{
+    m_indicator = indicator;
+    wakeIndicator();
+    update();
+}
+
+void TImageListBox::wakeIndicator()
+{
+    m_fade = 1.0;
+    m_fadeTimer->stop();
+    if (m_indicator.Visible && m_indicator.Fading && maxVerticalOffset() > 0)
+        m_holdTimer->start();
+    else
+        m_holdTimer->stop();
+}
+
+QRect TImageListBox::indicatorRect() const
+{
+    const int max = maxVerticalOffset();
+    if (!m_indicator.Visible || max <= 0 || m_indicator.Size <= 0)
+        return {};
+    const QRect rows = rowsArea();
+    const int content = contentHeight();
+    const int thumb = std::max(2 * m_indicator.Size, rows.height() * rows.height() / std::max(1, content));
+    const int top = rows.top() + (rows.height() - thumb) * m_vscroll / max;
+    return QRect(rows.right() - m_indicator.Size - 1, top, m_indicator.Size, thumb);
+}
+
+double TImageListBox::indicatorStrength() const
+{
+    if (indicatorRect().isNull())
+        return 0.0;
+    return std::clamp(m_indicator.Opacity, 0, 100) / 100.0 * (m_indicator.Fading ? m_fade : 1.0);
+}
+
 void TImageListBox::ensureVisible(int index)
 {
     const QRect r = itemRect(index);
+    if (!r.isNull() && maxVerticalOffset() > 0) {
+        const QRect rows = rowsArea();
+        if (r.top() < rows.top())
+            setVerticalOffset(m_vscroll - (rows.top() - r.top()));
+        else if (r.bottom() > rows.bottom())
+            setVerticalOffset(m_vscroll + (r.bottom() - rows.bottom()));
+    }
     const QRect area = itemArea();
     if (r.isNull() || !overflows())
         return;
@@ -279,6 +362,7 @@ void TImageListBox::changed()
     if (m_updateCount > 0)
         return;
     placeScrollArrows();
+    m_vscroll = std::clamp(m_vscroll, 0, maxVerticalOffset());
     update();
 }
 
@@ -322,7 +406,7 @@ QRect TImageListBox::flowRect(int index) const
     const QRect area = itemArea();
     const int cols = visibleColumns();
     const int step = m_look.ItemWidth + m_look.HorizontalSpacing;
-    int top = area.top();
+    int top = area.top() - m_vscroll;
     int col = 0;
     for (int i = 0; i < count(); ++i) {
         const ImageListItem& it = m_items.at(i);
@@ -391,7 +475,8 @@ QRect TImageListBox::itemRect(int index) const
     const int col = singleRow() ? slot : slot % cols;
     const int row = singleRow() ? 0 : slot / cols;
     return QRect(area.left() - m_scroll + col * (m_look.ItemWidth + m_look.HorizontalSpacing),
-                 area.top() + row * (m_look.ItemHeight + m_look.VerticalSpacing), m_look.ItemWidth, m_look.ItemHeight);
+                 area.top() - m_vscroll + row * (m_look.ItemHeight + m_look.VerticalSpacing), m_look.ItemWidth,
+                 m_look.ItemHeight);
 }
 
 QRect TImageListBox::pictureRect(int index) const
@@ -436,6 +521,8 @@ int TImageListBox::itemAt(const QPoint& pos) const
 {
     if (overflows() && (pos.x() < itemArea().left() || pos.x() > itemArea().right()))
         return -1; // under an arrow
+    if (maxVerticalOffset() > 0 && (pos.y() < headerHeight() || pos.y() >= height() - footerHeight()))
+        return -1; // a row scrolled under a bar
     for (int i = 0; i < count(); ++i)
         if (itemRect(i).contains(pos))
             return i;
@@ -456,6 +543,8 @@ void TImageListBox::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     if (overflows()) // the arrows keep the ends
         p.setClipRect(QRect(itemArea().left(), 0, itemArea().width(), height()));
+    else if (maxVerticalOffset() > 0) // rows scrolled away stay off the bars
+        p.setClipRect(rowsArea());
     for (int i = 0; i < count(); ++i) {
         const QRect r = itemRect(i);
         if (r.isNull() || !r.intersects(rect()))
@@ -510,6 +599,16 @@ void TImageListBox::paintEvent(QPaintEvent*)
             doc.documentLayout()->draw(&p, context);
             p.restore();
         }
+    }
+    const double strength = indicatorStrength();
+    if (strength > 0) {
+        QColor bar = palette().color(QPalette::WindowText);
+        bar.setAlphaF(float(0.55 * strength));
+        p.setClipping(false);
+        p.setPen(Qt::NoPen);
+        p.setBrush(bar);
+        const QRect r = indicatorRect();
+        p.drawRoundedRect(r, r.width() / 2.0, r.width() / 2.0);
     }
 }
 
@@ -582,6 +681,7 @@ void TImageListBox::keyPressEvent(QKeyEvent* event)
                 setSelectedIndex(next);
             else if (m_selected < 0 && count() > 0)
                 setSelectedIndex(0);
+            ensureVisible(m_selected);
             return;
         }
         QWidget::keyPressEvent(event);
@@ -596,6 +696,12 @@ void TImageListBox::resizeEvent(QResizeEvent* event)
     placeBars();
 }
 
+void TImageListBox::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    wakeIndicator();
+}
+
 void TImageListBox::placeBars()
 {
     m_header->setGeometry(0, 0, width(), m_headerLook.Height);
@@ -606,6 +712,12 @@ void TImageListBox::placeBars()
 
 void TImageListBox::wheelEvent(QWheelEvent* event)
 {
+    if (!overflows() && maxVerticalOffset() > 0) {
+        const int notches = event->angleDelta().y() / 120;
+        setVerticalOffset(m_vscroll - notches * (m_look.ItemHeight + m_look.VerticalSpacing));
+        event->accept();
+        return;
+    }
     if (!overflows()) {
         QWidget::wheelEvent(event);
         return;

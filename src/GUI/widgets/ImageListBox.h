@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class QLabel;
+class QTimer;
 class QToolButton;
 
 namespace gui {
@@ -54,6 +55,15 @@ struct ItemAppearance {
     // Alignment of the caption text inside its rectangle; none: top left, as the caption's own markup says.
     Qt::Alignment CaptionTextAlign;
     bool operator==(const ItemAppearance&) const = default;
+};
+
+// The thin bar at the right edge that shows where a box whose rows do not fit is scrolled to.
+struct ScrollIndicator {
+    bool Visible = false;
+    int Size = 5;        // width in pixels
+    int Opacity = 100;   // percent
+    bool Fading = false; // shown while scrolling (and when the box appears), then fades out
+    bool operator==(const ScrollIndicator&) const = default;
 };
 
 enum class NavigatorShape { Rectangle, Circle, Rounded };
@@ -116,6 +126,16 @@ public:
     int scrollOffset() const { return m_scroll; }
     int maxScrollOffset() const;
     void setScrollOffset(int offset);
+    // Rows taller than the box scroll up and down (the wheel, the keys): how far, in pixels,
+    // and the most it can be.
+    int verticalOffset() const { return m_vscroll; }
+    int maxVerticalOffset() const;
+    void setVerticalOffset(int offset);
+    void setScrollIndicator(const ScrollIndicator& indicator);
+    const ScrollIndicator& scrollIndicator() const { return m_indicator; }
+    // Where the indicator is drawn now (empty when it is not), and how strongly (0 to 1).
+    QRect indicatorRect() const;
+    double indicatorStrength() const;
     // Scrolls so that the item is wholly in view.
     void ensureVisible(int index);
 
@@ -167,6 +187,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -184,6 +205,10 @@ private:
     QRect flowRect(int index) const;
     static BarLook barLook(const QLabel* bar, BarLook look);
     void placeBars();
+    // The indicator shows at full strength and, when it fades, starts fading after a moment.
+    void wakeIndicator();
+    // The rows' part of the box between the header and the footer.
+    QRect rowsArea() const;
 
     QVector<ImageListItem> m_items;
     int m_selected = -1;
@@ -200,6 +225,11 @@ private:
     int m_scroll = 0;
     QToolButton* m_scrollLeft = nullptr;
     QToolButton* m_scrollRight = nullptr;
+    int m_vscroll = 0;
+    ScrollIndicator m_indicator;
+    double m_fade = 1.0;
+    QTimer* m_fadeTimer = nullptr;
+    QTimer* m_holdTimer = nullptr;
 };
 
 } // namespace gui

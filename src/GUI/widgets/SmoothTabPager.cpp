@@ -87,6 +87,8 @@ void TSmoothTabPager::addPage(TSmoothTabPage* page)
     m_stack->addWidget(page);
     const QSignalBlocker block(m_tabs);
     m_tabs->addTab(page->caption());
+    // A page without a caption (the pager's first, empty page) shows no blank tab.
+    m_tabs->setTabVisible(m_tabs->count() - 1, !page->caption().isEmpty());
     connect(page, &TSmoothTabPage::captionChanged, this, [this, page] { refreshCaption(page); });
     connect(page, &QObject::destroyed, this, [this, page] {
         const int i = int(m_pages.indexOf(page));
@@ -158,8 +160,10 @@ void TSmoothTabPager::tabMoved(int from, int to)
 void TSmoothTabPager::refreshCaption(TSmoothTabPage* page)
 {
     const int i = pageIndex(page);
-    if (i >= 0)
+    if (i >= 0) {
         m_tabs->setTabText(i, page->caption());
+        m_tabs->setTabVisible(i, !page->caption().isEmpty());
+    }
 }
 
 } // namespace gui

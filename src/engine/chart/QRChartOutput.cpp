@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPicture>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <unordered_map>
 
 namespace {
@@ -74,7 +75,7 @@ public:
             QObject::disconnect(b.connection);
     }
 
-    double Prepare(const TQRRunInfo&) override
+    double Prepare(const TQRRunInfo& info) override
     {
         if (!FChart)
             return FControl->Height();
@@ -83,15 +84,16 @@ public:
             if (!b.stale || !b.dataSet)
                 continue;
             std::vector<TChartPoint> points;
-            FReading = true;
-            try {
-                points = ReadDataSetPoints(*b.series);
-            } catch (const EDatabaseError& e) {
-                FReading = false;
-                throw EQRError(QStringLiteral("%1: błąd odczytu zbioru danych \"%2\": %3")
-                                   .arg(ControlErrorPrefix(FControl), b.dataSet->Name(), e.Message()));
+            {
+                // Its own moves through the rows do not make the data set stale.
+                const QScopedValueRollback reading(FReading, true);
+                try {
+                    points = ReadDataSetPoints(*b.series, info.keepAlive);
+                } catch (const EDatabaseError& e) {
+                    throw EQRError(QStringLiteral("%1: błąd odczytu zbioru danych \"%2\": %3")
+                                       .arg(ControlErrorPrefix(FControl), b.dataSet->Name(), e.Message()));
+                }
             }
-            FReading = false;
             b.stale = false;
             if (points != b.points) {
                 b.points = std::move(points);
@@ -99,13 +101,15 @@ public:
             }
         }
         if (changed) {
-            const TChartPointOverride values = [this](const TChartSeries& s) -> const std::vector<TChartPoint>* {
+            TChartDrawOptions options;
+            options.values = [this](const TChartSeries& s) -> const std::vector<TChartPoint>* {
                 for (const Bound& b : FBound)
                     if (b.series == &s)
                         return &b.points;
                 return nullptr;
             };
-            const QPicture picture = ChartPicture(*FChart, QSizeF(FControl->Width(), FControl->Height()), values);
+            options.poll = info.keepAlive;
+            const QPicture picture = ChartPicture(*FChart, QSizeF(FControl->Width(), FControl->Height()), options);
             FKey = FPrepared.AddPicture(QByteArray(picture.data(), picture.size()));
         }
         return FControl->Height();

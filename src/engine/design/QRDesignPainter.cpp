@@ -1,4 +1,5 @@
 #include "engine/design/QRDesignPainter.h"
+#include "engine/design/QRDesignText.h"
 #include "engine/model/QRControlKinds.h"
 #include "engine/model/QRBands.h"
 #include "engine/model/QRGraphicControls.h"
@@ -88,33 +89,6 @@ Qt::Alignment AlignmentOf(QR::TAlignment alignment)
     }
 }
 
-template <class Enum>
-QString EnumKey(Enum value)
-{
-    return QString::fromLatin1(QMetaEnum::fromType<Enum>().valueToKey(int(value)));
-}
-
-// What a text control shows at design time.
-QString DesignText(const TQRCustomLabel& label)
-{
-    if (const auto* db = qobject_cast<const TQRDBText*>(&label))
-        return db->DataField().isEmpty() ? db->Name() : db->DataField();
-    if (const auto* expr = qobject_cast<const TQRExpr*>(&label))
-        return expr->Expression();
-    if (const auto* sys = qobject_cast<const TQRSysData*>(&label))
-        return sys->Text() + EnumKey(sys->Data());
-    if (const auto* memo = qobject_cast<const TQRMemo*>(&label))
-        return memo->Lines().join(QLatin1Char('\n'));
-    if (const auto* memo = qobject_cast<const TQRExprMemo*>(&label))
-        return memo->Lines().join(QLatin1Char('\n'));
-    // A check box prints its caption; without one it shows where its value comes from.
-    if (const auto* box = qobject_cast<const TQRPCheckBox*>(&label))
-        return box->Caption().isEmpty() ? box->DataField() : box->Caption();
-    if (const auto* box = qobject_cast<const TQRPExprCheckbox*>(&label))
-        return box->Caption().isEmpty() ? box->Expression() : box->Caption();
-    return label.Caption();
-}
-
 void DrawText(const TQRControl& w, QPainter& p, const TFont& font, QR::TAlignment alignment, bool wordWrap,
               const QString& text)
 {
@@ -130,7 +104,8 @@ void PaintLabel(TQRCustomLabel& label, QPainter& p)
 {
     if (!label.Transparent())
         p.fillRect(label.LogicalRect(), ColorToQColor(label.Color()));
-    DrawText(label, p, *label.Font(), label.Alignment(), label.WordWrap(), DesignText(label));
+    // An auto-sized text prints unbroken.
+    DrawText(label, p, *label.Font(), label.Alignment(), label.WordWrap() && !label.AutoSize(), DesignText(label));
     DrawFrameOrOutline(label, *label.Frame(), p);
 }
 
@@ -302,6 +277,16 @@ void PaintReport(TQuickRep& report, QPainter& p)
                          report.Height() - (page.TopMargin() + page.BottomMargin()) * kPixelsPerMM);
     p.setPen(QPen(kMarginColor, 1, Qt::DotLine));
     p.drawRect(margins);
+    // The columns' edges, where generation puts the column bands.
+    const int columns = std::max(1, page.Columns());
+    const double space = page.ColumnSpace() * kPixelsPerMM;
+    const double width = (margins.width() - (columns - 1) * space) / columns;
+    for (int c = 1; c < columns; ++c) {
+        const double right = margins.left() + c * width + (c - 1) * space;
+        p.drawLine(QPointF(right, margins.top()), QPointF(right, margins.bottom()));
+        if (space > 0)
+            p.drawLine(QPointF(right + space, margins.top()), QPointF(right + space, margins.bottom()));
+    }
     DrawFrame(report, *report.Frame(), p, &margins);
 }
 

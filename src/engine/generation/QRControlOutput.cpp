@@ -2,6 +2,7 @@
 #include "engine/generation/QRDataContext.h"
 #include "engine/model/QRControlKinds.h"
 #include "engine/model/QRPrintables.h"
+#include "platform/QuotedText.h"
 
 quint32 QRRgb(TColor color)
 {
@@ -54,8 +55,8 @@ std::unique_ptr<TQRExpression> BindControlExpression(TQRPrintable* control, TQRD
         data.SetScope(scope);
         return std::make_unique<TQRExpression>(text, data);
     } catch (const EQRError& e) {
-        throw EQRError(
-            QStringLiteral("%1: błąd w wyrażeniu \"%2\": %3").arg(ControlErrorPrefix(control), text, e.Message()));
+        throw EQRError(QStringLiteral("%1: błąd w wyrażeniu \"%2\": %3")
+                           .arg(ControlErrorPrefix(control), platform::QuotedText(text), e.Message()));
     }
 }
 

@@ -23,13 +23,16 @@ void AddFillItem(TQRPreparedPage& page, quint16 band, const QRectF& r, TColor co
 // The colour as the page items keep it.
 quint32 QRRgb(TColor color);
 
-// What system-data controls show.
+// What controls know of the run: what system-data controls show, and a call for long work
+// inside one control (a chart reading many rows) to make now and then: it shows progress and
+// throws EQRCancelled when the run is to stop.
 struct TQRRunInfo {
     int pageNumber = 0;
     int detailNo = 0;
     std::function<int()> detailCount;
     QDateTime started;
     QString reportTitle;
+    std::function<void()> keepAlive;
 };
 
 class TQRControlOutput {

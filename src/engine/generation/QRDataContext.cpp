@@ -2,6 +2,7 @@
 #include "engine/model/QRBands.h"
 #include "engine/model/QuickRep.h"
 #include "platform/data/DataSet.h"
+#include "platform/QuotedText.h"
 
 int TQRRowCache::Require(const QString& fieldName)
 {
@@ -61,7 +62,8 @@ std::function<QVariant()> TQRDataContext::FieldGetter(TDataSet* dataSet, const Q
     TQRRowCache& cache = Cache(dataSet);
     const int slot = cache.Require(name);
     if (slot < 0)
-        throw EQRError(QStringLiteral("nie znaleziono pola \"%1\" w zbiorze danych \"%2\"").arg(name, dataSet->Name()));
+        throw EQRError(QStringLiteral("nie znaleziono pola \"%1\" w zbiorze danych \"%2\"")
+                           .arg(platform::QuotedText(name), dataSet->Name()));
     const TQRRowCache* c = &cache;
     return [c, slot] { return c->Value(slot); };
 }
@@ -78,7 +80,7 @@ std::function<QVariant()> TQRDataContext::ResolveField(const QString& dataSet, c
         for (TDataSet* ds : FReport.DataSets())
             if (ds->Name().compare(dataSet, Qt::CaseInsensitive) == 0)
                 return FieldGetter(ds, name);
-        throw EQRError(QStringLiteral("nie znaleziono zbioru danych \"%1\"").arg(dataSet));
+        throw EQRError(QStringLiteral("nie znaleziono zbioru danych \"%1\"").arg(platform::QuotedText(dataSet)));
     }
     // Without a prefix: the band's own data set, the report's, then every other one.
     std::vector<TDataSet*> order;
@@ -91,7 +93,7 @@ std::function<QVariant()> TQRDataContext::ResolveField(const QString& dataSet, c
     for (TDataSet* ds : order)
         if (ds->Active() && ds->FindField(name))
             return FieldGetter(ds, name);
-    throw EQRError(QStringLiteral("nie znaleziono pola \"%1\"").arg(name));
+    throw EQRError(QStringLiteral("nie znaleziono pola \"%1\"").arg(platform::QuotedText(name)));
 }
 
 void TQRDataContext::UsePrevious(bool on)

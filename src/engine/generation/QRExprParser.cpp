@@ -1,6 +1,7 @@
 #include "engine/generation/QRExprParser.h"
 #include "engine/generation/QRExprNodes.h"
 #include "engine/generation/QRExpression.h"
+#include "platform/QuotedText.h"
 #include <algorithm>
 
 namespace qrexpr {
@@ -39,7 +40,9 @@ public:
             Fail(QStringLiteral("wyrażenie jest puste"));
         NodePtr node = ParseOr();
         if (FTok.kind != Token::End)
-            Fail(QStringLiteral("nieoczekiwany tekst \"%1\" w pozycji %2").arg(FTok.text).arg(FTok.pos + 1));
+            Fail(QStringLiteral("nieoczekiwany tekst \"%1\" w pozycji %2")
+                     .arg(platform::QuotedText(FTok.text))
+                     .arg(FTok.pos + 1));
         return node;
     }
 
@@ -116,7 +119,7 @@ private:
             bool ok = false;
             FTok.number = FTok.text.toDouble(&ok);
             if (!ok)
-                Fail(QStringLiteral("zła liczba \"%1\" w pozycji %2").arg(FTok.text).arg(i + 1));
+                Fail(QStringLiteral("zła liczba \"%1\" w pozycji %2").arg(platform::QuotedText(FTok.text)).arg(i + 1));
             FPos = j;
             return;
         }
@@ -282,7 +285,9 @@ private:
                 Expect(")");
                 return inner;
             }
-            Fail(QStringLiteral("nieoczekiwany znak \"%1\" w pozycji %2").arg(tok.text).arg(tok.pos + 1));
+            Fail(QStringLiteral("nieoczekiwany znak \"%1\" w pozycji %2")
+                     .arg(platform::QuotedText(tok.text))
+                     .arg(tok.pos + 1));
         case Token::Name: break;
         }
         Advance();
@@ -301,7 +306,7 @@ private:
         if (IsOp(".")) {
             Advance();
             if (FTok.kind != Token::Name)
-                Fail(QStringLiteral("oczekiwano nazwy pola po \"%1.\"").arg(tok.text));
+                Fail(QStringLiteral("oczekiwano nazwy pola po \"%1.\"").arg(platform::QuotedText(tok.text)));
             const QString field = FTok.text;
             Advance();
             return std::make_unique<Field>(FEnv.ResolveField(tok.text, field));
@@ -317,7 +322,7 @@ private:
             if (name == QLatin1String(f.name))
                 spec = &f;
         if (!spec)
-            Fail(QStringLiteral("nieznana funkcja \"%1\"").arg(nameTok.text));
+            Fail(QStringLiteral("nieznana funkcja \"%1\"").arg(platform::QuotedText(nameTok.text)));
         const Level level(*this);
         Advance(); // (
         std::vector<NodePtr> args;

@@ -4,6 +4,7 @@
 #include "engine/generation/QRExprParser.h"
 #include <QDateTime>
 #include <cmath>
+#include <limits>
 
 namespace qrexpr {
 
@@ -43,6 +44,19 @@ double ToNumber(const QVariant& v)
         return s.toDouble();
     }
     return v.toDouble();
+}
+
+// A whole-number argument of a function; a clear error when the number is no int.
+qint64 ToInteger(const QVariant& v, const QString& function)
+{
+    const double d = std::trunc(ToNumber(v));
+    if (!(d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max()))
+        throw EQRError(QStringLiteral("argument funkcji \"%1\" nie jest liczbą całkowitą z zakresu od %2 do %3: %4")
+                           .arg(function)
+                           .arg(std::numeric_limits<int>::min())
+                           .arg(std::numeric_limits<int>::max())
+                           .arg(ToNumber(v)));
+    return static_cast<qint64>(d);
 }
 
 bool ToBool(const QVariant& v)
@@ -149,9 +163,11 @@ QVariant Function::Eval() const
         return ToText(Arg(0)).toLower();
     if (name == QLatin1String("STR"))
         return ToText(Arg(0));
-    if (name == QLatin1String("COPY"))
-        return ToText(Arg(0)).mid(std::max(0, static_cast<int>(ToNumber(Arg(1))) - 1),
-                                  static_cast<int>(ToNumber(Arg(2))));
+    if (name == QLatin1String("COPY")) {
+        const qint64 index = ToInteger(Arg(1), name);
+        const qint64 count = ToInteger(Arg(2), name);
+        return ToText(Arg(0)).mid(std::max<qint64>(0, index - 1), count);
+    }
     if (name == QLatin1String("INT"))
         return std::trunc(ToNumber(Arg(0)));
     if (name == QLatin1String("FRAC")) {

@@ -5,6 +5,7 @@
 #include "engine/model/QRPrintables.h"
 #include "engine/model/QuickRep.h"
 #include "platform/data/DataSet.h"
+#include "platform/QuotedText.h"
 #include <algorithm>
 #include <climits>
 
@@ -126,8 +127,8 @@ void TQRGenerator::Impl::Build()
                 data.SetScope(d->dataSet);
                 group.expr = std::make_unique<TQRExpression>(g->Expression(), data);
             } catch (const EQRError& e) {
-                throw EQRError(
-                    QStringLiteral("%1: błąd w wyrażeniu \"%2\": %3").arg(NameOf(g), g->Expression(), e.Message()));
+                throw EQRError(QStringLiteral("%1: błąd w wyrażeniu \"%2\": %3")
+                                   .arg(NameOf(g), platform::QuotedText(g->Expression()), e.Message()));
             }
             d->groups.push_back(std::move(group));
             continue;
@@ -310,6 +311,7 @@ void TQRGenerator::Impl::Run()
 
     info.started = QDateTime::currentDateTime();
     info.reportTitle = report.ReportTitle();
+    info.keepAlive = [this] { KeepAlive(); };
     TDataSet* mainSet = report.DataSet();
     info.detailCount = [this, mainSet] {
         if (detailCount < 0)

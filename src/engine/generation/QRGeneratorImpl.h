@@ -98,6 +98,8 @@ struct TQRGenerator::Impl {
     void Run();
     // Reports progress; stops the run when it was cancelled.
     void Progress();
+    // Reports progress when it is due; stops the run when it was cancelled.
+    void KeepAlive();
     // Throws EQRCancelled when the run is to stop: cancelled, or the report went away.
     void CheckCancel();
 

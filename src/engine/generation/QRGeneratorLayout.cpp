@@ -58,6 +58,12 @@ constexpr qint64 kProgressMs = 40;
 
 } // namespace
 
+void TQRGenerator::Impl::KeepAlive()
+{
+    if (cancelled || sinceProgress.elapsed() >= kProgressMs)
+        Progress();
+}
+
 double TQRGenerator::Impl::LinkedHeight(const BandOut* b)
 {
     double height = 0;
@@ -76,8 +82,7 @@ bool TQRGenerator::Impl::PrintBand(BandOut* b)
     if (!b)
         return false;
     CheckCancel();
-    if (sinceProgress.elapsed() >= kProgressMs)
-        Progress();
+    KeepAlive();
     bool print = true;
     if (b->band->BeforePrint)
         b->band->BeforePrint(b->band, print);

@@ -65,6 +65,19 @@ std::vector<TChartPoint> SeriesValues(const TChartSeries& series, const TChartPo
     return ValuesAt(series, override, 0);
 }
 
+std::span<const TChartPoint> SeriesPoints(const TChartSeries& series, std::vector<TChartPoint>& computed,
+                                          const TChartPointOverride& override)
+{
+    if (series.Sources().empty()) {
+        if (override)
+            if (const std::vector<TChartPoint>* replaced = override(series))
+                return *replaced;
+        return series.Points();
+    }
+    computed = ValuesAt(series, override, 0);
+    return computed;
+}
+
 double ChartFunctionValue(QRC::TChartFunction function, const std::vector<double>& values)
 {
     if (values.empty())
@@ -113,7 +126,7 @@ double ChartValueOf(const QVariant& value)
     }
 }
 
-std::vector<TChartPoint> ReadDataSetPoints(const TChartSeries& series)
+std::vector<TChartPoint> ReadDataSetPoints(const TChartSeries& series, const std::function<void()>& poll)
 {
     std::vector<TChartPoint> points;
     TDataSet* ds = series.DataSource();
@@ -128,8 +141,15 @@ std::vector<TChartPoint> ReadDataSetPoints(const TChartSeries& series)
     const auto valueAt = [ds](int index) { return index < 0 ? 0.0 : ChartValueOf(ds->FieldValue(index)); };
     const bool wasAtEnd = ds->Eof() && !ds->IsEmpty();
     const int recNo = ds->RecNo();
+    // Every so many rows the caller may show progress or stop the reading.
+    constexpr int kPollRows = 256;
+    const auto pollAt = [&poll](int row) {
+        if (poll && row % kPollRows == kPollRows - 1)
+            poll();
+    };
     ds->First();
     for (int row = 0; !ds->Eof(); ++row) {
+        pollAt(row);
         TChartPoint p;
         p.x = x < 0 ? row : valueAt(x);
         p.y = valueAt(y);
@@ -142,8 +162,10 @@ std::vector<TChartPoint> ReadDataSetPoints(const TChartSeries& series)
     }
     if (!wasAtEnd) {
         ds->First();
-        for (int i = 1; i < recNo && !ds->Eof(); ++i)
+        for (int i = 1; i < recNo && !ds->Eof(); ++i) {
+            pollAt(i);
             ds->Next();
+        }
     }
     return points;
 }

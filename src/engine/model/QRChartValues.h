@@ -3,6 +3,7 @@
 #pragma once
 #include "engine/model/QRChartSeries.h"
 #include <functional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,10 @@ using TChartPointOverride = std::function<const std::vector<TChartPoint>*(const 
 // The points the series shows: with source series, the function's results over their values
 // (or a copy of the first one's when it has no function); else its own points or the override's.
 std::vector<TChartPoint> SeriesValues(const TChartSeries& series, const TChartPointOverride& override = {});
+// The same without a copy: the series' own points or the override's when it computes nothing,
+// else the results, kept in `computed`.
+std::span<const TChartPoint> SeriesPoints(const TChartSeries& series, std::vector<TChartPoint>& computed,
+                                          const TChartPointOverride& override = {});
 
 // The function over values: average, lowest, highest, the first divided by, multiplied by,
 // less the others, or their sum. A division by zero gives 0; no values give 0.
@@ -23,7 +28,8 @@ double ChartFunctionValue(QRC::TChartFunction function, const std::vector<double
 // The rows of the series' open data source as points: labels from XLabelsSource and the values
 // from the value sources (x: the row's index when XValuesSource is empty). The data set is
 // back at the row it was on afterwards. Throws EDatabaseError; a closed data set gives none.
-std::vector<TChartPoint> ReadDataSetPoints(const TChartSeries& series);
+// `poll` is called every few rows; what it throws stops the reading.
+std::vector<TChartPoint> ReadDataSetPoints(const TChartSeries& series, const std::function<void()>& poll = {});
 // A field value as a chart value: numbers, dates as days since 1899-12-30, texts that hold a
 // number (either decimal separator); anything else 0.
 double ChartValueOf(const QVariant& value);

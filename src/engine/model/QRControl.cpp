@@ -123,6 +123,7 @@ void TQRControl::SetBounds(int left, int top, int width, int height)
     FApplied = geometry();
     ApplyZoom();
     BoundsChanged();
+    Q_EMIT BoundsSet();
 }
 
 void TQRControl::SetScreenBounds(const QRect& screen)

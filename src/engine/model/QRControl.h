@@ -50,6 +50,10 @@ public:
     bool ShowHint() const { return FShowHint; }
     void SetShowHint(bool v);
 
+Q_SIGNALS:
+    // The control was moved or sized (SetBounds and the setters that call it), whoever did it.
+    void BoundsSet();
+
 protected:
     // Sets the size without notifying (constructors).
     void SetInitialSize(int width, int height);

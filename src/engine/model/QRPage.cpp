@@ -1,5 +1,7 @@
 #include "engine/model/QRPage.h"
+#include "engine/model/QRError.h"
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -115,8 +117,16 @@ double TQRPage::Value(ValueIndex index) const
     return 0;
 }
 
+double TQRPage::Checked(double v)
+{
+    if (!std::isfinite(v))
+        throw EQRError(QStringLiteral("Rozmiar strony i marginesy muszą być liczbami (podano %1).").arg(v));
+    return v;
+}
+
 void TQRPage::SetValue(ValueIndex index, double value)
 {
+    value = Checked(value);
     switch (index) {
     case BottomMarginIndex: FBottomMargin = value; break;
     case LengthIndex: FLength = value; break;

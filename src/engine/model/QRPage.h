@@ -40,27 +40,29 @@ public:
     void SetPaperSize(QR::TQRPaperSize v);
     QR::TPrinterOrientation Orientation() const { return FOrientation; }
     void SetOrientation(QR::TPrinterOrientation v) { FOrientation = v; }
-    // Width and length of the paper held upright.
+    // Width and length of the paper held upright. Sizes and margins are finite numbers: a setter
+    // throws EQRError for NaN or infinity.
     double Width() const { return FWidth; }
-    void SetWidth(double v) { FWidth = v; }
+    void SetWidth(double v) { FWidth = Checked(v); }
     double Length() const { return FLength; }
-    void SetLength(double v) { FLength = v; }
+    void SetLength(double v) { FLength = Checked(v); }
     double TopMargin() const { return FTopMargin; }
-    void SetTopMargin(double v) { FTopMargin = v; }
+    void SetTopMargin(double v) { FTopMargin = Checked(v); }
     double BottomMargin() const { return FBottomMargin; }
-    void SetBottomMargin(double v) { FBottomMargin = v; }
+    void SetBottomMargin(double v) { FBottomMargin = Checked(v); }
     double LeftMargin() const { return FLeftMargin; }
-    void SetLeftMargin(double v) { FLeftMargin = v; }
+    void SetLeftMargin(double v) { FLeftMargin = Checked(v); }
     double RightMargin() const { return FRightMargin; }
-    void SetRightMargin(double v) { FRightMargin = v; }
+    void SetRightMargin(double v) { FRightMargin = Checked(v); }
     int Columns() const { return FColumns; }
     void SetColumns(int v) { FColumns = v; }
     double ColumnSpace() const { return FColumnSpace; }
-    void SetColumnSpace(double v) { FColumnSpace = v; }
+    void SetColumnSpace(double v) { FColumnSpace = Checked(v); }
     bool Ruler() const { return FRuler; }
     void SetRuler(bool v) { FRuler = v; }
 
     double Value(ValueIndex index) const;
+    // Throws EQRError for a value that is not a finite number.
     void SetValue(ValueIndex index, double value);
     // The page as printed: width and length swapped in landscape.
     QSizeF PageSizeMM() const;
@@ -70,6 +72,10 @@ public:
     static QSizeF PaperDimensions(QR::TQRPaperSize paper);
 
 private:
+    // The value when it is a finite number; throws EQRError otherwise (NaN or infinity could be
+    // stored in a report file that never opens again).
+    static double Checked(double v);
+
     QR::TQRPaperSize FPaperSize = QR::A4;
     QR::TPrinterOrientation FOrientation = QR::poPortrait;
     double FWidth = 210;

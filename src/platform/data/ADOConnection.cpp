@@ -12,8 +12,12 @@ void TADOConnection::SetConnectionString(const QString& value)
 
 void TADOConnection::Open()
 {
-    if (FDb)
+    // A connection the server dropped is opened again.
+    if (FDb && !FDb->Lost())
         return;
+    if (FDb)
+        FDb->Forget();
+    Close();
     QString user, password;
     if (OnWillConnect && !OnWillConnect(user, password))
         throw EAbort();

@@ -1,25 +1,16 @@
 #include "platform/data/ADODataSet.h"
-#include "SQL_Parser/StatementKind.h"
 #include "platform/data/DataSnapshot.h"
 #include "platform/data/DbConnection.h"
+#include "platform/data/FbCursor.h"
 #include "platform/data/FieldTypeNames.h"
 #include "platform/data/OdbcCursor.h"
 #include "platform/data/SchemaLookup.h"
 #include "platform/data/SqlParameters.h"
-#include <QSqlError>
-#include <QSqlField>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include "platform/data/StatementKind.h"
+#include <QDataStream>
+#include <QIODevice>
 
 namespace {
-
-QString QueryMessage(const QSqlError& error)
-{
-    QString text = error.databaseText().trimmed();
-    if (text.isEmpty())
-        text = error.driverText().trimmed();
-    return text;
-}
 
 // A parameter's value in the type the parameter declares; null stays a typed null.
 QVariant TypedValue(const QVariant& value, DB::TFieldType type)
@@ -132,36 +123,14 @@ void TCustomADODataSet::DoOpen()
         FSnapshotRow = -1;
         return;
     }
-    if (FConnectionObject) {
-        FConnectionObject->Open();
-        FConnection = FConnectionObject->DbConnection();
-    } else {
-        FConnection = TDbConnection::Acquire(TranslateConnectionString(FConnectionString, FLoginUser, FLoginPassword));
-    }
-    FSql = CommandSql(*FConnection);
+    // A connection the server dropped since its last use is opened again, once.
     std::vector<TFieldDef> defs;
-    FTextBlobs.clear();
-    if (FConnection->IsFirebird()) {
-        FQuery = std::make_unique<QSqlQuery>(FConnection->Database());
-        FQuery->setForwardOnly(true);
-        FQuery->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        if (!FQuery->prepare(FSql))
-            throw EDatabaseError(QueryMessage(FQuery->lastError()));
-        Execute(*FQuery);
-        const QSqlRecord record = FQuery->record();
-        for (int i = 0; i < record.count(); ++i) {
-            const QSqlField f = record.field(i);
-            defs.push_back({f.name(), FieldTypeName(f, false), qMax(0, f.length())});
-            if (f.metaType().id() == QMetaType::QByteArray && defs.back().dataType == QLatin1String("Memo"))
-                FTextBlobs.push_back(i);
-        }
-    } else {
-        FCursor = std::make_unique<TOdbcCursor>(FConnection->OdbcInfo());
-        FCursor->Prepare(FSql);
-        FCursor->SetTimeout(FCommandTimeout);
-        FCursor->Execute(CommandValues());
-        for (const TOdbcCursor::TColumn& c : FCursor->Columns())
-            defs.push_back({c.name, OdbcFieldTypeName(c.sqlType, c.size, c.scale), qMax(0, c.size)});
+    try {
+        defs = RunCommand();
+    } catch (const EDatabaseError&) {
+        if (!ForgetLostConnection())
+            throw;
+        defs = RunCommand();
     }
     FFreshlyExecuted = true;
     FCount = -1;
@@ -171,13 +140,53 @@ void TCustomADODataSet::DoOpen()
         FMasterLink = connect(master, &TDataSet::AfterScroll, this, [this] { MasterScrolled(); });
 }
 
-void TCustomADODataSet::Execute(QSqlQuery& query) const
+std::vector<TDataSet::TFieldDef> TCustomADODataSet::RunCommand()
 {
-    const QVariantList values = CommandValues();
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values.at(i));
-    if (!query.exec())
-        throw EDatabaseError(QueryMessage(query.lastError()));
+    if (!FConnection) {
+        if (FConnectionObject) {
+            FConnectionObject->Open();
+            FConnection = FConnectionObject->DbConnection();
+        } else {
+            FConnection = TDbConnection::Acquire(
+                TranslateConnectionString(FConnectionString, FLoginUser, FLoginPassword));
+        }
+    }
+    FSql = CommandSql(*FConnection);
+    FCursor.reset();
+    FAheadReader.reset();
+    FAheadRows = 0;
+    std::vector<TFieldDef> defs;
+    if (FConnection->IsFirebird()) {
+        auto cursor = std::make_unique<TFbCursor>(FConnection->Database());
+        cursor->Prepare(FSql);
+        cursor->Execute(CommandValues());
+        for (const TFbCursor::TColumn& c : cursor->Columns())
+            defs.push_back({c.name, c.dataType, qMax(0, c.size)});
+        FCursor = std::move(cursor);
+    } else {
+        auto cursor = std::make_unique<TOdbcCursor>(FConnection->OdbcInfo());
+        cursor->Prepare(FSql);
+        cursor->SetTimeout(FCommandTimeout);
+        cursor->Execute(CommandValues());
+        for (const TOdbcCursor::TColumn& c : cursor->Columns())
+            defs.push_back({c.name, OdbcFieldTypeName(c.sqlType, c.size, c.scale), qMax(0, c.size)});
+        FCursor = std::move(cursor);
+    }
+    return defs;
+}
+
+bool TCustomADODataSet::ForgetLostConnection()
+{
+    if (!FConnection || !FConnection->Lost())
+        return false;
+    FCursor.reset();
+    FAheadReader.reset();
+    FAheadRows = 0;
+    FConnection->Forget();
+    FConnection.reset();
+    if (FConnectionObject)
+        FConnectionObject->Close();
+    return true;
 }
 
 void TCustomADODataSet::DoClose()
@@ -185,20 +194,24 @@ void TCustomADODataSet::DoClose()
     if (FMasterLink)
         disconnect(FMasterLink);
     FMasterLink = {};
-    FCursor.reset();
-    FQuery.reset();
+    FCursor.reset(); // its transaction ends before the connection may close
     FConnection.reset();
     FFreshlyExecuted = false;
     FCount = -1;
+    FAheadReader.reset();
+    FAheadRows = 0;
 }
 
 void TCustomADODataSet::Reexecute()
 {
-    if (FCursor) {
+    FAheadReader.reset();
+    FAheadRows = 0;
+    try {
         FCursor->Execute(CommandValues());
-    } else {
-        FQuery->finish();
-        Execute(*FQuery);
+    } catch (const EDatabaseError&) {
+        if (!ForgetLostConnection())
+            throw;
+        RunCommand();
     }
     FCount = -1;
 }
@@ -228,20 +241,14 @@ bool TCustomADODataSet::FetchRow()
         FSnapshot->ReadRow(++FSnapshotRow, FRow);
         return true;
     }
-    if (FCursor)
-        return FCursor->Next(FRow);
-    if (!FQuery->next()) {
-        if (FQuery->lastError().isValid())
-            throw EDatabaseError(QueryMessage(FQuery->lastError()));
-        return false;
+    if (FAheadRows > 0) {
+        for (QVariant& value : FRow)
+            *FAheadReader >> value;
+        if (--FAheadRows == 0)
+            FAheadReader.reset();
+        return true;
     }
-    const int n = static_cast<int>(FRow.size());
-    for (int i = 0; i < n; ++i)
-        FRow[i] = FQuery->value(i);
-    for (const int i : FTextBlobs)
-        if (!FRow[i].isNull())
-            FRow[i] = QString::fromUtf8(FRow[i].toByteArray());
-    return true;
+    return FCursor->Next(FRow);
 }
 
 int TCustomADODataSet::CountRecords() const
@@ -260,32 +267,38 @@ int TCustomADODataSet::CountRecords() const
         }
         return FCount = count;
     }
-    // A pass of its own over the same statement, the current row left where it is.
-    int count = 0;
-    const TDataSetFilter* filter = ActiveFilter();
-    QList<QVariant> row(FieldCount());
-    if (FCursor) {
-        TOdbcCursor counter(FConnection->OdbcInfo());
-        counter.Prepare(FSql);
-        counter.SetTimeout(FCommandTimeout);
-        counter.Execute(CommandValues());
-        while (counter.Next(row))
+    // Counted from this execution, without running the statement again: the rows walked so far, and
+    // the rows after them, read now and kept until the walk reaches them.
+    const auto readAhead = [this](int count) {
+        const TDataSetFilter* filter = ActiveFilter();
+        QList<QVariant> row(FieldCount());
+        QByteArray ahead;
+        QDataStream out(&ahead, QIODevice::WriteOnly);
+        int rows = 0;
+        while (FCursor->Next(row)) {
+            for (const QVariant& value : row)
+                out << value;
+            ++rows;
             if (!filter || filter->Matches(row))
                 ++count;
-    } else {
-        QSqlQuery counter(FConnection->Database());
-        counter.setForwardOnly(true);
-        if (!counter.prepare(FSql))
-            throw EDatabaseError(QueryMessage(counter.lastError()));
-        Execute(counter);
-        while (counter.next()) {
-            if (filter) {
-                for (int i = 0; i < row.size(); ++i)
-                    row[i] = counter.value(i);
-                if (!filter->Matches(row))
-                    continue;
-            }
-            ++count;
+        }
+        FAheadRows = rows;
+        FAheadReader = std::make_unique<QDataStream>(ahead);
+        return count;
+    };
+    int count = RecNo();
+    if (!Eof()) {
+        try {
+            count = readAhead(count);
+        } catch (const EDatabaseError&) {
+            // The server dropped the connection since the statement last ran: connected anew, once,
+            // and counted from the new execution's first row.
+            auto* self = const_cast<TCustomADODataSet*>(this);
+            if (!self->ForgetLostConnection())
+                throw;
+            self->RunCommand();
+            self->FFreshlyExecuted = true;
+            count = readAhead(0);
         }
     }
     FCount = count;
@@ -337,11 +350,9 @@ QString TADOQuery::CommandSql(const TDbConnection&) const
 {
     const QString sql = ScanSqlParameters(SQLText()).sql;
     // A data set only reads: a statement that could change data never reaches the database.
-    const sqlparser::TStatementKind kind = sqlparser::ClassifyStatement(sql);
+    const TStatementKind kind = ClassifyStatement(sql);
     if (!kind.Reading)
-        throw EDatabaseError(QStringLiteral("Zapytanie źródła danych%1 nie jest zapytaniem SELECT (\"%2\"): źródło "
-                                            "danych raportu tylko odczytuje dane, więc zapytania nie wykonano.")
-                                 .arg(Name().isEmpty() ? QString() : QLatin1Char(' ') + Name(), kind.Word.left(40)));
+        throw EDatabaseError(StatementRefusal(kind, Name()));
     return sql;
 }
 

@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-class QSqlQuery;
+class QDataStream;
 class TDataSnapshot;
 class TDbConnection;
-class TOdbcCursor;
+class TRowCursor;
 
 class TCustomADODataSet : public TDataSet {
     Q_OBJECT
@@ -74,7 +74,11 @@ protected:
     int CountRecords() const override;
 
 private:
-    void Execute(QSqlQuery& query) const;
+    // Connects when no connection is held, then prepares and runs the statement; the result's fields.
+    std::vector<TFieldDef> RunCommand();
+    // After a failure: when the server dropped the connection, lets go of it (the next
+    // RunCommand connects anew) and says so.
+    bool ForgetLostConnection();
     // Runs the statement again from its first row.
     void Reexecute();
     bool FetchRow();
@@ -90,15 +94,16 @@ private:
 
     std::shared_ptr<TDbConnection> FConnection;
     std::shared_ptr<const TDataSnapshot> FSnapshot;
-    // Text blobs the driver gives as bytes (UTF-8), read as text.
-    std::vector<int> FTextBlobs;
     int FSnapshotRow = -1;
-    // Rows come through the ODBC cursor, or for Firebird through the query.
-    std::unique_ptr<TOdbcCursor> FCursor;
-    std::unique_ptr<QSqlQuery> FQuery;
+    // Rows come through the ODBC cursor, or for Firebird through its read-only cursor.
+    std::unique_ptr<TRowCursor> FCursor;
     QString FSql;
     bool FFreshlyExecuted = false;
     mutable int FCount = -1;
+    // Rows of this execution read ahead of the current row to count them, kept compactly
+    // until the walk reaches them.
+    mutable std::unique_ptr<QDataStream> FAheadReader;
+    mutable int FAheadRows = 0;
     QMetaObject::Connection FMasterLink;
 };
 

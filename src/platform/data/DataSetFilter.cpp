@@ -1,5 +1,6 @@
 #include "platform/data/DataSetFilter.h"
 #include "platform/data/DataSet.h"
+#include "platform/QuotedText.h"
 #include <QDateTime>
 #include <algorithm>
 
@@ -24,7 +25,7 @@ constexpr int kMaxDepth = 400;
 
 EDatabaseError FilterError(const QString& text)
 {
-    return EDatabaseError(QStringLiteral("Błędny filtr: %1").arg(text));
+    return EDatabaseError(QStringLiteral("Błędny filtr: %1").arg(platform::QuotedText(text)));
 }
 
 class Parser {
@@ -117,7 +118,7 @@ private:
             if (FFields.at(i).compare(name, Qt::CaseInsensitive) == 0)
                 n->field = i;
         if (n->field < 0)
-            throw EDatabaseError(QStringLiteral("Nie znaleziono pola '%1'").arg(name));
+            throw EDatabaseError(QStringLiteral("Nie znaleziono pola '%1'").arg(platform::QuotedText(name)));
         n->op = Operator();
         n->value = Value();
         if (n->op == Node::Like) {

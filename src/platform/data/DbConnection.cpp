@@ -3,9 +3,11 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/OdbcCursor.h"
 #include "platform/data/OdbcDrivers.h"
+#include "platform/data/OdbcSession.h"
 #include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
 
 namespace {
 
@@ -39,13 +41,29 @@ QString QodbcDatabaseName(const QString& odbc)
     return parts.join(u';');
 }
 
+// Data sets only read. The connection was opened asking the driver for read-only access
+// (SQL_ATTR_ACCESS_MODE), which some drivers honour; the SQLite driver takes no notice of it, so
+// SQLite is told by its own switch.
+void ReadOnlyAccess(const TDbConnection& connection)
+{
+    if (connection.OdbcInfo()->dbmsName.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) != 0)
+        return;
+    QSqlQuery query(connection.Database());
+    if (!query.exec(QStringLiteral("PRAGMA query_only = 1")))
+        throw EDatabaseError(QStringLiteral("Nie można otworzyć bazy danych tylko do odczytu: %1")
+                                 .arg(DriverMessage(query.lastError())));
+}
+
 } // namespace
 
 std::shared_ptr<TDbConnection> TDbConnection::Acquire(const TDbTarget& target)
 {
     const QString key = target.Key();
-    if (auto existing = Pool().value(key).lock())
-        return existing;
+    if (auto existing = Pool().value(key).lock()) {
+        if (!existing->Lost())
+            return existing;
+        existing->Forget();
+    }
 
     static int counter = 0;
     const QString name = QStringLiteral("tolvidar-data-%1").arg(++counter);
@@ -54,24 +72,43 @@ std::shared_ptr<TDbConnection> TDbConnection::Acquire(const TDbTarget& target)
         if (!target.user.isEmpty())
             params.user = target.user;
         params.password = target.password;
+        // A file here (an offline package's copies among them) opens without its own triggers; only
+        // the administrator may ask that, which a local file's SYSDBA is.
+        params.noDbTriggers = !platform::Firebird::isServerName(target.database)
+                              && params.user.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0;
         try {
             platform::Firebird::open(name, params);
         } catch (const platform::FbError& e) {
             throw EDatabaseError(e.message());
         }
     } else {
+        // A missing SQLite database is an error naming it, never a new empty file.
+        const QString odbc = WithStreamingSwitch(WithoutCreatingDatabase(WithoutConnectStatements(target.odbc)));
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
-            db.setDatabaseName(QodbcDatabaseName(WithStreamingSwitch(target.odbc)));
+            db.setDatabaseName(QodbcDatabaseName(odbc));
+            db.setConnectOptions(QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY"));
+            QString message;
             if (!db.open()) {
-                const QString message = DriverMessage(db.lastError());
+                message = QStringLiteral("Nie można połączyć się z bazą danych: %1").arg(DriverMessage(db.lastError()));
+            } else {
+                try {
+                    MakeSessionReadOnly(db);
+                } catch (const EDatabaseError& e) {
+                    message = e.Message();
+                    db.close();
+                }
+            }
+            if (!message.isEmpty()) {
                 db = QSqlDatabase();
                 QSqlDatabase::removeDatabase(name);
-                throw EDatabaseError(QStringLiteral("Nie można połączyć się z bazą danych: %1").arg(message));
+                throw EDatabaseError(message);
             }
         }
     }
     auto connection = std::make_shared<TDbConnection>(name, target);
+    if (!connection->IsFirebird())
+        ReadOnlyAccess(*connection);
     Pool().insert(key, connection);
     return connection;
 }
@@ -83,7 +120,10 @@ TDbConnection::TDbConnection(QString connectionName, TDbTarget target)
 
 TDbConnection::~TDbConnection()
 {
-    Pool().remove(FTarget.Key());
+    // The pool may already hold a newer connection of the same target.
+    const auto entry = Pool().constFind(FTarget.Key());
+    if (entry != Pool().cend() && entry->expired())
+        Pool().remove(FTarget.Key());
     if (IsFirebird()) {
         platform::Firebird::close(FConnectionName);
         return;
@@ -100,6 +140,19 @@ std::shared_ptr<const TOdbcConnectionInfo> TDbConnection::OdbcInfo() const
     if (!FOdbcInfo)
         FOdbcInfo = TOdbcConnectionInfo::Read(Database());
     return FOdbcInfo;
+}
+
+bool TDbConnection::Lost() const
+{
+    if (IsFirebird())
+        return !platform::Firebird::ping(Database());
+    return OdbcConnectionDead(Database());
+}
+
+void TDbConnection::Forget()
+{
+    if (Pool().value(FTarget.Key()).lock().get() == this)
+        Pool().remove(FTarget.Key());
 }
 
 QSqlDatabase TDbConnection::Database() const

@@ -9,8 +9,10 @@ struct TOdbcConnectionInfo;
 
 class TDbConnection {
 public:
-    // The open connection for a target, opened now when no data set holds it.
-    // Throws EDatabaseError with the driver's message; nothing stays registered then.
+    // The open connection for a target, opened now when no data set holds it or the one held
+    // was dropped by the server. An ODBC connection reads only: its session is put into the
+    // driver's read-only mode. Throws EDatabaseError with the driver's message; nothing stays
+    // registered then.
     static std::shared_ptr<TDbConnection> Acquire(const TDbTarget& target);
 
     explicit TDbConnection(QString connectionName, TDbTarget target);
@@ -27,6 +29,13 @@ public:
     QString QuoteName(const QString& name) const;
     // The ODBC handle and what its driver can do (ODBC connections only), read at first use.
     std::shared_ptr<const TOdbcConnectionInfo> OdbcInfo() const;
+
+    // Whether the server dropped the connection (a stopped or restarted server): ODBC drivers
+    // say so after a failed call, Firebird answers a ping.
+    bool Lost() const;
+    // Takes the connection out of the pool: the next Acquire of its target opens a new one,
+    // while those who hold this one keep it until they let go.
+    void Forget();
 
 private:
     QString FConnectionName;

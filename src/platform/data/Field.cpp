@@ -1,5 +1,8 @@
 #include "platform/data/Field.h"
 #include "platform/data/DataSet.h"
+#include "platform/QuotedText.h"
+#include <cmath>
+#include <limits>
 
 QVariant TField::Value() const
 {
@@ -27,9 +30,25 @@ QString TField::AsString() const
 int TField::AsInteger() const
 {
     const QVariant v = Value();
-    if (v.typeId() == QMetaType::QString)
-        return qRound(v.toString().trimmed().toDouble());
-    return v.toInt();
+    double number = 0;
+    switch (v.typeId()) {
+    case QMetaType::QString: number = v.toString().trimmed().toDouble(); break;
+    case QMetaType::Double:
+    case QMetaType::Float: number = v.toDouble(); break;
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong: number = v.toDouble(); break;
+    default: return v.toInt();
+    }
+    number = std::round(number);
+    if (!(number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max()))
+        throw EDatabaseError(QStringLiteral("Wartość \"%1\" pola %2 nie jest liczbą całkowitą z zakresu od %3 do %4")
+                                 .arg(platform::QuotedText(v.toString()), FFieldName)
+                                 .arg(std::numeric_limits<int>::min())
+                                 .arg(std::numeric_limits<int>::max()));
+    return static_cast<int>(number);
 }
 
 double TField::AsFloat() const

@@ -146,6 +146,30 @@ QList<TOdbcDataSource> OdbcDataSources()
     return sources;
 }
 
+QList<TOdbcKeyword> KnownServerKeywords(const QString& driver)
+{
+    char file[1024] = {};
+    SQLGetPrivateProfileString(driver.toLocal8Bit().constData(), "Driver", "", file, int(sizeof file), "ODBCINST.INI");
+    const QString library = QFileInfo(QString::fromLocal8Bit(file)).fileName().toLower();
+    const auto text = [](const char* name, const char* help) {
+        return TOdbcKeyword{QLatin1String(name), {}, TOdbcKeyword::Text, {}, QString::fromUtf8(help)};
+    };
+    // Keywords as the drivers' documentation names them; the user and password come from the login.
+    if (library.startsWith(QLatin1String("psqlodbc")))
+        return {text("Servername", "Nazwa lub adres serwera PostgreSQL (domyślnie localhost)"),
+                text("Port", "Port serwera (domyślnie 5432)"), text("Database", "Nazwa bazy danych"),
+                TOdbcKeyword{QStringLiteral("SSLmode"),
+                             {},
+                             TOdbcKeyword::List,
+                             {QString(), QStringLiteral("disable"), QStringLiteral("allow"), QStringLiteral("prefer"),
+                              QStringLiteral("require"), QStringLiteral("verify-ca"), QStringLiteral("verify-full")},
+                             QStringLiteral("Szyfrowanie połączenia (SSL)")}};
+    if (library.startsWith(QLatin1String("libmaodbc")) || library.startsWith(QLatin1String("libmyodbc")))
+        return {text("SERVER", "Nazwa lub adres serwera MariaDB/MySQL (domyślnie localhost)"),
+                text("PORT", "Port serwera (domyślnie 3306)"), text("DATABASE", "Nazwa bazy danych")};
+    return {};
+}
+
 QList<TOdbcKeyword> OdbcDriverKeywords(const QString& driver)
 {
     QList<TOdbcKeyword> keywords;
@@ -154,7 +178,7 @@ QList<TOdbcKeyword> OdbcDriverKeywords(const QString& driver)
     const TSetupLibrary setup(driver.toLocal8Bit());
     const TSetupLibrary::TGetProperties getProperties = setup.GetProperties();
     if (!getProperties)
-        return keywords;
+        return KnownServerKeywords(driver);
     // The library appends its properties after the last one given; each is freed as unixODBC does.
     auto head = std::make_unique<ODBCINSTPROPERTY>();
     std::memset(head.get(), 0, sizeof(ODBCINSTPROPERTY));

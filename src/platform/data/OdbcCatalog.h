@@ -24,5 +24,9 @@ QStringList OdbcDrivers();
 // User and system data sources.
 QList<TOdbcDataSource> OdbcDataSources();
 // The connection keywords of a driver, as its setup library declares them (without the entries
-// every driver has: Name, Description, Driver); empty when the driver has no setup library.
+// every driver has: Name, Description, Driver); for a server driver without one (Debian's
+// PostgreSQL and MariaDB drivers) those of KnownServerKeywords; empty otherwise.
 QList<TOdbcKeyword> OdbcDriverKeywords(const QString& driver);
+// The keywords that reach a server with the PostgreSQL (psqlODBC) and MariaDB drivers, found by
+// the driver's library in odbcinst.ini: server, port, database (and SSL mode for PostgreSQL).
+QList<TOdbcKeyword> KnownServerKeywords(const QString& driver);

@@ -291,12 +291,20 @@ std::shared_ptr<const TOdbcConnectionInfo> TOdbcConnectionInfo::Read(const QSqlD
     info->getDataBound = extensions & SQL_GD_BOUND;
     SQLUSMALLINT setPos = SQL_FALSE;
     SQLGetFunctions(dbc, SQL_API_SQLSETPOS, &setPos);
-    info->positionInBlock = info->getDataBound && (extensions & SQL_GD_BLOCK) && setPos == SQL_TRUE;
     info->timestampPrecision = TimestampColumnSize(dbc);
-    SQLWCHAR name[256] = {};
-    SQLSMALLINT length = 0;
-    if (SQL_SUCCEEDED(SQLGetInfoW(dbc, SQL_DRIVER_NAME, name, sizeof name - sizeof(SQLWCHAR), &length)))
-        info->driverName = FromWide(name, std::clamp<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), 0, 255));
+    const auto text = [dbc](SQLUSMALLINT item) {
+        SQLWCHAR name[256] = {};
+        SQLSMALLINT length = 0;
+        if (!SQL_SUCCEEDED(SQLGetInfoW(dbc, item, name, sizeof name - sizeof(SQLWCHAR), &length)))
+            return QString();
+        return FromWide(name, std::clamp<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), 0, 255));
+    };
+    info->driverName = text(SQL_DRIVER_NAME);
+    info->dbmsName = text(SQL_DBMS_NAME);
+    // The MariaDB driver claims SQLGetData on any row of a block, but after SQLSetPos it still reads
+    // the block's last row: a long text of one row would show another's.
+    const bool setPosReads = !info->driverName.contains(QLatin1String("maodbc"), Qt::CaseInsensitive);
+    info->positionInBlock = info->getDataBound && (extensions & SQL_GD_BLOCK) && setPos == SQL_TRUE && setPosReads;
     return info;
 }
 

@@ -3,6 +3,7 @@
 // of any row of the block again; QODBC asks the driver for every cell on its own. Values come out
 // as QODBC gives them: the same types, the same nulls, texts as the driver delivers them.
 #pragma once
+#include "platform/data/RowCursor.h"
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -19,12 +20,13 @@ struct TOdbcConnectionInfo {
     bool positionInBlock = false; // a value of any row of a fetched block can be read again
     int timestampPrecision = 19;  // column size of the driver's TIMESTAMP type
     QString driverName;           // SQL_DRIVER_NAME, the driver's library
+    QString dbmsName;             // SQL_DBMS_NAME, the database's kind ("SQLite", "PostgreSQL" ...)
 
     // Throws EDatabaseError when the database is no open QODBC connection.
     static std::shared_ptr<const TOdbcConnectionInfo> Read(const QSqlDatabase& db);
 };
 
-class TOdbcCursor {
+class TOdbcCursor : public TRowCursor {
 public:
     struct TColumn {
         QString name;
@@ -34,7 +36,7 @@ public:
     };
 
     explicit TOdbcCursor(std::shared_ptr<const TOdbcConnectionInfo> connection);
-    ~TOdbcCursor();
+    ~TOdbcCursor() override;
     TOdbcCursor(const TOdbcCursor&) = delete;
     TOdbcCursor& operator=(const TOdbcCursor&) = delete;
 
@@ -42,14 +44,10 @@ public:
     void Prepare(const QString& sql);
     // Seconds the statement may run before the driver cancels it; 0 waits without limit.
     void SetTimeout(int seconds);
-    // Runs the prepared statement with these values for its "?" markers, in order; an open
-    // result is closed first.
-    void Execute(const QVariantList& values);
+    void Execute(const QVariantList& values) override;
     // Columns of the result, known after the first Execute.
     const std::vector<TColumn>& Columns() const;
-    // Moves to the next row and puts its values into `row` (one per column); false past the
-    // last row, `row` then untouched.
-    bool Next(QList<QVariant>& row);
+    bool Next(QList<QVariant>& row) override;
     // Rows the driver hands over per call.
     int BlockRows() const;
     // Closes the result; Execute opens it again.

@@ -1,5 +1,7 @@
 #include "platform/data/OdbcDrivers.h"
 #include "platform/data/ConnectionString.h"
+#include "platform/data/DataSet.h"
+#include <QFileInfo>
 #include <odbcinst.h>
 
 namespace {
@@ -22,6 +24,12 @@ struct StreamingSwitch {
 
 // The SQLite driver reads a whole result into memory unless told to step through it.
 constexpr StreamingSwitch kSwitches[] = {{"sqlite", "StepAPI", "1"}};
+
+bool IsSqliteDriver(const TOdbcDriverRef& driver)
+{
+    const QLatin1String family("sqlite");
+    return driver.name.contains(family, Qt::CaseInsensitive) || driver.library.contains(family, Qt::CaseInsensitive);
+}
 
 } // namespace
 
@@ -57,4 +65,25 @@ QString WithStreamingSwitch(const QString& odbc)
         return result + key + u'=' + QLatin1String(s.value);
     }
     return odbc;
+}
+
+QString DataSourceValue(const QString& dsn, const QString& key)
+{
+    return ProfileValue(dsn, key, "ODBC.INI");
+}
+
+QString WithoutCreatingDatabase(const QString& odbc)
+{
+    const TOdbcDriverRef driver = FindOdbcDriver(odbc);
+    if (!IsSqliteDriver(driver))
+        return odbc;
+    TConnectionItems items = TConnectionItems::Parse(odbc);
+    QString file = items.Value(QStringLiteral("Database"));
+    if (!items.Has(QStringLiteral("Database")))
+        file = ProfileValue(driver.dsn, QStringLiteral("Database"), "ODBC.INI");
+    if (!file.isEmpty() && !QFileInfo(file).isFile())
+        throw EDatabaseError(QStringLiteral("Nie znaleziono pliku bazy danych: %1").arg(file));
+    items.Remove(QStringLiteral("NoCreat"));
+    items.Set(QStringLiteral("NoCreat"), QStringLiteral("1"));
+    return items.ToPairs().join(u';');
 }

@@ -11,7 +11,16 @@ struct TOdbcDriverRef {
 };
 TOdbcDriverRef FindOdbcDriver(const QString& odbc);
 
+// A value of a data source in odbc.ini (user and system files, as unixODBC finds them); empty when
+// the data source or the value is not there.
+QString DataSourceValue(const QString& dsn, const QString& key);
+
 // The connection string with the switch that makes its driver hand over rows while it reads them,
 // where the driver otherwise reads the whole result before the first row (the SQLite driver:
 // StepAPI=1). A string or data source that sets the switch itself keeps its own value.
 QString WithStreamingSwitch(const QString& odbc);
+
+// The connection string with what keeps opening a SQLite database from making it: the driver's
+// NoCreat=1, whatever the string or its data source say. Throws EDatabaseError naming the file when
+// the database the string names does not exist. Other drivers' strings stay as they are.
+QString WithoutCreatingDatabase(const QString& odbc);

@@ -213,9 +213,51 @@ QList<TIndexDef> FirebirdIndexDefs(const TDbConnection& connection, const QStrin
 
 } // namespace
 
+namespace {
+
+// The servers' own schemas (and MariaDB's own databases), whose tables are no company data.
+bool IsSystemSchema(const QString& name)
+{
+    static const QStringList system{QStringLiteral("information_schema"),
+                                    QStringLiteral("performance_schema"),
+                                    QStringLiteral("mysql"),
+                                    QStringLiteral("sys"),
+                                    QStringLiteral("pg_catalog"),
+                                    QStringLiteral("pg_toast")};
+    return system.contains(name, Qt::CaseInsensitive) || name.startsWith(QLatin1String("pg_temp_"))
+           || name.startsWith(QLatin1String("pg_toast_temp_"));
+}
+
+// Tables and views as SQLTables lists them, without those of the system schemas.
+QStringList OdbcTableNames(SQLHDBC dbc)
+{
+    QStringList names;
+    OdbcStatement stmt(dbc);
+    static const QString types = QStringLiteral("TABLE,VIEW");
+    stmt.Check(SQLTablesW(stmt.Handle(), nullptr, 0, nullptr, 0, nullptr, 0, Wide(types), SQLSMALLINT(types.size())),
+               "SQLTables");
+    while (stmt.Fetch()) {
+        if (IsSystemSchema(OdbcText(stmt.Handle(), 1)) || IsSystemSchema(OdbcText(stmt.Handle(), 2)))
+            continue;
+        const QString name = OdbcText(stmt.Handle(), 3);
+        if (!name.isEmpty())
+            names << name;
+    }
+    return names;
+}
+
+} // namespace
+
 QStringList GetTableNames(const TDbConnection& connection, bool systemTables)
 {
     const QSqlDatabase db = connection.Database();
+    if (!systemTables && !connection.IsFirebird())
+        if (const SQLHDBC dbc = OdbcConnectionHandle(connection)) {
+            QStringList names = OdbcTableNames(dbc);
+            names.removeDuplicates();
+            names.sort(Qt::CaseInsensitive);
+            return names;
+        }
     QStringList names = db.tables(QSql::Tables);
     names << db.tables(QSql::Views);
     if (systemTables)

@@ -80,7 +80,14 @@ void TComponent::SetName(const QString& name)
         FOwner->IndexName(this, name);
         if (!old.isEmpty())
             ++FOwner->FNameGeneration;
+        FOwner->ListChanged();
     }
+}
+
+void TComponent::ListChanged()
+{
+    for (TComponent* c = this; c; c = c->FOwner)
+        ++c->FListGeneration;
 }
 
 void TComponent::IndexName(TComponent* component, const QString& name)
@@ -137,6 +144,7 @@ void TComponent::InsertComponent(TComponent* component)
     FComponents.push_back(component);
     component->FOwner = this;
     IndexName(component, component->Name());
+    ListChanged();
 }
 
 void TComponent::RemoveComponent(TComponent* component)
@@ -149,14 +157,17 @@ void TComponent::RemoveComponent(TComponent* component)
     component->FOwner = nullptr;
     UnindexName(component);
     ++FNameGeneration;
+    ListChanged();
 }
 
 void TComponent::ExchangeComponents(TComponent* a, TComponent* b)
 {
     const int i = ComponentIndex(a);
     const int j = ComponentIndex(b);
-    if (i >= 0 && j >= 0)
+    if (i >= 0 && j >= 0) {
         std::swap(FComponents[static_cast<size_t>(i)], FComponents[static_cast<size_t>(j)]);
+        ListChanged();
+    }
 }
 
 void TComponent::DestroyComponents()
@@ -169,6 +180,7 @@ void TComponent::DestroyComponents()
         last->FOwner = nullptr;
         UnindexName(last);
         ++FNameGeneration;
+        ListChanged();
         delete last;
     }
 }

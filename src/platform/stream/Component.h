@@ -50,6 +50,9 @@ public:
     // Grows whenever an owned component leaves or a named one is renamed, i.e. whenever a
     // name may have become free again.
     unsigned NameGeneration() const { return FNameGeneration; }
+    // Grows whenever a component joins or leaves this component's list, or the list of one of
+    // the components it owns (at any depth), or one of them is renamed or moved in its list.
+    unsigned ListGeneration() const { return FListGeneration; }
 
     // Takes the component into this owner's list (leaving its former owner).
     void InsertComponent(TComponent* component);
@@ -73,12 +76,15 @@ private:
     void ValidateRename(TComponent* component, const QString& name) const;
     void IndexName(TComponent* component, const QString& name);
     void UnindexName(TComponent* component);
+    // This list and those of its owners have changed.
+    void ListChanged();
 
     TComponent* FOwner = nullptr;
     std::vector<TComponent*> FComponents;
     QHash<QString, TComponent*> FNameIndex; // upper-cased name -> owned component
     QString FIndexedName;                   // this component's key in its owner's index
     unsigned FNameGeneration = 0;
+    unsigned FListGeneration = 0;
     unsigned FState = 0;
 };
 

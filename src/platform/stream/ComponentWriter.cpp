@@ -5,6 +5,7 @@
 #include "platform/stream/PublishedProperties.h"
 #include "platform/stream/StreamError.h"
 #include "platform/stream/StreamFormat.h"
+#include <cmath>
 #include <QDateTime>
 #include <QHash>
 #include <QIODevice>
@@ -22,7 +23,7 @@ constexpr double UnixEpochDays = 25569.0;
 
 class Writer {
 public:
-    explicit Writer(TComponent& root) : FRoot(root) {}
+    Writer(TComponent& root, const TPropertySkip& skip) : FRoot(root), FSkip(skip) {}
 
     QByteArray Write()
     {
@@ -127,6 +128,8 @@ private:
         for (const QMetaProperty& p : PublishedProperties(obj.metaObject())) {
             if (!p.isStored() || !p.isReadable() || (isComponent && qstrcmp(p.name(), "Name") == 0))
                 continue;
+            if (FSkip && FSkip(obj, p.name()))
+                continue;
             const QVariant value = p.read(&obj);
             const QString name = prefix + QString::fromLatin1(p.name());
             if (IsObjectProperty(p)) {
@@ -210,7 +213,14 @@ private:
         case QMetaType::Long:
         case QMetaType::LongLong: Integer(value.toLongLong()); return;
         case QMetaType::Float:
-        case QMetaType::Double: Double(value.toDouble()); return;
+        case QMetaType::Double:
+            // a stream the reader refuses is never written
+            if (!std::isfinite(value.toDouble()))
+                throw EStreamError(QStringLiteral("Value %1 of property %2 is not a valid floating point value")
+                                       .arg(value.toDouble())
+                                       .arg(QString::fromLatin1(propertyName)));
+            Double(value.toDouble());
+            return;
         case QMetaType::QString: LongString(value.toString()); return;
         case QMetaType::QStringList:
             Byte(ValueType::List);
@@ -246,6 +256,7 @@ private:
     }
 
     TComponent& FRoot;
+    const TPropertySkip& FSkip;
     QByteArray FOut;
     std::unordered_map<const TComponent*, std::vector<TComponent*>> FChildren;
     std::unordered_map<QString, std::unique_ptr<TComponent>> FPrototypes;
@@ -255,7 +266,12 @@ private:
 
 QByteArray WriteComponentToBytes(TComponent& root)
 {
-    return Writer(root).Write();
+    return Writer(root, {}).Write();
+}
+
+QByteArray WriteComponentToBytes(TComponent& root, const TPropertySkip& skip)
+{
+    return Writer(root, skip).Write();
 }
 
 void WriteComponent(QIODevice& device, TComponent& root)

@@ -1,5 +1,6 @@
 // The chart editor's series pages: pointer, general, marks and the format page of each kind.
 #include "reports/chart/ChartEditorParts.h"
+#include "engine/chart/QRChartRenderer.h"
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QPlainTextEdit>
@@ -31,6 +32,13 @@ QGridLayout* Grid(QWidget* page)
     grid->setContentsMargins(6, 6, 6, 6);
     grid->setVerticalSpacing(3);
     return grid;
+}
+
+// The radius the pie is drawn with in its chart: the pie is a circle, fitted to the plot unless a
+// custom radius is set.
+int PieRadiusShown(const TDBChart* chart, const TPieSeries& pie)
+{
+    return chart ? qRound(PieRadiusInUse(*chart, pie, QSizeF(chart->LogicalRect().size()))) : 0;
 }
 
 } // namespace
@@ -474,10 +482,19 @@ void TfrmChartProp::BuildFormatPages()
                 [this](int v) { WriteSeries<TPieSeries>([v](TPieSeries& s) { s.ExplodeBiggest = v; }); });
         connect(sePieRotation, &QSpinBox::valueChanged, this,
                 [this](int v) { WriteSeries<TPieSeries>([v](TPieSeries& s) { s.RotationAngle = v; }); });
-        connect(sePieXRadius, &QSpinBox::valueChanged, this,
-                [this](int v) { WriteSeries<TPieSeries>([v](TPieSeries& s) { s.CustomXRadius = v; }); });
-        connect(sePieYRadius, &QSpinBox::valueChanged, this,
-                [this](int v) { WriteSeries<TPieSeries>([v](TPieSeries& s) { s.CustomYRadius = v; }); });
+        // A radius written, the other box shows the radius now in use.
+        const auto writeRadius = [this](int TPieSeries::*radius, TSpinEdit* other) {
+            return [this, radius, other](int v) {
+                WriteSeries<TPieSeries>([&](TPieSeries& s) {
+                    s.*radius = v;
+                    FLoading = true;
+                    other->setValue(PieRadiusShown(Chart(), s));
+                    FLoading = false;
+                });
+            };
+        };
+        connect(sePieXRadius, &QSpinBox::valueChanged, this, writeRadius(&TPieSeries::CustomXRadius, sePieYRadius));
+        connect(sePieYRadius, &QSpinBox::valueChanged, this, writeRadius(&TPieSeries::CustomYRadius, sePieXRadius));
         connect(cbPieStyle, &QComboBox::activated, this, [this] {
             const int i = SelectedComboIndex(cbPieStyle);
             WriteSeries<TPieSeries>([i](TPieSeries& s) { s.OtherSlice()->SetStyle(i); });
@@ -713,8 +730,8 @@ void TfrmChartProp::LoadSeriesSettings()
         cbPiePatterns->setChecked(pie->UsePatterns);
         sePieExplodeBiggest->setValue(pie->ExplodeBiggest);
         sePieRotation->setValue(pie->RotationAngle);
-        sePieXRadius->setValue(pie->CustomXRadius);
-        sePieYRadius->setValue(pie->CustomYRadius);
+        sePieXRadius->setValue(PieRadiusShown(Chart(), *pie));
+        sePieYRadius->setValue(PieRadiusShown(Chart(), *pie));
         ShowComboIndex(cbPieStyle, pie->OtherSlice()->Style());
         edPieValue->setText(ChartNumberText(pie->OtherSlice()->Value()));
     }

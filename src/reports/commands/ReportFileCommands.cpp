@@ -59,10 +59,13 @@ void openReport()
         report->SetName(QStringLiteral("PROJEKT"));
         report->LoadQR(fileName);
         report->SetReportTitle(fileName);
+        const QString fromCopy = olp::FromCopyMessage(report->OLPFromCopy());
         TfrmRaportDesigner* designer = OpenReportDesigner(std::move(report), fileName);
         designer->SetNumberVersion(0);
         designer->setFocus();
         designer->OpenAllDataSets();
+        if (!fromCopy.isEmpty())
+            shell::ShowMessageDialog(kMessageTitle, fromCopy, QStringLiteral("I"), 1);
     } catch (...) {
         // a report that could not be read was freed above; the designer of one whose data sources
         // failed to open stays open

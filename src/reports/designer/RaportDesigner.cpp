@@ -1,6 +1,7 @@
 // The designer window: creation, hooking the controls' mouse handlers, keys and the edit
 // operations that the commands call.
 #include "reports/designer/RaportDesigner.h"
+#include "engine/design/QRDesignText.h"
 #include "engine/model/QRChart.h"
 #include "platform/Log.h"
 #include "platform/OverrideCursor.h"
@@ -93,6 +94,9 @@ TfrmRaportDesigner::TfrmRaportDesigner(std::unique_ptr<TQuickRepExt> report, QWi
     // The first snapshot holds the report as it comes: there is nothing to undo yet.
     SaveUndoSnapshot();
     FUndo.SetNumberVersion(0);
+    // A report read from a file is saved as the designer shows it.
+    if (!FQuickRepExt->FileName().isEmpty())
+        FQuickRepExt->MarkSaved();
 }
 
 TfrmRaportDesigner::~TfrmRaportDesigner()
@@ -139,6 +143,19 @@ void TfrmRaportDesigner::SetAllEvents()
     SetControlEvents(FQuickRepExt);
     for (TComponent* c : FQuickRepExt->Components())
         SetControlEvents(c->Object());
+    FitAutoSized();
+}
+
+void TfrmRaportDesigner::FitAutoSized()
+{
+    // Whatever changed a text (a file, the inspector, an undo, a paste), an auto-sized control
+    // shows it as it prints.
+    bool fitted = false;
+    for (TComponent* c : FQuickRepExt->Components())
+        if (auto* control = qobject_cast<TQRControl*>(c->Object()))
+            fitted = FitAutoSize(*control) || fitted;
+    if (fitted && FGML)
+        FGML->UpdatePosition();
 }
 
 QObject* TfrmRaportDesigner::SenderControl(QObject* sender) const

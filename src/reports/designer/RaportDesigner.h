@@ -41,6 +41,8 @@ public:
     // stay hidden until shown.
     void ShowReportControls();
     void SetAllEvents();
+    // Auto-sized text controls take the size of their text.
+    void FitAutoSized();
     void SetControlEvents(QObject* control);
     // Selects the report twice over (grey handles), as after a zoom change.
     void SelRaport();
@@ -101,6 +103,7 @@ private:
     void InsertPendingControl(QWidget*& sender);
     void ApplyMouseUp(QWidget*& sender, TMouseButton button, int X, int Y);
     int MoveSelection(int dx, int dy);
+    QPoint KeptOffset(int dx, int dy) const;
     void RunEditCommand(const char* name);
     void FitPage();
     bool FormCloseQuery();

@@ -50,8 +50,9 @@ QString BracketedPath(const QString& text)
 
 // The save dialog of the close question; an empty name when cancelled. Overwriting is
 // asked by the designer itself.
-QString AskSaveFileName(QWidget* parent, const QString& fileName)
+QString AskSaveFileName(QWidget* parent, const QString& asked)
 {
+    const QString fileName = platform::fileDialogStart(asked);
     const platform::Question q{QStringLiteral("saveFile"),
                                QString(),
                                {},
@@ -236,10 +237,16 @@ void TfrmRaportDesigner::closeEvent(QCloseEvent* event)
 
 bool TfrmRaportDesigner::FormCloseQuery()
 {
+    // Nothing changed since the report was opened or saved: nothing to ask.
+    if (!FQuickRepExt->ChangedSinceSave())
+        return true;
     const QString caption = windowTitle();
-    const int answer = shell::ShowMessageDialog(
-        MessageTitle, QStringLiteral("Zapisać Raport w obecnej postaci do ") + caption + QStringLiteral("?"),
-        QStringLiteral("P"), 2);
+    // A report with a file is saved "to" that file; a new one is named by its window.
+    const QString question = FQuickRepExt->FileName().isEmpty()
+                                 ? QStringLiteral("Zapisać Raport ") + caption + QStringLiteral(" w obecnej postaci?")
+                                 : QStringLiteral("Zapisać Raport w obecnej postaci do ") + caption
+                                       + QStringLiteral("?");
+    const int answer = shell::ShowMessageDialog(MessageTitle, question, QStringLiteral("P"), 2);
     if (answer == shell::mrNo)
         return true;
     if (answer != shell::mrYes)

@@ -1,4 +1,5 @@
 // The designer's mouse: select, Shift-select, move a selection, insert the armed control.
+#include "engine/design/QRDesignText.h"
 #include "engine/model/QRControl.h"
 #include "platform/Log.h"
 #include "reports/inspector/RepMenager.h"
@@ -10,6 +11,8 @@
 #include "shell/Globals.h"
 #include "shell/MainHooks.h"
 #include <QGuiApplication>
+#include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -110,8 +113,9 @@ void TfrmRaportDesigner::ControlMouseMove(QObject* sender, TShiftState shift, in
                 QGuiApplication::setOverrideCursor(Qt::SizeAllCursor);
                 FMoveCursor = true;
             }
-            const int dx = X - ClickPoint.x();
-            const int dy = Y - ClickPoint.y();
+            const QPoint d = KeptOffset(X - ClickPoint.x(), Y - ClickPoint.y());
+            const int dx = d.x();
+            const int dy = d.y();
             ARect = {dx, dy, dx + S->width(), dy + S->height()};
             FocusRect = true;
             DrawMoveGhosts(S);
@@ -141,6 +145,7 @@ void TfrmRaportDesigner::InsertPendingControl(QWidget*& sender)
     if (!control)
         return;
     SetControlEvents(control);
+    FitAutoSize(*control);
     if (FocusRect)
         control->SetBounds(left, top, logical(std::abs(ARect.Right - ClickPoint.x())),
                            logical(std::abs(ARect.Bottom - ClickPoint.y())));
@@ -149,15 +154,55 @@ void TfrmRaportDesigner::InsertPendingControl(QWidget*& sender)
     sender = control;
 }
 
+namespace {
+
+// Where a control may stand in its parent: wholly inside when it fits, else at the parent's top left.
+QRect KeptInParent(const QWidget& control, QRect r)
+{
+    const QWidget* parent = control.parentWidget();
+    if (!parent)
+        return r;
+    r.moveLeft(std::clamp(r.left(), 0, std::max(0, parent->width() - r.width())));
+    r.moveTop(std::clamp(r.top(), 0, std::max(0, parent->height() - r.height())));
+    return r;
+}
+
+} // namespace
+
+QPoint TfrmRaportDesigner::KeptOffset(int dx, int dy) const
+{
+    // The largest part of the offset that keeps every moved control within its band, so that
+    // none leaves the band's area and disappears; the controls keep their places to one another.
+    int loX = INT_MIN, hiX = INT_MAX, loY = INT_MIN, hiY = INT_MAX;
+    for (QObject* object : frmRepMenager().SelectedObjects()) {
+        const auto* control = qobject_cast<QWidget*>(object);
+        const QWidget* parent = control ? control->parentWidget() : nullptr;
+        if (!parent || control == FQuickRepExt)
+            continue;
+        const QRect g = control->geometry();
+        loX = std::max(loX, -g.left());
+        hiX = std::min(hiX, parent->width() - g.left() - g.width());
+        loY = std::max(loY, -g.top());
+        hiY = std::min(hiY, parent->height() - g.top() - g.height());
+    }
+    // An axis on which some control cannot stand wholly inside is left to MoveSelection.
+    if (loX <= hiX)
+        dx = std::clamp(dx, loX, hiX);
+    if (loY <= hiY)
+        dy = std::clamp(dy, loY, hiY);
+    return {dx, dy};
+}
+
 int TfrmRaportDesigner::MoveSelection(int dx, int dy)
 {
     SaveUndoSnapshot();
+    const QPoint kept = KeptOffset(dx, dy);
     int moved = 0;
     for (QObject* object : frmRepMenager().SelectedObjects()) {
         auto* control = qobject_cast<QWidget*>(object);
         if (!control)
             continue;
-        SetControlScreenBounds(control, control->geometry().translated(dx, dy));
+        SetControlScreenBounds(control, KeptInParent(*control, control->geometry().translated(kept)));
         ++moved;
     }
     FGML->UpdatePosition();

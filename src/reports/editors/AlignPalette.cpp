@@ -5,13 +5,18 @@
 #include "shell/QrSlave.h"
 #include "shell/fmain.h"
 #include <QMdiArea>
+#include <QFontMetrics>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <algorithm>
 #include <QPointer>
 #include <QToolButton>
 
 namespace {
 
 const char* const kTag = "tag";
+// Room the window manager's title bar takes besides the title (its icon and buttons).
+constexpr int kTitleButtonsWidth = 110;
 
 struct PaletteButton {
     const char* name;
@@ -38,15 +43,21 @@ const PaletteButton kButtons[] = {
 } // namespace
 
 TfrmAligin::TfrmAligin(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
+    // A tool window of the main window stays above it; not above every window, so the dialogs
+    // the user opens keep their title bars in sight.
+    : QWidget(parent, Qt::Tool | Qt::WindowDoesNotAcceptFocus)
 {
     // A click on the palette leaves the keyboard with the designer.
     setAttribute(Qt::WA_ShowWithoutActivating);
     setObjectName(QStringLiteral("frmAligin"));
     setWindowTitle(QStringLiteral("Wyrównywanie"));
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(2, 2, 2, 2);
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(2, 2, 2, 2);
+    auto* grid = new QGridLayout;
     grid->setSpacing(0);
+    outer->addStretch(1);
+    outer->addLayout(grid);
+    outer->addStretch(1);
     for (int i = 0; i < 10; ++i) {
         const PaletteButton& b = kButtons[i];
         auto* button = new QToolButton(this);
@@ -60,7 +71,11 @@ TfrmAligin::TfrmAligin(QWidget* parent)
         connect(button, &QToolButton::clicked, this, [tag = static_cast<int>(b.align)] { AlignSelection(tag); });
         grid->addWidget(button, i / 5, i % 5);
     }
-    setFixedSize(sizeHint());
+    // Wide enough for the window manager to show the whole title beside its buttons.
+    QFont title = font();
+    title.setBold(true);
+    const int titleWidth = QFontMetrics(title).horizontalAdvance(windowTitle()) + kTitleButtonsWidth;
+    setFixedSize(std::max(sizeHint().width(), titleWidth), sizeHint().height());
 }
 
 QToolButton* TfrmAligin::Button(TControlAlign align) const

@@ -2,6 +2,7 @@
 #include "engine/model/QuickRep.h"
 #include "platform/Dialogs.h"
 #include "platform/OverrideCursor.h"
+#include "platform/WindowPlace.h"
 #include "shell/Komunikaty.h"
 #include "shell/ModalResult.h"
 #include "shell/QrSlave.h"
@@ -43,6 +44,7 @@ TfrmRapProp::TfrmRapProp(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmRapProp"));
     setWindowTitle(QStringLiteral("Właściwości strony (raportu)"));
     auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize); // a dialog border: not sized by the user
     auto* top = new QHBoxLayout;
     layout->addLayout(top, 1);
 
@@ -442,6 +444,7 @@ bool ShowPageDialog(TQuickRep* report, QWidget* parent, const std::function<void
         OverrideCursor wait;
         dialog.ConnectQReport(report);
     }
+    platform::CentreOnScreen(dialog, parent);
     return platform::execDialog(dialog) == shell::mrOk;
 }
 

@@ -239,12 +239,18 @@ void TfrmStrings::FontClick()
 {
     const QFont current = MText->font();
     QFont font = current;
-    if (!platform::getFont(this, QString(), font))
+    QColor color = ColorToQColor(FFontColor);
+    if (!platform::getFont(this, QString(), font, &color))
         return;
     // The dialog names the installed font that stands in for a missing one; the report keeps its own name.
     if (font.family() == QFontInfo(current).family())
         font.setFamily(current.family());
     MText->setFont(font);
+    // The text colour chosen with the font.
+    FFontColor = QColorToColor(color);
+    QPalette palette = MText->palette();
+    palette.setColor(QPalette::Text, color);
+    MText->setPalette(palette);
 }
 
 void TfrmStrings::LoadClick()

@@ -71,13 +71,12 @@ platform::FieldType ExportFieldType(const QString& dataType)
 
 QString ExportDisplayFormat(const QString& dataType)
 {
-    // "#" would show a zero as nothing and 0.5 as ".5000": a leading 0 keeps both.
     if (IsOneOf(dataType, {"Integer", "LargeInt"}))
-        return QStringLiteral("0");
+        return QStringLiteral("#");
     if (IsOneOf(dataType, {"Float", "BCD"}))
-        return QStringLiteral("0.0000");
+        return QStringLiteral("#.0000");
     if (IsOneOf(dataType, {"Currency"}))
-        return QStringLiteral("0.00");
+        return QStringLiteral("#.00");
     return {};
 }
 

@@ -19,8 +19,8 @@ void EnsureFieldDefs(TDataSet& dataSet);
 
 // The in-memory copy's type for a field type name.
 platform::FieldType ExportFieldType(const QString& dataType);
-// The display format of an exported column of that type: whole numbers "0", floating-point
-// and BCD "0.0000", currency "0.00"; empty for the rest.
+// The display format of an exported column of that type: whole numbers "#", floating-point
+// and BCD "#.0000", currency "#.00"; empty for the rest.
 QString ExportDisplayFormat(const QString& dataType);
 
 // The empty-column test over rows copied from a data set: local SQL counts the rows for which

@@ -5,6 +5,29 @@
 using platform::FieldType;
 using platform::MemRow;
 
+QString ShownNumberFormat(const QString& format)
+{
+    // The last digit place before the point (or the section's end) of the first section.
+    QString shown = format;
+    qsizetype last = -1, i = 0;
+    for (; i < shown.size(); ++i) {
+        const QChar c = shown.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const qsizetype end = shown.indexOf(c, i + 1);
+            i = end < 0 ? shown.size() : end;
+        } else if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
+            last = i;
+        } else if (c == QLatin1Char('.') || c == QLatin1Char(';') || c == QLatin1Char('E') || c == QLatin1Char('e')) {
+            break;
+        }
+    }
+    if (last >= 0)
+        shown[last] = QLatin1Char('0');
+    else if (i < shown.size() && shown.at(i) == QLatin1Char('.'))
+        shown.insert(i, QLatin1Char('0'));
+    return shown;
+}
+
 QString ExportCellText(const TExportColumn& column, const QVariant& value, const TFormatSettings& settings)
 {
     if (!value.isValid() || value.isNull() || value.typeId() == QMetaType::QByteArray)
@@ -14,8 +37,9 @@ QString ExportCellText(const TExportColumn& column, const QVariant& value, const
     if (platform::isIntegerType(column.Type))
         return QString::number(value.toLongLong());
     if (platform::isFloatType(column.Type))
-        return column.DisplayFormat.isEmpty() ? FormatFloatGeneral(value.toDouble(), settings)
-                                              : FormatFloatMask(column.DisplayFormat, value.toDouble(), settings);
+        return column.DisplayFormat.isEmpty()
+                   ? FormatFloatGeneral(value.toDouble(), settings)
+                   : FormatFloatMask(ShownNumberFormat(column.DisplayFormat), value.toDouble(), settings);
     return platform::valueToText(value);
 }
 
@@ -210,7 +234,7 @@ public:
             if (!c.DisplayFormat.isEmpty() && !FFormats.contains(c.DisplayFormat)) {
                 FFormats << c.DisplayFormat;
                 FOut += "<Style ss:ID=\"n" + QByteArray::number(FFormats.size()) + "\"><NumberFormat ss:Format=\""
-                        + XmlEscaped(c.DisplayFormat) + "\"/></Style>\n";
+                        + XmlEscaped(ShownNumberFormat(c.DisplayFormat)) + "\"/></Style>\n";
             }
         FOut += "</Styles>\n<Worksheet ss:Name=\"Arkusz1\">\n<Table>\n";
         for (const TExportColumn& c : columns)

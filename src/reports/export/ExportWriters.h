@@ -18,8 +18,11 @@ struct TExportColumn {
 
 enum class TExportFileKind { Rtf, Spreadsheet, Html, Csv, Xml };
 
-// A value as the text formats show it: numbers by the column's display format, dates as
-// yyyy-MM-dd, times as HH:mm:ss, binary values and null as nothing.
+// The display format as the files show it: the units digit always there ("#" would show a zero
+// as nothing, "#.0000" 0.5 as ".5000").
+QString ShownNumberFormat(const QString& format);
+// A value as the text formats show it: numbers by the column's display format (ShownNumberFormat),
+// dates as yyyy-MM-dd, times as HH:mm:ss, binary values and null as nothing.
 QString ExportCellText(const TExportColumn& column, const QVariant& value, const TFormatSettings& settings);
 
 class TExportWriter {

@@ -150,6 +150,9 @@ void TqrClassToForm::XQueryExecute(QObject* sender, TGetSQLCommandType kind)
     } keep;
     for (MemTable* table : std::as_const(FDataSets))
         keep.places.append({table, table->recNo()});
+    // Every table goes into edit state: an empty one gets a blank row, which the commands see.
+    for (MemTable* table : std::as_const(FDataSets))
+        table->edit();
     const OverrideCursor wait;
     commands.ExecuteSqlCommand(before);
     commands.ExecuteSqlCommand(after);

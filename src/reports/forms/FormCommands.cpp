@@ -2,6 +2,7 @@
 #include "platform/MemTable.h"
 #include "platform/data/SqlParameters.h"
 #include "shell/QrSlave.h"
+#include "platform/QuotedText.h"
 #include <QDateTime>
 #include <limits>
 
@@ -163,7 +164,8 @@ QString TFormCommands::GetSQLXQueryExpressionValue(const QString& query)
 {
     const std::unique_ptr<platform::MemTable> result = Exec(query, {});
     if (!result || result->fieldCount() == 0)
-        throw EFormCommandError(QStringLiteral("Zapytanie [%1] nie zwraca żadnej kolumny.").arg(query));
+        throw EFormCommandError(
+            QStringLiteral("Zapytanie [%1] nie zwraca żadnej kolumny.").arg(platform::QuotedText(query)));
     if (!result->first())
         return {};
     return FieldDataValueToStr(result->fieldDefs().first().type, result->value(0));
@@ -181,7 +183,7 @@ QString TFormCommands::ParseSqlCommand(const QString& text)
         if (close < 0)
             throw EFormCommandError(
                 QStringLiteral("W poleceniu SQL brakuje znaku ] zamykającego zapytanie rozpoczęte znakiem [:\n%1")
-                    .arg(text.mid(open)));
+                    .arg(platform::QuotedText(text.mid(open))));
         out += QStringView(text).mid(pos, open - pos);
         QString value;
         try {
@@ -203,7 +205,7 @@ bool TFormCommands::GetForSelectVar(const QString& text, qint64& value)
     value = bound.toLongLong(&ok);
     if (ok && value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max())
         return true;
-    ReportMessage(QStringLiteral("'%1' nie jest prawidłową liczbą całkowitą.").arg(bound));
+    ReportMessage(QStringLiteral("'%1' nie jest prawidłową liczbą całkowitą.").arg(platform::QuotedText(bound)));
     return false;
 }
 
@@ -218,7 +220,8 @@ void TFormCommands::Run(const QString& sql, bool withCursor)
         Exec(sql, params);
     } catch (const platform::LocalSqlError& e) {
         // the engine's text alone does not say which of the button's commands failed
-        throw EFormCommandError(QStringLiteral("%1\n\nPolecenie SQL:\n%2").arg(e.message(), sql.trimmed()));
+        throw EFormCommandError(
+            QStringLiteral("%1\n\nPolecenie SQL:\n%2").arg(e.message(), platform::QuotedText(sql.trimmed())));
     }
 }
 
@@ -235,10 +238,13 @@ void TFormCommands::ExecuteSqlCommand(const QString& command)
     }
     const TFormLoopParts loop = SplitForLoop(command);
     if (!loop.complete) {
-        ReportMessage(QStringLiteral("Pętla musi mieć postać FOR od TO do BEGIN polecenie END:\n%1").arg(command));
+        ReportMessage(QStringLiteral("Pętla musi mieć postać FOR od TO do BEGIN polecenie END:\n%1")
+                          .arg(platform::QuotedText(command)));
         return;
     }
     qint64 from = 0, to = 0;
+    // A bound that cannot be read is reported and the body runs not at all (rather than once, from
+    // 0 to 0): a delete or insert in it would change the form's rows on numbers nobody wrote.
     if (!GetForSelectVar(loop.from, from) || !GetForSelectVar(loop.to, to))
         return;
     const qint64 steps = to < from ? 0 : to - from + 1;

@@ -3,7 +3,10 @@
 #include "platform/MemTable.h"
 #include "shell/QrSlave.h"
 #include <QKeyEvent>
+#include <QFontMetrics>
 #include <QPainter>
+#include <QStyle>
+#include <algorithm>
 
 using platform::FieldType;
 using platform::MemTable;
@@ -337,7 +340,10 @@ void TFormDBGrid::AddColumn(const TFormGridColumn& column)
 {
     FModel.AddColumn(column);
     const int section = int(FModel.Columns().size()) - 1;
-    setColumnWidth(section, column.Width);
+    // At least as wide as its title, which would otherwise lose letters at both ends.
+    const int margin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 4;
+    const int title = QFontMetrics(column.Font).horizontalAdvance(column.Title) + margin;
+    setColumnWidth(section, std::max(column.Width, title));
 }
 
 void TFormDBGrid::SelectCurrentRecord()

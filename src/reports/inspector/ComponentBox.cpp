@@ -33,6 +33,10 @@ void TComponentBox::Fill(const QString& reportName, const TRows& controls)
     if (rows == FRows)
         return;
     FRows = rows;
+    FRowOfName.clear();
+    FRowOfName.reserve(rows.size());
+    for (int r = int(rows.size()) - 1; r >= 0; --r)
+        FRowOfName.insert(rows[r].first.toUpper(), r);
     const QSignalBlocker block(this);
     QFont nameFont = font();
     nameFont.setPointSize(8);
@@ -60,14 +64,9 @@ void TComponentBox::Fill(const QString& reportName, const TRows& controls)
 bool TComponentBox::SelectName(const QString& name)
 {
     const QSignalBlocker block(this);
-    for (int r = 0; r < FRows.size(); ++r) {
-        if (FRows[r].first.compare(name, Qt::CaseInsensitive) == 0) {
-            setCurrentIndex(r);
-            return true;
-        }
-    }
-    setCurrentIndex(-1);
-    return false;
+    const int row = FRowOfName.value(name.toUpper(), -1);
+    setCurrentIndex(row);
+    return row >= 0;
 }
 
 QString TComponentBox::NameAt(int row) const

@@ -2,6 +2,7 @@
 // its kind (grey); the report's row comes first, the controls follow sorted by name.
 #pragma once
 #include <QComboBox>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <utility>
@@ -37,6 +38,8 @@ private:
     QStandardItemModel* FModel = nullptr;
     QTreeView* FView = nullptr;
     TRows FRows;
+    // Upper-cased name -> its first row.
+    QHash<QString, int> FRowOfName;
 };
 
 } // namespace inspector

@@ -33,8 +33,11 @@ void EditFont(TPropertyEditContext& c)
     QFont font = current ? current->ToQFont() : QFont();
     if (!c.text.isEmpty())
         font.setFamily(c.text);
-    if (platform::getFont(c.parent, PropertyLabel(c.property->name), font))
-        c.apply(QVariant::fromValue(font));
+    // The dialog starts at the control's font and colour and gives both back.
+    QColor color = ColorToQColor(current ? current->Color() : TColor(QR::clBlack));
+    if (platform::getFont(c.parent, PropertyLabel(c.property->name), font, &color))
+        c.apply(QVariantMap{{QStringLiteral("font"), QVariant::fromValue(font)},
+                            {QStringLiteral("color"), QColorToColor(color)}});
 }
 
 void EditPicture(TPropertyEditContext& c)

@@ -1,10 +1,12 @@
 #include "reports/inspector/PropertyValues.h"
 #include "engine/model/QRGraphics.h"
 #include "engine/model/QRPage.h"
+#include "platform/QuotedText.h"
 #include "platform/stream/Component.h"
 #include "reports/inspector/InspectorVocabulary.h"
 #include <QFont>
 #include <QStringList>
+#include <cmath>
 #include <cstring>
 
 namespace inspector {
@@ -136,13 +138,15 @@ QVariant ParseTypedText(const TPropertyDescriptor& property, const QString& text
     case TTypeKind::Integer: {
         const int v = t.toInt(&ok);
         if (!ok)
-            throw EPropertyError(QStringLiteral("\"%1\" nie jest poprawną liczbą całkowitą.").arg(text));
+            throw EPropertyError(
+                QStringLiteral("\"%1\" nie jest poprawną liczbą całkowitą.").arg(platform::QuotedText(text)));
         return v;
     }
     case TTypeKind::Float: {
         const double v = QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-        if (!ok)
-            throw EPropertyError(QStringLiteral("\"%1\" nie jest poprawną liczbą.").arg(text));
+        // "nan" and "inf" read as numbers, but no report file could hold them
+        if (!ok || !std::isfinite(v))
+            throw EPropertyError(QStringLiteral("\"%1\" nie jest poprawną liczbą.").arg(platform::QuotedText(text)));
         return v;
     }
     case TTypeKind::String: return text;
@@ -163,6 +167,17 @@ void WriteValue(QObject* object, const TPropertyDescriptor& property, const QVar
     }
     if (property.typeName == QLatin1String("TStrings")) {
         Write(object, property, QVariant(value.toStringList()));
+        return;
+    }
+    if (value.metaType() == QMetaType::fromType<QVariantMap>()) {
+        // A font with its text colour, as the font dialog gives them.
+        auto* font = qobject_cast<TFont*>(ReadObject(object, property));
+        const QVariantMap chosen = value.toMap();
+        if (!font || !chosen.contains(QStringLiteral("font")))
+            NotWritten(property);
+        font->AssignQFont(chosen.value(QStringLiteral("font")).value<QFont>());
+        if (chosen.contains(QStringLiteral("color")))
+            font->SetColor(chosen.value(QStringLiteral("color")).toInt());
         return;
     }
     if (value.metaType() == QMetaType::fromType<QFont>()) {

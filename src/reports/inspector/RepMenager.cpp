@@ -267,7 +267,34 @@ void TfrmRepMenager::SetSelectedObject(QObject* object)
         FSelectedObjectList = kept;
         FSelectedObject = kept.isEmpty() ? nullptr : kept.last().data();
     }
+    WatchSelection();
     ShowRows();
+}
+
+void TfrmRepMenager::WatchSelection()
+{
+    // A selected control moved or sized by anyone (an alignment, an undo, a script) is shown
+    // where it is now.
+    for (const QPointer<QObject>& o : FWatched)
+        if (auto* control = qobject_cast<TQRControl*>(o.data()); control && !FSelectedObjectList.contains(o))
+            disconnect(control, &TQRControl::BoundsSet, this, nullptr);
+    FWatched = FSelectedObjectList;
+    for (const QPointer<QObject>& o : FWatched)
+        if (auto* control = qobject_cast<TQRControl*>(o.data()))
+            connect(control, &TQRControl::BoundsSet, this, &TfrmRepMenager::PostValuesRefresh, Qt::UniqueConnection);
+}
+
+void TfrmRepMenager::PostValuesRefresh()
+{
+    // Many moves at once (an alignment, a drag of a selection) read the values once.
+    if (FValuesPosted)
+        return;
+    FValuesPosted = true;
+    QTimer::singleShot(0, this, [this] {
+        FValuesPosted = false;
+        if (!FRows.isEmpty())
+            RefreshPropertyValues();
+    });
 }
 
 void TfrmRepMenager::SetSelectedObjects(const QList<QObject*>& objects)
@@ -320,7 +347,14 @@ bool TfrmRepMenager::SetSelObject(QObject* object)
 
 void TfrmRepMenager::FillBoxComponent(TQuickRepExt* report)
 {
+    // The rows stand as long as the report's components do: a selection in a large report does
+    // not walk all of them again.
+    if (report && report == FBoxReport && report->ListGeneration() == FBoxGeneration
+        && report->Name() == FBoxReportName)
+        return;
     FBoxReport = report;
+    FBoxGeneration = report ? report->ListGeneration() : 0;
+    FBoxReportName = report ? report->Name() : QString();
     if (!report) {
         cbComponentBox->Fill(QString(), {});
         return;

@@ -106,6 +106,9 @@ private:
     bool AllSelectedHaveProperty(const QString& name) const;
     QList<QObject*> TargetsOf(const QString& property) const;
     void ObjectDestroyed(QObject* object);
+    // Watches the selected objects for moves and resizes, whoever makes them.
+    void WatchSelection();
+    void PostValuesRefresh();
     void RefillAfterLoss();
     void ComponentChosen(const QString& name);
     TfrmRaportDesigner* Designer() const;
@@ -145,6 +148,8 @@ private:
     QPointer<QObject> FSelectedObject;
     QList<QPointer<QObject>> FSelectedObjectList;
     QPointer<TQuickRepExt> FBoxReport;
+    unsigned FBoxGeneration = 0;
+    QString FBoxReportName;
     QList<TRow> FRows;
     // The value cell's text as last shown, to tell a typed change.
     QString FEditOriginal;
@@ -153,6 +158,8 @@ private:
     bool FBusy = false;
     bool FListApplying = false;
     bool FRefillPosted = false;
+    bool FValuesPosted = false;
+    QList<QPointer<QObject>> FWatched;
     bool FWidthSet = false;
 };
 

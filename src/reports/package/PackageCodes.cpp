@@ -36,4 +36,13 @@ QString UnreachedMessage(const QStringList& dataSets)
            + QStringLiteral(". Pakiet zachował ich poprzednie dane.");
 }
 
+QString FromCopyMessage(const QStringList& dataSets)
+{
+    if (dataSets.isEmpty())
+        return {};
+    return QStringLiteral("Połączenie zapisane w pakiecie nie prowadzi do bazy danych żadnego z Twoich aliasów, "
+                          "dlatego te źródła danych pokazują dane z pakietu: ")
+           + dataSets.join(QStringLiteral(", ")) + u'.';
+}
+
 } // namespace olp

@@ -28,5 +28,8 @@ QString CodeText(int code);
 QString CodeMessage(int code, const QString& operation);
 // What a refresh that kept the old data of these data sets tells the user; empty for none.
 QString UnreachedMessage(const QStringList& dataSets);
+// What opening a package tells the user of the data sets that show the package's copy because their
+// stored connection reaches no database of the user's aliases; empty for none.
+QString FromCopyMessage(const QStringList& dataSets);
 
 } // namespace olp

@@ -1,7 +1,12 @@
 #include "reports/package/PackageDatabase.h"
 #include "platform/Firebird.h"
+#include "reports/package/PackageCheck.h"
 #include "reports/package/PackageCodes.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
+#include <QTemporaryDir>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -77,10 +82,18 @@ TPackageDatabase::TPackageDatabase(const QString& path) : FPath(path)
 {
     static int counter = 0;
     FConnection = QStringLiteral("tolvidar-package-%1").arg(++counter);
+    platform::FbConnectParams params(path);
+    params.noDbTriggers = true;
     try {
-        platform::Firebird::open(FConnection, platform::FbConnectParams(path));
+        platform::Firebird::open(FConnection, params);
     } catch (const platform::FbError& e) {
         throw EPackageError(pcCannotOpenFile, e.message());
+    }
+    try {
+        CheckPackageObjects(Database());
+    } catch (...) {
+        platform::Firebird::close(FConnection);
+        throw;
     }
 }
 
@@ -182,8 +195,8 @@ void TPackageDatabase::InsertRow(const TPackageRow& row)
 {
     QSqlQuery q = Prepared(Database(),
                            QStringLiteral("insert into tdataset (data_set,table_name,connect_string,dataset_name,sql,"
-                                          "tag_,data_) values (:data_set,:table_name,:connect_string,:dataset_name,"
-                                          ":sql,:tag_,:data_)"),
+                                          "tag_,data_,id) values (:data_set,:table_name,:connect_string,:dataset_name,"
+                                          ":sql,:tag_,:data_,:id)"),
                            pcDataSetWriteError);
     q.bindValue(0, row.DataSet);
     q.bindValue(1, Text(row.TableName));
@@ -192,8 +205,14 @@ void TPackageDatabase::InsertRow(const TPackageRow& row)
     q.bindValue(4, Text(row.Sql));
     q.bindValue(5, row.Tag);
     q.bindValue(6, Now());
+    q.bindValue(7, row.Id > 0 ? QVariant(row.Id) : QVariant(QMetaType(QMetaType::Int)));
     if (!q.exec())
         throw EPackageError(pcDataSetWriteError, SqlErrorText(q.lastError()));
+}
+
+void TPackageDatabase::SetLastRowId(int id)
+{
+    Exec(QStringLiteral("SET GENERATOR tDataSet_ID_GEN TO %1").arg(id), pcDataSetWriteError);
 }
 
 void TPackageDatabase::UpdateRow(const TPackageRow& row, bool withSnapshot)
@@ -234,6 +253,33 @@ bool TPackageDatabase::TableExists(const QString& storedName)
     q.prepare(QStringLiteral("select 1 from rdb$relations where rdb$relation_name = ?"));
     q.bindValue(0, storedName);
     return q.exec() && q.next();
+}
+
+TPackageContent ReadPackage(const QString& path)
+{
+    const QTemporaryDir folder;
+    const QString copy = folder.filePath(QStringLiteral("pakiet.olp"));
+    const auto naming = [&](const QString& reason) {
+        return QString(reason).replace(copy, QDir::toNativeSeparators(path));
+    };
+    if (!QFileInfo(path).isFile())
+        throw EPackageError(pcCannotOpenFile, QStringLiteral("Nie znaleziono pliku bazy danych: %1").arg(path));
+    {
+        QFile source(path);
+        if (!folder.isValid() || !source.copy(copy))
+            throw EPackageError(pcCannotOpenFile,
+                                QStringLiteral("Nie można odczytać pliku %1: %2")
+                                    .arg(path, folder.isValid() ? source.errorString() : folder.errorString()));
+    }
+    try {
+        TPackageContent content;
+        TPackageDatabase db(copy);
+        content.Template = db.ReadTemplate();
+        content.Rows = db.ReadRows();
+        return content;
+    } catch (const EPackageError& e) {
+        throw EPackageError(e.Code(), naming(e.Reason()));
+    }
 }
 
 } // namespace olp

@@ -50,7 +50,10 @@ public:
     // disk at once; needs the only attachment. Throws EPackageError 7.
     static void SetForcedWrites(const QString& path, bool on);
 
-    // Opens the package; throws EPackageError 7 with the engine's reason.
+    // Opens the package without its database triggers and checks that it holds nothing but what
+    // the program makes in a package (PackageCheck.h); throws EPackageError 7 with the engine's
+    // reason or the foreign objects found. The engine writes to a file it opens: a package from
+    // elsewhere is opened through a copy first (ReadPackage).
     explicit TPackageDatabase(const QString& path);
     ~TPackageDatabase();
     TPackageDatabase(const TPackageDatabase&) = delete;
@@ -69,8 +72,10 @@ public:
     QByteArray ReadTemplate();
     // Every data-set row in ID order; throws EPackageError 12 when the table cannot be read.
     std::vector<TPackageRow> ReadRows();
-    // Throws EPackageError 6 (insert) / 9 (update, delete).
+    // Throws EPackageError 6 (insert) / 9 (update, delete). A row with an ID keeps it.
     void InsertRow(const TPackageRow& row);
+    // The generator of tDataSet's IDs goes on after `id`; throws EPackageError 6.
+    void SetLastRowId(int id);
     void UpdateRow(const TPackageRow& row, bool withSnapshot);
     void DeleteRow(int id);
 
@@ -83,5 +88,16 @@ private:
     QString FPath;
     QString FConnection;
 };
+
+// What a package holds for opening it: the report and the data-set rows.
+struct TPackageContent {
+    QByteArray Template;
+    std::vector<TPackageRow> Rows;
+};
+
+// Reads a package through a private copy of it, checked as it opens: a package that is refused, or
+// that cannot be read, stays as it was, byte for byte. Throws EPackageError (7, 11, 12) with a reason
+// that names `path`.
+TPackageContent ReadPackage(const QString& path);
 
 } // namespace olp

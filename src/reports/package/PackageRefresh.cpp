@@ -1,48 +1,27 @@
-// Refreshing the offline package a report was opened from. The work is done on a copy of the
-// package beside it, which takes the package's place in one rename when everything is written:
-// a failure, or the program ending half-way, leaves the package as it was.
+// Refreshing the offline package a report was opened from. The package is read through a copy of
+// it, checked before anything of it is used, and written anew into a fresh file beside it (the
+// report, the data-set rows, the table copies: those copied again from their sources, the others
+// from the old package), which takes the package's place in one rename: a failure, or the program
+// ending half-way, leaves the package as it was, and the package is no larger than a new one of the
+// same data (rewritten rows leave no old versions and freed pages behind).
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
 #include "platform/data/ADODataSet.h"
 #include "platform/data/DataSnapshot.h"
 #include "reports/Log.h"
 #include "reports/QuickRepExt.h"
+#include "shell/Globals.h"
 #include "reports/package/PackageCodes.h"
 #include "reports/package/PackageDatabase.h"
 #include "reports/package/PackageReport.h"
 #include "reports/package/TableCopy.h"
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <algorithm>
 #include <optional>
-#include <set>
 
 namespace {
-
-// The package's bytes in a new file beside it; throws EPackageError 13.
-void CopyPackage(const QString& path, std::optional<platform::AtomicFile>& work)
-{
-    if (!QFileInfo(path).isFile())
-        throw olp::EPackageError(olp::pcCannotCopyFile, QStringLiteral("nie ma pliku %1").arg(path));
-    QFile source(path);
-    if (!source.open(QIODevice::ReadOnly))
-        throw olp::EPackageError(olp::pcCannotCopyFile, source.errorString());
-    try {
-        work.emplace(path);
-        while (!source.atEnd()) {
-            const QByteArray chunk = source.read(1 << 20);
-            if (chunk.isEmpty())
-                throw olp::EPackageError(olp::pcCannotCopyFile, source.errorString());
-            work->write(chunk);
-        }
-    } catch (const platform::FileWriteError& e) {
-        work.reset();
-        throw olp::EPackageError(olp::pcCannotCopyFile, e.reason());
-    } catch (...) {
-        work.reset();
-        throw;
-    }
-}
 
 // The data set a refresh reads the remote rows through: the query's SQL and parameters, or the
 // table (the row's table when the data set's own was emptied for its snapshot).
@@ -54,6 +33,27 @@ std::unique_ptr<TCustomADODataSet> SourceOf(TCustomADODataSet* ds, const olp::TP
     const QString own = static_cast<TADOTable*>(ds)->TableName();
     table->SetTableName(own.isEmpty() ? row.TableName : own);
     return table;
+}
+
+// The old package's bytes in the work folder; throws EPackageError 13.
+void CopyPackage(const QString& path, const QString& copy)
+{
+    if (!QFileInfo(path).isFile())
+        throw olp::EPackageError(olp::pcCannotCopyFile, QStringLiteral("nie ma pliku %1").arg(path));
+    QFile source(path);
+    if (!source.copy(copy))
+        throw olp::EPackageError(olp::pcCannotCopyFile, source.errorString());
+}
+
+// Runs a step of writing the new package's report; its failure is the template's (8).
+template <typename Step>
+void TemplateStep(Step step)
+{
+    try {
+        step();
+    } catch (const olp::EPackageError& e) {
+        throw olp::EPackageError(olp::pcTemplateUpdateError, e.Reason());
+    }
 }
 
 } // namespace
@@ -73,38 +73,65 @@ int TQuickRepExt::UpdateOLP(const QString& FileName, bool bSynchro)
     }
     // What a data set on some package's copies connects with (the path follows).
     const QString localPrefix = olp::LocalConnectionString(QString());
-    std::optional<platform::AtomicFile> work;
+    std::optional<platform::WorkFolder> work;
+    std::vector<olp::TPackageRow> written;
     const auto putBack = [&] {
         work.reset();
         before.Restore(false);
         try {
-            olp::TPackageDatabase db(path);
-            olp::OpenPackageDataSets(*this, path, db.ReadRows(), false, &before);
+            olp::OpenPackageDataSets(*this, path, olp::ReadPackage(path).Rows, false, &before);
         } catch (...) {
             platform::LogDropped(lcReports, "data sets not opened again from the package");
             before.Restore(true);
         }
     };
     try {
-        CopyPackage(path, work);
-        olp::TPackageDatabase::SetForcedWrites(work->temporaryName(), false);
+        if (!QFileInfo(path).isFile())
+            throw olp::EPackageError(olp::pcCannotCopyFile, QStringLiteral("nie ma pliku %1").arg(path));
+        try {
+            work.emplace(path);
+        } catch (const platform::FileWriteError& e) {
+            throw olp::EPackageError(olp::pcCannotCopyFile, e.reason());
+        }
+        const QString old = work->file(QStringLiteral("stary.olp"));
+        const QString fresh = work->file(QStringLiteral("nowy.olp"));
+        CopyPackage(path, old);
         for (TCustomADODataSet* ds : sets)
             ds->SetConnectionString({});
         const QByteArray report = olp::TemplateBytes(*this);
         {
-            olp::TPackageDatabase db(work->temporaryName());
-            db.UpdateTemplate(report);
-            const std::vector<olp::TPackageRow> rows = db.ReadRows();
+            olp::TPackageDatabase from(old);
+            if (!from.TableExists(QStringLiteral("TREPTEMPLATE")))
+                throw olp::EPackageError(olp::pcTemplateUpdateError,
+                                         QStringLiteral("pakiet nie ma tabeli tRepTemplate"));
+            const std::vector<olp::TPackageRow> rows = from.ReadRows();
+            try {
+                olp::TPackageDatabase::Create(fresh);
+            } catch (const olp::EPackageError& e) {
+                throw olp::EPackageError(olp::pcCannotCopyFile, e.Reason());
+            }
+            std::optional<olp::TPackageDatabase> to;
+            TemplateStep([&] {
+                to.emplace(fresh);
+                to->CreateSchema();
+                to->InsertTemplate(report);
+            });
+
             int nextTag = 10;
             for (TCustomADODataSet* ds : sets)
                 nextTag += ds->Tag() != 0 ? 1 : 0;
-            for (const olp::TPackageRow& row : rows)
+            int lastId = 0;
+            for (const olp::TPackageRow& row : rows) {
                 nextTag = std::max(nextTag, row.Tag + 1);
+                lastId = std::max(lastId, row.Id);
+            }
             for (TCustomADODataSet* ds : sets)
                 nextTag = std::max(nextTag, ds->Tag() + 1);
 
+            // Rows in the old order under their old IDs, then those of data sets new since packing;
+            // rows of data sets that left the report are not taken over.
+            std::vector<olp::TPackageRow> kept, added;
             QSet<QString> copied;
-            std::set<int> kept;
             for (size_t k = 0; k < sets.size(); ++k) {
                 TCustomADODataSet* ds = sets[k];
                 auto* query = qobject_cast<TADOQuery*>(ds);
@@ -119,6 +146,7 @@ int TQuickRepExt::UpdateOLP(const QString& FileName, bool bSynchro)
                     ds->SetConnectionString(connections.at(qsizetype(k)));
                     ds->Open();
                     olp::TPackageRow row;
+                    row.Id = ++lastId;
                     row.ConnectString = ds->ConnectionString();
                     row.DataSetName = ds->Name();
                     row.Tag = ds->Tag();
@@ -127,32 +155,34 @@ int TQuickRepExt::UpdateOLP(const QString& FileName, bool bSynchro)
                     if (query) {
                         row.TableName = ds->Name();
                         row.Sql = query->SQLText();
-                        olp::CopyQueryTables(*this, row.Sql, db, row.ConnectString, ds->BeforeOpen, &copied);
+                        olp::CopyQueryTables(*this, row.Sql, *to, row.ConnectString, ds->BeforeOpen, &copied);
                     } else {
                         row.TableName = static_cast<TADOTable*>(ds)->TableName();
                     }
-                    db.InsertRow(row);
+                    added.push_back(std::move(row));
                     continue;
                 }
                 olp::TPackageRow row = *found;
-                kept.insert(row.Id);
+                // The source: the data set's own connection, else the user's alias to the row's source.
+                const QString remote = own.isEmpty() ? olp::RemoteConnection(row) : own;
                 row.ConnectString = own.isEmpty() ? row.ConnectString : own;
                 if (ds->Tag() == 0)
                     ds->SetTag(row.Tag);
                 row.Tag = ds->Tag();
                 const std::unique_ptr<TCustomADODataSet> source = SourceOf(ds, row);
-                source->SetConnectionString(row.ConnectString);
+                source->SetConnectionString(remote);
                 source->BeforeOpen = ds->BeforeOpen;
                 row.Sql = query ? query->SQLText() : QString();
                 row.TableName = query ? ds->Name() : static_cast<TADOTable*>(source.get())->TableName();
                 try {
-                    source->Open();
+                    if (!remote.isEmpty())
+                        source->Open();
                 } catch (const EDatabaseError&) {
                     platform::LogDropped(lcReports, "remote source not reached, the snapshot stays");
                 }
                 if (!source->Active()) {
                     FOLPUnreached << ds->Name();
-                    db.UpdateRow(row, false);
+                    kept.push_back(std::move(row));
                     continue;
                 }
                 int remoteRows = 0;
@@ -161,36 +191,61 @@ int TQuickRepExt::UpdateOLP(const QString& FileName, bool bSynchro)
                     // Local copies that no longer give the remote rows (or cannot run the query) are copied again.
                     int localRows = -1;
                     try {
-                        localRows = olp::LocalRowCount(*query, work->temporaryName());
+                        localRows = olp::LocalRowCount(*query, old);
                     } catch (const EDatabaseError&) {
                         platform::LogDropped(lcReports, "query not run on the package's copies");
                     }
                     if (localRows != remoteRows)
-                        olp::CopyQueryTables(*this, row.Sql, db, row.ConnectString, ds->BeforeOpen, &copied);
+                        olp::CopyQueryTables(*this, row.Sql, *to, remote, ds->BeforeOpen, &copied);
                 }
-                db.UpdateRow(row, true);
+                kept.push_back(std::move(row));
             }
-            // Rows of data sets that left the report.
-            for (const olp::TPackageRow& row : rows)
-                if (!kept.count(row.Id))
-                    db.DeleteRow(row.Id);
+            std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.Id < b.Id; });
+            for (const olp::TPackageRow& row : kept) {
+                try {
+                    to->InsertRow(row);
+                } catch (const olp::EPackageError& e) {
+                    throw olp::EPackageError(olp::pcDataSetUpdateError, e.Reason());
+                }
+            }
+            for (const olp::TPackageRow& row : added)
+                to->InsertRow(row);
+            written = std::move(kept);
+            written.insert(written.end(), added.begin(), added.end());
+            to->SetLastRowId(lastId);
+            // The table copies that were not copied again come over from the old package.
+            for (const QString& table : olp::PackageCopyTables(from.Database()))
+                if (!to->TableExists(table))
+                    olp::CopyPackageTable(from, *to, table);
         }
-        olp::TPackageDatabase::SetForcedWrites(work->temporaryName(), true);
-        work->commit();
+        olp::TPackageDatabase::SetForcedWrites(fresh, true);
+        platform::replaceWith(fresh, path, work->targetPermissions());
     } catch (const olp::EPackageError& e) {
+        const QString reason = work ? work->namingTheTarget(e.Reason()) : e.Reason();
         putBack();
-        FOLPErrorText = e.Reason();
+        FOLPErrorText = reason;
         return e.Code();
+    } catch (const EDatabaseError& e) {
+        if (!work || !e.Message().contains(work->path())) {
+            putBack();
+            throw;
+        }
+        const QString message = work->namingTheTarget(e.Message());
+        putBack();
+        throw EDatabaseError(message);
     } catch (...) {
         putBack();
         throw;
     }
+    work.reset();
     // The report's data sets open from the refreshed package, as when it is opened.
     try {
-        olp::TPackageDatabase db(path);
-        olp::OpenPackageDataSets(*this, path, db.ReadRows(), false);
+        olp::OpenPackageDataSets(*this, path, written, false);
     } catch (...) {
         platform::LogDropped(lcReports, "data sets not opened from the refreshed package");
     }
+    FFileName = path;
+    shell::NoteReportFile(path);
+    MarkSaved();
     return olp::pcOk;
 }

@@ -7,6 +7,7 @@
 #include "reports/MetaSqlAppended.h"
 #include "reports/package/PackageProgress.h"
 #include "reports/QuickRepExt.h"
+#include "shell/ADODBLogic.h"
 #include "shell/ReportHolder.h"
 #include <QFileInfo>
 
@@ -136,8 +137,13 @@ void TDataSetStates::Restore(bool reopen) const
     }
 }
 
+QString RemoteConnection(const TPackageRow& row)
+{
+    return row.ConnectString.trimmed().isEmpty() ? QString() : shell::AliasConnectionFor(row.ConnectString);
+}
+
 void OpenPackageDataSets(TQuickRepExt& report, const QString& path, const std::vector<TPackageRow>& rows, bool setPath,
-                         const TDataSetStates* unpaired)
+                         const TDataSetStates* unpaired, QStringList* fromCopy)
 {
     TReportHolder& holder = ReportHolder();
     const QString local = LocalConnectionString(path);
@@ -158,12 +164,16 @@ void OpenPackageDataSets(TQuickRepExt& report, const QString& path, const std::v
             continue;
         }
         ds->Close();
-        ds->SetConnectionString(row->ConnectString);
+        const QString remote = RemoteConnection(*row);
+        if (remote.isEmpty() && fromCopy)
+            *fromCopy << ds->Name();
+        ds->SetConnectionString(remote);
         ds->SetTag(row->Tag);
         if (auto* table = qobject_cast<TADOTable*>(ds)) {
             table->SetTableName(row->TableName);
             try {
-                table->Open();
+                if (!remote.isEmpty())
+                    table->Open();
             } catch (const EDatabaseError&) {
                 platform::LogDropped(lcReports, "remote table not reached, its snapshot serves");
             }
@@ -175,7 +185,8 @@ void OpenPackageDataSets(TQuickRepExt& report, const QString& path, const std::v
             continue;
         }
         try {
-            ds->Open();
+            if (!remote.isEmpty())
+                ds->Open();
         } catch (const EDatabaseError&) {
             platform::LogDropped(lcReports, "remote query not reached, the package's copies serve");
         }
@@ -183,7 +194,7 @@ void OpenPackageDataSets(TQuickRepExt& report, const QString& path, const std::v
         if (ds->Active()) {
             holder.bOLP_DS = false;
             if (setPath)
-                holder.sPathToFile = row->ConnectString;
+                holder.sPathToFile = remote;
             continue;
         }
         ds->SetConnectionString(local);

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -66,12 +67,18 @@ private:
     std::vector<TState> FStates;
 };
 
+// The connection by which a data set reaches the remote source a package's row names: the string
+// of the user's own alias that reaches that database, never the row's own; empty when no alias does.
+QString RemoteConnection(const TPackageRow& row);
+
 // Opens the report's data sets from the package's rows as a package opens: a query on its remote
 // source, else on the package's table copies (the holder's bOLP_DS tells which, for the last
-// query); a table on its remote source, else on its snapshot. sPathToFile follows only when
-// setPath. A data set without a row takes the connection string of `unpaired` (when given) and is
-// opened when it can be. Errors of the fallbacks reach the caller.
+// query); a table on its remote source, else on its snapshot. A remote source is reached only
+// through the user's alias to it (RemoteConnection); the names of the data sets whose row names no
+// such source go to `fromCopy` (when given). sPathToFile follows only when setPath. A data set
+// without a row takes the connection string of `unpaired` (when given) and is opened when it can
+// be. Errors of the fallbacks reach the caller.
 void OpenPackageDataSets(TQuickRepExt& report, const QString& path, const std::vector<TPackageRow>& rows, bool setPath,
-                         const TDataSetStates* unpaired = nullptr);
+                         const TDataSetStates* unpaired = nullptr, QStringList* fromCopy = nullptr);
 
 } // namespace olp

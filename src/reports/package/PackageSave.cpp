@@ -57,15 +57,23 @@ int TQuickRepExt::SaveAsOLP(const QString& FileName)
         if (auto* table = qobject_cast<TADOTable*>(ds))
             table->SetName(LocalComponentName(*this, *table));
     }
-    // Written beside the target under a name of its own and moved there only when complete.
-    const QString work = platform::uniqueSiblingName(FileName);
+    // Made in a work folder of its own beside the target and moved there only when complete.
+    std::optional<platform::WorkFolder> work;
+    try {
+        work.emplace(FileName);
+    } catch (const platform::FileWriteError& e) {
+        before.Restore(true);
+        FOLPErrorText = e.reason();
+        return olp::pcCannotCreateFile;
+    }
+    const QString made = work->file(QStringLiteral("pakiet.olp"));
     try {
         const QByteArray report = olp::TemplateBytes(*this);
-        olp::TPackageDatabase::Create(work);
+        olp::TPackageDatabase::Create(made);
         {
             std::optional<olp::TPackageDatabase> db;
             try {
-                db.emplace(work);
+                db.emplace(made);
             } catch (const olp::EPackageError& e) {
                 throw olp::EPackageError(olp::pcCannotCreateFile, e.Reason());
             }
@@ -93,19 +101,29 @@ int TQuickRepExt::SaveAsOLP(const QString& FileName)
                 db->InsertRow(row);
             }
         }
-        olp::TPackageDatabase::SetForcedWrites(work, true);
-        if (!platform::moveToNewName(work, FileName)) {
-            QFile::remove(work);
+        olp::TPackageDatabase::SetForcedWrites(made, true);
+        if (!platform::moveToNewName(made, FileName, work->targetPermissions())) {
+            work.reset();
             before.Restore(true);
             return olp::pcFileExists;
         }
     } catch (const olp::EPackageError& e) {
-        QFile::remove(work);
+        // The engine names the file it was making: the user knows the one chosen.
+        const QString reason = work->namingTheTarget(e.Reason());
+        work.reset();
         before.Restore(true);
-        FOLPErrorText = e.Reason();
+        FOLPErrorText = reason;
         return e.Code();
+    } catch (const EDatabaseError& e) {
+        const bool named = e.Message().contains(work->path());
+        const QString message = work->namingTheTarget(e.Message());
+        work.reset();
+        before.Restore(true);
+        if (!named)
+            throw;
+        throw EDatabaseError(message);
     } catch (...) {
-        QFile::remove(work);
+        work.reset();
         before.Restore(true);
         throw;
     }
@@ -125,9 +143,7 @@ int TQuickRepExt::Verify(const QString& FileName, int param)
         return olp::pcOk;
     }
     try {
-        olp::TPackageDatabase db(FileName);
-        db.ReadTemplate();
-        db.ReadRows();
+        olp::ReadPackage(FileName);
     } catch (const olp::EPackageError& e) {
         FOLPErrorText = e.Reason();
         return e.Code();

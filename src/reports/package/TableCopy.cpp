@@ -2,31 +2,23 @@
 #include "platform/data/ADODataSet.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/FieldTypeNames.h"
-#include "reports/QuickRepExt.h"
-#include "reports/package/PackageDatabase.h"
 #include "query/MetaSQL.h"
 #include "query/SQLNames.h"
-#include "shell/ADODBLogic.h"
+#include "reports/QuickRepExt.h"
+#include "reports/package/PackageDatabase.h"
 #include "reports/package/PackageProgress.h"
+#include "reports/package/RowInserter.h"
+#include "shell/ADODBLogic.h"
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
-#include <optional>
+#include <functional>
 
 namespace olp {
 
 namespace {
-
-// Longest VARCHAR of UTF8 text the engine allows (32765 bytes, four a character).
-constexpr int kMaxVarchar = 8191;
-
-QString VarcharOrText(int size)
-{
-    return size > 0 && size <= kMaxVarchar ? QStringLiteral("VARCHAR(%1)").arg(size)
-                                           : QStringLiteral("BLOB SUB_TYPE TEXT");
-}
 
 bool IsOrdinaryIdentifier(const QString& name)
 {
@@ -42,141 +34,95 @@ bool IsOrdinaryIdentifier(const QString& name)
     return true;
 }
 
-// A remote value in the form its local column takes; nulls stay typed nulls.
-QVariant LocalValue(const QVariant& v, TColumnKind kind)
+// Copies the rows of `rows` (positioned before the first) into a package table. A text longer than
+// its column stops the inserts: the rest of the rows are only read for the longest text of each
+// column (`longest`, characters) and the result is false. Errors raise EDatabaseError naming `shown`.
+bool InsertRows(const QSqlDatabase& db, const QString& table, const QStringList& names,
+                const std::vector<TLocalColumn>& columns, QSqlQuery& rows, const QString& shown, int count,
+                std::vector<int>& longest)
 {
-    const bool null = !v.isValid() || v.isNull();
-    switch (kind) {
-    case TColumnKind::Text:
-        if (null)
-            return QVariant(QMetaType(QMetaType::QString));
-        return v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
-    case TColumnKind::Integer: return null ? QVariant(QMetaType(QMetaType::LongLong)) : v;
-    case TColumnKind::Double: return null ? QVariant(QMetaType(QMetaType::Double)) : QVariant(v.toDouble());
-    case TColumnKind::Numeric:
-        // Handed over as decimal text, which the engine converts exactly.
-        if (null)
-            return QVariant(QMetaType(QMetaType::QString));
-        if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
-            return QString::number(v.toDouble(), 'g', 15);
-        return v.toString();
-    case TColumnKind::Boolean: return null ? QVariant(QMetaType(QMetaType::Bool)) : QVariant(v.toBool());
-    case TColumnKind::Date: return null ? QVariant(QMetaType(QMetaType::QDate)) : QVariant(v.toDate());
-    case TColumnKind::Time: return null ? QVariant(QMetaType(QMetaType::QTime)) : QVariant(v.toTime());
-    case TColumnKind::Timestamp: return null ? QVariant(QMetaType(QMetaType::QDateTime)) : QVariant(v.toDateTime());
-    case TColumnKind::Blob:
-        if (null)
-            return QVariant(QMetaType(QMetaType::QByteArray));
-        return v.typeId() == QMetaType::QString ? v.toString().toUtf8() : v.toByteArray();
+    TRowInserter inserter(db, table, names, columns, shown);
+    try {
+        TPackageProgress progress(shown, count);
+        const int n = int(columns.size());
+        longest.assign(size_t(n), 0);
+        QList<QVariant> values(n);
+        bool fits = true;
+        int row = 0;
+        while (rows.next()) {
+            for (int i = 0; i < n; ++i) {
+                const TLocalColumn& column = columns[size_t(i)];
+                values[i] = LocalValue(rows.value(i), column.Kind);
+                if (column.Width > 0 && !values[i].isNull()) {
+                    const int length = int(values[i].toString().size());
+                    longest[size_t(i)] = std::max(longest[size_t(i)], length);
+                    fits = fits && length <= column.Width;
+                }
+            }
+            if (fits)
+                inserter.Add(values);
+            progress.Row(++row);
+        }
+        if (rows.lastError().isValid())
+            throw EDatabaseError(QStringLiteral("Tabela %1: %2").arg(shown, SqlErrorText(rows.lastError())));
+        if (fits)
+            inserter.Finish();
+        return fits;
+    } catch (...) {
+        inserter.Cancel();
+        throw;
     }
-    return v;
 }
 
-// Inserts rows into a package table, several rows a statement (one EXECUTE BLOCK of as many
-// inserts, within the engine's limit of 64 KB of values a statement) and the rest one by one.
-class TRowInserter {
-public:
-    TRowInserter(const QSqlDatabase& db, const QString& table, const QStringList& names,
-                 const std::vector<TLocalColumn>& columns, const QString& tableName)
-        : FBlock(db), FSingle(db), FColumns(int(columns.size())), FTableName(tableName)
-    {
-        QStringList markers;
-        int rowBytes = 0;
-        for (const TLocalColumn& c : columns) {
-            const bool numeric = c.Kind == TColumnKind::Numeric;
-            markers << (numeric ? QStringLiteral("CAST(? AS VARCHAR(64))") : QStringLiteral("?"));
-            rowBytes += MessageBytes(numeric ? QStringLiteral("VARCHAR(64)") : c.Type);
+// Makes the package table (replacing one of the name) and fills it from `rows`, run again by `exec`
+// with wider text columns when a text is longer than its column: every text is copied whole.
+void FillTable(TPackageDatabase& package, const QString& storedName, const QStringList& names,
+               std::vector<TLocalColumn> columns, QSqlQuery& rows, const std::function<bool()>& exec,
+               const QString& shown, int count)
+{
+    QSqlDatabase db = package.Database();
+    const auto fail = [&](const QSqlError& error) {
+        return EDatabaseError(QStringLiteral("Tabela %1: %2").arg(shown, SqlErrorText(error)));
+    };
+    const auto ddl = [&](const QString& statement) {
+        QSqlQuery q(db);
+        if (!q.exec(statement))
+            throw fail(q.lastError());
+    };
+    const QString table = QuotedName(storedName);
+    FitToRecord(columns);
+    for (int attempt = 0;; ++attempt) {
+        QStringList definitions;
+        for (size_t i = 0; i < columns.size(); ++i)
+            definitions << names.at(qsizetype(i)) + QLatin1Char(' ') + columns[i].Type;
+        if (package.TableExists(storedName))
+            ddl(QStringLiteral("DROP TABLE ") + table);
+        ddl(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, definitions.join(QStringLiteral(", "))));
+        if (!db.transaction())
+            throw fail(db.lastError());
+        std::vector<int> longest;
+        bool fits = false;
+        try {
+            fits = InsertRows(db, table, names, columns, rows, shown, count, longest);
+            if (fits && !db.commit())
+                throw fail(db.lastError());
+        } catch (...) {
+            db.rollback();
+            throw;
         }
-        const QString columnList = names.join(QStringLiteral(", "));
-        Prepare(FSingle, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                             .arg(table, columnList, markers.join(QStringLiteral(", "))));
-        FBlockRows = std::clamp(std::min(60000 / std::max(rowBytes, 1), 1000 / std::max(FColumns, 1)), 1, 16);
-        if (FBlockRows == 1)
+        if (fits)
             return;
-        QStringList params, inserts;
-        for (int r = 0; r < FBlockRows; ++r) {
-            QStringList values;
-            for (int c = 0; c < FColumns; ++c) {
-                const TLocalColumn& column = columns[size_t(c)];
-                const QString type = column.Kind == TColumnKind::Numeric ? QStringLiteral("VARCHAR(64)") : column.Type;
-                params << QStringLiteral("P%1_%2 %3 = ?").arg(r).arg(c).arg(type);
-                values << QStringLiteral(":P%1_%2").arg(r).arg(c);
-            }
-            inserts << QStringLiteral("INSERT INTO %1 (%2) VALUES (%3);")
-                           .arg(table, columnList, values.join(QStringLiteral(", ")));
-        }
-        Prepare(FBlock, QStringLiteral("EXECUTE BLOCK (%1) AS BEGIN %2 END")
-                            .arg(params.join(QStringLiteral(", ")), inserts.join(u' ')));
-        FPending.reserve(FBlockRows * FColumns);
+        db.rollback();
+        if (attempt > 0)
+            throw EDatabaseError(QStringLiteral("Tabela %1 zmieniła się w czasie kopiowania.").arg(shown));
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (columns[i].Width > 0 && longest[i] > columns[i].Width)
+                columns[i] = TextColumn(longest[i]);
+        FitToRecord(columns);
+        if (!exec())
+            throw fail(rows.lastError());
     }
-
-    // Takes the next row's values, one per column.
-    void Add(QList<QVariant>& values)
-    {
-        ++FRows;
-        if (FBlockRows == 1) {
-            Exec(FSingle, values, 0, FRows);
-            return;
-        }
-        FPending.append(values);
-        if (FPending.size() == FBlockRows * FColumns) {
-            Exec(FBlock, FPending, 0, FRows - FBlockRows + 1);
-            FPending.clear();
-        }
-    }
-    // Writes the rows that did not fill a statement.
-    void Finish()
-    {
-        const int rows = int(FPending.size()) / std::max(FColumns, 1);
-        for (int r = 0; r < rows; ++r)
-            Exec(FSingle, FPending, r * FColumns, FRows - rows + 1 + r);
-        FPending.clear();
-    }
-    void Cancel()
-    {
-        FBlock.finish();
-        FSingle.finish();
-    }
-
-private:
-    // Bytes of a value of that column type in a statement's message (four a UTF8 character).
-    static int MessageBytes(const QString& type)
-    {
-        const qsizetype open = type.indexOf(u'(');
-        const int n = open > 0 ? type.mid(open + 1).section(u')', 0, 0).section(u',', 0, 0).toInt() : 0;
-        if (type.startsWith(QLatin1String("VARCHAR")) || type.startsWith(QLatin1String("CHAR")))
-            return 4 * n + 8;
-        return 16;
-    }
-    void Prepare(QSqlQuery& q, const QString& sql)
-    {
-        if (!q.prepare(sql))
-            throw EDatabaseError(QStringLiteral("Tabela %1: %2").arg(FTableName, SqlErrorText(q.lastError())));
-    }
-    // Binds the statement's values from `values` at `from` and runs it; `firstRow` names the rows.
-    void Exec(QSqlQuery& q, const QList<QVariant>& values, qsizetype from, int firstRow)
-    {
-        const int count = &q == &FBlock ? FBlockRows * FColumns : FColumns;
-        for (int i = 0; i < count; ++i)
-            q.bindValue(i, values.at(from + i));
-        if (q.exec())
-            return;
-        const int lastRow = firstRow + count / std::max(FColumns, 1) - 1;
-        throw EDatabaseError(QStringLiteral("Tabela %1, %2: %3")
-                                 .arg(FTableName,
-                                      lastRow > firstRow ? QStringLiteral("wiersze %1–%2").arg(firstRow).arg(lastRow)
-                                                         : QStringLiteral("wiersz %1").arg(firstRow),
-                                      SqlErrorText(q.lastError())));
-    }
-
-    QSqlQuery FBlock;
-    QSqlQuery FSingle;
-    int FColumns;
-    QString FTableName;
-    int FBlockRows = 1;
-    int FRows = 0;
-    QList<QVariant> FPending;
-};
+}
 
 // Copies one remote table into the package under its stored name.
 void CopyTable(TPackageDatabase& package, const QString& writtenName, const QString& connectString,
@@ -207,105 +153,28 @@ void CopyTable(TPackageDatabase& package, const QString& writtenName, const QStr
         if (counter.exec(QStringLiteral("SELECT COUNT(*) FROM ") + remoteTable) && counter.next())
             count = counter.value(0).toInt();
     }
+    const QString select = QStringLiteral("SELECT * FROM ") + remoteTable;
     QSqlQuery rows(remote->Database());
     rows.setForwardOnly(true);
     rows.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!rows.exec(QStringLiteral("SELECT * FROM ") + remoteTable))
+    if (!rows.exec(select))
         throw EDatabaseError(QStringLiteral("Tabela %1: %2").arg(remoteName, SqlErrorText(rows.lastError())));
 
     const QSqlRecord record = rows.record();
     if (record.isEmpty())
         throw EDatabaseError(QStringLiteral("Tabela %1 nie ma pól.").arg(remoteName));
-    QStringList definitions, names;
+    QStringList names;
     std::vector<TLocalColumn> columns;
     for (int i = 0; i < record.count(); ++i) {
         const QSqlField f = record.field(i);
         columns.push_back(LocalColumn(FieldTypeName(f, !remote->IsFirebird()), f.length(), f.precision()));
         names << QuotedName(StoredName(f.name()));
-        definitions << names.last() + QLatin1Char(' ') + columns.back().Type;
     }
-
-    const QString table = QuotedName(localName);
-    QSqlDatabase db = package.Database();
-    const auto ddl = [&](const QString& statement) {
-        QSqlQuery q(db);
-        if (!q.exec(statement))
-            throw EDatabaseError(QStringLiteral("Tabela %1: %2").arg(remoteName, SqlErrorText(q.lastError())));
-    };
-    if (package.TableExists(localName))
-        ddl(QStringLiteral("DROP TABLE ") + table);
-    ddl(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, definitions.join(QStringLiteral(", "))));
-
-    if (!db.transaction())
-        throw EDatabaseError(QStringLiteral("Tabela %1: %2").arg(remoteName, SqlErrorText(db.lastError())));
-    std::optional<TRowInserter> inserter;
-    try {
-        inserter.emplace(db, table, names, columns, remoteName);
-        TPackageProgress progress(remoteName, count);
-        const int n = record.count();
-        QList<QVariant> values(n);
-        int row = 0;
-        while (rows.next()) {
-            for (int i = 0; i < n; ++i)
-                values[i] = LocalValue(rows.value(i), columns[size_t(i)].Kind);
-            inserter->Add(values);
-            progress.Row(++row);
-        }
-        if (rows.lastError().isValid())
-            throw EDatabaseError(QStringLiteral("Tabela %1: %2").arg(remoteName, SqlErrorText(rows.lastError())));
-        inserter->Finish();
-        if (!db.commit())
-            throw EDatabaseError(QStringLiteral("Tabela %1: %2").arg(remoteName, SqlErrorText(db.lastError())));
-    } catch (...) {
-        if (inserter)
-            inserter->Cancel();
-        db.rollback();
-        throw;
-    }
+    FillTable(
+        package, localName, names, columns, rows, [&] { return rows.exec(select); }, remoteName, count);
 }
 
 } // namespace
-
-TLocalColumn LocalColumn(const QString& typeName, int size, int scale)
-{
-    using K = TColumnKind;
-    const auto is = [&](const char* name) { return typeName == QLatin1String(name); };
-    if (is("String"))
-        return {VarcharOrText(size), K::Text};
-    if (is("Integer"))
-        return {QStringLiteral("INTEGER"), K::Integer};
-    if (is("DateTime"))
-        return {QStringLiteral("TIMESTAMP"), K::Timestamp};
-    if (is("Date"))
-        return {QStringLiteral("DATE"), K::Date};
-    if (is("Char"))
-        return {QStringLiteral("CHAR(%1)").arg(qBound(1, size, kMaxVarchar)), K::Text};
-    if (is("Float"))
-        return {QStringLiteral("DOUBLE PRECISION"), K::Double};
-    if (is("Decimal"))
-        return {QStringLiteral("DECIMAL(12,2)"), K::Numeric};
-    if (is("Time"))
-        return {QStringLiteral("TIME"), K::Time};
-    if (is("Boolean"))
-        return {QStringLiteral("BOOLEAN"), K::Boolean};
-    if (is("Memo") || is("WideMemo") || is("FmtMemo"))
-        return {QStringLiteral("BLOB SUB_TYPE TEXT"), K::Text};
-    if (is("Blob") || is("Bytes") || is("VarBytes") || is("Graphic"))
-        return {QStringLiteral("BLOB"), K::Blob};
-    if (is("BCD") || is("FMTBcd"))
-        return {QStringLiteral("NUMERIC(18,%1)").arg(scale >= 0 && scale <= 18 ? scale : 6), K::Numeric};
-    if (typeName.contains(QLatin1String("String")))
-        return {VarcharOrText(size), K::Text};
-    if (is("SmallInt"))
-        return {QStringLiteral("SMALLINT"), K::Integer};
-    if (is("Word"))
-        return {QStringLiteral("INTEGER"), K::Integer};
-    if (is("LargeInt") || is("AutoInc"))
-        return {QStringLiteral("BIGINT"), K::Integer};
-    if (is("Currency"))
-        return {QStringLiteral("NUMERIC(18,4)"), K::Numeric};
-    return {QStringLiteral("VARCHAR(500)"), K::Text};
-}
 
 QString StoredName(const QString& writtenName)
 {
@@ -353,6 +222,42 @@ void CopyQueryTables(const TQuickRepExt& report, const QString& sql, TPackageDat
         if (copied)
             copied->insert(key);
     }
+}
+
+QStringList PackageCopyTables(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("select trim(rdb$relation_name) from rdb$relations where coalesce(rdb$system_flag, 0) "
+                               "<> 1 and rdb$view_blr is null order by 1")))
+        throw EDatabaseError(SqlErrorText(q.lastError()));
+    QStringList names;
+    while (q.next())
+        if (!IsPackageTable(q.value(0).toString()))
+            names << q.value(0).toString();
+    return names;
+}
+
+void CopyPackageTable(TPackageDatabase& from, TPackageDatabase& to, const QString& storedName)
+{
+    const TPackageTable source = ReadPackageTable(from.Database(), storedName);
+    if (source.Names.isEmpty())
+        return;
+    const QString table = QuotedName(storedName);
+    int count = 0;
+    {
+        QSqlQuery counter(from.Database());
+        if (counter.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table) && counter.next())
+            count = counter.value(0).toInt();
+    }
+    const QString select = QStringLiteral("SELECT %1 FROM %2").arg(source.Names.join(QStringLiteral(", ")), table);
+    QSqlQuery rows(from.Database());
+    rows.setForwardOnly(true);
+    rows.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!rows.exec(select))
+        throw EDatabaseError(QStringLiteral("Tabela %1: %2").arg(storedName, SqlErrorText(rows.lastError())));
+    FillTable(
+        to, storedName, source.Names, source.Columns, rows, [&] { return rows.exec(select); }, storedName, count);
 }
 
 } // namespace olp

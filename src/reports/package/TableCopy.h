@@ -2,7 +2,9 @@
 // names a query reads, the column type of each remote field and the copy itself.
 #pragma once
 #include "platform/data/DataSet.h"
+#include "reports/package/LocalColumns.h"
 #include <QSet>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -11,16 +13,6 @@ class TQuickRepExt;
 namespace olp {
 
 class TPackageDatabase;
-
-enum class TColumnKind { Text, Integer, Double, Numeric, Boolean, Date, Time, Timestamp, Blob };
-
-struct TLocalColumn {
-    QString Type; // as CREATE TABLE writes it
-    TColumnKind Kind = TColumnKind::Text;
-};
-
-// The column a remote field of that type name (size, scale) becomes.
-TLocalColumn LocalColumn(const QString& typeName, int size, int scale);
 
 // The name the package stores for a table or column name: an ordinary ASCII identifier as the
 // engine keeps an unquoted one (upper case), anything else (a quoted name) exactly. Only the
@@ -36,11 +28,18 @@ bool IsPackageTable(const QString& storedName);
 QStringList TablesOfQuery(const TQuickRepExt& report, const QString& sql);
 
 // Copies every table `sql` reads from the source `connectString` into the package, replacing an
-// earlier copy of the same name. `beforeOpen` prepares the remote connection (login session).
-// Tables listed in `copied` ("source\ntable") are skipped and the new ones added. Throws
-// EDatabaseError (or the SQL reader's error) naming the table.
+// earlier copy of the same name; a text column is made wide enough for the longest text in it. `beforeOpen` prepares
+// the remote connection (login session). Tables listed in `copied` ("source\ntable") are skipped and the new ones
+// added. Throws EDatabaseError (or the SQL reader's error) naming the table.
 void CopyQueryTables(const TQuickRepExt& report, const QString& sql, TPackageDatabase& package,
                      const QString& connectString, const TDataSet::TDataSetNotifyEvent& beforeOpen,
                      QSet<QString>* copied = nullptr);
+
+// The copied tables of a package (stored names), its own two left out.
+QStringList PackageCopyTables(const QSqlDatabase& db);
+
+// Copies a table of one package into another with its columns as they stand. Throws EDatabaseError
+// naming the table, or EPackageError 9 for a column of a type the program does not make.
+void CopyPackageTable(TPackageDatabase& from, TPackageDatabase& to, const QString& storedName);
 
 } // namespace olp

@@ -57,7 +57,7 @@ TfrmAliasCreate::TfrmAliasCreate(QWidget* parent) : QDialog(parent)
     actions.add(QStringLiteral("AC_BUTTON_CANCEL"), [this](QObject*) { sbCancelClick(); });
     actions.add(QStringLiteral("AC_BUTTON_CREATE"), [this](QObject*) { btnBuildClick(); });
     actions.add(QStringLiteral("AC_BUTTON_OPEN_UDL"), [this](QObject*) { btnBrowseClick(); });
-    resize(668 + 120, 238 + 80);
+    resize(668, 238);
 }
 
 void TfrmAliasCreate::SetConnectionString(const QString& value)
@@ -80,6 +80,14 @@ void TfrmAliasCreate::FormShow()
     } catch (...) {
         shell::ReportException();
     }
+    ShowBuildCaption();
+}
+
+void TfrmAliasCreate::ShowBuildCaption()
+{
+    // The bar's button reads as the hidden button does once there is a connection to edit.
+    if (btnBuild->text() == QLatin1String("Edytuj"))
+        gui::SetFormBarCaption(this, QStringLiteral("AC_BUTTON_CREATE"), btnBuild->text());
 }
 
 void TfrmAliasCreate::btnBuildClick()
@@ -94,6 +102,7 @@ void TfrmAliasCreate::btnBuildClick()
     FLinkType = shell::TLinkType::ltConnStr;
     SetConnectionString(built);
     btnBuild->setText(QStringLiteral("Edytuj"));
+    ShowBuildCaption();
 }
 
 void TfrmAliasCreate::btnBrowseClick()

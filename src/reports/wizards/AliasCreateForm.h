@@ -22,6 +22,8 @@ public:
     void SetConnectionString(const QString& value);
 
     void FormShow();
+    // The bar button of AC_BUTTON_CREATE takes btnBuild's caption "Edytuj".
+    void ShowBuildCaption();
     void btnBuildClick();
     void btnBrowseClick();
     // Stays open when the name is refused or the connection cannot be opened.

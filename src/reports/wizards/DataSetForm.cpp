@@ -9,6 +9,7 @@
 #include "reports/QuickRepExt.h"
 #include "reports/commands/QrAppActionForm.h"
 #include "reports/designer/RaportDesigner.h"
+#include "reports/wizards/WizardLogos.h"
 #include "query/VisualQuery.h"
 #include "shell/ADODBLogic.h"
 #include "shell/FormProgress.h"
@@ -30,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
@@ -155,6 +157,7 @@ void TfrmDataSet::BuildStartPage()
     rgMasterDetail->hide();
     layout->addWidget(rgMasterDetail);
     layout->addStretch(1);
+    Logos = new TWizardLogos(tsStart);
     host.pcMain->addTab(tsStart, QString());
 }
 
@@ -310,6 +313,7 @@ void TfrmDataSet::ChooseKind(quint8 kind)
     iClickedFlag = kind;
     shell::HolderForm().ADOConnection1.Close();
     ShowPage(tsAliasDir);
+    Logos->MoveTo(CurrentPage());
 }
 
 void TfrmDataSet::ButtonNext()
@@ -318,6 +322,12 @@ void TfrmDataSet::ButtonNext()
         return;
     shell::HolderForm().ADOConnection1.Close();
     QWidget* page = CurrentPage();
+    // The logos follow onto the page shown, but for the master/detail and parameter pages.
+    const auto follow = qScopeGuard([this, page] {
+        QWidget* shown = CurrentPage();
+        if (shown != page && shown != tsMasterDetail && shown != tsParams)
+            Logos->MoveTo(shown);
+    });
     if (page == tsStart) {
         ShowPage(tsAliasDir);
     } else if (page == tsAliasDir) {
@@ -373,6 +383,7 @@ void TfrmDataSet::ButtonBack()
     if (iClickedFlag == 255)
         return;
     QWidget* page = CurrentPage();
+    const auto follow = qScopeGuard([this] { Logos->MoveTo(CurrentPage()); });
     const bool stay = EditSQL || EditParams || ReportHolder().bOLP_DS;
     if (page == tsDataSourceName)
         ShowPage(iClickedFlag == 1 ? tsSQL : IsDetail() ? tsMasterDetail : tsTable);

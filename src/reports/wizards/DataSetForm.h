@@ -34,6 +34,7 @@ class TCustomADODataSet;
 class TDataSet;
 class TDataSource;
 class TQuickRepExt;
+class TWizardLogos;
 namespace query {
 class TatVisualQuery;
 }
@@ -123,6 +124,8 @@ public:
     QWidget* tsParams = nullptr;
     QWidget* tsMasterDetail = nullptr;
     QWidget* tsDataSourceName = nullptr;
+    // The logo pictures of the start page; they follow the page changes of the commands.
+    TWizardLogos* Logos = nullptr;
     QGroupBox* rgMasterDetail = nullptr;
     QRadioButton* rbMaster = nullptr;
     QRadioButton* rbDetail = nullptr;

@@ -5,6 +5,7 @@
 #include "platform/data/SqlParameters.h"
 #include "query/VisualQuery.h"
 #include "reports/wizards/DataSetForm.h"
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QHeaderView>
@@ -106,8 +107,13 @@ void TfrmDataSet::BuildParamsPage()
     mcDate = new QCalendarWidget(dbgParams->viewport());
     mcDate->hide();
     connect(sbSetValue, &QToolButton::clicked, this, [this] { ShowCalendar(); });
+    // A double click (or Enter) writes the date, and so does leaving the calendar; a single click only picks.
     connect(mcDate, &QCalendarWidget::activated, this, [this] { CalendarChosen(); });
-    connect(mcDate, &QCalendarWidget::clicked, this, [this] { CalendarChosen(); });
+    connect(qApp, &QApplication::focusChanged, mcDate, [this](QWidget* from, QWidget* to) {
+        const auto inCalendar = [this](QWidget* w) { return w && (w == mcDate || mcDate->isAncestorOf(w)); };
+        if (mcDate->isVisible() && inCalendar(from) && to && !inCalendar(to)) // not when the window goes inactive
+            CalendarChosen();
+    });
     connect(dbgParams, &QTableWidget::cellClicked, this,
             [this](int row, int column) { ParamCellClicked(row, column); });
     connect(dbgParams, &QTableWidget::currentCellChanged, this,

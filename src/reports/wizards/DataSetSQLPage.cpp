@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStringDecoder>
@@ -42,6 +43,9 @@ QString ReadText(const QString& fileName)
     return utf8.hasError() ? platform::fromWin1250(bytes) : text;
 }
 
+// Lines of query text the page shows without scrolling.
+constexpr int kSQLLines = 9;
+
 } // namespace
 
 void TfrmDataSet::BuildSQLPage()
@@ -58,6 +62,10 @@ void TfrmDataSet::BuildSQLPage()
     memSQL = new QPlainTextEdit(lower);
     memSQL->setObjectName(QStringLiteral("memSQL"));
     memSQL->setReadOnly(true);
+    // Tall enough for the builder's query (SELECT, FROM, WHERE, GROUP BY, ORDER BY and more)
+    // without scrolling.
+    memSQL->setMinimumHeight(memSQL->fontMetrics().lineSpacing() * kSQLLines + 2 * memSQL->frameWidth()
+                             + int(2 * memSQL->document()->documentMargin()));
     lowerLayout->addWidget(memSQL, 1);
     auto* panel = new QHBoxLayout;
     lPozycja = new QLabel(lower);

@@ -3,7 +3,9 @@
 #include "platform/data/ADOConnection.h"
 #include "platform/data/ConnectionString.h"
 #include "platform/data/DataSet.h"
+#include "shell/ADODBLogic.h"
 #include "shell/Komunikaty.h"
+#include "shell/QrSlave.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -64,7 +66,7 @@ TfrmOdbcConnection::TfrmOdbcConnection(const QString& connectionString, QWidget*
     cbNoLogin = new QCheckBox(QStringLiteral("Baza danych nie wymaga &logowania"), this);
     login->addRow(QString(), cbNoLogin);
     edResult = new QLineEdit(this);
-    edResult->setReadOnly(true);
+    edResult->setToolTip(QStringLiteral("Parametry połączenia można też wpisać lub poprawić ręcznie"));
     login->addRow(QStringLiteral("Parametry połączenia:"), edResult);
     layout->addLayout(login);
 
@@ -75,9 +77,13 @@ TfrmOdbcConnection::TfrmOdbcConnection(const QString& connectionString, QWidget*
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(test, &QPushButton::clicked, this, [this] {
-        const QString error = TestConnection();
-        shell::ShowMessageDialog(QString(), error.isEmpty() ? QStringLiteral("Połączenie działa.") : error,
-                                 error.isEmpty() ? QStringLiteral("I") : QStringLiteral("W"), 1);
+        try {
+            const QString error = TestConnection();
+            shell::ShowMessageDialog(QString(), error.isEmpty() ? QStringLiteral("Połączenie działa.") : error,
+                                     error.isEmpty() ? QStringLiteral("I") : QStringLiteral("W"), 1);
+        } catch (...) {
+            shell::ReportException(); // nothing for a cancelled login
+        }
     });
 
     connect(rbDriver, &QRadioButton::toggled, this, [this] {
@@ -89,6 +95,8 @@ TfrmOdbcConnection::TfrmOdbcConnection(const QString& connectionString, QWidget*
     connect(cbDataSource, &QComboBox::currentIndexChanged, this, [this] { ShowResult(); });
     connect(edUser, &QLineEdit::textChanged, this, [this] { ShowResult(); });
     connect(cbNoLogin, &QCheckBox::toggled, this, [this] { ShowResult(); });
+    // A string typed by hand is the result until a choice above is changed again.
+    connect(edResult, &QLineEdit::textEdited, this, [this] { FHandEdited = true; });
 
     rbDriver->setChecked(true);
     rbDataSource->setEnabled(cbDataSource->count() > 0);
@@ -250,6 +258,19 @@ void TfrmOdbcConnection::SetNoLogin(bool on)
 
 QString TfrmOdbcConnection::ConnectionString() const
 {
+    if (FHandEdited)
+        return edResult->text().trimmed();
+    return BuiltString();
+}
+
+void TfrmOdbcConnection::SetConnectionText(const QString& text)
+{
+    edResult->setText(text);
+    FHandEdited = true;
+}
+
+QString TfrmOdbcConnection::BuiltString() const
+{
     QStringList odbc;
     if (rbDataSource->isChecked()) {
         const QString dsn = cbDataSource->currentData().toString();
@@ -279,8 +300,10 @@ QString TfrmOdbcConnection::ConnectionString() const
 
 void TfrmOdbcConnection::ShowResult()
 {
-    if (!FFilling)
-        edResult->setText(ConnectionString());
+    if (FFilling)
+        return;
+    FHandEdited = false;
+    edResult->setText(BuiltString());
 }
 
 QString TfrmOdbcConnection::TestConnection() const
@@ -288,9 +311,23 @@ QString TfrmOdbcConnection::TestConnection() const
     try {
         TADOConnection connection;
         connection.SetConnectionString(ConnectionString());
+        // The login a real connect asks: the session's, the string's, or the program's own.
+        connection.OnWillConnect = [&connection](QString& user, QString& password) {
+            return shell::ADOLogic()->LoginWith(connection.ConnectionParams(), user, password);
+        };
         connection.Open();
+        // A login given is kept like that of a real connect: the alias made from this string does not
+        // ask again.
+        if (!connection.Password().isEmpty()) {
+            shell::LoginSession.UserID = connection.UserID();
+            shell::LoginSession.Password = connection.Password();
+            shell::LoginSession.ConnectionString = connection.ConnectionString();
+            shell::LoginSession.IsLoged = true;
+        }
         connection.Close();
         return {};
+    } catch (const EAbort&) {
+        throw;
     } catch (const EDatabaseError& e) {
         return e.Message();
     } catch (const std::exception& e) {

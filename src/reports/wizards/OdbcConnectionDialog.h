@@ -26,7 +26,10 @@ public:
     bool SetKeyword(const QString& name, const QString& value);
     void SetUser(const QString& user);
     void SetNoLogin(bool on);
-    // Connects once with the string as it stands; the driver's message on failure, empty on success.
+    // A string typed by hand into the result field: it is the dialog's result as it stands.
+    void SetConnectionText(const QString& text);
+    // Connects once with the string as it stands, after the login a real connect asks for; the
+    // driver's message on failure, empty on success (EAbort passes: the login was cancelled).
     QString TestConnection() const;
 
     QComboBox* cbDriver = nullptr;
@@ -44,9 +47,12 @@ private:
     void ChooseFile(int row);
     void ShowResult();
     void Seed(const QString& connectionString);
+    // The string the choices above make.
+    QString BuiltString() const;
 
     QList<TOdbcKeyword> FKeywords;
     bool FFilling = false;
+    bool FHandEdited = false;
 };
 
 // Shows the dialog seeded with the string; true and the new string when the user confirmed it.

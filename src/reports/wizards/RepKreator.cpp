@@ -6,6 +6,7 @@
 #include "platform/data/DataSource.h"
 #include "reports/QuickRepExt.h"
 #include "reports/wizards/DataSetForm.h"
+#include "reports/wizards/WizardLogos.h"
 #include "shell/ModalResult.h"
 #include "shell/QrSlave.h"
 #include <QGridLayout>
@@ -53,6 +54,7 @@ TfrmRepKreator::TfrmRepKreator(QWidget* parent) : QDialog(parent)
     kindHint->setWordWrap(true);
     kind->addWidget(kindHint);
     kind->addStretch(1);
+    Logos = new TWizardLogos(tsQRKind);
     host.pcMain->addTab(tsQRKind, QStringLiteral("Rodzaj raportu"));
 
     tsQRElems = new QWidget;
@@ -145,6 +147,7 @@ void TfrmRepKreator::showEvent(QShowEvent* event)
 void TfrmRepKreator::ShowPage(QWidget* page)
 {
     host.pcMain->setCurrentWidget(page);
+    Logos->MoveTo(page);
 }
 
 void TfrmRepKreator::ChooseKind(quint8 kind)
@@ -208,7 +211,7 @@ void TfrmRepKreator::ButtonBack()
         iClickedFlag = 255; // the kind is forgotten
         return;
     }
-    host.pcMain->setCurrentIndex(at - 1);
+    ShowPage(host.pcMain->widget(at - 1));
 }
 
 void TfrmRepKreator::ButtonCancel()

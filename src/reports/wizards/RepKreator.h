@@ -13,6 +13,7 @@ class TDataSet;
 class TDataSource;
 class TQRCustomBand;
 class TQuickRepExt;
+class TWizardLogos;
 
 class TfrmRepKreator : public QDialog {
     Q_OBJECT
@@ -46,6 +47,8 @@ public:
     QWidget* tsQRElems = nullptr;
     QWidget* tsMaster = nullptr;
     QWidget* tsDetail = nullptr;
+    // The logo pictures of the first page; they follow every page change.
+    TWizardLogos* Logos = nullptr;
     QAbstractButton* cbColHeader = nullptr;
     QAbstractButton* cbDetail = nullptr;
     QAbstractButton* cbPageHeader = nullptr;
@@ -64,7 +67,8 @@ protected:
 private:
     void ShowPage(QWidget* page);
     QListWidget* Partner(QListWidget* list) const;
-    void PlaceFields(TQuickRepExt& report, TQRCustomBand* band, TDataSet* dataSet, const QListWidget* fields);
+    // Places the chosen fields on the band; returns "NAME (type)" of each field no control shows.
+    QStringList PlaceFields(TQuickRepExt& report, TQRCustomBand* band, TDataSet* dataSet, const QListWidget* fields);
 
     std::unique_ptr<TDataSet> FMaster;
     std::unique_ptr<TDataSet> FDetail;

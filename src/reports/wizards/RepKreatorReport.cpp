@@ -2,11 +2,11 @@
 // the bands, or a report read from a file.
 #include "engine/model/QRBands.h"
 #include "engine/model/QRGraphics.h"
-#include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 #include "platform/data/ADODataSet.h"
 #include "platform/data/DataSource.h"
 #include "reports/QuickRepExt.h"
+#include "reports/package/PackageCodes.h"
 #include "reports/wizards/RepKreator.h"
 #include "shell/ADODBLogic.h"
 #include "shell/FormProgress.h"
@@ -32,8 +32,10 @@ QString ControlClassOf(const QString& dataType)
                                    "AutoInc",  "FixedChar", "WideString", "LargeInt"};
     if (texts.contains(dataType, Qt::CaseInsensitive))
         return QStringLiteral("TQRDBTextExt");
+    // Long texts of every kind are memos: the servers' TEXT columns come as wide ones.
     if (dataType.compare(QLatin1String("Memo"), Qt::CaseInsensitive) == 0
-        || dataType.compare(QLatin1String("FmtMemo"), Qt::CaseInsensitive) == 0)
+        || dataType.compare(QLatin1String("FmtMemo"), Qt::CaseInsensitive) == 0
+        || dataType.compare(QLatin1String("WideMemo"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("TQRDBRichTextExt");
     if (dataType.compare(QLatin1String("Graphic"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("TQRDBImageExt");
@@ -59,16 +61,17 @@ std::unique_ptr<TQuickRepExt> TfrmRepKreator::CreateReport()
     try {
         report->SetName(QStringLiteral("PROJEKT"));
         if (iClickedFlag == 4 || iClickedFlag == 5) {
-            QString folder = shell::ReportsStartDir.isEmpty() ? platform::executableDir() : shell::ReportsStartDir;
+            // Without a start folder the dialog opens where the last report was (see ReportsDialogFolder).
+            QString folder = shell::ReportsStartDir;
             int filterIndex = 1;
             if (iClickedFlag == 5) {
                 const QString reports = shell::TSettings::GetTolvidarRaportsFolder();
-                if (!reports.isEmpty())
+                if (!reports.isEmpty()) {
                     folder = reports + QStringLiteral("/Formularze");
-                filterIndex = 2;
+                    filterIndex = 2; // the template filter
+                }
             }
-            Q_UNUSED(filterIndex); // the open dialog offers both kinds; the template folder says which is meant
-            FileName = platform::getOpenFileName(this, QString(), folder, kOpenFilter);
+            FileName = platform::getOpenFileName(this, QString(), folder, kOpenFilter, filterIndex);
             if (FileName.isEmpty())
                 return report;
             busy = std::make_unique<shell::TfrmOpenDataSource>();
@@ -76,6 +79,8 @@ std::unique_ptr<TQuickRepExt> TfrmRepKreator::CreateReport()
             shell::LastReportFile = FileName;
             report->LoadQR(FileName);
             report->SetReportTitle(FileName);
+            if (const QString fromCopy = olp::FromCopyMessage(report->OLPFromCopy()); !fromCopy.isEmpty())
+                shell::ShowMessageDialog(QStringLiteral("TOLVIDAR RAPORT"), fromCopy, QStringLiteral("I"), 1);
             return report;
         }
         const bool withSources = iClickedFlag == 2 || iClickedFlag == 3;
@@ -122,13 +127,20 @@ std::unique_ptr<TQuickRepExt> TfrmRepKreator::CreateReport()
             subDetail->SetDataSet(dsDetail);
         }
         report->ArrangeBands();
+        QStringList skipped;
         if (withSources) {
             report->SetDataSet(dsMaster);
             if (detailBand)
-                PlaceFields(*report, detailBand, dsMaster, lbQRMasterFields);
+                skipped << PlaceFields(*report, detailBand, dsMaster, lbQRMasterFields);
         }
         if (subDetail)
-            PlaceFields(*report, subDetail, dsDetail, lbQRDetailFields);
+            skipped << PlaceFields(*report, subDetail, dsDetail, lbQRDetailFields);
+        if (!skipped.isEmpty())
+            shell::ShowMessageDialog(QString(),
+                                     QStringLiteral("Tych pól nie umieszczono na raporcie, bo żadna kontrolka raportu "
+                                                    "nie pokazuje danych ich typu: ")
+                                         + skipped.join(QStringLiteral(", ")),
+                                     QStringLiteral("I"), 1);
         return report;
     } catch (const std::exception& e) {
         busy.reset();
@@ -141,11 +153,12 @@ std::unique_ptr<TQuickRepExt> TfrmRepKreator::CreateReport()
     }
 }
 
-void TfrmRepKreator::PlaceFields(TQuickRepExt& report, TQRCustomBand* band, TDataSet* dataSet,
-                                 const QListWidget* fields)
+QStringList TfrmRepKreator::PlaceFields(TQuickRepExt& report, TQRCustomBand* band, TDataSet* dataSet,
+                                        const QListWidget* fields)
 {
+    QStringList skipped;
     if (!band || !dataSet)
-        return;
+        return skipped;
     if (!dataSet->Active())
         dataSet->Open();
     // Fields go left to right; one that does not fit the band's width starts a new row below.
@@ -157,8 +170,10 @@ void TfrmRepKreator::PlaceFields(TQuickRepExt& report, TQRCustomBand* band, TDat
     for (int i = 0; i < fields->count(); ++i) {
         const TField* field = dataSet->FieldByName(fields->item(i)->text());
         const QString className = ControlClassOf(field->DataType());
-        if (className.isEmpty())
+        if (className.isEmpty()) {
+            skipped << QStringLiteral("%1 (%2)").arg(field->FieldName(), field->DataType());
             continue;
+        }
         TQRControl* control = report.CreateQRControl(className, band, left, rowTop);
         if (!control)
             continue;
@@ -186,4 +201,5 @@ void TfrmRepKreator::PlaceFields(TQuickRepExt& report, TQRCustomBand* band, TDat
         left += width + kGap;
         rowEmpty = false;
     }
+    return skipped;
 }

@@ -1,0 +1,105 @@
+#include "engine/design/QRDesignText.h"
+#include "engine/model/QRGraphics.h"
+#include "engine/model/QRPControls.h"
+#include "engine/model/QRPrintables.h"
+#include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
+#include <cmath>
+
+QString DesignText(const TQRCustomLabel& label)
+{
+    if (const auto* db = qobject_cast<const TQRDBText*>(&label))
+        return db->DataField().isEmpty() ? db->Name() : db->DataField();
+    if (const auto* expr = qobject_cast<const TQRExpr*>(&label))
+        return expr->Expression();
+    if (const auto* sys = qobject_cast<const TQRSysData*>(&label))
+        return sys->Text() + EnumKey(sys->Data());
+    if (const auto* memo = qobject_cast<const TQRMemo*>(&label))
+        return memo->Lines().join(QLatin1Char('\n'));
+    if (const auto* memo = qobject_cast<const TQRExprMemo*>(&label))
+        return memo->Lines().join(QLatin1Char('\n'));
+    // A check box prints its caption; without one it shows where its value comes from.
+    if (const auto* box = qobject_cast<const TQRPCheckBox*>(&label))
+        return box->Caption().isEmpty() ? box->DataField() : box->Caption();
+    if (const auto* box = qobject_cast<const TQRPExprCheckbox*>(&label))
+        return box->Caption().isEmpty() ? box->Expression() : box->Caption();
+    return label.Caption();
+}
+
+namespace {
+
+// The text, font and alignment a control was last sized for (not a published property: never stored).
+const char* const kFitKey = "tolvidarFitKey";
+
+// Widest line in report pixels (96 per inch), measured as the page is drawn: unhinted.
+double TextWidth(const TFont& font, const QStringList& lines)
+{
+    static QImage device = [] {
+        QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+        image.setDotsPerMeterX(3780); // 96 dots per inch
+        image.setDotsPerMeterY(3780);
+        return image;
+    }();
+    // One set of metrics per font: a report's texts share a few fonts.
+    static QHash<QString, QFontMetricsF> known;
+    const QString key = QStringLiteral("%1|%2|%3").arg(font.Name()).arg(font.Size()).arg(font.Style().toInt());
+    auto it = known.constFind(key);
+    if (it == known.cend()) {
+        QFont f = font.ToQFont();
+        f.setHintingPreference(QFont::PreferNoHinting);
+        f.setPointSizeF(font.Size() > 0 ? font.Size() * 96.0 / device.logicalDpiY() : 1);
+        if (known.size() > 64)
+            known.clear();
+        it = known.insert(key, QFontMetricsF(f, &device));
+    }
+    const QFontMetricsF& metrics = *it;
+    double widest = 0;
+    for (const QString& line : lines)
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
+}
+
+// The text controls whose lines print as the designer shows them; check boxes and formatted
+// texts lay themselves out.
+bool SizedByText(const TQRControl& control)
+{
+    return qobject_cast<const TQRLabel*>(&control) || qobject_cast<const TQRDBText*>(&control)
+           || qobject_cast<const TQRExpr*>(&control) || qobject_cast<const TQRSysData*>(&control)
+           || qobject_cast<const TQRMemo*>(&control) || qobject_cast<const TQRExprMemo*>(&control);
+}
+
+} // namespace
+
+bool FitAutoSize(TQRControl& control)
+{
+    auto* label = qobject_cast<TQRCustomLabel*>(&control);
+    if (!label || !label->AutoSize() || !SizedByText(control))
+        return false;
+    const QString text = DesignText(*label);
+    // The size follows the text: a new text, font or alignment sizes the control again, while a
+    // size the user gave it with the handles stays until then.
+    const TFont& font = *label->Font();
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5")
+                            .arg(text, font.Name())
+                            .arg(font.Size())
+                            .arg(font.Style().toInt())
+                            .arg(int(label->Alignment()));
+    if (label->property(kFitKey).toString() == key)
+        return false;
+    label->setProperty(kFitKey, key);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    if (text.isEmpty())
+        return false;
+    const int width = std::max(1, int(std::ceil(TextWidth(font, lines) - 0.01)));
+    const int height = std::max(1, int(std::ceil(lines.size() * ReportLineHeight(font) - 0.01)));
+    if (width == label->Width() && height == label->Height())
+        return false;
+    int left = label->Left();
+    if (label->Alignment() == QR::taRightJustify)
+        left += label->Width() - width;
+    else if (label->Alignment() == QR::taCenter)
+        left += (label->Width() - width) / 2;
+    label->SetBounds(left, label->Top(), width, height);
+    return true;
+}

@@ -1,0 +1,19 @@
+// What a data set's ODBC connection is allowed, and whether it is still there.
+#pragma once
+#include <QString>
+
+class QSqlDatabase;
+
+// The string without the driver options that run statements or set session options when the
+// connection opens (psqlODBC's ConnSettings and pqopt, MariaDB's InitStmt): a report file's
+// string could otherwise write at connect, or undo the read-only session.
+QString WithoutConnectStatements(const QString& odbc);
+
+// Puts the session of a freshly opened connection into the driver's read-only mode where the
+// driver has one of its own: PostgreSQL and MariaDB refuse every write in a read-only session
+// (nextval, a function that inserts), which SQL_ATTR_ACCESS_MODE alone does not make them do.
+// Throws EDatabaseError when the server refuses it.
+void MakeSessionReadOnly(const QSqlDatabase& db);
+
+// Whether the driver says the server dropped the connection (SQL_ATTR_CONNECTION_DEAD).
+bool OdbcConnectionDead(const QSqlDatabase& db);

@@ -1,0 +1,190 @@
+// What the program leaves beside the files it writes: temporaries made with their final mode, the
+// leftovers of killed runs taken away at the next write, the settings folder the user's alone.
+#include "platform/AppPaths.h"
+#include "platform/AtomicFile.h"
+#include "TestSupport.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <optional>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+mode_t ModeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
+}
+
+// The process's umask for the life of the object.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : FOld(::umask(mask)) {}
+    ~Umask() { ::umask(FOld); }
+
+private:
+    mode_t FOld;
+};
+
+void Make(const QString& path, mode_t mode)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("old");
+    f.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+}
+
+// Set back by an hour: made before this run began.
+void MakeOld(const QString& path)
+{
+    const timespec times[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+QStringList Entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+TEST(Temporaries, AreMadeWithTheModeTheFileWillHave)
+{
+    // No umask: a temporary made 0666 and narrowed afterwards would show as a change of its mode.
+    const Umask mask(0);
+    testsupport::TempDir dir;
+    struct Case {
+        const char* name;
+        int existing; // the target's mode, -1 for a new file
+        std::optional<QFileDevice::Permissions> given;
+        mode_t expected;
+    };
+    const Case cases[] = {
+        {"prywatny.rap", 0600, {}, 0600},
+        {"grupy.rap", 0640, {}, 0640},
+        {"nowy.rap", -1, {}, 0666},
+        {"registry.json", -1, QFileDevice::ReadOwner | QFileDevice::WriteOwner, 0600},
+        {"stary.json", 0644, QFileDevice::ReadOwner | QFileDevice::WriteOwner, 0600},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.file(c.name);
+        if (c.existing >= 0)
+            Make(path, mode_t(c.existing));
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(dir.path()).constData(), IN_ATTRIB), 0);
+        {
+            platform::AtomicFile file(path, c.given);
+            EXPECT_EQ(ModeOf(file.temporaryName()), c.expected) << c.name;
+            // Nothing changed the temporary's mode after it was made.
+            alignas(inotify_event) char events[4096];
+            const ssize_t n = ::read(watch, events, sizeof events);
+            EXPECT_LE(n, 0) << c.name;
+            file.write("new");
+            file.commit();
+        }
+        ::close(watch);
+        EXPECT_EQ(ModeOf(path), c.expected) << c.name;
+    }
+}
+
+TEST(Temporaries, ANarrowerUmaskIsMadeUpForAfterwardsNeverTheOtherWay)
+{
+    const Umask mask(077);
+    testsupport::TempDir dir;
+    const QString path = dir.file("wspolny.rap");
+    Make(path, 0664);
+    platform::writeFileAtomically(path, "new");
+    EXPECT_EQ(ModeOf(path), 0664);
+}
+
+TEST(Temporaries, LeftoversOfKilledRunsGoWhenTheTargetIsNextWritten)
+{
+    testsupport::TempDir dir;
+    const QString target = dir.file("raport.rap");
+    Make(target, 0644);
+    const QString oldFile = dir.file(".raport.rap.0123abcd.tmp");
+    const QString oldFolder = dir.file(".raport.rap.89abcdef.tmp");
+    const QString held = dir.file(".raport.rap.00000001.tmp");
+    const QString fresh = dir.file(".raport.rap.00000002.tmp");
+    const QString foreignFolder = dir.file(".raport.rap.00000003.tmp");
+    const QStringList others{".inny.rap.0123abcd.tmp", ".raport.rap.0123ABCD.tmp", ".raport.rap.tmp",
+                             ".raport.rap.0123abcd.tmp.bak", "raport.rap.0123abcd.tmp"};
+    Make(oldFile, 0600);
+    ASSERT_TRUE(QDir().mkdir(oldFolder));
+    Make(oldFolder + "/stary.olp", 0660);
+    Make(oldFolder + "/nowy.olp", 0660);
+    Make(held, 0600);
+    Make(fresh, 0600);
+    ASSERT_TRUE(QDir().mkpath(foreignFolder + "/podfolder"));
+    for (const QString& name : others)
+        Make(dir.file(name), 0600);
+    for (const QString& path : {oldFile, oldFolder + "/stary.olp", oldFolder + "/nowy.olp", oldFolder, held,
+                                foreignFolder + "/podfolder", foreignFolder})
+        MakeOld(path);
+    for (const QString& name : others)
+        MakeOld(dir.file(name));
+    QFile holder(held);
+    ASSERT_TRUE(holder.open(QIODevice::ReadOnly));
+
+    platform::writeFileAtomically(target, "new");
+    QStringList expected = others;
+    expected << "raport.rap" << QFileInfo(held).fileName() << QFileInfo(fresh).fileName()
+             << QFileInfo(foreignFolder).fileName();
+    expected.sort();
+    EXPECT_EQ(Entries(dir.path()), expected);
+
+    // Let go of, the file goes at the next write.
+    holder.close();
+    platform::writeFileAtomically(target, "newer");
+    expected.removeAll(QFileInfo(held).fileName());
+    EXPECT_EQ(Entries(dir.path()), expected);
+}
+
+TEST(Temporaries, AWorkFolderIsTheUsersAloneAndGoesWithWhatItHolds)
+{
+    const Umask mask(022);
+    testsupport::TempDir dir;
+    const QString target = dir.file("pakiet.olp");
+    QString path;
+    {
+        platform::WorkFolder work(target);
+        path = work.path();
+        EXPECT_EQ(ModeOf(path), 0700);
+        EXPECT_TRUE(QFileInfo(path).fileName().startsWith(".pakiet.olp."));
+        EXPECT_EQ(work.targetPermissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                                | QFileDevice::WriteUser | QFileDevice::ReadGroup
+                                                | QFileDevice::ReadOther);
+        Make(work.file("nowy.olp"), 0660);
+        EXPECT_EQ(work.namingTheTarget("I/O error for file \"" + work.file("nowy.olp") + "\": brak miejsca"),
+                  "I/O error for file \"" + target + "\": brak miejsca");
+        // A finished file takes the target's place with the target's mode.
+        Make(target, 0640);
+        platform::replaceWith(work.file("nowy.olp"), target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        EXPECT_EQ(ModeOf(target), 0600);
+        Make(work.file("stary.olp"), 0660);
+    }
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(Entries(dir.path()), QStringList{"pakiet.olp"});
+}
+
+TEST(Temporaries, TheSettingsFolderIsTheUsersAlone)
+{
+    const Umask mask(022);
+    testsupport::TempDir tmp;
+    platform::setConfigDir(tmp.file("home/.config/tolvidar"));
+    EXPECT_EQ(ModeOf(platform::configDir()), 0700);
+    EXPECT_EQ(ModeOf(tmp.file("home/.config")), 0700);
+    // A folder an earlier version made open to others is closed to them.
+    ASSERT_TRUE(QDir().mkpath(tmp.file("stary")));
+    ASSERT_EQ(::chmod(QFile::encodeName(tmp.file("stary")).constData(), 0755), 0);
+    platform::setConfigDir(tmp.file("stary"));
+    EXPECT_EQ(ModeOf(platform::configDir()), 0700);
+    platform::setConfigDir({});
+}
