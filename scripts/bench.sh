@@ -17,10 +17,11 @@ list)
 all)
   missed=()
   for b in $benchmarks; do
-    echo "=== $b"
+    echo "=== $b (load average $(cut -d' ' -f1-3 /proc/loadavg))"
     if ! "./$b"; then
       missed+=("$b")
     fi
+    echo "=== $b done (load average $(cut -d' ' -f1-3 /proc/loadavg))"
   done
   if [ ${#missed[@]} -gt 0 ]; then
     echo "missed a target: ${missed[*]}"
