@@ -394,7 +394,9 @@ int main(int argc, char** argv)
     std::printf("\nsummary (processor time of this thread)\n");
     for (const auto& [name, mb] : reporter.MBps)
         std::printf("  %-28s %8.1f MB/s\n", name.c_str(), mb);
-    constexpr int kRounds = 7;
+    // A round of a series takes a fraction of a second; many rounds let each size find a quiet
+    // moment on a loaded machine.
+    constexpr int kRounds = 21;
     bool flat = ReportSeries("IN list", Series(InListText, kRounds));
     flat = ReportSeries("growing SELECT", Series(GrowingSelect, kRounds)) && flat;
 
@@ -409,9 +411,11 @@ int main(int argc, char** argv)
         out.write(sample.join(QString()).toUtf8());
     out.close();
     const double mb = double(out.size()) / 1e6;
-    std::printf("\nagainst python3-sqlparse, %.2f MB, processor time, best of 5 here and of 3 there:\n", mb);
-    const auto [lexer, parse] = SqlparseCpuSeconds(file, 3);
-    const double tokenizer = BestCpuSeconds(sample, false, 5), parser = BestCpuSeconds(sample, true, 5);
+    constexpr int kRepeats = 15, kSqlparseRepeats = 5;
+    std::printf("\nagainst python3-sqlparse, %.2f MB, processor time, best of %d here and of %d there:\n", mb, kRepeats,
+                kSqlparseRepeats);
+    const auto [lexer, parse] = SqlparseCpuSeconds(file, kSqlparseRepeats);
+    const double tokenizer = BestCpuSeconds(sample, false, kRepeats), parser = BestCpuSeconds(sample, true, kRepeats);
     std::printf("  tokenizer %.3f s (%.1f MB/s), full parse %.3f s (%.1f MB/s)\n", tokenizer, mb / tokenizer, parser,
                 mb / parser);
     if (lexer > 0 && parse > 0)
