@@ -109,7 +109,9 @@ void BM_LoadLargeReport(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_LoadLargeReport)->Arg(10000)->Unit(benchmark::kMillisecond);
+// One load takes long enough that each repetition is a single one: the median of five judges it,
+// the first (the process's heap still growing) among them.
+BENCHMARK(BM_LoadLargeReport)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 } // namespace
 
