@@ -4,6 +4,7 @@
 // 1 when a tenfold step of the length makes a token cost 1.5 times as much);
 // then the same statements through python3-sqlparse, both sides in
 // processor time.
+#include "BenchData.h"
 #include "BenchMachine.h"
 #include "SQL_Parser/AdvancedSQLParser.h"
 #include "SQL_Parser/SQLStatementPartList.h"
@@ -400,9 +401,10 @@ int main(int argc, char** argv)
     bool flat = ReportSeries("IN list", Series(InListText, kRounds));
     flat = ReportSeries("growing SELECT", Series(GrowingSelect, kRounds)) && flat;
 
-    // Against python3-sqlparse over the same statements, processor time on both sides (the
-    // best of several repeats each), so the ratio holds on a loaded machine. sqlparse is slow:
-    // a tenth of the corpus serves.
+    // Against python3-sqlparse over the same statements, processor time on both sides, in
+    // rounds: each round one run of sqlparse and the best of three here, side by side, and the
+    // median of the rounds' ratios, so the ratio holds while the machine's load changes.
+    // sqlparse is slow: a tenth of the corpus serves.
     const QStringList sample = Statements().mid(0, Statements().size() / 10);
     const QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("sql_sample.sql"));
@@ -411,16 +413,28 @@ int main(int argc, char** argv)
         out.write(sample.join(QString()).toUtf8());
     out.close();
     const double mb = double(out.size()) / 1e6;
-    constexpr int kRepeats = 15, kSqlparseRepeats = 5;
-    std::printf("\nagainst python3-sqlparse, %.2f MB, processor time, best of %d here and of %d there:\n", mb, kRepeats,
-                kSqlparseRepeats);
-    const auto [lexer, parse] = SqlparseCpuSeconds(file, kSqlparseRepeats);
-    const double tokenizer = BestCpuSeconds(sample, false, kRepeats), parser = BestCpuSeconds(sample, true, kRepeats);
-    std::printf("  tokenizer %.3f s (%.1f MB/s), full parse %.3f s (%.1f MB/s)\n", tokenizer, mb / tokenizer, parser,
-                mb / parser);
-    if (lexer > 0 && parse > 0)
-        std::printf("  tokenizer %.1fx the sqlparse lexer, full parse %.1fx sqlparse.parse\n", lexer / tokenizer,
-                    parse / parser);
+    constexpr int kSqlparseRounds = 5;
+    std::printf("\nagainst python3-sqlparse, %.2f MB, processor time, %d rounds:\n", mb, kSqlparseRounds);
+    std::vector<double> lexerRatios, parseRatios;
+    for (int round = 0; round < kSqlparseRounds; ++round) {
+        const auto [lexer, parse] = SqlparseCpuSeconds(file, 1);
+        const double tokenizer = BestCpuSeconds(sample, false, 3), parser = BestCpuSeconds(sample, true, 3);
+        if (lexer <= 0 || parse <= 0)
+            break;
+        lexerRatios.push_back(lexer / tokenizer);
+        parseRatios.push_back(parse / parser);
+        std::printf("  round %d: tokenizer %.4f s (%.1f MB/s), %.1fx the lexer; full parse %.3f s (%.1f MB/s), %.1fx "
+                    "sqlparse.parse\n",
+                    round + 1, tokenizer, mb / tokenizer, lexerRatios.back(), parser, mb / parser, parseRatios.back());
+        std::fflush(stdout);
+    }
+    if (!lexerRatios.empty()) {
+        const auto [ll, lh] = std::minmax_element(lexerRatios.begin(), lexerRatios.end());
+        const auto [pl, ph] = std::minmax_element(parseRatios.begin(), parseRatios.end());
+        std::printf("  median: tokenizer %.1fx the sqlparse lexer (%.1f to %.1f), full parse %.1fx sqlparse.parse "
+                    "(%.1f to %.1f)\n",
+                    Median(lexerRatios), *ll, *lh, Median(parseRatios), *pl, *ph);
+    }
     std::printf("%s\n", flat ? "every series flat" : "a series is NOT FLAT");
     return flat ? 0 : 1;
 }
