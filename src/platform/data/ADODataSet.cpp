@@ -4,6 +4,7 @@
 #include "platform/data/FbCursor.h"
 #include "platform/data/FieldTypeNames.h"
 #include "platform/data/OdbcCursor.h"
+#include "platform/data/OdbcSession.h"
 #include "platform/data/SchemaLookup.h"
 #include "platform/data/SqlParameters.h"
 #include "platform/data/StatementKind.h"
@@ -127,8 +128,8 @@ void TCustomADODataSet::DoOpen()
     std::vector<TFieldDef> defs;
     try {
         defs = RunCommand();
-    } catch (const EDatabaseError&) {
-        if (!ForgetLostConnection())
+    } catch (const EDatabaseError& e) {
+        if (!ForgetLostConnection(e))
             throw;
         defs = RunCommand();
     }
@@ -175,9 +176,9 @@ std::vector<TDataSet::TFieldDef> TCustomADODataSet::RunCommand()
     return defs;
 }
 
-bool TCustomADODataSet::ForgetLostConnection()
+bool TCustomADODataSet::ForgetLostConnection(const EDatabaseError& failure)
 {
-    if (!FConnection || !FConnection->Lost())
+    if (!FConnection || (!dynamic_cast<const EConnectionLost*>(&failure) && !FConnection->Lost()))
         return false;
     FCursor.reset();
     FAheadReader.reset();
@@ -208,8 +209,8 @@ void TCustomADODataSet::Reexecute()
     FAheadRows = 0;
     try {
         FCursor->Execute(CommandValues());
-    } catch (const EDatabaseError&) {
-        if (!ForgetLostConnection())
+    } catch (const EDatabaseError& e) {
+        if (!ForgetLostConnection(e))
             throw;
         RunCommand();
     }
@@ -290,11 +291,11 @@ int TCustomADODataSet::CountRecords() const
     if (!Eof()) {
         try {
             count = readAhead(count);
-        } catch (const EDatabaseError&) {
+        } catch (const EDatabaseError& e) {
             // The server dropped the connection since the statement last ran: connected anew, once,
             // and counted from the new execution's first row.
             auto* self = const_cast<TCustomADODataSet*>(this);
-            if (!self->ForgetLostConnection())
+            if (!self->ForgetLostConnection(e))
                 throw;
             self->RunCommand();
             self->FFreshlyExecuted = true;
