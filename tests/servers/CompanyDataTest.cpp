@@ -185,6 +185,15 @@ TEST_P(CompanyData, AServerRestartUnderAnOpenDataSetIsSurvived)
     EXPECT_EQ(q->RecordCount(), 3);
     q->First();
     EXPECT_EQ(q->FieldByName("NAZWA")->AsString(), QStringLiteral("Zażółć gęślą jaźń"));
+    // Stopped under the open data set: reading from the first row fails with the connect error, and
+    // once the server is back the same open data set reads again.
+    q->Next();
+    company.Stop();
+    EXPECT_THROW(q->First(), EDatabaseError);
+    company.Start();
+    q->First();
+    EXPECT_EQ(q->FieldByName("NAZWA")->AsString(), QStringLiteral("Zażółć gęślą jaźń"));
+    EXPECT_EQ(q->RecordCount(), 3);
     // And the next data set of the same database gets a live connection too.
     auto other = CompanyQuery(company, QStringLiteral("select count(*) as N from ZAMOWIENIA"));
     other->Open();

@@ -207,6 +207,12 @@ void TCustomADODataSet::Reexecute()
 {
     FAheadReader.reset();
     FAheadRows = 0;
+    // A connection let go of after an earlier failure (the server was away) is opened anew.
+    if (!FCursor) {
+        RunCommand();
+        FCount = -1;
+        return;
+    }
     try {
         FCursor->Execute(CommandValues());
     } catch (const EDatabaseError& e) {
@@ -249,7 +255,8 @@ bool TCustomADODataSet::FetchRow()
             FAheadReader.reset();
         return true;
     }
-    return FCursor->Next(FRow);
+    // No result after a failed run: the data set ends here until read from its first row again.
+    return FCursor && FCursor->Next(FRow);
 }
 
 int TCustomADODataSet::CountRecords() const
@@ -288,7 +295,13 @@ int TCustomADODataSet::CountRecords() const
         return count;
     };
     int count = RecNo();
-    if (!Eof()) {
+    if (!FCursor) {
+        // Let go of after a failure: counted from a new execution's first row.
+        auto* self = const_cast<TCustomADODataSet*>(this);
+        self->RunCommand();
+        self->FFreshlyExecuted = true;
+        count = readAhead(0);
+    } else if (!Eof()) {
         try {
             count = readAhead(count);
         } catch (const EDatabaseError& e) {
