@@ -1,16 +1,21 @@
 // Speed of the SQL tokenizer and statement parser on a generated corpus of
 // SELECT texts, of the full parse with the list of tables read, and, for
-// texts of growing length, of the parse and of the clean-up per token.
+// texts of growing length, of the parse and of the clean-up per token (exits
+// 1 when a tenfold step of the length makes a token cost 1.5 times as much);
+// then the same statements through python3-sqlparse, both sides in
+// processor time.
+#include "BenchMachine.h"
 #include "SQL_Parser/AdvancedSQLParser.h"
 #include "SQL_Parser/SQLStatementPartList.h"
 #include "SQL_Parser/SelectSQLStatement.h"
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <functional>
 #include <malloc.h>
 #include <map>
 #include <random>
@@ -197,11 +202,6 @@ QString InListText(int items)
     return QStringLiteral("inlist * from t where x in (") + NumberList(items) + QStringLiteral(")\r\n");
 }
 
-// What a size benchmark times, in this thread's processor time: the parse
-// alone, or the clean-up alone (the parser freed with its statement, every
-// token and part).
-enum class Timed { Parse = 0, CleanUp = 1 };
-
 // This thread's processor time in seconds: other work on the machine does
 // not count, as it would in wall time.
 double ThreadSeconds()
@@ -211,67 +211,60 @@ double ThreadSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// What reading the clock costs, taken off every timed step.
-double ClockCost()
-{
-    static const double cost = [] {
-        double best = 1;
-        for (int i = 0; i < 1000; ++i) {
-            const double a = ThreadSeconds();
-            best = std::min(best, ThreadSeconds() - a);
-        }
-        return best;
-    }();
-    return cost;
-}
+// Parse and clean-up of one size of a series, in processor time per token.
+struct Step {
+    double parse = 1e30, cleanUp = 1e30;
+};
 
-// Parses copies of the text and then frees them, timing one of the two
+// Parses copies of the text and then frees them, timing each of the two
 // steps. Each step handles about as many tokens at every size (a short text
 // is parsed many times over before the copies are freed), so memory costs
 // the same at every size and the time per token shows how the work grows
 // with the length of a text.
-void ParseTimed(benchmark::State& state, const QString& text, int items, Timed timed)
+Step ParseOnce(const QString& text, int items)
 {
     const int copies = std::max(1, 100000 / items);
-    const qsizetype bytes = text.toUtf8().size();
-    std::int64_t tokens = 0;
     std::vector<std::unique_ptr<TgaAdvancedSQLParser>> parsers(static_cast<std::size_t>(copies));
-    for (auto _ : state) {
-        const double start = ThreadSeconds();
-        for (auto& parser : parsers) {
-            parser = std::make_unique<TgaAdvancedSQLParser>();
-            parser->SetText(text);
-            while (parser->TokenType() != stEnd) {
-                parser->NextToken();
-                ++tokens;
-            }
+    std::int64_t tokens = 0;
+    const double start = ThreadSeconds();
+    for (auto& parser : parsers) {
+        parser = std::make_unique<TgaAdvancedSQLParser>();
+        parser->SetText(text);
+        while (parser->TokenType() != stEnd) {
+            parser->NextToken();
+            ++tokens;
         }
-        const double parsed = ThreadSeconds();
-        for (auto& parser : parsers)
-            parser.reset();
-        const double freed = ThreadSeconds();
-        const double seconds = timed == Timed::Parse ? parsed - start : freed - parsed;
-        state.SetIterationTime(std::max(seconds - ClockCost(), 1e-9));
     }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * copies * bytes);
-    state.SetItemsProcessed(tokens);
+    const double parsed = ThreadSeconds();
+    for (auto& parser : parsers)
+        parser.reset();
+    const double freed = ThreadSeconds();
+    return {(parsed - start) * 1e9 / double(tokens), (freed - parsed) * 1e9 / double(tokens)};
 }
 
-// Time per token, the best of the repetitions, by series and size.
-std::map<std::string, std::map<int, double>> gNsPerToken;
+constexpr int kSizes[] = {10, 100, 1000, 10000, 100000};
 
-const char* const kStepNames[] = {"parse", "clean-up"};
-
-void BM_ParseInList(benchmark::State& state)
+// The series measured in rounds: every round parses every size once, the
+// sizes in another order each round, and each size keeps its best round. A
+// machine whose load changes while the series runs slows all sizes alike
+// rather than the last ones.
+std::map<int, Step> Series(const std::function<QString(int)>& text, int rounds)
 {
-    ParseTimed(state, InListText(int(state.range(0))), int(state.range(0)), Timed(state.range(1)));
+    std::map<int, QString> texts;
+    for (const int items : kSizes)
+        texts[items] = text(items);
+    std::map<int, Step> best;
+    const int sizes = int(std::size(kSizes));
+    for (int round = 0; round < rounds; ++round)
+        for (int k = 0; k < sizes; ++k) {
+            const int items = kSizes[(k + round) % sizes];
+            const Step step = ParseOnce(texts[items], items);
+            Step& b = best[items];
+            b.parse = std::min(b.parse, step.parse);
+            b.cleanUp = std::min(b.cleanUp, step.cleanUp);
+        }
+    return best;
 }
-// Second argument: 0 times the parse, 1 the clean-up.
-BENCHMARK(BM_ParseInList)
-    ->ArgsProduct({{10, 100, 1000, 10000, 100000}, {0, 1}})
-    ->UseManualTime()
-    ->Repetitions(5)
-    ->Unit(benchmark::kMicrosecond);
 
 // A real SELECT whose WHERE clause grows: "x in (0, 1, ...)" as an
 // expression with a sub-expression, and as many OR'ed comparisons in a
@@ -286,67 +279,20 @@ QString GrowingSelect(int items)
     return s;
 }
 
-void BM_ParseGrowingSelect(benchmark::State& state)
-{
-    ParseTimed(state, GrowingSelect(int(state.range(0))), int(state.range(0)), Timed(state.range(1)));
-}
-BENCHMARK(BM_ParseGrowingSelect)
-    ->ArgsProduct({{10, 100, 1000, 10000, 100000}, {0, 1}})
-    ->UseManualTime()
-    ->Repetitions(5)
-    ->Unit(benchmark::kMicrosecond);
-
-// Keeps the figures the summary needs.
+// Keeps the corpus benchmarks' MB/s for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
-                continue;
-            const std::string name = run.benchmark_name();
-            const auto items = run.counters.find("items_per_second");
             const auto bytes = run.counters.find("bytes_per_second");
-            for (const char* series : {"BM_ParseInList/", "BM_ParseGrowingSelect/"}) {
-                const std::string prefix(series);
-                if (name.rfind(prefix, 0) != 0 || items == run.counters.end())
-                    continue;
-                // "<prefix><size>/<step>/manual_time[/repeats:N]"
-                const std::size_t slash = name.find('/', prefix.size());
-                const int size = std::stoi(name.substr(prefix.size()));
-                const int step = std::stoi(name.substr(slash + 1));
-                const std::string key = std::string(prefix == "BM_ParseInList/" ? "IN list" : "growing SELECT") + " "
-                                        + kStepNames[step];
-                const double ns = 1e9 / double(items->second);
-                auto [it, added] = gNsPerToken[key].emplace(size, ns);
-                if (!added)
-                    it->second = std::min(it->second, ns);
-            }
-            if (bytes != run.counters.end() && name.find("/manual_time") == std::string::npos)
-                MBps[name] = double(bytes->second) / 1e6;
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred && bytes != run.counters.end())
+                MBps[run.benchmark_name()] = double(bytes->second) / 1e6;
         }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> MBps;
 };
-
-// MB/s of python3-sqlparse over the corpus: its lexer, or its parse.
-double RunBaseline(const QString& corpusPath, bool parse)
-{
-    QStringList arguments{QStringLiteral(SQLPARSE_BASELINE_SCRIPT), corpusPath, QStringLiteral("1")};
-    if (parse)
-        arguments << QStringLiteral("parse");
-    QProcess python;
-    python.setProcessChannelMode(QProcess::MergedChannels);
-    python.start(QStringLiteral("/usr/bin/python3"), arguments);
-    if (!python.waitForFinished(-1))
-        return 0;
-    const QByteArray output = python.readAll();
-    std::printf("%s", output.constData());
-    const qsizetype at = output.lastIndexOf(", ");
-    const qsizetype end = output.indexOf(" MB/s", at);
-    return at >= 0 && end > at ? output.mid(at + 2, end - at - 2).toDouble() : 0;
-}
 
 // Time per token is flat when no tenfold step of the size makes it grow by
 // 1.5 times or more: work that is linear in the tokens, in time as well as
@@ -372,6 +318,62 @@ bool ReportFlatness(const std::string& title, const std::map<int, double>& nsPer
     return flat;
 }
 
+bool ReportSeries(const char* title, const std::map<int, Step>& series)
+{
+    std::map<int, double> parse, cleanUp;
+    for (const auto& [items, step] : series) {
+        parse[items] = step.parse;
+        cleanUp[items] = step.cleanUp;
+    }
+    const bool parseFlat = ReportFlatness(std::string(title) + " parse", parse);
+    return ReportFlatness(std::string(title) + " clean-up", cleanUp) && parseFlat;
+}
+
+// Processor seconds of the best repeat: the tokenizer over the text, or the
+// full parse of each statement.
+double BestCpuSeconds(const QStringList& statements, bool parse, int repeats)
+{
+    const QString text = statements.join(QString());
+    double best = 1e30;
+    for (int r = 0; r < repeats; ++r) {
+        const double start = ThreadSeconds();
+        if (parse) {
+            TgaAdvancedSQLParser parser;
+            for (const QString& s : statements)
+                Walk(parser, s);
+        } else {
+            TgaBasicSQLParser scanner;
+            Walk(scanner, text);
+        }
+        best = std::min(best, ThreadSeconds() - start);
+    }
+    return best;
+}
+
+// Processor seconds of python3-sqlparse's best repeat over the file: its
+// lexer and its parse; 0 when it could not run.
+std::pair<double, double> SqlparseCpuSeconds(const QString& file, int repeats)
+{
+    QProcess python;
+    python.setProcessChannelMode(QProcess::MergedChannels);
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(SQLPARSE_BASELINE_SCRIPT), file, QString::number(repeats)});
+    if (!python.waitForFinished(-1) || python.exitCode() != 0) {
+        std::printf("  sqlparse did not run: %s\n", python.readAll().constData());
+        return {0, 0};
+    }
+    double lexer = 0, parse = 0;
+    for (const QByteArray& line : python.readAll().split('\n')) {
+        std::printf("  %s\n", line.constData());
+        const QList<QByteArray> words = line.split(' ');
+        if (line.startsWith("lexer cpu ") && words.size() > 2)
+            lexer = words[2].toDouble();
+        if (line.startsWith("parse cpu ") && words.size() > 2)
+            parse = words[2].toDouble();
+    }
+    return {lexer, parse};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -380,14 +382,8 @@ int main(int argc, char** argv)
     // the kernel handing its pages back, which hides the parser's own cost.
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    const QTemporaryDir corpusDir;
-    const QString corpusPath = corpusDir.filePath(QStringLiteral("sql_corpus.sql"));
-    QFile file(corpusPath);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(Corpus().toUtf8());
-    file.close();
-    std::printf("corpus: %s, %lld statements, %.2f MB\n", qPrintable(corpusPath), qlonglong(Statements().size()),
-                double(CorpusBytes()) / 1e6);
+    std::printf("corpus: %lld statements, %.2f MB; %s\n", qlonglong(Statements().size()), double(CorpusBytes()) / 1e6,
+                qPrintable(bench::LoadText()));
 
     TgaAdvancedSQLParser::AddStatementClass(QStringLiteral("INLIST"), StatementClassOf<InListStatement>());
     benchmark::Initialize(&argc, argv);
@@ -395,22 +391,36 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\nsummary\n");
+    std::printf("\nsummary (processor time of this thread)\n");
     for (const auto& [name, mb] : reporter.MBps)
         std::printf("  %-28s %8.1f MB/s\n", name.c_str(), mb);
-    bool flat = true;
-    for (const auto& [title, series] : gNsPerToken)
-        flat = ReportFlatness(title, series) && flat;
-    const double lexer = RunBaseline(corpusPath, false);
-    const double parser = RunBaseline(corpusPath, true);
-    auto mb = [&](const char* name) {
-        const auto it = reporter.MBps.find(name);
-        return it == reporter.MBps.end() ? 0.0 : it->second;
-    };
-    if (lexer > 0)
-        std::printf("  tokenizer %.1fx the sqlparse lexer\n", mb("BM_TokenizeCorpus") / lexer);
-    if (parser > 0)
-        std::printf("  full parse %.1fx, full parse with tables %.1fx sqlparse.parse\n", mb("BM_ParseCorpus") / parser,
-                    mb("BM_ParseCorpusAllTables") / parser);
+    // A round of a series takes a fraction of a second; many rounds let each size find a quiet
+    // moment on a loaded machine.
+    constexpr int kRounds = 21;
+    bool flat = ReportSeries("IN list", Series(InListText, kRounds));
+    flat = ReportSeries("growing SELECT", Series(GrowingSelect, kRounds)) && flat;
+
+    // Against python3-sqlparse over the same statements, processor time on both sides (the
+    // best of several repeats each), so the ratio holds on a loaded machine. sqlparse is slow:
+    // a tenth of the corpus serves.
+    const QStringList sample = Statements().mid(0, Statements().size() / 10);
+    const QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("sql_sample.sql"));
+    QFile out(file);
+    if (out.open(QIODevice::WriteOnly))
+        out.write(sample.join(QString()).toUtf8());
+    out.close();
+    const double mb = double(out.size()) / 1e6;
+    constexpr int kRepeats = 15, kSqlparseRepeats = 5;
+    std::printf("\nagainst python3-sqlparse, %.2f MB, processor time, best of %d here and of %d there:\n", mb, kRepeats,
+                kSqlparseRepeats);
+    const auto [lexer, parse] = SqlparseCpuSeconds(file, kSqlparseRepeats);
+    const double tokenizer = BestCpuSeconds(sample, false, kRepeats), parser = BestCpuSeconds(sample, true, kRepeats);
+    std::printf("  tokenizer %.3f s (%.1f MB/s), full parse %.3f s (%.1f MB/s)\n", tokenizer, mb / tokenizer, parser,
+                mb / parser);
+    if (lexer > 0 && parse > 0)
+        std::printf("  tokenizer %.1fx the sqlparse lexer, full parse %.1fx sqlparse.parse\n", lexer / tokenizer,
+                    parse / parser);
+    std::printf("%s\n", flat ? "every series flat" : "a series is NOT FLAT");
     return flat ? 0 : 1;
 }

@@ -1,8 +1,10 @@
 #!/usr/bin/python3
-"""Runs the python3-sqlparse lexer, or its parse, over a corpus file and
-prints its MB/s.
+"""Runs the python3-sqlparse lexer and its parse over a corpus file and prints
+the processor time of the best of several repeats of each (the process's own
+processor time: other work on the machine does not count).
 
-Usage: sqlparse_baseline.py CORPUS_FILE [REPEATS] [parse]
+Usage: sqlparse_baseline.py CORPUS_FILE [REPEATS]
+Prints: "lexer cpu SECONDS TOKENS" and "parse cpu SECONDS TOKENS".
 """
 import sys
 import time
@@ -11,26 +13,26 @@ import sqlparse
 from sqlparse import lexer
 
 
+def best_of(repeats, work):
+    best = None
+    result = None
+    for _ in range(repeats):
+        start = time.process_time()
+        result = work()
+        elapsed = time.process_time() - start
+        best = elapsed if best is None else min(best, elapsed)
+    return best, result
+
+
 def main():
     path = sys.argv[1]
-    repeats = int(sys.argv[2]) if len(sys.argv) > 2 else 1
-    parse = len(sys.argv) > 3 and sys.argv[3] == "parse"
+    repeats = int(sys.argv[2]) if len(sys.argv) > 2 else 3
     with open(path, "rb") as f:
-        data = f.read()
-    text = data.decode("utf-8")
-    best = None
-    tokens = 0
-    for _ in range(repeats):
-        start = time.perf_counter()
-        if parse:
-            tokens = sum(len(list(s.flatten())) for s in sqlparse.parse(text))
-        else:
-            tokens = sum(1 for _ in lexer.tokenize(text))
-        elapsed = time.perf_counter() - start
-        best = elapsed if best is None else min(best, elapsed)
-    mb = len(data) / 1e6
-    what = "sqlparse.parse" if parse else "sqlparse lexer"
-    print(f"{what}: {mb:.2f} MB, {tokens} tokens, {best:.3f} s, {mb / best:.2f} MB/s")
+        text = f.read().decode("utf-8")
+    seconds, tokens = best_of(repeats, lambda: sum(1 for _ in lexer.tokenize(text)))
+    print(f"lexer cpu {seconds:.4f} {tokens}")
+    seconds, tokens = best_of(repeats, lambda: sum(len(list(s.flatten())) for s in sqlparse.parse(text)))
+    print(f"parse cpu {seconds:.4f} {tokens}")
 
 
 if __name__ == "__main__":

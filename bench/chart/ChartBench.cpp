@@ -13,7 +13,7 @@
 // at most 50 MB above holding the points; its picture reaches where the whole one does, within
 // two pixels, in 99 % of the pixel columns. The program exits with 1 when a target is missed.
 #include "BenchData.h"
-#include "BenchProcess.h"
+#include "BenchMachine.h"
 #include "engine/chart/QRChartRenderer.h"
 #include "engine/model/QRBands.h"
 #include "engine/model/QRChart.h"
@@ -76,7 +76,7 @@ int RunSide(const QString& side, int count, const QString& png)
     TDBChart* chart = nullptr;
     const auto report = LineChart(count, chart);
     QElapsedTimer timer;
-    const qint64 cpu = CpuMs();
+    const qint64 cpu = bench::ProcessCpuMs();
     timer.start();
     if (side != QLatin1String("hold")) {
         TChartDrawOptions options;
@@ -89,7 +89,7 @@ int RunSide(const QString& side, int count, const QString& png)
         p.end();
         image.save(png);
     }
-    std::printf("ms=%lld cpu=%lld peak=%ld\n", timer.elapsed(), CpuMs() - cpu, PeakMB());
+    std::printf("ms=%lld cpu=%lld peak=%ld\n", timer.elapsed(), bench::ProcessCpuMs() - cpu, bench::PeakMB());
     return 0;
 }
 

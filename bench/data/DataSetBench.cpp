@@ -1,7 +1,8 @@
 // Opening a 100,000-row query over ODBC (the SQLite ODBC driver) and walking it row by row,
 // reading every field: through our data-set layer against QSqlQuery on the same driver.
-// Prints the ratio of the two rates at the end.
+// Prints the ratio of the two, in processor time, at the end (target: within 1.3).
 #include "BenchData.h"
+#include "BenchTargets.h"
 #include "platform/data/ADODataSet.h"
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -21,12 +22,6 @@ QString& DatabaseFile()
 {
     static QString file;
     return file;
-}
-
-std::map<std::string, double>& Rates()
-{
-    static std::map<std::string, double> rates;
-    return rates;
 }
 
 QString OdbcString()
@@ -88,17 +83,6 @@ void BM_QSqlQueryDirect(benchmark::State& state)
 }
 BENCHMARK(BM_QSqlQueryDirect)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Collects the mean time per iteration of each benchmark to print the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            Rates()[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -109,14 +93,18 @@ int main(int argc, char** argv)
     CreateBenchTable(DatabaseFile(), kRows);
 
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::TargetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const auto layer = Rates().find("BM_DataSetLayer/min_time:2.000");
-    const auto direct = Rates().find("BM_QSqlQueryDirect/min_time:2.000");
-    if (layer != Rates().end() && direct != Rates().end() && direct->second > 0)
-        std::printf("\nOpen and walk of %d rows: our layer takes %.2f times as long as QSqlQuery (aim: within 1.3)\n",
-                    kRows, layer->second / direct->second);
-    return 0;
+    // Processor time of the benchmark's thread, where the ODBC driver runs too.
+    const double* layer = reporter.Find("BM_DataSetLayer");
+    const double* direct = reporter.Find("BM_QSqlQueryDirect");
+    if (!layer || !direct || *direct <= 0)
+        return 0;
+    const double ratio = *layer / *direct;
+    std::printf("\nOpen and walk of %d rows, processor time: our layer takes %.2f times as long as QSqlQuery (target: "
+                "within 1.3): %s\n",
+                kRows, ratio, ratio <= 1.3 ? "met" : "MISSED");
+    return ratio <= 1.3 ? 0 : 1;
 }

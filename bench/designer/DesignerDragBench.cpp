@@ -1,5 +1,6 @@
 // Dragging a selection of 50 controls across 100 mouse moves on a report of 500 controls
 // (target: under 5 ms per move, outlines painted).
+#include "BenchTargets.h"
 #include "DesignerBenchReport.h"
 #include "reports/ReportClasses.h"
 #include "reports/designer/RaportDesigner.h"
@@ -54,8 +55,5 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunWithTargets(argc, argv, {{"BM_DragSelection", 5.0 * Moves, Moves, "per move"}});
 }

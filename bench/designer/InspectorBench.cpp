@@ -4,6 +4,7 @@
 // text, the least any inspector pays for showing them. Each target is checked on the median CPU
 // time of five runs (the refill and its painting run on this one thread, so a busy machine does
 // not move it as it moves the wall time); a miss makes the program end with status 1.
+#include "BenchTargets.h"
 #include "DesignerBenchReport.h"
 #include "reports/ReportClasses.h"
 #include "reports/designer/RaportDesigner.h"
@@ -11,9 +12,6 @@
 #include <QApplication>
 #include <QTableWidget>
 #include <benchmark/benchmark.h>
-#include <cstdio>
-#include <map>
-#include <string>
 
 namespace {
 
@@ -104,39 +102,6 @@ void BM_PlainGridOf18Rows(benchmark::State& state)
 }
 BENCHMARK(BM_PlainGridOf18Rows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The targets, in milliseconds per refill, by benchmark name.
-const std::map<std::string, double> Targets = {
-    {"BM_SelectOneOf500", 20.0},
-    {"BM_SelectOneOf10000", 3.0},
-    {"BM_SelectFiftyOf500", 50.0},
-};
-
-// Prints as the console does and keeps the median of every benchmark's repetitions.
-class TargetReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, std::pair<double, double>> medians; // CPU and wall milliseconds
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] = {run.GetAdjustedCPUTime() / MillisecondsPer(run.time_unit),
-                                                       run.GetAdjustedRealTime() / MillisecondsPer(run.time_unit)};
-    }
-
-private:
-    static double MillisecondsPer(benchmark::TimeUnit unit)
-    {
-        switch (unit) {
-        case benchmark::kNanosecond: return 1e6;
-        case benchmark::kMicrosecond: return 1e3;
-        case benchmark::kSecond: return 1e-3;
-        default: return 1.0;
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -145,20 +110,6 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     RegisterReportClasses();
-    benchmark::Initialize(&argc, argv);
-    TargetReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    int status = 0;
-    for (const auto& [name, target] : Targets) {
-        const auto it = reporter.medians.find(name);
-        if (it == reporter.medians.end())
-            continue; // not run (a filter left it out)
-        const auto [cpu, wall] = it->second;
-        const bool met = cpu < target;
-        std::printf("%s: median CPU %.2f ms (wall %.2f ms), target under %.1f ms: %s\n", name.c_str(), cpu, wall,
-                    target, met ? "met" : "MISSED");
-        status = met ? status : 1;
-    }
-    return status;
+    return bench::RunWithTargets(argc, argv,
+                                 {{"BM_SelectOneOf500", 20}, {"BM_SelectOneOf10000", 3}, {"BM_SelectFiftyOf500", 50}});
 }

@@ -1,31 +1,43 @@
 // Generation and PDF of the four-column list report (and of the grouped one) over an SQLite
 // company database read through the SQLite ODBC driver, against a program that reads the same
-// rows through Qt's own SQLite driver and draws the same texts on as many PDF pages. Every side
-// runs in a process of its own; the sides take turns at going first.
+// rows through Qt's own SQLite driver and draws the same texts on as many pages with Qt's PDF
+// writer on one thread. Every side runs in a process of its own; the sides take turns at going
+// first; each round's ratios are taken side by side, and the medians of the rounds judged.
 //
-//   bench_engine [rows] [pairs]          the comparison (default 100000 rows, 5 pairs), the time
+//   bench_engine [rows] [pairs]          the comparison (default 100000 rows, 5 rounds), the time
 //                                        to the first page in the preview, and peak memory with
-//                                        ten times the rows
-//   bench_engine --side NAME DB OUT      one side in this process; prints its time, CPU time,
-//                                        peak memory and pages
+//                                        ten times the rows; exits 1 when a target is missed
+//   bench_engine --side NAME DB OUT      one side in this process; prints its wall and processor
+//                                        time, peak memory, pages and the file's size
 //
-// Sides: engine, engine-grouped (the report with its ODBC data set, generated and written as PDF,
-// output drawn while generation goes on, by as many PDF writers as the machine has cores to
-// spare); engine-two-cores (the same in a process held to two cores, as on a small machine);
-// engine-serial (PDF written after generation);
-// sqlite, sqlite-grouped (the baseline); qodbc (the baseline reading through Qt's ODBC driver);
-// preview (time until the first page shows in the preview window).
+// Sides: engine, engine-grouped (the report with its ODBC data set, generated and written as PDF
+// while generation goes on, by as many writers as the machine has cores, up to four: the program
+// as users start it, its allocator set as the program sets it, no GLIBC_TUNABLES);
+// engine-tunables (the same with GLIBC_TUNABLES keeping the heap, as the baseline runs);
+// engine-one-core, engine-two-cores (the same held to one or two cores); sqlite, sqlite-grouped,
+// sqlite-one-core (the baseline, with GLIBC_TUNABLES keeping its heap: glibc would otherwise give
+// its main thread's heap back at every PDF page, which on a virtual machine makes it twice as
+// slow); preview (time until the first page shows in the preview window).
+//
+// Targets, list report: processor time (user + system, every thread) no more than the
+// baseline's; wall time no more than half the baseline's when four cores are free (judged only
+// then); held to one core, wall time no more than the baseline's held to the same core; the PDF
+// of several writers no more than 2 % larger than the one of a single writer; the program as
+// users start it no slower than with GLIBC_TUNABLES (processor time within 10 %). First page in
+// the preview under 200 ms (judged with two cores free); ten times the rows under 100 MB.
 #include "BenchData.h"
-#include "BenchProcess.h"
+#include "BenchMachine.h"
 #include "BenchReport.h"
 #include "engine/generation/QRGenerator.h"
 #include "engine/model/QuickRep.h"
 #include "engine/output/QRExport.h"
 #include "engine/output/QRPageRenderer.h"
 #include "engine/output/QRPreview.h"
+#include "platform/HeapSettings.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
@@ -39,9 +51,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
-#include <sched.h>
 
 namespace {
 
@@ -122,17 +134,12 @@ int Baseline(const QString& driver, const QString& db, const QString& pdf, bool 
     return pageNo;
 }
 
-int Engine(const QString& db, const QString& pdf, bool grouped, bool overlapped, int writers = 0)
+int Engine(const QString& db, const QString& pdf, bool grouped)
 {
     auto report = bench::BuildReport<TQuickRep>(db, grouped);
-    if (overlapped) {
-        TQRGenerator generator(*report);
-        GenerateToPdf(generator, pdf, writers);
-        return generator.PagesDone();
-    }
-    const auto prepared = PrepareReport(*report);
-    ExportToPdf(*prepared, pdf);
-    return prepared->PageCount();
+    TQRGenerator generator(*report);
+    GenerateToPdf(generator, pdf);
+    return generator.PagesDone();
 }
 
 // Milliseconds from asking for the preview until its first page is painted (the painting itself
@@ -172,49 +179,39 @@ int FirstPage(const QString& db, qint64& ms)
     return watch.pages;
 }
 
-// Keeps this process on the first two cores it may use (the engine then uses two PDF writers).
-bool HoldToTwoCores()
+bool IsEngineSide(const char* side)
 {
-    cpu_set_t allowed, two;
-    CPU_ZERO(&two);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
-        return false;
-    for (int cpu = 0, held = 0; cpu < CPU_SETSIZE && held < 2; ++cpu)
-        if (CPU_ISSET(cpu, &allowed)) {
-            CPU_SET(cpu, &two);
-            ++held;
-        }
-    return sched_setaffinity(0, sizeof two, &two) == 0;
+    return std::strncmp(side, "engine", 6) == 0 || std::strcmp(side, "preview") == 0;
 }
 
 int RunSide(const QString& side, const QString& db, const QString& out)
 {
+    if (side.endsWith(QLatin1String("-one-core")) && !bench::HoldToCores(1))
+        return 2;
+    if (side.endsWith(QLatin1String("-two-cores")) && !bench::HoldToCores(2))
+        return 2;
     QElapsedTimer timer;
     timer.start();
     int pages = 0;
     qint64 ms = -1;
-    if (side == QLatin1String("engine") || side == QLatin1String("engine-grouped"))
-        pages = Engine(db, out, side.endsWith(QLatin1String("grouped")), true);
-    else if (side == QLatin1String("engine-two-cores") && HoldToTwoCores())
-        pages = Engine(db, out, false, true);
-    else if (side == QLatin1String("engine-serial"))
-        pages = Engine(db, out, false, false);
-    else if (side == QLatin1String("sqlite") || side == QLatin1String("sqlite-grouped"))
-        pages = Baseline(QStringLiteral("QSQLITE"), db, out, side.endsWith(QLatin1String("grouped")));
-    else if (side == QLatin1String("qodbc"))
-        pages = Baseline(QStringLiteral("QODBC"), db, out, false);
+    const bool grouped = side.endsWith(QLatin1String("grouped"));
+    if (side.startsWith(QLatin1String("engine")))
+        pages = Engine(db, out, grouped);
+    else if (side.startsWith(QLatin1String("sqlite")))
+        pages = Baseline(QStringLiteral("QSQLITE"), db, out, grouped);
     else if (side == QLatin1String("preview"))
         pages = FirstPage(db, ms);
     else
         return 2;
     if (ms < 0)
         ms = timer.elapsed();
-    std::printf("ms=%lld cpu=%lld peak=%ld pages=%d\n", ms, CpuMs(), PeakMB(), pages);
+    std::printf("ms=%lld cpu=%lld peak=%ld pages=%d bytes=%lld\n", ms, bench::ProcessCpuMs(), bench::PeakMB(), pages,
+                out.isEmpty() ? 0LL : qint64(QFileInfo(out).size()));
     return 0;
 }
 
 struct Result {
-    qint64 ms = 0, cpu = 0;
+    qint64 ms = 0, cpu = 0, bytes = 0;
     long peak = 0;
     int pages = 0;
 };
@@ -222,13 +219,12 @@ struct Result {
 Result Spawn(const QString& side, const QString& db, const QString& out)
 {
     QProcess p;
-    // glibc gives the main thread's heap back and grows it again at every PDF page, which costs a
-    // drawing on the main thread (the baseline) far more than one on a second thread (the engine)
-    // on some virtual machines; both sides keep their heap, so the work itself is compared.
+    // The engine runs as users start it; the baseline and engine-tunables keep their heap.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!env.contains(QStringLiteral("GLIBC_TUNABLES")))
+    env.remove(QStringLiteral("GLIBC_TUNABLES"));
+    if (!IsEngineSide(qPrintable(side)) || side == QLatin1String("engine-tunables"))
         env.insert(QStringLiteral("GLIBC_TUNABLES"),
-                   QStringLiteral("glibc.malloc.trim_threshold=536870912:glibc.malloc.mmap_threshold=536870912"));
+                   QStringLiteral("glibc.malloc.trim_threshold=536870912:glibc.malloc.mmap_threshold=33554432"));
     p.setProcessEnvironment(env);
     p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--side"), side, db, out});
     if (!p.waitForFinished(-1) || p.exitCode() != 0) {
@@ -237,58 +233,86 @@ Result Spawn(const QString& side, const QString& db, const QString& out)
     }
     Result r;
     const QByteArray line = p.readAllStandardOutput().trimmed();
-    std::sscanf(line.constData(), "ms=%lld cpu=%lld peak=%ld pages=%d", &r.ms, &r.cpu, &r.peak, &r.pages);
+    std::sscanf(line.constData(), "ms=%lld cpu=%lld peak=%ld pages=%d bytes=%lld", &r.ms, &r.cpu, &r.peak, &r.pages,
+                &r.bytes);
     return r;
 }
 
-// Runs the sides `pairs` times, each round in another order; every other side is compared with
-// the second (the baseline) round by round.
-void Compare(const QString& title, const QStringList& sides, const QString& db, const QString& dir, int pairs)
-{
-    std::map<QString, std::vector<double>> ms, cpu;
+// Medians of the rounds, and the medians of the rounds' ratios against each side's reference.
+struct Summary {
+    std::map<QString, double> ms, cpu, bytes, wallRatio, cpuRatio;
     std::map<QString, long> peak;
-    std::map<QString, int> pages;
-    std::map<QString, std::vector<double>> ratios;
+};
+
+// Runs the sides `rounds` times, each round in another order; a side's ratios are taken
+// against its reference's run of the same round.
+Summary Compare(const QString& title, const std::vector<std::pair<QString, QString>>& sides, const QString& db,
+                const QString& dir, int rounds)
+{
+    std::map<QString, std::vector<double>> ms, cpu, bytes, wall, proc;
+    Summary s;
     std::printf("\n%s\n", qPrintable(title));
-    for (int round = 0; round < pairs; ++round) {
-        QStringList order = sides;
-        std::rotate(order.begin(), order.begin() + round % order.size(), order.end());
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<std::pair<QString, QString>> order = sides;
+        std::rotate(order.begin(), order.begin() + round % int(order.size()), order.end());
         std::map<QString, Result> got;
-        for (const QString& side : order)
+        for (const auto& [side, reference] : order)
             got[side] = Spawn(side, db, dir + QLatin1Char('/') + side + QStringLiteral(".pdf"));
         QString line = QStringLiteral("  round %1:").arg(round + 1);
-        for (const QString& side : sides) {
+        for (const auto& [side, reference] : sides) {
             const Result& r = got[side];
             ms[side].push_back(double(r.ms));
             cpu[side].push_back(double(r.cpu));
-            peak[side] = std::max(peak[side], r.peak);
-            pages[side] = r.pages;
-            line += QStringLiteral(" %1 %2 ms").arg(side).arg(r.ms);
+            bytes[side].push_back(double(r.bytes));
+            s.peak[side] = std::max(s.peak[side], r.peak);
+            line += QStringLiteral(" %1 %2/%3").arg(side).arg(r.ms).arg(r.cpu);
+            if (!reference.isEmpty()) {
+                wall[side].push_back(double(r.ms) / double(std::max<qint64>(1, got[reference].ms)));
+                proc[side].push_back(double(r.cpu) / double(std::max<qint64>(1, got[reference].cpu)));
+            }
         }
-        for (const QString& side : sides)
-            ratios[side].push_back(double(got[side].ms) / double(std::max<qint64>(1, got[sides[1]].ms)));
-        const double ratio = ratios[sides[0]].back();
-        std::printf("%s; %s / %s = %.2f\n", qPrintable(line), qPrintable(sides[0]), qPrintable(sides[1]), ratio);
+        std::printf("%s (ms wall/processor)\n", qPrintable(line));
         std::fflush(stdout);
     }
-    for (const QString& side : sides)
-        std::printf("  %-15s median %6.0f ms, CPU %6.0f ms, peak %4ld MB, %d pages\n", qPrintable(side),
-                    Median(ms[side]), Median(cpu[side]), peak[side], pages[side]);
-    for (const QString& side : sides) {
-        if (side == sides[1])
+    for (const auto& [side, reference] : sides) {
+        s.ms[side] = Median(ms[side]);
+        s.cpu[side] = Median(cpu[side]);
+        s.bytes[side] = Median(bytes[side]);
+        std::printf("  %-17s median %6.0f ms wall, %6.0f ms processor, peak %4ld MB, %9.0f bytes\n", qPrintable(side),
+                    s.ms[side], s.cpu[side], s.peak[side], s.bytes[side]);
+    }
+    for (const auto& [side, reference] : sides) {
+        if (reference.isEmpty())
             continue;
-        const std::vector<double>& r = ratios[side];
-        std::printf("  %s / %s: median of the rounds' ratios %.2f (lowest %.2f, highest %.2f)\n", qPrintable(side),
-                    qPrintable(sides[1]), Median(r), *std::min_element(r.begin(), r.end()),
-                    *std::max_element(r.begin(), r.end()));
+        s.wallRatio[side] = Median(wall[side]);
+        s.cpuRatio[side] = Median(proc[side]);
+        const auto [pl, ph] = std::minmax_element(proc[side].begin(), proc[side].end());
+        const auto [wl, wh] = std::minmax_element(wall[side].begin(), wall[side].end());
+        std::printf("  %s / %s: processor %.2f (%.2f to %.2f), wall %.2f (%.2f to %.2f)\n", qPrintable(side),
+                    qPrintable(reference), s.cpuRatio[side], *pl, *ph, s.wallRatio[side], *wl, *wh);
     }
     std::fflush(stdout);
+    return s;
+}
+
+// Prints the target and whether it was met; false when it was judged and missed.
+bool Judge(const char* target, double value, double limit, bool judged = true, const QString& why = QString())
+{
+    const bool met = value <= limit;
+    std::printf("  %-62s %8.3f (at most %.3f): %s\n", target, value, limit,
+                !judged ? qPrintable(QStringLiteral("not judged, ") + why)
+                : met   ? "met"
+                        : "MISSED");
+    return !judged || met;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // The engine's sides set the allocator as the program does before anything else.
+    if (argc >= 3 && std::strcmp(argv[1], "--side") == 0 && IsEngineSide(argv[2]))
+        platform::KeepFreedMemory();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -297,29 +321,59 @@ int main(int argc, char** argv)
         return RunSide(args[2], args[3], args[4]);
 
     const int rows = args.size() > 1 ? args[1].toInt() : 100000;
-    const int pairs = args.size() > 2 ? args[2].toInt() : 5;
+    const int rounds = args.size() > 2 ? args[2].toInt() : 5;
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("bench-%1.db").arg(rows));
     CreateBenchTable(db, rows);
-    std::printf("%d rows, %d rounds; times are wall-clock medians of processes of their own\n", rows, pairs);
-    Compare(QStringLiteral("List report, generate and PDF:"),
-            {"engine", "sqlite", "qodbc", "engine-serial", "engine-two-cores"}, db, dir.path(), pairs);
-    Compare(QStringLiteral("Grouped report with sums, generate and PDF:"), {"engine-grouped", "sqlite-grouped"}, db,
-            dir.path(), pairs);
+    std::printf("%d rows, %d rounds, %s; figures are medians of processes of their own\n", rows, rounds,
+                qPrintable(bench::LoadText()));
+    const double freeBefore = bench::FreeCores();
+    const Summary list = Compare(QStringLiteral("List report, generate and PDF:"),
+                                 {{"engine", "sqlite"},
+                                  {"sqlite", ""},
+                                  {"engine-one-core", "sqlite-one-core"},
+                                  {"sqlite-one-core", ""},
+                                  {"engine-tunables", "engine"},
+                                  {"engine-two-cores", "sqlite"}},
+                                 db, dir.path(), rounds);
+    const double freeCores = std::min(freeBefore, bench::FreeCores());
+    const QString load = bench::LoadText();
+    Compare(QStringLiteral("Grouped report with sums, generate and PDF:"),
+            {{"engine-grouped", "sqlite-grouped"}, {"sqlite-grouped", ""}}, db, dir.path(), rounds);
 
     std::vector<double> first;
-    for (int i = 0; i < pairs; ++i)
+    for (int i = 0; i < rounds; ++i)
         first.push_back(double(Spawn(QStringLiteral("preview"), db, QString()).ms));
     std::printf("\nTime to the first page in the preview: median %.0f ms (lowest %.0f, highest %.0f)\n", Median(first),
                 *std::min_element(first.begin(), first.end()), *std::max_element(first.begin(), first.end()));
-    std::fflush(stdout);
+    const double previewFree = bench::FreeCores();
 
     const QString big = dir.filePath(QStringLiteral("bench-%1.db").arg(rows * 10));
     CreateBenchTable(big, rows * 10);
     const Result engine = Spawn(QStringLiteral("engine"), big, dir.filePath(QStringLiteral("big.pdf")));
     QFile::remove(dir.filePath(QStringLiteral("big.pdf")));
     const Result baseline = Spawn(QStringLiteral("sqlite"), big, dir.filePath(QStringLiteral("big.pdf")));
-    std::printf("\n%d rows: engine peak %ld MB (%lld ms, %d pages); baseline peak %ld MB (%lld ms)\n", rows * 10,
-                engine.peak, engine.ms, engine.pages, baseline.peak, baseline.ms);
-    return 0;
+    std::printf("\n%d rows: engine peak %ld MB (%lld ms, %lld ms processor, %d pages); baseline peak %ld MB (%lld ms, "
+                "%lld ms processor)\n",
+                rows * 10, engine.peak, engine.ms, engine.cpu, engine.pages, baseline.peak, baseline.ms, baseline.cpu);
+
+    std::printf("\nTargets (list report, %d rows; %s while it ran):\n", rows, qPrintable(load));
+    bool ok = true;
+    ok = Judge("processor time, engine / baseline", list.cpuRatio.at("engine"), 1.0) && ok;
+    ok = Judge("wall time, engine / baseline (four cores free)", list.wallRatio.at("engine"), 0.5, freeCores >= 4,
+               QStringLiteral("%1 cores free").arg(freeCores, 0, 'f', 1))
+         && ok;
+    ok = Judge("wall time held to one core, engine / baseline", list.wallRatio.at("engine-one-core"), 1.0) && ok;
+    ok = Judge("PDF of several writers / of one writer",
+               list.bytes.at("engine") / std::max(1.0, list.bytes.at("engine-one-core")), 1.02)
+         && ok;
+    ok = Judge("processor time as users start it / with GLIBC_TUNABLES",
+               1.0 / std::max(1e-9, list.cpuRatio.at("engine-tunables")), 1.10)
+         && ok;
+    ok = Judge("first page in the preview, ms", Median(first), 200, previewFree >= 2,
+               QStringLiteral("%1 cores free").arg(previewFree, 0, 'f', 1))
+         && ok;
+    ok = Judge("peak memory with ten times the rows, MB", double(engine.peak), 100) && ok;
+    std::printf("%s\n", ok ? "every target met" : "a target was missed");
+    return ok ? 0 : 1;
 }

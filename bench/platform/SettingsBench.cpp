@@ -3,6 +3,8 @@
 // times it). Each side runs in a process of its own; the two sides alternate over several pairs.
 // Times are the process's CPU time (wall time printed beside it).
 // Usage: bench_settings [megabytes] [reads] [pairs]   (default 40 MB, 2000 reads, 5 pairs)
+#include "BenchData.h"
+#include "BenchMachine.h"
 #include "platform/AppPaths.h"
 #include "platform/Registry.h"
 #include <QCoreApplication>
@@ -14,19 +16,11 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 namespace {
 
 const QString kKey = QStringLiteral("Software\\PelWarth\\Tolvidar");
-
-qint64 CpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
-}
 
 // A store of about `megabytes` MB: many keys of a few values each, as the program writes them.
 void WriteStore(const QString& dir, int megabytes)
@@ -59,7 +53,7 @@ int Side(const QString& side, const QString& dir, int reads)
     platform::setConfigDir(dir);
     QElapsedTimer wall;
     wall.start();
-    const qint64 cpu = CpuMs();
+    const qint64 cpu = bench::ProcessCpuMs();
     int found = 0;
     if (side == QLatin1String("parse")) {
         QFile f(platform::Registry::storePath());
@@ -71,7 +65,7 @@ int Side(const QString& side, const QString& dir, int reads)
                                                     QStringLiteral("FirebirdPassword"))
                      == QLatin1String("tajne");
     }
-    std::printf("%lld %lld\n", CpuMs() - cpu, wall.elapsed());
+    std::printf("%lld %lld\n", bench::ProcessCpuMs() - cpu, wall.elapsed());
     return found == reads ? 0 : 1;
 }
 
@@ -85,12 +79,6 @@ bool RunSide(const QString& side, const QString& dir, int reads, qint64& cpu, qi
     cpu = out.value(0).toLongLong();
     wall = out.value(1).trimmed().toLongLong();
     return true;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Reading a generated query of 200 tables and 2,000 fields into the builder's model and
 // writing its SQL again (target: under 100 ms), beside the bare statement parse of the
 // same text, and the model's meta-SQL text written and read.
+#include "BenchTargets.h"
 #include "SQL_Parser/AdvancedSQLParser.h"
 #include "query/MetaSQL.h"
 #include <benchmark/benchmark.h>
@@ -86,4 +87,7 @@ BENCHMARK(BM_MetaTextSaveAndLoad)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return bench::RunWithTargets(argc, argv, {{"BM_ReadAndWriteQuery", 100}});
+}

@@ -3,6 +3,7 @@
 // number of plain widgets as the floor. Run one side per process:
 //   scripts/bench.sh reports/bench_reports --benchmark_filter=BM_CreateControls
 //   scripts/bench.sh reports/bench_reports --benchmark_filter=BM_PlainWidgets
+#include "BenchTargets.h"
 #include "reports/QRExtPrintables.h"
 #include "reports/QuickRepExt.h"
 #include "reports/ReportClasses.h"
@@ -108,7 +109,9 @@ void BM_LoadLargeReport(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_LoadLargeReport)->Arg(10000)->Unit(benchmark::kMillisecond);
+// One load takes long enough that each repetition is a single one: the median of five judges it,
+// the first (the process's heap still growing) among them.
+BENCHMARK(BM_LoadLargeReport)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 } // namespace
 
@@ -117,8 +120,9 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     RegisterReportClasses();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunWithTargets(argc, argv,
+                                 {{"BM_SaveReport", 50},
+                                  {"BM_LoadReport", 50},
+                                  {"BM_CreateControls/10000", 1000},
+                                  {"BM_LoadLargeReport/10000", 500}});
 }

@@ -11,6 +11,7 @@
 // Target: a server's whole report (generation and PDF) takes at most three times SQLite's, and its
 // first page comes within two seconds.
 #include "BenchData.h"
+#include "BenchMachine.h"
 #include "BenchReport.h"
 #include "ServerFixtures.h"
 #include "engine/generation/QRGenerator.h"
@@ -21,17 +22,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <ctime>
 #include <map>
 
 namespace {
-
-double CpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1000 + double(t.tv_nsec) / 1e6;
-}
 
 // One side: the report over the connection string, generated, then written as PDF.
 int Side(const QString& connection, const QString& pdf)
@@ -43,7 +36,7 @@ int Side(const QString& connection, const QString& pdf)
     q->SetConnectionString(connection.section(u'|', 0, 0));
     q->SetLoginCredentials(connection.section(u'|', 1, 1), connection.section(u'|', 2, 2));
     QElapsedTimer wall;
-    const double cpu0 = CpuMs();
+    const long long cpu0 = bench::ProcessCpuMs();
     wall.start();
     qint64 first = -1;
     TQRGenerator generator(*report);
@@ -56,8 +49,8 @@ int Side(const QString& connection, const QString& pdf)
     const qint64 whole = wall.elapsed();
     ExportToPdf(*prepared, pdf);
     const qint64 all = wall.elapsed();
-    std::printf("%lld %lld %lld %.0f %d\n", static_cast<long long>(first), static_cast<long long>(whole),
-                static_cast<long long>(all - whole), CpuMs() - cpu0, prepared->PageCount());
+    std::printf("%lld %lld %lld %lld %d\n", static_cast<long long>(first), static_cast<long long>(whole),
+                static_cast<long long>(all - whole), bench::ProcessCpuMs() - cpu0, prepared->PageCount());
     return 0;
 }
 
