@@ -34,7 +34,12 @@ export CCACHE_BASEDIR="$here"
     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
     -DTOLVIDAR_FUZZ=ON -DTOLVIDAR_TESTS=OFF > "$build/configure.log" 2>&1 \
     || { cat "$build/configure.log"; exit 1; }
-  cmake --build "$build" --parallel "${TOLVIDAR_JOBS:-$(nproc)}" --target "fuzz_$name" fuzz_seeds
+  # the seed writer links nearly everything: built only for the targets whose seeds it writes
+  case "$name" in
+    component_stream | boot_xml | query_meta_sql | data_snapshot | chart_data) seeder=(fuzz_seeds) ;;
+    *) seeder=() ;;
+  esac
+  cmake --build "$build" --parallel "${TOLVIDAR_JOBS:-$(nproc)}" --target "fuzz_$name" "${seeder[@]}"
 ) 9> "$build/.lock"
 
 # Seeds: the inputs the tests use.

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <iterator>
+#include <mutex>
 #include <new>
 
 namespace sqlparser {
@@ -10,10 +11,15 @@ namespace sqlparser {
 template <std::size_t Size, std::size_t Align>
 class FixedPool {
 public:
-    // One pool per thread; never freed, so objects may outlive static data.
+    // One pool per thread; never freed, so objects may outlive static data. The pool of a thread
+    // that ended waits for the next thread that needs one.
     static FixedPool& Instance()
     {
-        thread_local FixedPool* pool = new FixedPool;
+        thread_local FixedPool* pool = nullptr;
+        if (!pool) {
+            pool = Adopt();
+            thread_local Returner returner{&pool};
+        }
         return *pool;
     }
 
@@ -44,6 +50,27 @@ public:
     }
 
 private:
+    struct Returner {
+        FixedPool** Pool;
+        ~Returner()
+        {
+            const std::lock_guard lock(SpareLock);
+            (*Pool)->FNextSpare = Spare;
+            Spare = *Pool;
+            *Pool = nullptr;
+        }
+    };
+
+    static FixedPool* Adopt()
+    {
+        const std::lock_guard lock(SpareLock);
+        FixedPool* pool = Spare;
+        if (!pool)
+            return new FixedPool;
+        Spare = pool->FNextSpare;
+        return pool;
+    }
+
     union Slot {
         Slot* Next;
         alignas(Align) unsigned char Storage[Size];
@@ -82,6 +109,9 @@ private:
     Slot* FFree = nullptr;
     Block* FBlocks = nullptr;
     std::size_t FLive = 0, FSlots = 0, FPutsSinceOrder = 0;
+    FixedPool* FNextSpare = nullptr;
+    static inline std::mutex SpareLock;
+    static inline FixedPool* Spare = nullptr;
 };
 
 // Objects of another size (a derived class) use the general heap, and so
@@ -98,7 +128,7 @@ void* PoolAllocate(std::size_t size)
 }
 
 template <class T>
-void PoolFree(void* p, std::size_t size)
+void PoolFree(void* p, [[maybe_unused]] std::size_t size)
 {
 #ifndef SQLPARSER_PLAIN_HEAP
     if (size == sizeof(T)) {

@@ -1,4 +1,5 @@
 #include "script/ScriptExecutor.h"
+#include <cstdint>
 #include <limits>
 
 namespace script {
@@ -43,6 +44,8 @@ public:
         for (size_t i = 0; i < globals.size(); ++i)
             globals[i] = TScriptValue::Default(p.globals[i]);
         stack.clear();
+        const char start = 0;
+        stackStart = reinterpret_cast<std::uintptr_t>(&start);
         Exec(p.main);
     }
 
@@ -54,7 +57,12 @@ private:
         Runner& r;
         Depth(Runner& runner, int line, int col) : r(runner)
         {
-            if (++r.depth > MaxDepth)
+            // Frames differ in size between builds (a sanitizer's are several times larger): the
+            // stack the run has used is bounded as well as the count.
+            const char here = 0;
+            const auto at = reinterpret_cast<std::uintptr_t>(&here);
+            const std::uintptr_t used = at < r.stackStart ? r.stackStart - at : at - r.stackStart;
+            if (++r.depth > MaxDepth || used > MaxStackBytes)
                 r.Fail(QStringLiteral("Przepełnienie stosu (zbyt głębokie wywołania)"), line, col);
         }
         ~Depth() { --r.depth; }
@@ -249,6 +257,7 @@ private:
     const qint64 limit;
     qint64 steps = 0;
     int depth = 0;
+    std::uintptr_t stackStart = 0;
     int base = 0;
 };
 

@@ -5,6 +5,7 @@
 #pragma once
 #include "script/ScriptProgram.h"
 #include <QHash>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -18,6 +19,7 @@ public:
 
     static constexpr qint64 DefaultStepLimit = 1'000'000;
     static constexpr int MaxDepth = 5000;
+    static constexpr std::uintptr_t MaxStackBytes = 1 << 20;
     static constexpr qsizetype MaxTextLength = 1 << 20;
 
     // Registering unloads the program: load it again afterwards.

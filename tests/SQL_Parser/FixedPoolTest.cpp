@@ -34,3 +34,18 @@ TEST(FixedPool, ObjectsMadeAfterAllWereFreedLieSideBySide)
             pool.Put(p);
     }).join();
 }
+
+TEST(FixedPool, AThreadThatEndedLeavesItsPoolToTheNext)
+{
+    using Pool = sqlparser::FixedPool<184, 8>;
+    const auto poolOfANewThread = [] {
+        Pool* pool = nullptr;
+        std::thread([&pool] {
+            pool = &Pool::Instance();
+            pool->Put(pool->Get());
+        }).join();
+        return pool;
+    };
+    // threads that parse one after the other do not each leave a pool behind
+    EXPECT_EQ(poolOfANewThread(), poolOfANewThread());
+}

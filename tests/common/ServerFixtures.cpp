@@ -162,16 +162,17 @@ void TServerProcess::Start(int port)
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid == 0) {
-        // The server dies with the test binary, however that ends.
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent)
-            ::_exit(127);
         ::dup2(log, 1);
         ::dup2(log, 2);
         const int null = ::open("/dev/null", O_RDONLY);
         ::dup2(null, 0);
         if (switchUser && (::setgroups(0, nullptr) != 0 || ::setgid(FSpec.gid) != 0 || ::setuid(FSpec.uid) != 0))
             ::_exit(126);
+        // The server dies with the test binary, however that ends (asked after the change of
+        // account, which clears it).
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }

@@ -7,6 +7,7 @@
 #include "shell/ModalResult.h"
 #include "shell/QrSlave.h"
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -167,6 +168,8 @@ TEST(AliasEditor, TheConnectionDialogOffersTheDriversKeywordsAndDataSources)
     EXPECT_EQ(dialog.ConnectionString(),
               "Provider=MSDASQL.1;Persist Security Info=False;User ID=jan;Extended Properties=DSN=TolvidarTest");
     dialog.SelectDriver("SQLite3");
+    dialog.SetNoLogin(true); // a login would be asked as a connect asks it
     ASSERT_TRUE(dialog.SetKeyword("Database", w.tmp.file("brak") + "/x.db"));
     EXPECT_NE(dialog.TestConnection(), ""); // the driver's message
+    EXPECT_FALSE(QFileInfo::exists(w.tmp.file("brak")));
 }

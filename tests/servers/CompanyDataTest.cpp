@@ -78,10 +78,9 @@ TEST_P(CompanyData, EveryColumnTypeArrivesWithItsValueAndNulls)
     EXPECT_EQ(q->RecordCount(), 3);
 }
 
-TEST_P(CompanyData, AReportListsTheCustomersWithTheirOrders)
+// A report listing the customers: a detail band with ID, NAZWA and KWOTA.
+void BuildCustomerList(TQuickRep& report, const TCompany& company)
 {
-    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
-    TQuickRep report;
     report.SetName(QStringLiteral("Raport"));
     auto* master = CompanyQuery(company, QStringLiteral("select ID, NAZWA, KWOTA from KLIENCI order by ID")).release();
     report.InsertComponent(master);
@@ -103,6 +102,13 @@ TEST_P(CompanyData, AReportListsTheCustomersWithTheirOrders)
         text->SetBounds(left, 0, 150, 17);
         left += 160;
     }
+}
+
+TEST_P(CompanyData, AReportListsTheCustomersWithTheirOrders)
+{
+    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
+    TQuickRep report;
+    BuildCustomerList(report, company);
     const auto prepared = PrepareReport(report);
     ASSERT_TRUE(prepared);
     const QString dump = DumpPreparedReport(*prepared, false);
@@ -111,6 +117,28 @@ TEST_P(CompanyData, AReportListsTheCustomersWithTheirOrders)
     EXPECT_TRUE(dump.contains(QStringLiteral("text \"Nowak\"\n"))) << dump.toStdString();
     EXPECT_TRUE(dump.contains(QStringLiteral("text \"-0,5\""))) << dump.toStdString();
     QLocale::setDefault(QLocale::c());
+}
+
+TEST_P(CompanyData, AReportPreviewedAfterAServerRestartShowsItsRowsWithoutAQuestion)
+{
+    // Another data set of the same database keeps the connection open across the restart, as an
+    // open report of the session does: the preview finds the kept connection dropped.
+    auto keeper = CompanyQuery(company, QStringLiteral("select count(*) as N from ZAMOWIENIA"));
+    keeper->Open();
+    TQuickRep report;
+    BuildCustomerList(report, company);
+    const auto before = PrepareReport(report);
+    ASSERT_TRUE(before);
+    company.Stop();
+    company.Start();
+    platform::ScriptedDialogs none; // any question fails the test
+    const auto after = PrepareReport(report);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(DumpPreparedReport(*after, false), DumpPreparedReport(*before, false));
+    EXPECT_TRUE(none.asked().empty());
+    keeper->Close();
+    keeper->Open();
+    EXPECT_EQ(keeper->Fields(0)->AsInteger(), 3);
 }
 
 TEST_P(CompanyData, AParameterQueryReadsTheRowsOfItsValue)
@@ -157,6 +185,15 @@ TEST_P(CompanyData, AServerRestartUnderAnOpenDataSetIsSurvived)
     EXPECT_EQ(q->RecordCount(), 3);
     q->First();
     EXPECT_EQ(q->FieldByName("NAZWA")->AsString(), QStringLiteral("Zażółć gęślą jaźń"));
+    // Stopped under the open data set: reading from the first row fails with the connect error, and
+    // once the server is back the same open data set reads again.
+    q->Next();
+    company.Stop();
+    EXPECT_THROW(q->First(), EDatabaseError);
+    company.Start();
+    q->First();
+    EXPECT_EQ(q->FieldByName("NAZWA")->AsString(), QStringLiteral("Zażółć gęślą jaźń"));
+    EXPECT_EQ(q->RecordCount(), 3);
     // And the next data set of the same database gets a live connection too.
     auto other = CompanyQuery(company, QStringLiteral("select count(*) as N from ZAMOWIENIA"));
     other->Open();
@@ -192,7 +229,9 @@ TEST_P(CompanyData, ASelectWithSideEffectsChangesNothing)
             q->Open();
             ADD_FAILURE() << "a writing SELECT ran: " << sql.toStdString();
         } catch (const EDatabaseError& e) {
-            EXPECT_TRUE(e.Message().contains("read-only") || e.Message().contains("READ ONLY"))
+            // Refused by the server's read-only session, or before it by the program (nextval).
+            EXPECT_TRUE(e.Message().contains("read-only") || e.Message().contains("READ ONLY")
+                        || e.Message().contains("tylko odczytuje dane"))
                 << e.Message().toStdString();
         }
     }

@@ -91,7 +91,7 @@ void TChartSeries::FillSampleValues(int count)
 void TChartSeries::CheckDataSource()
 {
     if (FDataSource && FDataSource->Active())
-        FPoints = ReadDataSetPoints(*this);
+        FPoints = ReadDataSetPoints(*this, {}, kDesignRows);
 }
 
 std::vector<TChartSeries*> TChartSeries::Sources() const

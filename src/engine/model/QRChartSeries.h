@@ -96,9 +96,12 @@ public:
 
     // Replaces the points with `count` values made up for the look of the kind.
     virtual void FillSampleValues(int count);
-    // Reads the rows of the data source into the points when it is open; the data set keeps its
-    // place. Throws EDatabaseError.
+    // Reads the rows of the data source into the points when it is open, the first kDesignRows of
+    // them: the designer shows the look of the chart at once and in little memory, while a print
+    // reads every row itself. The data set keeps its place among the rows read, else goes to the first.
+    // Throws EDatabaseError.
     void CheckDataSource();
+    static constexpr size_t kDesignRows = 10'000;
     // The series whose values this one computes or copies, found among its owner's components.
     std::vector<TChartSeries*> Sources() const;
     // The colour the series draws with: its own, or one of the chart palette by its place.

@@ -126,7 +126,7 @@ double ChartValueOf(const QVariant& value)
     }
 }
 
-std::vector<TChartPoint> ReadDataSetPoints(const TChartSeries& series, const std::function<void()>& poll)
+std::vector<TChartPoint> ReadDataSetPoints(const TChartSeries& series, const std::function<void()>& poll, size_t limit)
 {
     std::vector<TChartPoint> points;
     TDataSet* ds = series.DataSource();
@@ -148,7 +148,7 @@ std::vector<TChartPoint> ReadDataSetPoints(const TChartSeries& series, const std
             poll();
     };
     ds->First();
-    for (int row = 0; !ds->Eof(); ++row) {
+    for (int row = 0; !ds->Eof() && points.size() < limit; ++row) {
         pollAt(row);
         TChartPoint p;
         p.x = x < 0 ? row : valueAt(x);
@@ -162,7 +162,9 @@ std::vector<TChartPoint> ReadDataSetPoints(const TChartSeries& series, const std
     }
     if (!wasAtEnd) {
         ds->First();
-        for (int i = 1; i < recNo && !ds->Eof(); ++i) {
+        // A read of the first rows goes back no further than it read: a row beyond is left for the first.
+        const int back = static_cast<size_t>(recNo) <= limit ? recNo : 1;
+        for (int i = 1; i < back && !ds->Eof(); ++i) {
             pollAt(i);
             ds->Next();
         }

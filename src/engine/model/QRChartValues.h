@@ -2,6 +2,7 @@
 // them or read from a data set, and the part of them the chart's page shows.
 #pragma once
 #include "engine/model/QRChartSeries.h"
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <utility>
@@ -28,8 +29,10 @@ double ChartFunctionValue(QRC::TChartFunction function, const std::vector<double
 // The rows of the series' open data source as points: labels from XLabelsSource and the values
 // from the value sources (x: the row's index when XValuesSource is empty). The data set is
 // back at the row it was on afterwards. Throws EDatabaseError; a closed data set gives none.
-// `poll` is called every few rows; what it throws stops the reading.
-std::vector<TChartPoint> ReadDataSetPoints(const TChartSeries& series, const std::function<void()>& poll = {});
+// `poll` is called every few rows; what it throws stops the reading. No more than `limit` rows
+// are read, and a data set on a row beyond them is left on its first row.
+std::vector<TChartPoint> ReadDataSetPoints(const TChartSeries& series, const std::function<void()>& poll = {},
+                                           size_t limit = SIZE_MAX);
 // A field value as a chart value: numbers, dates as days since 1899-12-30, texts that hold a
 // number (either decimal separator); anything else 0.
 double ChartValueOf(const QVariant& value);

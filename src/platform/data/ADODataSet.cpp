@@ -4,6 +4,7 @@
 #include "platform/data/FbCursor.h"
 #include "platform/data/FieldTypeNames.h"
 #include "platform/data/OdbcCursor.h"
+#include "platform/data/OdbcSession.h"
 #include "platform/data/SchemaLookup.h"
 #include "platform/data/SqlParameters.h"
 #include "platform/data/StatementKind.h"
@@ -127,8 +128,8 @@ void TCustomADODataSet::DoOpen()
     std::vector<TFieldDef> defs;
     try {
         defs = RunCommand();
-    } catch (const EDatabaseError&) {
-        if (!ForgetLostConnection())
+    } catch (const EDatabaseError& e) {
+        if (!ForgetLostConnection(e))
             throw;
         defs = RunCommand();
     }
@@ -175,9 +176,9 @@ std::vector<TDataSet::TFieldDef> TCustomADODataSet::RunCommand()
     return defs;
 }
 
-bool TCustomADODataSet::ForgetLostConnection()
+bool TCustomADODataSet::ForgetLostConnection(const EDatabaseError& failure)
 {
-    if (!FConnection || !FConnection->Lost())
+    if (!FConnection || (!dynamic_cast<const EConnectionLost*>(&failure) && !FConnection->Lost()))
         return false;
     FCursor.reset();
     FAheadReader.reset();
@@ -206,10 +207,16 @@ void TCustomADODataSet::Reexecute()
 {
     FAheadReader.reset();
     FAheadRows = 0;
+    // A connection let go of after an earlier failure (the server was away) is opened anew.
+    if (!FCursor) {
+        RunCommand();
+        FCount = -1;
+        return;
+    }
     try {
         FCursor->Execute(CommandValues());
-    } catch (const EDatabaseError&) {
-        if (!ForgetLostConnection())
+    } catch (const EDatabaseError& e) {
+        if (!ForgetLostConnection(e))
             throw;
         RunCommand();
     }
@@ -248,7 +255,8 @@ bool TCustomADODataSet::FetchRow()
             FAheadReader.reset();
         return true;
     }
-    return FCursor->Next(FRow);
+    // No result after a failed run: the data set ends here until read from its first row again.
+    return FCursor && FCursor->Next(FRow);
 }
 
 int TCustomADODataSet::CountRecords() const
@@ -287,14 +295,20 @@ int TCustomADODataSet::CountRecords() const
         return count;
     };
     int count = RecNo();
-    if (!Eof()) {
+    if (!FCursor) {
+        // Let go of after a failure: counted from a new execution's first row.
+        auto* self = const_cast<TCustomADODataSet*>(this);
+        self->RunCommand();
+        self->FFreshlyExecuted = true;
+        count = readAhead(0);
+    } else if (!Eof()) {
         try {
             count = readAhead(count);
-        } catch (const EDatabaseError&) {
+        } catch (const EDatabaseError& e) {
             // The server dropped the connection since the statement last ran: connected anew, once,
             // and counted from the new execution's first row.
             auto* self = const_cast<TCustomADODataSet*>(this);
-            if (!self->ForgetLostConnection())
+            if (!self->ForgetLostConnection(e))
                 throw;
             self->RunCommand();
             self->FFreshlyExecuted = true;

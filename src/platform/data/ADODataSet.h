@@ -76,9 +76,9 @@ protected:
 private:
     // Connects when no connection is held, then prepares and runs the statement; the result's fields.
     std::vector<TFieldDef> RunCommand();
-    // After a failure: when the server dropped the connection, lets go of it (the next
-    // RunCommand connects anew) and says so.
-    bool ForgetLostConnection();
+    // After a failure: when the server dropped the connection (the failure says so, or the
+    // connection reads as dead), lets go of it (the next RunCommand connects anew) and says so.
+    bool ForgetLostConnection(const EDatabaseError& failure);
     // Runs the statement again from its first row.
     void Reexecute();
     bool FetchRow();

@@ -1,5 +1,6 @@
 #include "platform/data/OdbcCursor.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/OdbcSession.h"
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -34,8 +35,9 @@ std::u16string ToWide(const QString& text)
     return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
 }
 
-// The driver's messages for a handle, one after the other.
-QString Diagnostics(SQLSMALLINT type, SQLHANDLE handle)
+// The driver's messages for a handle, one after the other, and whether one tells of a dropped
+// connection.
+QString Diagnostics(SQLSMALLINT type, SQLHANDLE handle, bool* lost = nullptr)
 {
     QStringList texts;
     for (SQLSMALLINT i = 1;; ++i) {
@@ -47,6 +49,8 @@ QString Diagnostics(SQLSMALLINT type, SQLHANDLE handle)
         if (!SQL_SUCCEEDED(r))
             break;
         texts << FromWide(message, std::clamp<qsizetype>(length, 0, SQL_MAX_MESSAGE_LENGTH)).trimmed();
+        if (lost && OdbcLostConnection(FromWide(state, SQL_SQLSTATE_SIZE), texts.last()))
+            *lost = true;
     }
     texts.removeAll(QString());
     return texts.isEmpty() ? QStringLiteral("Błąd sterownika ODBC") : texts.join(u' ');
@@ -54,7 +58,11 @@ QString Diagnostics(SQLSMALLINT type, SQLHANDLE handle)
 
 [[noreturn]] void Fail(SQLSMALLINT type, SQLHANDLE handle)
 {
-    throw EDatabaseError(Diagnostics(type, handle));
+    bool lost = false;
+    const QString message = Diagnostics(type, handle, &lost);
+    if (lost)
+        throw EConnectionLost(message);
+    throw EDatabaseError(message);
 }
 
 void Check(SQLRETURN r, SQLHSTMT stmt)
@@ -215,9 +223,8 @@ struct Statement {
     explicit Statement(SQLHDBC dbc)
     {
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &handle))) {
-            const QString message = Diagnostics(SQL_HANDLE_DBC, dbc);
             handle = SQL_NULL_HSTMT;
-            throw EDatabaseError(message);
+            Fail(SQL_HANDLE_DBC, dbc);
         }
     }
     ~Statement()

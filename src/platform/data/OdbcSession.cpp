@@ -5,6 +5,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QRegularExpression>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -66,4 +67,18 @@ bool OdbcConnectionDead(const QSqlDatabase& db)
         return !db.isOpen();
     SQLUINTEGER dead = SQL_CD_FALSE;
     return SQL_SUCCEEDED(SQLGetConnectAttr(dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE;
+}
+
+bool OdbcLostConnection(const QString& state, const QString& message)
+{
+    // 57P01..57P03: the server shut down or is starting; 08xxx: the connection failed.
+    if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P0")))
+        return true;
+    static const QRegularExpression lost(
+        QStringLiteral("connection has been lost|unable due to the connection lost|connection dead|"
+                       "server closed the connection unexpectedly|no connection to the server|"
+                       "terminating connection due to administrator command|"
+                       "server has gone away|lost connection to|connection was killed"),
+        QRegularExpression::CaseInsensitiveOption);
+    return lost.match(message).hasMatch();
 }
