@@ -61,8 +61,9 @@ public:
 
     // The session's credentials, those of the connection string, or the program's own login.
     bool Login(QString& userID, QString& password);
-    // The same for a connection string's items (name=value) other than the alias connection's.
-    bool LoginWith(const QStringList& params, QString& userID, QString& password);
+    // The same for a connection string's items (name=value) other than the alias connection's;
+    // needs no alias connection (a connection dialog may test a string before there is one).
+    static bool LoginWith(const QStringList& params, QString& userID, QString& password);
     // Appends an alias (user "SYSDBA" and the program family's default password, whatever the
     // site's SYSDBA password is); the name, or empty after a shown error.
     QString AddAlias(const QString& name, const QString& connectionString);

@@ -1,6 +1,6 @@
 // Options of the sanitizer runtimes for the tests of a TOLVIDAR_SANITIZE build: every finding ends
 // the process (so the test fails), and the leaks of third-party libraries, each with its reason,
-// are not ours to mend. Included once, by the test entry point of such a build.
+// are not ours to mend. Included once by the test entry point and once by the program of such a build.
 #pragma once
 
 extern "C" {

@@ -313,7 +313,7 @@ QString TfrmOdbcConnection::TestConnection() const
         connection.SetConnectionString(ConnectionString());
         // The login a real connect asks: the session's, the string's, or the program's own.
         connection.OnWillConnect = [&connection](QString& user, QString& password) {
-            return shell::ADOLogic()->LoginWith(connection.ConnectionParams(), user, password);
+            return shell::TADOLogic::LoginWith(connection.ConnectionParams(), user, password);
         };
         connection.Open();
         // A login given is kept like that of a real connect: the alias made from this string does not
