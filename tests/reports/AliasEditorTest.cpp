@@ -168,5 +168,10 @@ TEST(AliasEditor, TheConnectionDialogOffersTheDriversKeywordsAndDataSources)
               "Provider=MSDASQL.1;Persist Security Info=False;User ID=jan;Extended Properties=DSN=TolvidarTest");
     dialog.SelectDriver("SQLite3");
     ASSERT_TRUE(dialog.SetKeyword("Database", w.tmp.file("brak") + "/x.db"));
+    // With a login the test asks for it first (the program's own), as a real connect does.
+    platform::ScriptedDialogs login;
+    login.answer(platform::Answer{1, {}, {{"user", "JAN"}, {"password", "x"}}});
     EXPECT_NE(dialog.TestConnection(), ""); // the driver's message
+    ASSERT_EQ(login.asked().size(), 1u);
+    EXPECT_EQ(login.asked()[0].kind, "login");
 }
