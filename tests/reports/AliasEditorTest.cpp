@@ -168,8 +168,12 @@ TEST(AliasEditor, TheConnectionDialogOffersTheDriversKeywordsAndDataSources)
     EXPECT_EQ(dialog.ConnectionString(),
               "Provider=MSDASQL.1;Persist Security Info=False;User ID=jan;Extended Properties=DSN=TolvidarTest");
     dialog.SelectDriver("SQLite3");
-    dialog.SetNoLogin(true); // a login would be asked as a connect asks it
     ASSERT_TRUE(dialog.SetKeyword("Database", w.tmp.file("brak") + "/x.db"));
+    // With a login the test asks for it first (the program's own), as a real connect does.
+    platform::ScriptedDialogs login;
+    login.answer(platform::Answer{1, {}, {{"user", "JAN"}, {"password", "x"}}});
     EXPECT_NE(dialog.TestConnection(), ""); // the driver's message
+    ASSERT_EQ(login.asked().size(), 1u);
+    EXPECT_EQ(login.asked()[0].kind, "login");
     EXPECT_FALSE(QFileInfo::exists(w.tmp.file("brak")));
 }
