@@ -245,6 +245,9 @@ class TgaDoubleListBookmark : public TgaListBookmark {
 public:
     TgaDoubleListBookmark(TgaSimpleDoubleList* list, TdllNode* node);
     ~TgaDoubleListBookmark() override;
+    // Pooled: a long list makes one per item.
+    static void* operator new(std::size_t size) { return PoolAllocate<TgaDoubleListBookmark>(size); }
+    static void operator delete(void* p, std::size_t size) { PoolFree<TgaDoubleListBookmark>(p, size); }
 
     bool GetIsValid() const override { return FIsValid; }
     TgaObject* GetItem() const override;

@@ -15,6 +15,9 @@ public:
     // A descendant lets go of its own parse data in its destructor.
     ~TgaSQLStatementPart() override;
     void AfterConstruction() override;
+    // Pooled: a long list makes one per item.
+    static void* operator new(std::size_t size) { return PoolAllocate<TgaSQLStatementPart>(size); }
+    static void operator delete(void* p, std::size_t size) { PoolFree<TgaSQLStatementPart>(p, size); }
 
     virtual void CheckCanEdit() const;
     virtual void ReleaseParseData();
