@@ -15,6 +15,14 @@ const char* __ubsan_default_options()
     return "halt_on_error=1:print_stacktrace=1";
 }
 
+// Findings inside libraries we do not build; our own code gets no suppression.
+const char* __asan_default_suppressions()
+{
+    // the MariaDB ODBC driver's SQLFetch runs strlen over a buffer of its own that holds no
+    // terminating zero (a column of its own conversion; seen with the driver of Debian 12)
+    return "interceptor_via_lib:libmaodbc.so\n";
+}
+
 // Leaks of libraries we do not build; our own code gets no suppression.
 const char* __lsan_default_suppressions()
 {

@@ -76,6 +76,7 @@ TfrmDataSet::TfrmDataSet(QWidget* owner, TDataSet* masterDataSet)
 
 TfrmDataSet::~TfrmDataSet()
 {
+    disconnect(FCalendarFocus); // the dialog's own destructor still moves the focus
     ReleaseLinkOnCancel();
 }
 

@@ -143,6 +143,8 @@ public:
     QTableWidget* dbgParams = nullptr;
     QToolButton* sbSetValue = nullptr;
     QCalendarWidget* mcDate = nullptr;
+    // Watches the application's focus for the calendar; ends with the window's own part.
+    QMetaObject::Connection FCalendarFocus;
     QComboBox* cbIndex = nullptr;
     QListWidget* lbIndexFields = nullptr;
     QListWidget* lbTableFields = nullptr;

@@ -109,7 +109,7 @@ void TfrmDataSet::BuildParamsPage()
     connect(sbSetValue, &QToolButton::clicked, this, [this] { ShowCalendar(); });
     // A double click (or Enter) writes the date, and so does leaving the calendar; a single click only picks.
     connect(mcDate, &QCalendarWidget::activated, this, [this] { CalendarChosen(); });
-    connect(qApp, &QApplication::focusChanged, mcDate, [this](QWidget* from, QWidget* to) {
+    FCalendarFocus = connect(qApp, &QApplication::focusChanged, mcDate, [this](QWidget* from, QWidget* to) {
         const auto inCalendar = [this](QWidget* w) { return w && (w == mcDate || mcDate->isAncestorOf(w)); };
         if (mcDate->isVisible() && inCalendar(from) && to && !inCalendar(to)) // not when the window goes inactive
             CalendarChosen();
