@@ -211,10 +211,14 @@ TEST(AlignPalette, ButtonsAlignTheActiveSelectionAfterASnapshot)
         EXPECT_EQ(label->Left(), band->Width() / 2 - label->Width() / 2);
     EXPECT_EQ(designer->NumberVersion(), versions + 2);
 
+    // an undo rebuilds the report's controls: they are found again by name
+    QStringList names;
+    for (TQRControl* label : labels)
+        names << label->Name();
     MainWindowFixture::Run("acUndo");
     MainWindowFixture::Run("acUndo");
     for (int i = 0; i < 3; ++i) {
-        auto* back = static_cast<TQRControl*>(report->FindComponent(labels[i]->Name())->Object());
+        auto* back = static_cast<TQRControl*>(report->FindComponent(names[i])->Object());
         EXPECT_EQ(back->Left(), places[i].x()) << "undo brings the places before the palette back";
     }
 }
