@@ -107,6 +107,11 @@ std::shared_ptr<TDbConnection> TCustomADODataSet::Connect()
             return nullptr;
         }
     }
+    return AcquireConnection();
+}
+
+std::shared_ptr<TDbConnection> TCustomADODataSet::AcquireConnection()
+{
     if (FConnectionObject) {
         FConnectionObject->Open();
         return FConnectionObject->DbConnection();
@@ -143,15 +148,8 @@ void TCustomADODataSet::DoOpen()
 
 std::vector<TDataSet::TFieldDef> TCustomADODataSet::RunCommand()
 {
-    if (!FConnection) {
-        if (FConnectionObject) {
-            FConnectionObject->Open();
-            FConnection = FConnectionObject->DbConnection();
-        } else {
-            FConnection = TDbConnection::Acquire(
-                TranslateConnectionString(FConnectionString, FLoginUser, FLoginPassword));
-        }
-    }
+    if (!FConnection)
+        FConnection = AcquireConnection();
     FSql = CommandSql(*FConnection);
     FCursor.reset();
     FAheadReader.reset();

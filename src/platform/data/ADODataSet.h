@@ -74,6 +74,8 @@ protected:
     int CountRecords() const override;
 
 private:
+    // The connection object's connection, or the pooled one of the connection string.
+    std::shared_ptr<TDbConnection> AcquireConnection();
     // Connects when no connection is held, then prepares and runs the statement; the result's fields.
     std::vector<TFieldDef> RunCommand();
     // After a failure: when the server dropped the connection (the failure says so, or the

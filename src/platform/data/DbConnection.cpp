@@ -41,19 +41,6 @@ QString QodbcDatabaseName(const QString& odbc)
     return parts.join(u';');
 }
 
-// Data sets only read. The connection was opened asking the driver for read-only access
-// (SQL_ATTR_ACCESS_MODE), which some drivers honour; the SQLite driver takes no notice of it, so
-// SQLite is told by its own switch.
-void ReadOnlyAccess(const TDbConnection& connection)
-{
-    if (connection.OdbcInfo()->dbmsName.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) != 0)
-        return;
-    QSqlQuery query(connection.Database());
-    if (!query.exec(QStringLiteral("PRAGMA query_only = 1")))
-        throw EDatabaseError(QStringLiteral("Nie można otworzyć bazy danych tylko do odczytu: %1")
-                                 .arg(DriverMessage(query.lastError())));
-}
-
 } // namespace
 
 std::shared_ptr<TDbConnection> TDbConnection::Acquire(const TDbTarget& target)
@@ -107,8 +94,6 @@ std::shared_ptr<TDbConnection> TDbConnection::Acquire(const TDbTarget& target)
         }
     }
     auto connection = std::make_shared<TDbConnection>(name, target);
-    if (!connection->IsFirebird())
-        ReadOnlyAccess(*connection);
     Pool().insert(key, connection);
     return connection;
 }

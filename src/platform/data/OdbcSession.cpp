@@ -52,6 +52,8 @@ void MakeSessionReadOnly(const QSqlDatabase& db)
         statement = QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY");
     else if (driver.contains(QLatin1String("maodbc")) || driver.contains(QLatin1String("myodbc")))
         statement = QStringLiteral("SET SESSION TRANSACTION READ ONLY");
+    else if (driver.contains(QLatin1String("sqlite")))
+        statement = QStringLiteral("PRAGMA query_only = 1"); // the driver takes no notice of the access mode
     if (statement.isEmpty())
         return;
     QSqlQuery q(db);
