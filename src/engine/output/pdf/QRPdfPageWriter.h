@@ -48,7 +48,6 @@ public:
     bool Finish();
 
     const std::vector<Page>& Pages() const { return FPages; }
-    const TQRPdfGlyphLog& Glyphs() const { return FGlyphs; }
     // The page's height in points (as Qt's PDF writer sizes pages).
     static QSizeF PagePoints(const TQRPreparedReport& report);
 
@@ -68,7 +67,6 @@ private:
     const int FPartIndex;
     QIODevice& FPart;
     std::function<QIODevice&()> FQtPart;
-    TQRPdfGlyphLog FGlyphs;
     TQRPdfTextSetter FSetter;
     TQRPdfSetText FSet;
     QByteArray FContent, FCompressed;
