@@ -11,11 +11,13 @@
 #include "engine/output/QRExport.h"
 #include "engine/output/QRPageRenderer.h"
 #include "engine/output/QRPreparedReport.h"
+#include "engine/output/pdf/QRPdfFonts.h"
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -51,6 +53,16 @@ bool HasLine(const QStringList& lines, QString line)
 {
     line.replace(QChar(0xA0), QLatin1Char(' '));
     return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.trimmed() == line; });
+}
+
+// The fonts pdffonts lists, one line each.
+QStringList PdfFonts(const QString& file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdffonts"), {file});
+    p.waitForFinished();
+    QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return lines.mid(2); // the heading and its rule
 }
 
 // Dark pixels of a row: how much ink a text puts down.
@@ -142,21 +154,95 @@ TEST(PdfWriter, TextsStandWhereThePreviewPutsThemAndCopyAsWritten)
     // A made-up bold is heavier than the regular text of its font, as in the preview.
     const auto rowOf = [&](int i) { return QRect(0, 38 + 10 + 40 * i - 4, preview.width(), 40); };
     EXPECT_GT(Ink(pdf, rowOf(13)) * 1.0 / Ink(pdf, rowOf(16)), 1.15);
+    // That font file is in the document once, whatever styles were asked of it.
+    EXPECT_EQ(PdfFonts(file).filter(QStringLiteral("DejaVuMathTeXGyre")).size(), 1)
+        << PdfFonts(file).join(QLatin1Char('\n')).toStdString();
 }
 
-namespace {
-
-// The fonts pdffonts lists, one line each.
-QStringList PdfFonts(const QString& file)
+// An auto-sized text is as wide in the PDF as the box the designer gave it and as the preview
+// shows it, whatever its size.
+TEST(PdfWriter, AutoSizedTextsKeepTheirWidth)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdffonts"), {file});
-    p.waitForFinished();
-    QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    return lines.mid(2); // the heading and its rule
+    ReportBuilder b;
+    TQRBand* band = b.Band(QStringLiteral("Title"), QR::rbTitle, 500);
+    const QString text = QStringLiteral("Zestawienie należności według kontrahentów, stan na 31.12.2025 r.");
+    const int sizes[] = {8, 9, 10, 11, 12, 14, 16};
+    std::vector<TQRLabel*> labels;
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+        TQRLabel* label = b.Label(band, QStringLiteral("L%1").arg(i), text, 10, 10 + 50 * int(i));
+        label->Font()->SetName(QStringLiteral("Arial"));
+        label->Font()->SetSize(sizes[i]);
+        label->SetAutoSize(true);
+        FitAutoSize(*label);
+        labels.push_back(label);
+    }
+    const auto prepared = PrepareReport(b.Report());
+    const QImage preview = RenderPage(*prepared, 0);
+    const QImage pdf = RenderPdfPage(*prepared, 0);
+    for (const TQRLabel* label : labels) {
+        SCOPED_TRACE(label->Font()->Size());
+        const QRect row(0, 38 + label->Top() - 4, preview.width(), 46);
+        const QRect shown = PixelBox(preview, row, IsInk), printed = PixelBox(pdf, row, IsInk);
+        EXPECT_NEAR(printed.left(), shown.left(), 1);
+        EXPECT_NEAR(printed.right(), shown.right(), 1);
+        EXPECT_LE(printed.right(), 38 + label->Left() + label->Width());
+    }
 }
 
-} // namespace
+// Texts that Qt draws (formatted texts) and texts of ours between them copy in the order they
+// stand, also for a reader that follows the order they are drawn in.
+TEST(PdfWriter, TextsQtDrawsStayInReadingOrder)
+{
+    ReportBuilder b;
+    TQRBand* band = b.Band("Title", QR::rbTitle, 200);
+    for (int i = 0; i < 4; ++i) {
+        const QString text = QStringLiteral("Wiersz %1").arg(i + 1);
+        if (i % 2) {
+            auto* rich = b.Add<TQRRichText>(QStringLiteral("R%1").arg(i), band);
+            rich->SetBounds(0, 10 + 40 * i, 300, 30);
+            rich->SetLines({QStringLiteral("{\\rtf1 {\\b %1}}").arg(text)});
+        } else {
+            b.Label(band, QStringLiteral("L%1").arg(i), text, 0, 10 + 40 * i);
+        }
+    }
+    const auto prepared = PrepareReport(b.Report());
+    testsupport::TempDir dir;
+    const QString file = dir.file(QStringLiteral("kolejność.pdf"));
+    ExportToPdf(*prepared, file, 1);
+    QStringList lines = PopplerLines(file, true);
+    lines.removeAll(QString());
+    lines.removeAll(QStringLiteral("\f"));
+    EXPECT_EQ(lines, QStringList({"Wiersz 1", "Wiersz 2", "Wiersz 3", "Wiersz 4"}));
+}
+
+// A glyph that shows another text than the character its font gives it (a no-break space that
+// shares the space's glyph, a ligature) copies as that text: it gets a code of its own, the same
+// from any thread and any writing.
+TEST(PdfWriter, AGlyphShowingAnotherTextGetsACodeOfItsOwn)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(20);
+    const QRawFont raw = QRawFont::fromFont(font);
+    const quint32 space = raw.glyphIndexesForString(QStringLiteral(" ")).value(0);
+    TQRPdfFontTable fonts, again;
+    TQRPdfFace* face = fonts.Face(raw);
+    ASSERT_NE(face, nullptr);
+    const quint16 plain = face->Code(space, u" ");
+    const quint16 other = face->Code(space, u"\u00a0");
+    const quint16 ligature = face->Code(space, u"ffi");
+    EXPECT_EQ(plain, space);
+    EXPECT_NE(other, plain);
+    EXPECT_NE(ligature, other);
+    EXPECT_EQ(face->Code(space, u"\u00a0"), other);
+    EXPECT_EQ(again.Face(raw)->Code(space, u"\u00a0"), other);
+    EXPECT_EQ(face->Others().at(other).text, QStringLiteral("\u00a0"));
+    // Asked in a bold the file lacks, a font is the same face.
+    QFont math(QStringLiteral("DejaVu Math TeX Gyre"));
+    math.setPixelSize(20);
+    QFont bold = math;
+    bold.setBold(true);
+    EXPECT_EQ(fonts.Face(QRawFont::fromFont(bold)), fonts.Face(QRawFont::fromFont(math)));
+}
 
 TEST(PdfWriter, SeveralWritersShareOneFontProgram)
 {
