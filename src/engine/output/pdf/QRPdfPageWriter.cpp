@@ -67,6 +67,10 @@ struct TQRPdfPageWriter::Stream {
             out += "w\n";
             width = w;
         }
+        if (mode == 2 && dash != QR::psSolid) {
+            out += "[]0 d\n";
+            dash = QR::psSolid;
+        }
         if (mode != render) {
             out += mode == 2 ? "2 Tr\n" : "0 Tr\n";
             render = mode;
