@@ -113,9 +113,18 @@ TEST_P(ReportOverServer, OptionsThatRunStatementsAtConnectAreLeftOutAndNamed)
     shell::Settings();
     shell::ADOLogic()->AddAlias(QStringLiteral("FIRMA"), AliasOf(company));
     shell::ADOLogic()->SaveAliases();
-    const QString option = company.kind == TKind::Postgres ? QStringLiteral("A6") : QStringLiteral("INITSTMT");
+    // A statement run at connect (psqlODBC's short name for it, MariaDB's), and MariaDB's options that
+    // choose where client plugins load from and read the option files.
+    const QString options = company.kind == TKind::Postgres
+                                ? QStringLiteral("A6=delete from OFIARY")
+                                : QStringLiteral("INITSTMT=delete from OFIARY;PLUGIN_DIR=%1;DEFAULTAUTH=dialog;"
+                                                 "USE_MYCNF=1")
+                                      .arg(tmp.path());
+    const QString named = company.kind == TKind::Postgres
+                              ? QStringLiteral("A6")
+                              : QStringLiteral("INITSTMT, PLUGIN_DIR, DEFAULTAUTH, USE_MYCNF");
     const QString altered = QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=")
-                            + AdoValue(company.OdbcString() + u';' + option + QStringLiteral("=delete from OFIARY"));
+                            + AdoValue(company.OdbcString() + u';' + options);
     const QString file = SaveCustomerReport(tmp.file("zmieniony.rap"), altered);
 
     NewSession();
@@ -126,7 +135,7 @@ TEST_P(ReportOverServer, OptionsThatRunStatementsAtConnectAreLeftOutAndNamed)
     const QString shown = ShownPreview([] { MainWindowFixture::Run("acPreview"); });
     EXPECT_TRUE(shown.contains(QStringLiteral("Wiśniewski"))) << shown.toStdString();
     ASSERT_GE(dialogs.asked().size(), 2u);
-    EXPECT_TRUE(dialogs.asked()[1].text.contains(QStringLiteral("Klienci: ") + option))
+    EXPECT_TRUE(dialogs.asked()[1].text.contains(QStringLiteral("Klienci: ") + named))
         << dialogs.asked()[1].text.toStdString();
     EXPECT_EQ(company.Sql("select count(*) from OFIARY"), "2");
 }
