@@ -12,6 +12,7 @@
 #include "shell/ADODBLogic.h"
 #include "shell/Globals.h"
 #include "shell/StartMode.h"
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -118,6 +119,9 @@ TEST_F(HostileReport, OpenedAndPreviewedItLoadsWritesChangesAndReachesNothing)
         {"DRIVER=SQLite3;DATABASE=" + sales + ";TRACEFILE=" + trace, orders, "Dane: TRACEFILE", true},
         {sqlite + ";JournalMode=WAL;journalmode=WAL", orders, "Dane: JournalMode", true},
         {sqlite + ";Driver=" + library, orders, "Źródło danych Dane: Sterownik ODBC wskazany ścieżką", false},
+        {"Driver=./" + QFileInfo(library).fileName() + ";Database=" + sales, orders,
+         "Źródło danych Dane: Sterownik ODBC wskazany ścieżką", false},
+        {"Driver=SQLite3;Database={" + sales + ";LoadExt=" + library + "}", orders, "Dane: Database", false},
         {sqlite, "select load_extension('" + library + "') as TITLE", "wczytuje bibliotekę", false},
         {"DRIVER=Firebird/InterBase(r) driver;UID=JAN;DBNAME=" + firebird, orders, "", true},
         {"DRIVER=Firebird/InterBase(r) driver;UID=SYSDBA;DBNAME=" + package, orders, "jest pakietem offline", false},
@@ -125,6 +129,9 @@ TEST_F(HostileReport, OpenedAndPreviewedItLoadsWritesChangesAndReachesNothing)
              .arg(listener.port()),
          orders, "Serwer Firebird 127.0.0.1/", false},
     };
+    // A driver by a path relative to the working folder: the library's own.
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(QFileInfo(library).absolutePath());
     for (const auto& c : cases) {
         QStringList told;
         const QString shown = OpenAndPreview(SaveReport(c.connection, c.sql), told);
@@ -141,6 +148,7 @@ TEST_F(HostileReport, OpenedAndPreviewedItLoadsWritesChangesAndReachesNothing)
         EXPECT_EQ(OnFirebird({"SELECT COUNT(*) FROM SLADY"}).toInt(), 0) << what;
         EXPECT_FALSE(listener.called()) << what;
     }
+    QDir::setCurrent(cwd);
 }
 
 } // namespace
