@@ -151,8 +151,6 @@ void TKomunikat_form::FitScrollBar()
     const int frame = 2 * memtxt->frameWidth();
     laid.setTextWidth(memtxt->width() - frame);
     const bool fits = laid.size().height() <= memtxt->height() - frame;
-    if (!fits)
-        laid.setTextWidth(memtxt->width() - frame - memtxt->verticalScrollBar()->sizeHint().width());
     memtxt->setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
 }
 
