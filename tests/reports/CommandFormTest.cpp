@@ -33,6 +33,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
@@ -294,6 +295,17 @@ TEST(CommandForm, EachSaveAsksItsRightAndOpensNoDialogWithoutIt)
                   QString("PELWARTH raport (*.%1)|*.%1").arg(letters));
         EXPECT_TRUE(QFile::exists(target)) << s.command;
         EXPECT_EQ(r->ReportTitle(), target);
+
+        // The same name again: the question names the file with its extension; NIE writes
+        // nothing and opens the dialog again at that file.
+        ASSERT_TRUE(QFile(target).resize(1));
+        platform::ScriptedDialogs again;
+        again.answerText(tmp.file("zapis")).answerResult(shell::mrNo).cancel();
+        Commands::run(s.command);
+        ASSERT_EQ(again.asked().size(), 3u) << s.command;
+        EXPECT_EQ(again.asked()[1].text, platform::overwriteQuestion(target));
+        EXPECT_EQ(again.asked()[2].details.value("dir").toString(), target);
+        EXPECT_EQ(QFileInfo(target).size(), 1) << s.command;
     }
     // the first proposal came from the template the report was opened from
     EXPECT_EQ(ProposedSaveName(source, "rap"), tmp.file("zrodlo.rap"));
