@@ -379,6 +379,8 @@ public:
         FFonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
         FFonts->setWindowFlags(Qt::Widget);
         FFonts->setCurrentFont(font);
+        // Esc or Enter in Qt's part answers the whole dialog rather than hiding that part.
+        connect(FFonts, &QDialog::finished, this, &QDialog::done);
         layout->addWidget(FFonts);
         if (color) {
             FColor = *color;

@@ -2,6 +2,8 @@
 #include "TestSupport.h"
 #include <QFile>
 #include <QFontDialog>
+#include <QKeyEvent>
+#include <QApplication>
 #include <gtest/gtest.h>
 
 TEST(DialogSeam, ScriptedAnswersComeInOrderAndQuestionsAreRecorded)
@@ -108,4 +110,29 @@ TEST(DialogSeam, AnExistingFileIsReplacedOnlyAfterAQuestionNamingIt)
     int type = 2;
     platform::getSaveFileName(nullptr, {}, "/x/DBGridExport.doc", "Word (*.doc)|*.doc|Excel (*.xls)|*.xls", &type);
     EXPECT_EQ(script.asked().back().details.value("dir").toString(), "/x/DBGridExport.xls");
+}
+
+TEST(DialogSeam, EscInTheFontListClosesTheWholeFontDialog)
+{
+    platform::ScriptedDialogs script;
+    script.answerWith([](const platform::Question& q) {
+        auto* dialog = qobject_cast<QDialog*>(q.details.value("dialog").value<QObject*>());
+        auto* fonts = dialog ? dialog->findChild<QFontDialog*>() : nullptr;
+        EXPECT_TRUE(fonts);
+        if (!fonts)
+            return platform::Answer{0, {}, {}};
+        dialog->show();
+        // Enter keeps the dialog whole; Esc closes all of it, leaving no empty frame behind.
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(fonts, &press);
+            EXPECT_EQ(dialog->isVisible(), fonts->isVisible()) << key;
+        }
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(dialog->result(), QDialog::Rejected);
+        return platform::Answer{0, {}, {}};
+    });
+    QFont font;
+    QColor color(Qt::black);
+    EXPECT_FALSE(platform::getFont(nullptr, {}, font, &color));
 }
