@@ -4,12 +4,12 @@
 #include "GUI/Log.h"
 #include "GUI/TextMeasure.h"
 #include "GUI/widgets/ImageListBox.h"
-#include "GUI/widgets/SmoothTabPager.h"
 #include "platform/Firebird.h"
 #include "platform/Log.h"
 #include "shell/Globals.h"
 #include "shell/QrSlave.h"
 #include <QMainWindow>
+#include <algorithm>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -54,14 +54,8 @@ void fitBesideButton(TImageListBox* menu, QWidget* form)
     const int width = a.HorizontalSpacing + (a.ItemWidth + a.HorizontalSpacing) * menu->columns();
     const int height = menu->rowCount() * (a.ItemHeight + a.VerticalSpacing) + a.VerticalSpacing + barsHeight(menu);
     menu->resize(width, height);
-    int left = menu->x();
-    if (width < left)
-        left = lookValue("ITEM_APP_MENU_BUTTON_WIDTH", shell::CurrentUserKey).toInt() + left - width;
-    if (left < a.ItemWidth) {
-        const TSmoothTabPager* pager = MainSectionPager();
-        const int pagerLeft = pager && form->isAncestorOf(pager) ? pager->mapTo(form, QPoint(0, 0)).x() : 0;
-        left = pagerLeft + a.HorizontalSpacing;
-    }
+    // Under its button, as far right as the window lets it.
+    const int left = std::max(0, std::min(menu->x(), form->width() - width));
     menu->move(left, menu->y());
 }
 } // namespace
@@ -113,6 +107,12 @@ int ExpMenuDefaultLeft(const QObject* sender)
     const auto* box = qobject_cast<const TImageListBox*>(sender);
     if (!box)
         return 10;
+    // The pressed button's own left edge on the main window.
+    if (const QWidget* form = mainWindow(); form && box->selectedIndex() >= 0 && form->isAncestorOf(box)) {
+        const QRect item = box->itemRect(box->selectedIndex());
+        if (item.isValid())
+            return box->mapTo(form, item.topLeft()).x();
+    }
     const ItemAppearance& a = box->appearance();
     int x = std::max(0, box->selectedIndex()) * (a.ItemWidth + a.HorizontalSpacing);
     const QWidget* form = mainWindow();

@@ -20,7 +20,8 @@ int SpreadColumns(int width, int itemWidth, int horizontalSpacing);
 int ExpMenuAvailableHeight(const TImageListBox* menu);
 int RowsThatFit(const TImageListBox* menu);
 int ColumnsForItems(const TImageListBox* menu, int count);
-// Left edge of a menu opened next to the sender's selected button.
+// Left edge of a menu opened next to the sender's selected button: the button's own left edge on
+// the main window.
 int ExpMenuDefaultLeft(const QObject* sender);
 // EXP_MENU_POSITION of the user's look row: 0 next to the button, 1 left, 2 right, 3 top, 4 bottom.
 int ExpMenuPosition(int userKey);

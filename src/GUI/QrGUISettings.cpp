@@ -316,6 +316,9 @@ QWidget* TQrGUISettingsForm::buildMenuPage(int page)
             control = box;
         }
         form->addRow(QString::fromUtf8(c.label), control);
+        // A long label takes two lines rather than pushing its value out of the window.
+        if (auto* label = qobject_cast<QLabel*>(form->labelForField(control)); label && label->sizeHint().width() > 300)
+            label->setWordWrap(true);
     }
     v->addLayout(form);
     auto* reset = new QPushButton(QStringLiteral("PRZYWRÓĆ DOMYŚLNE USTAWIENIA"), w);

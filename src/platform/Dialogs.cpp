@@ -4,18 +4,24 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QUrl>
+#include <algorithm>
 #include <stdexcept>
 
 namespace platform {
@@ -26,19 +32,110 @@ DialogHandler& handler()
     static DialogHandler h;
     return h;
 }
-// "Description|*.rap|Other|*.szb" (the system's filter form) as a Qt name filter.
+// One entry of a file filter: its Qt name filter and the extensions its patterns name.
+struct FilterEntry {
+    QString qt;
+    QStringList extensions;
+};
+
+void addExtensions(FilterEntry& entry, const QString& patterns)
+{
+    const QStringList list =
+        QString(patterns).replace(QLatin1Char(';'), QLatin1Char(' ')).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString& pattern : list) {
+        const QString ext = pattern.startsWith(QLatin1String("*.")) ? pattern.mid(2) : QString();
+        if (!ext.isEmpty() && !ext.contains(QLatin1Char('*')) && !ext.contains(QLatin1Char('?')))
+            entry.extensions << ext;
+    }
+}
+
+// The entries of a filter in the system's form "Description|*.rap|Other|*.szb" or Qt's
+// "Description (*.rap);;Other (*.szb)".
+QList<FilterEntry> filterEntries(const QString& filter)
+{
+    QList<FilterEntry> out;
+    if (filter.contains(QLatin1Char('|'))) {
+        const QStringList parts = filter.split(QLatin1Char('|'));
+        for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+            const QString desc = parts.at(i);
+            const QString patterns = QString(parts.at(i + 1)).replace(QLatin1Char(';'), QLatin1Char(' '));
+            FilterEntry entry{
+                desc.contains(QLatin1Char('(')) ? desc : desc + QStringLiteral(" (") + patterns + QLatin1Char(')'), {}};
+            addExtensions(entry, patterns);
+            out << entry;
+        }
+        return out;
+    }
+    for (const QString& qt : filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts)) {
+        FilterEntry entry{qt, {}};
+        const qsizetype open = qt.lastIndexOf(QLatin1Char('('));
+        const qsizetype close = qt.lastIndexOf(QLatin1Char(')'));
+        addExtensions(entry, open >= 0 && close > open ? qt.mid(open + 1, close - open - 1) : qt);
+        out << entry;
+    }
+    return out;
+}
+
+// The filter (the system's form or Qt's) as a Qt name filter.
 QString qtFilter(const QString& filter)
 {
-    if (!filter.contains(QLatin1Char('|')))
-        return filter;
-    const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList out;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        const QString desc = parts.at(i);
-        const QString patterns = QString(parts.at(i + 1)).replace(QLatin1Char(';'), QLatin1Char(' '));
-        out << (desc.contains(QLatin1Char('(')) ? desc : desc + QStringLiteral(" (") + patterns + QLatin1Char(')'));
-    }
+    for (const FilterEntry& entry : filterEntries(filter))
+        out << entry.qt;
     return out.join(QStringLiteral(";;"));
+}
+
+bool listsExtension(const FilterEntry& entry, const QString& ext)
+{
+    return entry.extensions.contains(ext, Qt::CaseInsensitive);
+}
+
+// A proposed name whose extension belongs to another filter than the one selected takes the
+// selected filter's extension, as the dialog does when the user switches filters.
+QString matchProposal(const QString& proposal, const QString& filter, int index)
+{
+    const QList<FilterEntry> entries = filterEntries(filter);
+    if (index < 1 || index > entries.size())
+        return proposal;
+    const FilterEntry& selected = entries.at(index - 1);
+    const QString ext = QFileInfo(proposal).suffix();
+    if (ext.isEmpty() || selected.extensions.isEmpty() || listsExtension(selected, ext)
+        || std::none_of(entries.cbegin(), entries.cend(), [&](const FilterEntry& e) { return listsExtension(e, ext); }))
+        return proposal;
+    return proposal.left(proposal.size() - ext.size()) + selected.extensions.first();
+}
+
+// The answer "&TAK" of the message dialog.
+constexpr int kYes = 6;
+
+// Qt's file dialog, wide enough that its list shows whole names, types, sizes and dates. An
+// empty name when cancelled; selected, when given, is the filter selected at the start and the
+// one chosen.
+QString runFileDialog(QWidget* parent, const QString& caption, const QString& start, const QString& filters,
+                      QString* selected, bool save)
+{
+    QFileDialog dialog(parent, caption, start, filters);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // The program asks before a file is replaced, by the name it will write.
+    if (save)
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (selected && !selected->isEmpty())
+        dialog.selectNameFilter(*selected);
+    QSize size(860, 520);
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    dialog.resize(size);
+    if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = list->header();
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    if (selected)
+        *selected = dialog.selectedNameFilter();
+    return dialog.selectedFiles().value(0);
 }
 
 MessageDialog& messageDialog()
@@ -124,30 +221,73 @@ QString getOpenFileName(QWidget* parent, const QString& caption, const QString& 
                [&] {
                    const QString filters = qtFilter(filter);
                    QString selected = filters.split(QStringLiteral(";;")).value(filterIndex - 1);
-                   const QString f = QFileDialog::getOpenFileName(parent, caption, dir, filters,
-                                                                  selected.isEmpty() ? nullptr : &selected);
+                   const QString f = runFileDialog(parent, caption, dir, filters, &selected, false);
                    return Answer{f.isEmpty() ? 0 : 1, f, {}};
                })
         .text;
 }
 
-QString getSaveFileName(QWidget* parent, const QString& caption, const QString& asked, const QString& filter,
-                        int* filterIndex)
+QString savedFileName(const QString& typed, const QString& filter, int& filterIndex)
 {
-    const QString dir = fileDialogStart(asked);
-    Question q{"saveFile", caption, {}, {{"dir", dir}, {"filter", filter}}};
-    if (filterIndex)
-        q.details.insert(QStringLiteral("filterIndex"), *filterIndex);
-    const Answer a = ask(q, [&] {
-        const QStringList filters = qtFilter(filter).split(QStringLiteral(";;"));
-        QString selected = filterIndex ? filters.value(*filterIndex - 1) : QString();
-        const QString f = QFileDialog::getSaveFileName(parent, caption, dir, filters.join(QStringLiteral(";;")),
-                                                       filterIndex ? &selected : nullptr);
-        return Answer{f.isEmpty() ? 0 : 1, f, {{"filterIndex", int(filters.indexOf(selected)) + 1}}};
-    });
-    if (filterIndex && a.accepted() && a.values.contains(QStringLiteral("filterIndex")))
-        *filterIndex = a.values.value(QStringLiteral("filterIndex")).toInt();
-    return a.text;
+    const QList<FilterEntry> entries = filterEntries(filter);
+    if (typed.isEmpty() || entries.isEmpty())
+        return typed;
+    const int chosen = std::clamp(filterIndex, 1, int(entries.size()));
+    filterIndex = chosen;
+    const QString ext = QFileInfo(typed).suffix();
+    if (!ext.isEmpty()) {
+        if (listsExtension(entries.at(chosen - 1), ext))
+            return typed;
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            if (listsExtension(entries.at(i), ext)) {
+                filterIndex = int(i) + 1;
+                return typed;
+            }
+    }
+    const QStringList& own = entries.at(chosen - 1).extensions;
+    if (own.isEmpty())
+        return typed;
+    return typed + (typed.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral(".")) + own.first();
+}
+
+QString overwriteQuestion(const QString& fileName)
+{
+    return QStringLiteral("Plik %1 już istnieje.\r\nCzy zastąpić jego zawartość?")
+        .arg(QDir::toNativeSeparators(fileName));
+}
+
+QString getSaveFileName(QWidget* parent, const QString& caption, const QString& asked, const QString& filter,
+                        int* filterIndex, Overwrite overwrite)
+{
+    int index = filterIndex ? *filterIndex : 0;
+    QString start = matchProposal(fileDialogStart(asked), filter, index);
+    for (;;) {
+        Question q{"saveFile", caption, {}, {{"dir", start}, {"filter", filter}}};
+        if (filterIndex)
+            q.details.insert(QStringLiteral("filterIndex"), index);
+        const Answer a = ask(q, [&] {
+            const QStringList filters = qtFilter(filter).split(QStringLiteral(";;"));
+            QString selected = filters.value(std::max(index, 1) - 1);
+            // The overwrite question comes after the extension is added, naming the file written.
+            const QString f = runFileDialog(parent, caption, start, filters.join(QStringLiteral(";;")), &selected,
+                                            true);
+            return Answer{f.isEmpty() ? 0 : 1, f, {{"filterIndex", int(filters.indexOf(selected)) + 1}}};
+        });
+        if (!a.accepted() || a.text.isEmpty())
+            return {};
+        int chosen = a.values.value(QStringLiteral("filterIndex"), index).toInt();
+        const QString file = savedFileName(a.text, filter, chosen);
+        if (overwrite == Overwrite::Ask && QFileInfo::exists(file)
+            && showMessageDialog(QStringLiteral("TOLVIDAR RAPORT"), overwriteQuestion(file), QStringLiteral("P"), 6)
+                   != kYes) {
+            start = file;
+            index = chosen;
+            continue;
+        }
+        if (filterIndex)
+            *filterIndex = chosen;
+        return file;
+    }
 }
 
 Answer askDialog(const QString& kind, QDialog& dialog, QVariantMap details, const std::function<QString()>& text)
@@ -239,6 +379,8 @@ public:
         FFonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
         FFonts->setWindowFlags(Qt::Widget);
         FFonts->setCurrentFont(font);
+        // Esc or Enter in Qt's part answers the whole dialog rather than hiding that part.
+        connect(FFonts, &QDialog::finished, this, &QDialog::done);
         layout->addWidget(FFonts);
         if (color) {
             FColor = *color;

@@ -69,8 +69,20 @@ QString getOpenFileName(QWidget* parent, const QString& caption, const QString& 
                         int filterIndex = 0);
 // filterIndex, when given, is the 1-based filter selected when the dialog opens and receives the
 // one chosen (a scripted answer gives it as the value "filterIndex").
+// The name returned is the file that will be written: savedFileName's extension rule applied.
+// With Overwrite::Ask an existing file is asked about by its full name (a message of kind "P",
+// buttons 6); "&NIE" opens the dialog again at that name. With Overwrite::CallerAsks the caller
+// asks (or refuses) itself.
+enum class Overwrite { Ask, CallerAsks };
 QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
-                        int* filterIndex = nullptr);
+                        int* filterIndex = nullptr, Overwrite overwrite = Overwrite::Ask);
+// The file a save dialog writes for the name typed and the filter chosen (1-based, 0 = the first):
+// a name whose extension one of the filters lists keeps it, and that filter becomes the chosen
+// one; any other name gets the chosen filter's first extension ("grupy" with "*.rap" is
+// "grupy.rap", "a.v2" is "a.v2.rap"). A filter of "*" or "*.*" adds nothing.
+QString savedFileName(const QString& typed, const QString& filter, int& filterIndex);
+// The question asked before an existing file is replaced.
+QString overwriteQuestion(const QString& fileName);
 // The framework's plain message box: the text with one OK button, no picture.
 void showMessage(QWidget* parent, const QString& title, const QString& text);
 // The system message box with its buttons (QMessageBox::StandardButtons) and icon

@@ -4,6 +4,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Log.h"
 #include "platform/OverrideCursor.h"
+#include "platform/data/DataSet.h"
 #include "platform/stream/ComponentReader.h"
 #include "platform/stream/ComponentWriter.h"
 #include "reports/designer/RaportDesigner.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QFileInfo>
+#include <QHash>
 #include <QMdiArea>
 
 namespace {
@@ -160,12 +162,13 @@ void acSaveExecute()
         refuse(QStringLiteral(" Nie masz praw do zapisu plików (*.rap) szablonów raportów !  "));
         return;
     }
-    QString fileName = platform::getSaveFileName(shell::frmMain(), QString(), QString(),
-                                                 QStringLiteral("PELWARTH - raport|*.rap"));
+    // A template or a form is saved under its own type and right.
+    const QString fileName = platform::getSaveFileName(
+        shell::frmMain(), QString(), QString(),
+        QStringLiteral(
+            "PELWARTH - raport|*.rap|PELWARTH szablon raport (*.szb)|*.szb|PELWARTH formatka (*.frm)|*.frm"));
     if (fileName.isEmpty())
         return;
-    if (QFileInfo(fileName).suffix().isEmpty())
-        fileName += QStringLiteral(".rap");
     const QString ext = QFileInfo(fileName).suffix().toLower();
     if (ext == QLatin1String("szb") && !shell::UserMayCreateTemplate(shell::CurrentUserKey)) {
         refuse(QStringLiteral(" Nie masz praw do zapisu plików (*.szb) szablonów wydruków !  "));
@@ -272,8 +275,12 @@ QWidget* TReportClipboard::Paste(TQuickRepExt* report, QWidget* parent, TGrabMen
     buffer.open(QIODevice::ReadOnly);
     QWidget* last = nullptr;
     bool first = true;
+    // Data sets the pasted controls name but this report lacks, and those controls (new names).
+    QStringList lacking;
+    QStringList unbound;
     while (buffer.pos() < buffer.size() - 1) {
-        std::unique_ptr<TComponent> read = ReadComponent(buffer, report);
+        std::vector<TMissingReference> missing;
+        std::unique_ptr<TComponent> read = ReadComponent(buffer, report, &missing);
         auto* control = qobject_cast<QWidget*>(read->Object());
         if (!control)
             continue;
@@ -281,15 +288,27 @@ QWidget* TReportClipboard::Paste(TQuickRepExt* report, QWidget* parent, TGrabMen
         QList<TComponent*> children;
         for (int i = 0; i < read->ComponentCount(); ++i)
             children << read->Component(i);
-        renameForPaste(report, read.get());
+        QHash<QString, QString> renamed;
+        const auto rename = [&](TComponent* c) {
+            const QString old = c->Name();
+            renameForPaste(report, c);
+            renamed.insert(old, c->Name());
+        };
+        rename(read.get());
         TComponent* component = read.release();
         report->InsertComponent(component);
         control->setParent(parent);
         control->show();
         for (TComponent* child : children) {
-            renameForPaste(report, child);
+            rename(child);
             report->InsertComponent(child);
         }
+        for (const TMissingReference& m : missing)
+            if (m.type && m.type->inherits(&TDataSet::staticMetaObject)) {
+                if (!lacking.contains(m.name, Qt::CaseInsensitive))
+                    lacking << m.name;
+                unbound << renamed.value(m.component, m.component);
+            }
         if (designer) {
             designer->SetControlEvents(control);
             for (TComponent* child : children)
@@ -302,5 +321,13 @@ QWidget* TReportClipboard::Paste(TQuickRepExt* report, QWidget* parent, TGrabMen
         first = false;
         last = control;
     }
+    if (!unbound.isEmpty())
+        shell::ShowMessageDialog(QString(),
+                                 (lacking.size() == 1 ? QStringLiteral("Źródła danych %1 nie ma w tym raporcie: %2 ")
+                                                      : QStringLiteral("Źródeł danych %1 nie ma w tym raporcie: %2 "))
+                                         .arg(lacking.join(QStringLiteral(", ")), unbound.join(QStringLiteral(", ")))
+                                     + (unbound.size() == 1 ? QStringLiteral("wydrukuje się pusty.")
+                                                            : QStringLiteral("wydrukują się puste.")),
+                                 QStringLiteral("W"), 1);
     return last;
 }

@@ -451,7 +451,7 @@ void TSettings::GetTablesName(const QString& alias, QStringList& list, bool syst
     list = GetTableNames(*Connection().DbConnection(), systemTables);
 }
 
-void TSettings::GetIndexNames(const QString& tableName, QStringList& list)
+void TSettings::GetIndexNames(const QString& tableName, QStringList& list, QStringList* captions)
 {
     TADOTable& table = g_adoLogic->tblTabela;
     try {
@@ -460,9 +460,16 @@ void TSettings::GetIndexNames(const QString& tableName, QStringList& list)
         table.SetIndexName({});
         Connection().Open();
         QStringList names;
-        for (const TIndexDef& index : GetIndexDefs(*Connection().DbConnection(), tableName))
+        QStringList shown;
+        for (const TIndexDef& index : GetIndexDefs(*Connection().DbConnection(), tableName)) {
             names << index.Name;
+            shown << (index.Name.startsWith(QLatin1String("sqlite_autoindex_"), Qt::CaseInsensitive)
+                          ? QStringLiteral("Klucz tabeli (%1)").arg(index.Fields.join(QStringLiteral(", ")))
+                          : index.Name);
+        }
         list = names;
+        if (captions)
+            *captions = shown;
     } catch (...) {
         throw EDatabaseError(QStringLiteral("Wybrany sterownik nie potrafi pobrać indeksów"));
     }

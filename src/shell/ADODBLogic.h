@@ -124,7 +124,9 @@ public:
     QStringList GetConnectionParams() const;
     void GetTablesName(const QString& alias, QStringList& list, bool systemTables);
     // Throws EDatabaseError "Wybrany sterownik nie potrafi pobrać indeksów".
-    void GetIndexNames(const QString& tableName, QStringList& list);
+    // captions, when given, receives what a user reads for each index: its name, or for an
+    // index the database named itself (SQLite's key indexes) what it keys on.
+    void GetIndexNames(const QString& tableName, QStringList& list, QStringList* captions = nullptr);
     void ReadIndexFields(const QString& indexName, QStringList& list);
     // Before-open handler of report data sources: a refused login stops the open silently.
     void LoginBeforeOpen(TDataSet* dataSet);

@@ -1,5 +1,6 @@
 #include "shell/Application.h"
 #include "shell/QrSlave.h"
+#include <QHash>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -8,6 +9,7 @@
 #include <QTranslator>
 #include <csignal>
 #include <cerrno>
+#include <clocale>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,6 +53,41 @@ int& PrepareRuntimeDir(int& argc)
     return argc;
 }
 
+// Set while the C library's locale is to be put back after Qt read the Polish one.
+bool g_polishInterface = false;
+
+// Qt's dialogs (file types, sizes and dates of the file dialogs) follow the session's language;
+// a session that names none (C, POSIX) gets Polish messages and dates, as the program speaks
+// Polish. Numbers keep the session's format.
+int& PrepareEnvironment(int& argc)
+{
+    PrepareRuntimeDir(argc);
+    const QByteArray language = qgetenv("LC_ALL").isEmpty()
+                                    ? (qgetenv("LC_MESSAGES").isEmpty() ? qgetenv("LANG") : qgetenv("LC_MESSAGES"))
+                                    : qgetenv("LC_ALL");
+    if (qEnvironmentVariableIsEmpty("LC_ALL") && !SessionNamesALanguage(language)) {
+        qputenv("LC_MESSAGES", "pl_PL.UTF-8");
+        qputenv("LC_TIME", "pl_PL.UTF-8");
+        g_polishInterface = true;
+    }
+    return argc;
+}
+
+// Texts of Qt's dialogs that Qt's Polish translation lacks.
+class TQtTextsFallback : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    QString translate(const char*, const char* sourceText, const char*, int) const override
+    {
+        static const QHash<QByteArray, QString> texts = {
+            {"Pages", QStringLiteral("Strony")},
+            {"Advanced", QStringLiteral("Zaawansowane")},
+        };
+        return texts.value(QByteArray(sourceText));
+    }
+    bool isEmpty() const override { return false; }
+};
+
 void endRequested()
 {
     char buffer[16];
@@ -63,8 +100,17 @@ void endRequested()
 
 } // namespace
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(PrepareRuntimeDir(argc), argv)
+bool SessionNamesALanguage(const QByteArray& locale)
 {
+    return !locale.isEmpty() && locale != "C" && locale != "POSIX" && !locale.startsWith("C.");
+}
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(PrepareEnvironment(argc), argv)
+{
+    // The C library keeps the session's own locale (drivers read and write text through it);
+    // Qt has read the Polish one for its dialogs.
+    if (g_polishInterface && !std::setlocale(LC_ALL, "C.UTF-8"))
+        std::setlocale(LC_ALL, "C");
     UseProgramIcon();
 }
 
@@ -101,6 +147,8 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
 
 bool InstallQtTranslations()
 {
+    // Searched after Qt's own translation, for what that lacks.
+    QCoreApplication::installTranslator(new TQtTextsFallback(qApp));
     auto* translator = new QTranslator(qApp);
     if (!translator->load(QLocale(QLocale::Polish, QLocale::Poland), QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

@@ -13,6 +13,10 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
+// Whether a session's locale (LC_ALL, LC_MESSAGES or LANG) names a language: C and POSIX do not.
+// A session without one shows Qt's dialogs in Polish (messages and dates; numbers as they were).
+bool SessionNamesALanguage(const QByteArray& locale);
+
 // Every window of the program shows the program's icon (the one its desktop entry names).
 void UseProgramIcon();
 

@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStyle>
+#include <QTextDocument>
 #include <QToolButton>
 
 namespace shell {
@@ -102,6 +104,7 @@ void TKomunikat_form::prepare(const QString& text, const QString& kind, int butt
     QTextBlockFormat centred;
     centred.setAlignment(Qt::AlignHCenter);
     cursor.mergeBlockFormat(centred);
+    FitScrollBar();
 
     const QString k = kind.toUpper();
     if (k == QLatin1String("L"))
@@ -136,6 +139,24 @@ void TKomunikat_form::prepare(const QString& text, const QString& kind, int butt
         break;
     default: break;
     }
+}
+
+void TKomunikat_form::FitScrollBar()
+{
+    // A scroll bar only for a text taller than the memo: laid out as the memo lays it out.
+    QTextDocument laid;
+    laid.setDefaultFont(memtxt->font());
+    laid.setDocumentMargin(memtxt->document()->documentMargin());
+    laid.setPlainText(memtxt->toPlainText());
+    const int frame = 2 * memtxt->frameWidth();
+    laid.setTextWidth(memtxt->width() - frame);
+    const bool fits = laid.size().height() <= memtxt->height() - frame;
+    memtxt->setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+}
+
+bool TKomunikat_form::scrollBarShown() const
+{
+    return memtxt->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && memtxt->verticalScrollBar()->isVisible();
 }
 
 int TKomunikat_form::visibleImage() const

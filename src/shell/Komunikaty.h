@@ -30,6 +30,8 @@ public:
     bool buttonShown(int index) const;
     QString buttonCaption(int index) const;
     QString text() const;
+    // The memo's scroll bar is on screen (only a text taller than the memo has one).
+    bool scrollBarShown() const;
 
     // The close box answers mrCancel.
     void reject() override;
@@ -43,6 +45,7 @@ private:
     void SpeedButton1Click();
     void SpeedButton2Click();
     void SpeedButton3Click();
+    void FitScrollBar();
 
     std::array<QLabel*, 4> m_images{};
     QLabel* Label1 = nullptr;

@@ -243,19 +243,32 @@ TfrmStartDir::TfrmStartDir(QWidget* parent) : QDialog(parent)
     for (int column = 1; column < m_model->columnCount(); ++column)
         ShellTreeView1->hideColumn(column);
     layout->addWidget(ShellTreeView1, 1);
+    // The selected folder's path; a path typed here is the folder chosen.
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setReadOnly(true);
     layout->addWidget(Edit1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     SpeedButton2 = button(QStringLiteral("SpeedButton2"), QStringLiteral("&Zatwierdź"), this);
     sbClose = button(QStringLiteral("sbClose"), QStringLiteral("&Porzuć"), this);
+    SpeedButton2->setDefault(true); // Enter in the path confirms it
     buttons->addWidget(SpeedButton2);
     buttons->addWidget(sbClose);
     layout->addLayout(buttons);
     connect(ShellTreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& index) { Edit1->setText(m_model->fileName(index)); });
+            [this](const QModelIndex& index) {
+                if (!m_typing)
+                    Edit1->setText(QDir::toNativeSeparators(m_model->filePath(index)));
+            });
+    // A folder typed that exists is shown in the tree.
+    connect(Edit1, &QLineEdit::textEdited, this, [this](const QString& text) {
+        const QString path = TypedFolder(text);
+        if (path.isEmpty() || !QFileInfo(path).isDir())
+            return;
+        m_typing = true;
+        SelectFolder(path);
+        m_typing = false;
+    });
     // the tree reads its folders in the background: the selected one is brought into view once read
     connect(m_model, &QFileSystemModel::directoryLoaded, this,
             [this] { ShellTreeView1->scrollTo(ShellTreeView1->currentIndex(), QAbstractItemView::PositionAtCenter); });
@@ -284,9 +297,26 @@ void TfrmStartDir::SelectFolder(const QString& path)
     ShellTreeView1->scrollTo(index);
 }
 
+QString TfrmStartDir::TypedFolder(const QString& text)
+{
+    QString path = text.trimmed();
+    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
+        path = QDir::homePath() + path.mid(1);
+    if (path.isEmpty())
+        return {};
+    return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::home().absoluteFilePath(path));
+}
+
 void TfrmStartDir::SpeedButton2Click()
 {
-    const QString folder = SelectedFolder();
+    // The path in the box is the folder chosen: picked in the tree or typed.
+    const QString typed = TypedFolder(Edit1->text());
+    if (!typed.isEmpty() && !QFileInfo(typed).isDir()) {
+        warn(QStringLiteral("Folder %1 nie istnieje.").arg(QDir::toNativeSeparators(typed)));
+        Edit1->setFocus();
+        return;
+    }
+    const QString folder = typed.isEmpty() ? SelectedFolder() : typed;
     if (!folder.isEmpty()) {
         if (platform::Registry::writeValue(platform::RegistryRoot::CurrentUser, kStartDirKey, QStringLiteral("rap"),
                                            QLatin1Char('"') + folder + QLatin1Char('"')))

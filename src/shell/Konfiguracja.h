@@ -74,11 +74,15 @@ public:
     // The folder selected in the tree; empty when none.
     QString SelectedFolder() const;
     void SelectFolder(const QString& path);
-    // Stores the selected folder and closes.
+    // Stores the folder in the box (picked in the tree or typed) and closes; a path that is no
+    // folder is refused with a message and the window stays.
     void SpeedButton2Click();
+    // The folder a typed text names: "~" is the home folder, a relative path lies in it.
+    static QString TypedFolder(const QString& text);
 
 private:
     QFileSystemModel* m_model = nullptr;
+    bool m_typing = false;
 };
 
 // The windows of the settings commands, modal, held in their globals while shown.

@@ -15,6 +15,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QToolButton>
+#include <algorithm>
 
 namespace shell {
 
@@ -204,7 +205,6 @@ TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("TOLVIDAR.BI - LOGOWANIE"));
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(312, 135);
 
     LoginPicture = new QLabel(this);
     LoginPicture->setObjectName(QStringLiteral("LoginPicture"));
@@ -215,23 +215,30 @@ TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent)
         LoginPicture->setPixmap(QPixmap::fromImage(img));
 
     auto* lUser = new QLabel(QStringLiteral("&Użytkownik :"), this);
-    lUser->setGeometry(106, 16, 80, 21);
+    lUser->setObjectName(QStringLiteral("lUser"));
     User = new QLineEdit(this);
     User->setObjectName(QStringLiteral("User"));
     User->setMaxLength(10);
     User->setToolTip(QStringLiteral("Wpisz swój identyfikator  w programie"));
-    User->setGeometry(190, 16, 114, 21);
     lUser->setBuddy(User);
 
     auto* lPass = new QLabel(QStringLiteral("&Hasło          :"), this);
-    lPass->setGeometry(106, 46, 80, 21);
+    lPass->setObjectName(QStringLiteral("lPass"));
     Pass = new QLineEdit(this);
     Pass->setObjectName(QStringLiteral("Pass"));
     Pass->setMaxLength(20);
     Pass->setEchoMode(QLineEdit::Password);
     Pass->setToolTip(QStringLiteral("Wpisz swoje haslo, aby zalogowac sie do programy"));
-    Pass->setGeometry(190, 46, 114, 21);
     lPass->setBuddy(Pass);
+    // The labels as wide as their texts in the screen's font; the edits after them, the dialog
+    // wider only when the font needs it.
+    const int labelWidth = std::max({80, lUser->sizeHint().width(), lPass->sizeHint().width()});
+    const int editLeft = 106 + labelWidth + 4;
+    const int editWidth = std::max(114, User->fontMetrics().horizontalAdvance(QLatin1Char('W')) * 8);
+    lUser->setGeometry(106, 16, labelWidth, 21);
+    User->setGeometry(editLeft, 16, editWidth, 21);
+    lPass->setGeometry(106, 46, labelWidth, 21);
+    Pass->setGeometry(editLeft, 46, editWidth, 21);
 
     sbEnter = new QToolButton(this);
     sbEnter->setObjectName(QStringLiteral("sbEnter"));
@@ -243,6 +250,7 @@ TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent)
     sbExit->setText(QStringLiteral("&Porzuć"));
     sbExit->setToolTip(QStringLiteral("Porzucenie logowania do baz danych programu "));
     sbExit->setGeometry(208, 96, 96, 28);
+    setFixedSize(std::max(312, editLeft + editWidth + 8), 135);
     connect(sbEnter, &QToolButton::clicked, this, [this] { done(mrOk); });
     connect(sbExit, &QToolButton::clicked, this, [this] { done(mrCancel); });
     User->installEventFilter(this);

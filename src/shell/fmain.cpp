@@ -110,7 +110,8 @@ TfrmMain::TfrmMain(const QStringList& parameters, QWidget* parent) : QMainWindow
     m_mdi->setObjectName(QStringLiteral("MdiArea"));
     setCentralWidget(m_mdi);
     m_statusCaption = new QLabel(QStringLiteral("Status :"), this);
-    m_statusCaption->setFixedWidth(50);
+    // as wide as its text in the screen's font
+    m_statusCaption->setMinimumWidth(m_statusCaption->sizeHint().width() + 8);
     m_statusCaption->setAlignment(Qt::AlignCenter);
     m_statusText = new QLabel(this);
     m_statusText->setObjectName(QStringLiteral("sbMainText"));

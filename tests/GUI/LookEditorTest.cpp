@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSqlQuery>
+#include <QScrollArea>
 #include <gtest/gtest.h>
 
 using namespace gui;
@@ -103,6 +104,11 @@ TEST(LookEditor, OpensAt705By460InTheMiddleOfTheMainWindow)
         size = e->size();
         e->ShowPage(TQrGUISettingsForm::pgPopupSettings); // the longest page scrolls in it
         EXPECT_EQ(e->size(), QSize(705, 460));
+        // Every page fits the window's width: no value is cut at the right.
+        for (const QScrollArea* area : e->findChildren<QScrollArea*>())
+            if (area->widget())
+                EXPECT_LE(area->widget()->minimumSizeHint().width(), area->viewport()->width())
+                    << area->objectName().toStdString();
         return platform::Answer{0, {}, {}};
     });
     ShowGUISettingsEditor(5, localActionTable());

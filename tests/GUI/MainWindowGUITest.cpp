@@ -1,4 +1,5 @@
 #include "GUI/Commands.h"
+#include "GUI/ExpMenu.h"
 #include "GUI/GUIActions.h"
 #include "GUI/GUIHooks.h"
 #include "GUI/GUIHost.h"
@@ -128,6 +129,35 @@ TEST(MainWindowGUI, EveryButtonOfASectionCanBeReachedInANarrowWindow)
     QTest::mouseClick(box, Qt::LeftButton, {}, box->itemRect(grid).center());
     AppActionList().clear();
     EXPECT_EQ(sender, box);
+}
+
+TEST(MainWindowGUI, AChoiceMenuOpensUnderTheButtonThatWasPressed)
+{
+    DemoMain demo;
+    shell::TfrmMain& main = *demo.main;
+    main.show();
+    ASSERT_TRUE(main.FormActivate());
+    TSmoothTabPager* pager = MainSectionPager();
+    TImageListBox* box = nullptr;
+    int orientation = -1;
+    for (int page = 0; page < pager->pageCount() && orientation < 0; ++page) {
+        pager->setActivePageIndex(page);
+        box = ActiveSectionListBox(pager);
+        for (int i = 0; box && i < box->count(); ++i)
+            if (box->item(i).Tag == 102) // "Strona orientacja", not the first of its section
+                orientation = i;
+    }
+    ASSERT_GT(orientation, 0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    TImageListBox* menu = FormBox("ExpMenuPageOrientation");
+    ASSERT_NE(menu, nullptr);
+    AppActionList().add("acPageOrientation", [menu](QObject* sender) { ShowExpMenu(sender, menu); });
+    QTest::mouseClick(box, Qt::LeftButton, {}, box->itemRect(orientation).center());
+    AppActionList().clear();
+    ASSERT_TRUE(menu->isVisible());
+    const QRect button(box->mapTo(&main, box->itemRect(orientation).topLeft()), box->itemRect(orientation).size());
+    EXPECT_EQ(menu->x(), button.left()) << "the menu opens under its button, not at the window's edge";
+    EXPECT_GE(menu->y(), button.bottom());
 }
 
 TEST(MainWindowGUI, AFailedBuildDoesNotSaveAnEmptyLayoutAtClose)

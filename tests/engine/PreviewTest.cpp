@@ -75,6 +75,34 @@ TEST(Preview, RunsModallyWithNavigationZoomAndExportUntilClosed)
     EXPECT_TRUE(QFile(pdf).size() > 0);
 }
 
+TEST(Preview, ExportWritesTheTypeChosenUnderItsExtension)
+{
+    ReportBuilder b;
+    ThreePageReport(b);
+    testsupport::TempDir dir;
+    platform::ScriptedDialogs dialogs;
+    const auto typed = [&](const char* name, int type) {
+        return platform::Answer{1, dir.file(QString::fromLatin1(name)), {{"filterIndex", type}}};
+    };
+    dialogs.answer(typed("grupy", 2)).answer(typed("klienci", 1)).answer(typed("strona", 3));
+    const auto watch = WhenPreviewReady([&](TQRPreviewWindow& w) {
+        EXPECT_TRUE(w.Export());
+        EXPECT_TRUE(w.Export());
+        EXPECT_TRUE(w.Export());
+        w.close();
+    });
+    EXPECT_TRUE(PreviewReport(b.Report()));
+    const auto head = [&](const char* name) {
+        QFile f(dir.file(QString::fromLatin1(name)));
+        return f.open(QIODevice::ReadOnly) ? f.read(64) : QByteArray();
+    };
+    EXPECT_TRUE(head("grupy.csv").contains("wiersz")) << head("grupy.csv").toStdString();
+    EXPECT_TRUE(head("klienci.pdf").startsWith("%PDF"));
+    EXPECT_TRUE(head("strona.html").contains("<"));
+    for (const char* bare : {"grupy", "klienci", "strona"})
+        EXPECT_FALSE(QFile::exists(dir.file(QString::fromLatin1(bare)))) << bare;
+}
+
 TEST(Preview, FailedGenerationShowsNoWindow)
 {
     ReportBuilder b;

@@ -1,5 +1,9 @@
 #include "platform/Dialogs.h"
+#include "TestSupport.h"
+#include <QFile>
 #include <QFontDialog>
+#include <QKeyEvent>
+#include <QApplication>
 #include <gtest/gtest.h>
 
 TEST(DialogSeam, ScriptedAnswersComeInOrderAndQuestionsAreRecorded)
@@ -47,4 +51,88 @@ TEST(DialogSeam, FontDialogKeepsAFamilyThatIsNotInstalledUnlessAnotherIsPicked)
         EXPECT_EQ(f.pointSize(), c.size) << c.what;
         EXPECT_EQ(f.bold(), c.chosen.bold()) << c.what;
     }
+}
+
+TEST(DialogSeam, SavedNameCarriesTheExtensionOfTheTypeChosen)
+{
+    const QString reports = "PELWARTH raport (*.rap)|*.rap|PELWARTH szablon raport (*.szb)|*.szb";
+    const QString exports = "PDF (*.pdf);;CSV (*.csv);;HTML (*.html *.htm)";
+    struct Case {
+        const char* typed;
+        QString filter;
+        int chosen;
+        const char* written;
+        int type;
+    };
+    const Case cases[] = {
+        {"/r/grupy2", reports, 1, "/r/grupy2.rap", 1},
+        {"/r/grupy2", reports, 2, "/r/grupy2.szb", 2},
+        {"/r/grupy2.RAP", reports, 1, "/r/grupy2.RAP", 1},
+        {"/r/wzor.szb", reports, 1, "/r/wzor.szb", 2}, // an extension of another type chooses it
+        {"/r/a.v2", reports, 1, "/r/a.v2.rap", 1},     // an unknown one is no extension
+        {"/r/grupy.", reports, 0, "/r/grupy.rap", 1},
+        {"/e/grupy", exports, 2, "/e/grupy.csv", 2},
+        {"/e/klienci", exports, 1, "/e/klienci.pdf", 1},
+        {"/e/strona.htm", exports, 1, "/e/strona.htm", 3},
+        {"/e/dane", "Wszystkie (*.*)", 1, "/e/dane", 1},
+    };
+    for (const Case& c : cases) {
+        int type = c.chosen;
+        EXPECT_EQ(platform::savedFileName(c.typed, c.filter, type), c.written) << c.typed;
+        EXPECT_EQ(type, c.type) << c.typed;
+    }
+}
+
+TEST(DialogSeam, AnExistingFileIsReplacedOnlyAfterAQuestionNamingIt)
+{
+    testsupport::TempDir tmp;
+    const QString existing = tmp.file("grupy2.rap");
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString filter = "PELWARTH raport (*.rap)|*.rap";
+    platform::ScriptedDialogs script;
+    // NIE: the dialog comes back at the file named; the next name is new.
+    script.answerText(tmp.file("grupy2")).answerResult(7).answerText(tmp.file("grupy3"));
+    EXPECT_EQ(platform::getSaveFileName(nullptr, {}, {}, filter), tmp.file("grupy3.rap"));
+    ASSERT_EQ(script.asked().size(), 3u);
+    EXPECT_EQ(script.asked()[1].kind, "message");
+    EXPECT_EQ(script.asked()[1].text, platform::overwriteQuestion(existing));
+    EXPECT_TRUE(script.asked()[1].text.contains(existing));
+    EXPECT_EQ(script.asked()[2].details.value("dir").toString(), existing);
+    // TAK: that file; the caller that asks itself is not asked for.
+    script.answerText(tmp.file("grupy2")).answerResult(6).answerText(tmp.file("grupy2"));
+    EXPECT_EQ(platform::getSaveFileName(nullptr, {}, {}, filter), existing);
+    EXPECT_EQ(platform::getSaveFileName(nullptr, {}, {}, filter, nullptr, platform::Overwrite::CallerAsks), existing);
+    EXPECT_EQ(script.asked().size(), 6u);
+    // A proposal with another listed type's extension follows the type selected.
+    script.cancel();
+    int type = 2;
+    platform::getSaveFileName(nullptr, {}, "/x/DBGridExport.doc", "Word (*.doc)|*.doc|Excel (*.xls)|*.xls", &type);
+    EXPECT_EQ(script.asked().back().details.value("dir").toString(), "/x/DBGridExport.xls");
+}
+
+TEST(DialogSeam, EscInTheFontListClosesTheWholeFontDialog)
+{
+    platform::ScriptedDialogs script;
+    script.answerWith([](const platform::Question& q) {
+        auto* dialog = qobject_cast<QDialog*>(q.details.value("dialog").value<QObject*>());
+        auto* fonts = dialog ? dialog->findChild<QFontDialog*>() : nullptr;
+        EXPECT_TRUE(fonts);
+        if (!fonts)
+            return platform::Answer{0, {}, {}};
+        dialog->show();
+        // Enter keeps the dialog whole; Esc closes all of it, leaving no empty frame behind.
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(fonts, &press);
+            EXPECT_EQ(dialog->isVisible(), fonts->isVisible()) << key;
+        }
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(dialog->result(), QDialog::Rejected);
+        return platform::Answer{0, {}, {}};
+    });
+    QFont font;
+    QColor color(Qt::black);
+    EXPECT_FALSE(platform::getFont(nullptr, {}, font, &color));
 }

@@ -12,6 +12,7 @@
 #include "engine/model/QRBands.h"
 #include "engine/output/QRPreview.h"
 #include "platform/Dialogs.h"
+#include "platform/data/ADODataSet.h"
 #include "reports/QuickRepExt.h"
 #include "reports/ReportClasses.h"
 #include "reports/ReportOperations.h"
@@ -32,6 +33,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
@@ -293,6 +295,17 @@ TEST(CommandForm, EachSaveAsksItsRightAndOpensNoDialogWithoutIt)
                   QString("PELWARTH raport (*.%1)|*.%1").arg(letters));
         EXPECT_TRUE(QFile::exists(target)) << s.command;
         EXPECT_EQ(r->ReportTitle(), target);
+
+        // The same name again: the question names the file with its extension; NIE writes
+        // nothing and opens the dialog again at that file.
+        ASSERT_TRUE(QFile(target).resize(1));
+        platform::ScriptedDialogs again;
+        again.answerText(tmp.file("zapis")).answerResult(shell::mrNo).cancel();
+        Commands::run(s.command);
+        ASSERT_EQ(again.asked().size(), 3u) << s.command;
+        EXPECT_EQ(again.asked()[1].text, platform::overwriteQuestion(target));
+        EXPECT_EQ(again.asked()[2].details.value("dir").toString(), target);
+        EXPECT_EQ(QFileInfo(target).size(), 1) << s.command;
     }
     // the first proposal came from the template the report was opened from
     EXPECT_EQ(ProposedSaveName(source, "rap"), tmp.file("zrodlo.rap"));
@@ -367,7 +380,7 @@ TEST(CommandForm, UndoAndRepeatOverTheRing)
     Commands::run("acRepeat");
     EXPECT_EQ(bands(), 3);
     EXPECT_EQ(d->NumberVersion(), 3);
-    EXPECT_EQ(d->GML().GetControl(0), r);
+    EXPECT_EQ(d->GML().GetControl(0), Commands::controls(r, "TQRBandExt").value(2)) << "the band brought back";
 }
 
 TEST(CommandForm, CopyPasteCutAndDeleteThroughTheCommands)
@@ -439,6 +452,101 @@ TEST(CommandForm, AlignmentMovesTheSelectionOntoTheAnchor)
     EXPECT_EQ(b->y(), a->y());
     Commands::run("acLeftAlign");
     EXPECT_EQ(b->x(), a->x());
+}
+
+TEST(CommandForm, EveryEditIsOneUndoStepAndTheInspectorShowsWhatTheStepMoved)
+{
+    ShownCommands s;
+    Commands::newReport();
+    TfrmRaportDesigner* d = ActiveReportDesigner();
+    ASSERT_TRUE(d);
+    TQuickRepExt* r = d->QuickRepExt();
+    QWidget* band = r->CreateQRControl("TQRBandExt", nullptr, 0, 0);
+    band->resize(600, 100);
+    QWidget* a = r->CreateQRControl("TQRLabelExt", band, 10, 5);
+    QWidget* b = r->CreateQRControl("TQRLabelExt", band, 200, 40);
+    d->SetAllEvents();
+    const int start = d->NumberVersion();
+    const auto click = [](QWidget* w, Qt::KeyboardModifiers mods = {}) {
+        QTest::mousePress(w, Qt::LeftButton, mods, {3, 3});
+        QTest::mouseRelease(w, Qt::LeftButton, mods, {3, 3});
+    };
+    // A drag of A, then the ribbon's "Do lewej krawędzi" on A and B: two steps.
+    QTest::mousePress(a, Qt::LeftButton, {}, {3, 3});
+    QTest::mouseMove(a, {30, 13});
+    QTest::mouseMove(a, {53, 23});
+    QTest::mouseRelease(a, Qt::LeftButton, {}, {53, 23});
+    ASSERT_EQ(a->pos(), QPoint(60, 25));
+    click(a);
+    click(b, Qt::ShiftModifier);
+    ASSERT_EQ(d->GML().Count(), 2);
+    Commands::run("acLeftAlign");
+    EXPECT_EQ(b->x(), 60);
+    EXPECT_EQ(d->NumberVersion(), start + 2);
+
+    const auto named = [r](const char* name) { return qobject_cast<QWidget*>(r->FindComponent(name)->Object()); };
+    const QString nameA = AsComponent(a)->Name();
+    const QString nameB = AsComponent(b)->Name();
+    Commands::run("acUndo"); // the alignment only: B goes back, A stays where it was dragged
+    EXPECT_EQ(named(qPrintable(nameB))->x(), 200);
+    EXPECT_EQ(named(qPrintable(nameA))->pos(), QPoint(60, 25));
+    EXPECT_EQ(frmRepMenager().SelectedObject(), named(qPrintable(nameB)));
+    EXPECT_EQ(d->GML().GetControl(0), named(qPrintable(nameB)));
+    Commands::run("acUndo"); // the drag
+    EXPECT_EQ(named(qPrintable(nameA))->pos(), QPoint(10, 5));
+    EXPECT_EQ(frmRepMenager().SelectedObject(), named(qPrintable(nameA)));
+    Commands::run("acRepeat");
+    EXPECT_EQ(named(qPrintable(nameA))->pos(), QPoint(60, 25));
+    EXPECT_EQ(frmRepMenager().SelectedObject(), named(qPrintable(nameA)));
+
+    // The page from the ribbon: one step when it changes, none when it stays as it was.
+    const int before = d->NumberVersion();
+    Commands::run("acPageOrientationLandscape");
+    EXPECT_EQ(r->Page()->Orientation(), QR::poLandscape);
+    Commands::run("acPageOrientationLandscape");
+    EXPECT_EQ(d->NumberVersion(), before + 1);
+    Commands::run("acUndo");
+    EXPECT_EQ(r->Page()->Orientation(), QR::poPortrait);
+    EXPECT_EQ(frmRepMenager().SelectedObject(), r) << "no control changed: the report is shown";
+}
+
+TEST(CommandForm, APastedControlWhoseDataSetStayedBehindIsToldAbout)
+{
+    testsupport::TempDir tmp;
+    Commands c;
+    Commands::newReport();
+    TQuickRepExt* first = ActiveReportDesigner()->QuickRepExt();
+    auto* query = new TADOQuery;
+    query->SetName("qryKlienci");
+    ActiveReportDesigner()->AddDataSet(query);
+    QWidget* band = first->CreateQRControl("TQRBandExt", nullptr, 0, 0);
+    QWidget* text = first->CreateQRControl("TQRDBTextExt", band, 10, 5);
+    ASSERT_TRUE(text->setProperty("DataSet", QVariant::fromValue<TDataSet*>(query)));
+    ActiveReportDesigner()->GML().GrabControl(text);
+    Commands::run("acCopy");
+
+    Commands::newReport();
+    TfrmRaportDesigner* d = ActiveReportDesigner();
+    ASSERT_NE(d->QuickRepExt(), first);
+    QWidget* target = d->QuickRepExt()->CreateQRControl("TQRBandExt", nullptr, 0, 0);
+    d->GML().GrabControl(target);
+    platform::ScriptedDialogs script;
+    script.answerResult(shell::mrOk);
+    Commands::run("acPaste");
+    ASSERT_EQ(script.asked().size(), 1u);
+    const QWidget* pasted = d->GML().GetControl(0);
+    EXPECT_EQ(script.asked()[0].details.value("kind").toString(), "W");
+    EXPECT_EQ(script.asked()[0].text, "Źródła danych qryKlienci nie ma w tym raporcie: " + AsComponent(pasted)->Name()
+                                          + " wydrukuje się pusty.");
+
+    // A report with a data set of that name binds the copy to it, without a word.
+    auto* own = new TADOQuery;
+    own->SetName("qryKlienci");
+    d->AddDataSet(own);
+    d->GML().GrabControl(target);
+    Commands::run("acPaste");
+    EXPECT_EQ(script.asked().size(), 1u);
+    EXPECT_EQ(d->GML().GetControl(0)->property("DataSet").value<TDataSet*>(), own);
 }
 
 TEST(CommandForm, ZoomCommandsSetTheZoomAndTheStatusText)

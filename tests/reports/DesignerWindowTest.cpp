@@ -64,8 +64,10 @@ TEST(DesignerWindow, ShiftClickTogglesWithinOneBand)
     EXPECT_EQ(t.selection(), QList<QWidget*>({t.a, t.b}));
     Click(t.b, {3, 3}, Qt::ShiftModifier);
     EXPECT_EQ(t.selection(), QList<QWidget*>({t.a}));
+    EXPECT_EQ(frmRepMenager().SelectedObjects(), QList<QObject*>({t.a})) << "the inspector shows what stays";
     Click(t.a, {3, 3}, Qt::ShiftModifier); // the only selection: the report stands in
     EXPECT_EQ(t.selection(), QList<QWidget*>({t.report()}));
+    EXPECT_EQ(frmRepMenager().SelectedObject(), t.report());
     Click(t.report(), {5, 5}, Qt::ShiftModifier); // and the report stays selected
     EXPECT_EQ(t.selection(), QList<QWidget*>({t.report()}));
     Click(t.report(), {5, 5});
@@ -217,7 +219,10 @@ TEST(DesignerWindow, UndoAndRepeatWalkTheEditsBothWays)
     EXPECT_EQ(t.window->NumberVersion(), 1);
     for (TQRControl* control : t.report()->findChildren<TQRControl*>())
         EXPECT_TRUE(control->isVisible()) << control->Name().toStdString(); // restored controls are on screen
-    EXPECT_EQ(t.selection(), QList<QWidget*>({t.report()}));
+    // The control the undo moved is selected and shown in the inspector.
+    QWidget* moved = qobject_cast<QWidget*>(t.report()->FindComponent("Tekst_0")->Object());
+    EXPECT_EQ(t.selection(), QList<QWidget*>({moved}));
+    EXPECT_EQ(frmRepMenager().SelectedObject(), moved);
     t.window->UndoEdit();
     EXPECT_EQ(posOfA(), QPoint(10, 5));
     t.window->UndoEdit(); // nothing left to undo
@@ -384,6 +389,11 @@ TEST(DesignerWindow, CloseQuestion)
         {"TAK, new file without extension", {Result(mrYes), File(tmp.file("raport"))}, false, false, true},
         {"TAK, overwrite TAK", {Result(mrYes), File(file), Result(mrYes)}, true, false, true},
         {"TAK, overwrite NIE", {Result(mrYes), File(file), Result(mrNo)}, true, true, false},
+        {"TAK, name without extension of a report, overwrite NIE",
+         {Result(mrYes), File(tmp.file("raport")), Result(mrNo)},
+         true,
+         true,
+         false},
         {"TAK, file cannot be created", {Result(mrYes), File(missingDir), Result(mrOk)}, false, true, false},
         {"TAK, offline package, Anuluj at the synchronise question",
          {Result(mrYes), Result(mrCancel)},
@@ -428,7 +438,8 @@ TEST(DesignerWindow, CloseQuestion)
             EXPECT_FALSE(f.exists()) << c.name;
         }
         if (QString(c.name).contains("overwrite")) {
-            EXPECT_EQ(script.asked()[2].text, "Raport o podanej nazwie już istnieje, pokryć jego zawartość ? ");
+            EXPECT_EQ(script.asked()[2].text,
+                      "Raport o podanej nazwie już istnieje, pokryć jego zawartość ? \r\n" + file);
         }
         QFile::remove(target);
         if (t.window) {

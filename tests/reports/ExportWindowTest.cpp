@@ -10,6 +10,7 @@
 #include "reports/export/ExportWriters.h"
 #include "reports/export/QrExportDataSet.h"
 #include "reports/ReportClasses.h"
+#include "shell/ModalResult.h"
 #include "shell/fmain.h"
 #include <QFile>
 #include <QLocale>
@@ -332,7 +333,8 @@ TEST_F(ExportWindow, AFailedExportSaysSoOpensNothingAndShowsTheMainWindowAgain)
     // The disk is full once the new file would outgrow the old one.
     const QString result = testsupport::RunWithFileSizeLimit(former.size(), [&] {
         platform::ScriptedDialogs dialogs;
-        dialogs.answerText(path).answerResult(1);
+        // The file that is there is replaced after its question.
+        dialogs.answerText(path).answerResult(shell::mrYes).answerResult(1);
         const bool written = Window(*report).SetExportDataBase(dbXlsFormat, &main, false);
         QStringList asked;
         for (const platform::Question& q : dialogs.asked())
@@ -342,13 +344,13 @@ TEST_F(ExportWindow, AFailedExportSaysSoOpensNothingAndShowsTheMainWindowAgain)
             .arg(main.isVisible())
             .arg(asked.join(','), dialogs.asked().back().text);
     });
-    EXPECT_EQ(result,
-              "0 1 saveFile,message: Nie można zapisać pliku " + path + ": " + QString::fromLocal8Bit(strerror(EFBIG)));
+    EXPECT_EQ(result, "0 1 saveFile,message,message: Nie można zapisać pliku " + path + ": "
+                          + QString::fromLocal8Bit(strerror(EFBIG)));
     EXPECT_EQ(ReadText(path).toLatin1(), former);
 
     // A written spreadsheet shows the main window again too.
     platform::ScriptedDialogs dialogs;
-    dialogs.answerText(path).answerResult(1);
+    dialogs.answerText(path).answerResult(shell::mrYes);
     EXPECT_TRUE(Window(*report).SetExportDataBase(dbXlsFormat, &main, false));
     EXPECT_TRUE(ReadText(path).startsWith("<?xml"));
     EXPECT_TRUE(main.isVisible());

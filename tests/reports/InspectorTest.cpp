@@ -1,5 +1,6 @@
 // The property inspector on a real designer: its rows, values and lists, and values edited in it.
 #include "engine/generation/QRGenerator.h"
+#include "engine/model/QRBands.h"
 #include "engine/model/QRPage.h"
 #include "engine/output/QRPageDump.h"
 #include "platform/Dialogs.h"
@@ -242,6 +243,23 @@ TEST(Inspector, BandTypeChangedToDetailRepeatsPerRow)
     EXPECT_EQ(dump.count("band Pasek_0 rbDetail"), 3) << dump.toStdString();
     for (const char* title : {"Północ 23", "Północ 24", "Południe 24"})
         EXPECT_TRUE(dump.contains(QString::fromUtf8(title))) << title;
+}
+
+TEST(Inspector, AGroupsFooterListOffersGroupFooterBandsOnly)
+{
+    QWidget* group = nullptr;
+    QWidget* footer = nullptr;
+    Inspector t([&](TQuickRepExt& report) {
+        group = report.CreateQRControl("TQRGroupExt", nullptr, 0, 0);
+        footer = report.CreateQRControl("TQRBandExt", nullptr, 0, 200);
+        footer->setProperty("BandType", QVariant::fromValue(QR::rbGroupFooter));
+        report.CreateQRControl("TQRBandExt", nullptr, 0, 300)
+            ->setProperty("BandType", QVariant::fromValue(QR::rbDetail));
+    });
+    Inspector::click(group);
+    t.choose("Stopka grupy", "Pasek_1"); // neither the group itself nor a detail band is offered
+    EXPECT_EQ(t.listItems(), QStringList({"Pasek_1"}));
+    EXPECT_EQ(group->property("FooterBand").value<TQRCustomBand*>(), footer);
 }
 
 TEST(Inspector, RenamesTheCurrentControlOrShowsWhyNot)
@@ -570,9 +588,10 @@ TEST(Inspector, DeletedControlsLeaveTheGridAndUndoRefillsIt)
     Inspector::click(t.l1);
     t.window->DeleteSelectedControls();
     EXPECT_EQ(t.insp.SelectedObject(), t.band);
-    t.window->UndoEdit();
-    EXPECT_EQ(t.insp.SelectedObject(), t.report());
-    EXPECT_EQ(t.text("Strona"), "[A4(210x297),Orientacja pionowa]");
+    t.window->UndoEdit(); // the control brought back is shown
+    const QObject* back = t.report()->FindComponent("Tekst_0")->Object();
+    EXPECT_EQ(t.insp.SelectedObject(), back);
+    EXPECT_EQ(t.text("Nazwa"), "Tekst_0");
     EXPECT_GT(t.insp.ComponentBox()->findText("Tekst_0"), 0);
 }
 

@@ -227,6 +227,43 @@ TEST(ReportOperations, CtrlSAsksTheSaveRightBeforeWriting)
     shell::CurrentUserKey = -1;
 }
 
+TEST(ReportOperations, CtrlSReplacesAnotherReportOnlyAfterAQuestionNamingIt)
+{
+    testsupport::TempDir tmp;
+    testsupport::UsersDb db(tmp);
+    db.addUser({1, "JAN", "x", {}, 1, 1, 1});
+    db.open();
+    MainWithReports m;
+    m.logInAndShow("JAN", "x");
+    ASSERT_TRUE(OpenReportFile(WriteTwoBandReport(tmp.file("k.rap"))));
+    const QString other = tmp.file("grupy2.rap");
+    QFile f(other);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("another report");
+    f.close();
+    const auto content = [&] {
+        QFile in(other);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+    platform::ScriptedDialogs script;
+    // "grupy2" typed: the question names grupy2.rap; NIE brings the dialog back, which is cancelled.
+    script.answerText(tmp.file("grupy2")).answerResult(shell::mrNo).cancel();
+    QTest::keyClick(m.main.get(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(script.asked().size(), 3u);
+    EXPECT_EQ(script.asked()[1].kind, "message");
+    EXPECT_TRUE(script.asked()[1].text.contains(other)) << script.asked()[1].text.toStdString();
+    EXPECT_EQ(script.asked()[2].kind, "saveFile");
+    EXPECT_EQ(content(), "another report");
+    EXPECT_EQ(ActiveReportDesigner()->windowTitle(), tmp.file("k.rap"));
+    // TAK: the report is written there.
+    script.answerText(tmp.file("grupy2")).answerResult(shell::mrYes);
+    QTest::keyClick(m.main.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_NE(content(), "another report");
+    EXPECT_EQ(ActiveReportDesigner()->windowTitle(), other);
+    EXPECT_FALSE(QFile::exists(tmp.file("grupy2")));
+    shell::CurrentUserKey = -1;
+}
+
 TEST(ReportOperations, CtrlNOpensTheWizardsReportNumberedByTheOpenWindows)
 {
     testsupport::TempDir tmp;

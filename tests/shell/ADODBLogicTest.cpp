@@ -297,6 +297,17 @@ TEST_F(ADODBLogicTest, TablesIndexesAndFieldsOfAnAlias)
     Settings()->ReadIndexFields("", list);
     EXPECT_EQ(list.size(), 4);
 
+    // SQLite's own index of a key is shown by what it keys on; its real name stays the value.
+    datatest::Exec(sales, {"CREATE TABLE KODY (KOD VARCHAR(10) PRIMARY KEY, OPIS VARCHAR(40))"});
+    QStringList captions;
+    Settings()->GetIndexNames("KODY", list, &captions);
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_TRUE(list[0].startsWith("sqlite_autoindex_")) << list[0].toStdString();
+    EXPECT_EQ(captions, QStringList({"Klucz tabeli (KOD)"}));
+    const QString autoindex = list[0];
+    Settings()->ReadIndexFields(autoindex, list);
+    EXPECT_EQ(list, QStringList({"KOD"}));
+
     // A connection that cannot list indexes gives the one message.
     NewAlias("ZEPSUTY", "Provider=MSDASQL.1;Persist Security Info=True;Extended Properties=\"Driver=NoSuchDriver\"");
     Settings()->SetAlias("ZEPSUTY");

@@ -57,6 +57,23 @@ TEST(MessageDialog, ButtonSetsShowTheirButtonsAndKeepTheThirdCaption)
     EXPECT_EQ(f->windowTitle(), "TOLVIDAR RAPORT");
 }
 
+TEST(MessageDialog, OnlyATextTallerThanTheBoxHasAScrollBar)
+{
+    TKomunikat_form* f = TKomunikat_form::instance();
+    const QString threeLines = QString::fromUtf8("Plik /home/uzytkownik/raporty/grupy2.rap już istnieje.\r\n"
+                                                 "Czy zastąpić jego zawartość?");
+    QStringList many;
+    for (int i = 1; i <= 15; ++i)
+        many << QStringLiteral("Wiersz %1 komunikatu").arg(i);
+    for (const auto& [text, bar] : {std::pair{threeLines, false}, std::pair{many.join("\r\n"), true}}) {
+        f->prepare(text, "P", 6);
+        f->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f->scrollBarShown(), bar) << text.left(20).toStdString();
+        f->hide();
+    }
+}
+
 TEST(MessageDialog, KindLetterChoosesThePicture)
 {
     TKomunikat_form* f = TKomunikat_form::instance();

@@ -6,6 +6,7 @@
 #include "platform/Registry.h"
 #include "shell/Globals.h"
 #include "shell/Konfiguracja.h"
+#include "shell/ModalResult.h"
 #include "shell/fmain.h"
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRadioButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using testsupport::TempDir;
@@ -170,7 +172,7 @@ TEST(StartDir, TheFolderIsKeptInQuotesAndSelectedWhenTheWindowOpens)
         shell::TfrmStartDir w;
         EXPECT_EQ(w.SelectedFolder(), home.path()); // nothing stored: the home folder
         w.SelectFolder(folder);
-        EXPECT_EQ(w.Edit1->text(), "Raporty firmy");
+        EXPECT_EQ(w.Edit1->text(), folder);
         w.SpeedButton2Click();
     }
     EXPECT_EQ(platform::Registry::readString(platform::RegistryRoot::CurrentUser, "Software\\PELWARTH\\PATH", "rap"),
@@ -206,5 +208,26 @@ TEST(StartDir, TheFolderIsKeptInQuotesAndSelectedWhenTheWindowOpens)
     // A start folder that is gone counts as none.
     shell::ReportsStartDir = home.file("usunięty");
     EXPECT_EQ(startOf(false, {}), home.path());
+    shell::ReportsStartDir.clear();
+    {
+        // A path typed into the box is the folder chosen; one that is no folder is refused.
+        const QString typed = home.file("Inne raporty");
+        ASSERT_TRUE(QDir().mkpath(typed));
+        shell::TfrmStartDir w;
+        w.show();
+        platform::ScriptedDialogs dialogs;
+        dialogs.answerResult(shell::mrOk);
+        w.Edit1->setText(home.file("brak"));
+        w.SpeedButton2Click();
+        ASSERT_EQ(dialogs.asked().size(), 1u);
+        EXPECT_EQ(dialogs.asked()[0].text, "Folder " + home.file("brak") + " nie istnieje.");
+        EXPECT_EQ(shell::ReportsStartDir, QString());
+        w.Edit1->clear();
+        QTest::keyClicks(w.Edit1, "~/Inne raporty");
+        EXPECT_EQ(w.SelectedFolder(), typed) << "the tree follows the path typed";
+        QTest::keyClick(w.Edit1, Qt::Key_Return);
+        EXPECT_EQ(shell::ReportsStartDir, typed);
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+    }
     shell::ReportsStartDir.clear();
 }

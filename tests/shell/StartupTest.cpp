@@ -87,7 +87,16 @@ TEST(Startup, QtsOwnDialogsSpeakPolish)
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Anuluj");
     EXPECT_NE(QCoreApplication::translate("QFileDialog", "Save As"), "Save As");
     EXPECT_NE(QCoreApplication::translate("QPrintDialog", "Print"), "Print");
+    // What Qt's translation lacks comes from the program's own texts; the rest stays Qt's.
+    EXPECT_EQ(QCoreApplication::translate("QPrintSettingsOutput", "Pages"), "Strony");
+    EXPECT_EQ(QCoreApplication::translate("QPrintPropertiesWidget", "Advanced"), "Zaawansowane");
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), "Szukaj w:");
     qDeleteAll(qApp->findChildren<QTranslator*>());
+    // A session that names no language shows Qt's dialogs in Polish; one that names one keeps it.
+    for (const char* none : {"", "C", "POSIX", "C.UTF-8"})
+        EXPECT_FALSE(SessionNamesALanguage(none)) << none;
+    for (const char* language : {"pl_PL.UTF-8", "en_US.UTF-8", "de"})
+        EXPECT_TRUE(SessionNamesALanguage(language)) << language;
 }
 
 TEST(Startup, EveryWindowShowsTheProgramsIcon)

@@ -287,15 +287,17 @@ bool TQRPreviewWindow::Print()
 
 bool TQRPreviewWindow::Export()
 {
+    // The format is the type chosen in the dialog; the name carries its extension.
+    int type = 1;
     const QString file = platform::getSaveFileName(this, QStringLiteral("Eksport raportu"), QString(),
-                                                   QStringLiteral("PDF (*.pdf);;CSV (*.csv);;HTML (*.html *.htm)"));
+                                                   QStringLiteral("PDF (*.pdf);;CSV (*.csv);;HTML (*.html *.htm)"),
+                                                   &type);
     if (file.isEmpty())
         return false;
-    const QString ext = QFileInfo(file).suffix().toLower();
     try {
-        if (ext == QLatin1String("csv"))
+        if (type == 2)
             ExportToCsv(*FReport, file);
-        else if (ext == QLatin1String("html") || ext == QLatin1String("htm"))
+        else if (type == 3)
             ExportToHtml(*FReport, file);
         else
             ExportToPdf(*FReport, file);

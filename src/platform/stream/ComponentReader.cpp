@@ -350,7 +350,10 @@ QVariant Convert(const QMetaProperty& p, const Value& v, const QString& prop)
 
 class Builder {
 public:
-    explicit Builder(TComponent* scope) : FScope(scope) {}
+    explicit Builder(TComponent* scope, std::vector<TMissingReference>* missing = nullptr, bool resetRoot = false)
+        : FScope(scope), FMissing(missing), FResetRoot(resetRoot)
+    {
+    }
 
     ~Builder()
     {
@@ -426,8 +429,34 @@ private:
             Create(child, raw);
     }
 
+    // Gives obj the values of proto for every published property, nested objects included;
+    // references and collections end empty as in a new object.
+    static void ResetTo(QObject& obj, const QObject& proto, bool isComponent)
+    {
+        for (const QMetaProperty& p : PublishedProperties(obj.metaObject())) {
+            if (!p.isStored() || !p.isReadable() || (isComponent && qstrcmp(p.name(), "Name") == 0))
+                continue;
+            if (IsObjectProperty(p)) {
+                QObject* value = p.read(&obj).value<QObject*>();
+                QObject* protoValue = p.read(&proto).value<QObject*>();
+                if (auto* collection = qobject_cast<TCollection*>(value))
+                    collection->Clear();
+                else if (value && !AsComponent(value) && protoValue)
+                    ResetTo(*value, *protoValue, false);
+                else if (p.isWritable() && value != protoValue && (!protoValue || AsComponent(protoValue)))
+                    p.write(&obj, QVariant(p.metaType(), &protoValue));
+                continue;
+            }
+            if (p.isWritable() && p.read(&obj) != p.read(&proto))
+                p.write(&obj, p.read(&proto));
+        }
+    }
+
     void Commit(const Node& node)
     {
+        if (FResetRoot && TClassRegistry::Instance().IsRegistered(FRoot->ClassName()))
+            if (const std::unique_ptr<TComponent> proto = TClassRegistry::Instance().Create(FRoot->ClassName()))
+                ResetTo(*FRoot->Object(), *proto->Object(), true);
         FRoot->SetComponentState(csLoading, true);
         FRoot->Object()->setObjectName(node.name);
         for (auto& write : FDeferred)
@@ -455,10 +484,17 @@ private:
             found = FRoot;
         if (!found && FScope)
             found = FScope->Name().compare(f.name, Qt::CaseInsensitive) == 0 ? FScope : FScope->FindComponent(f.name);
-        if (!found)
-            return; // a reference to a component that is not there stays empty
-        QObject* obj = found->Object();
         const QMetaObject* wanted = f.prop.metaType().metaObject();
+        if (!found) {
+            // a reference to a component that is not there stays empty
+            if (FMissing) {
+                const TComponent* owner = AsComponent(f.target);
+                FMissing->push_back({owner ? owner->Name() : f.target->objectName(), QString::fromLatin1(f.prop.name()),
+                                     f.name, wanted});
+            }
+            return;
+        }
+        QObject* obj = found->Object();
         if (wanted && !obj->metaObject()->inherits(wanted))
             return;
         f.prop.write(f.target, QVariant(f.prop.metaType(), &obj));
@@ -548,6 +584,8 @@ private:
     }
 
     TComponent* FScope;
+    std::vector<TMissingReference>* FMissing;
+    bool FResetRoot;
     TComponent* FRoot = nullptr;
     QSet<QString> FNames;
     std::vector<Created> FCreated;
@@ -582,10 +620,11 @@ Node Parse(const QByteArray& bytes, qsizetype* consumed = nullptr)
     return node;
 }
 
-std::unique_ptr<TComponent> ReadNew(const Node& node, TComponent* scope)
+std::unique_ptr<TComponent> ReadNew(const Node& node, TComponent* scope,
+                                    std::vector<TMissingReference>* missing = nullptr)
 {
     std::unique_ptr<TComponent> root = TClassRegistry::Instance().Create(node.className);
-    Builder(scope).ReadInto(node, *root);
+    Builder(scope, missing).ReadInto(node, *root);
     return root;
 }
 
@@ -594,6 +633,11 @@ std::unique_ptr<TComponent> ReadNew(const Node& node, TComponent* scope)
 void ReadRootComponent(const QByteArray& bytes, TComponent& root)
 {
     Builder(nullptr).ReadInto(Parse(bytes), root);
+}
+
+void ReadRootComponentWhole(const QByteArray& bytes, TComponent& root)
+{
+    Builder(nullptr, nullptr, true).ReadInto(Parse(bytes), root);
 }
 
 void ReadRootComponent(QIODevice& device, TComponent& root)
@@ -605,13 +649,13 @@ void ReadRootComponent(QIODevice& device, TComponent& root)
     Builder(nullptr).ReadInto(node, root);
 }
 
-std::unique_ptr<TComponent> ReadComponent(QIODevice& device, TComponent* scope)
+std::unique_ptr<TComponent> ReadComponent(QIODevice& device, TComponent* scope, std::vector<TMissingReference>* missing)
 {
     qint64 start = 0;
     qsizetype consumed = 0;
     const Node node = Parse(ReadRest(device, start), &consumed);
     SkipTo(device, start, consumed);
-    return ReadNew(node, scope);
+    return ReadNew(node, scope, missing);
 }
 
 std::unique_ptr<TComponent> ReadComponentFromBytes(const QByteArray& bytes, TComponent* scope)

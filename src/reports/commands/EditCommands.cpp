@@ -78,7 +78,7 @@ void RegisterEditCommands(gui::TActionList& list)
     };
     for (const auto& [name, align] : alignments)
         list.add(QString::fromLatin1(name), [align = align](QObject*) {
-            OnActiveDesigner([align](TfrmRaportDesigner& d) { d.GML().SetAlign(align); });
+            OnActiveDesigner([align](TfrmRaportDesigner& d) { d.AlignSelection(align); });
         });
     list.add(QStringLiteral("acDelete"),
              [](QObject*) { OnActiveDesigner([](TfrmRaportDesigner& d) { d.DeleteSelectedControls(); }); });

@@ -11,22 +11,27 @@
 
 namespace {
 
-void pageDialog()
+// A change of the page is one undo step of the designer.
+void onPage(const std::function<void(TQuickRepExt*)>& change)
 {
     if (TQuickRepExt* report = ActiveReport()) {
-        ShowPageDialog(report, shell::frmMain());
+        if (TfrmRaportDesigner* designer = ActiveReportDesigner())
+            designer->EditStep([&] { change(report); });
+        else
+            change(report);
         frmRepMenager().CheckClassesPage();
     }
     RepaintMainWindow();
 }
 
+void pageDialog()
+{
+    onPage([](TQuickRepExt* report) { ShowPageDialog(report, shell::frmMain()); });
+}
+
 void orientation(int index)
 {
-    if (TQuickRepExt* report = ActiveReport()) {
-        SetPageOrientation(report, index, shell::frmMain());
-        frmRepMenager().CheckClassesPage();
-    }
-    RepaintMainWindow();
+    onPage([index](TQuickRepExt* report) { SetPageOrientation(report, index, shell::frmMain()); });
 }
 
 void choiceMenu(QObject* sender, const char* name)

@@ -89,12 +89,10 @@ void saveAs(const SaveKind& kind)
     QString title = report->ReportTitle().isEmpty() ? designer->windowTitle() : report->ReportTitle();
     if (kind.stripBanner)
         title = shell::StripBannerTexts(title);
-    QString fileName = platform::getSaveFileName(shell::frmMain(), QString(), ProposedSaveName(title, kind.letters),
-                                                 kind.filter);
+    const QString fileName = platform::getSaveFileName(shell::frmMain(), QString(),
+                                                       ProposedSaveName(title, kind.letters), kind.filter);
     if (fileName.isEmpty())
         return;
-    if (QFileInfo(fileName).suffix().isEmpty())
-        fileName += QLatin1Char('.') + kind.letters;
     RepaintMainWindow();
     try {
         const OverrideCursor wait;
@@ -132,12 +130,12 @@ void saveRemoteDS()
     const bool isPackage = QFileInfo(name).suffix().compare(QLatin1String("OLP"), Qt::CaseInsensitive) == 0;
     try {
         if (!isPackage || !QFileInfo::exists(name)) {
-            QString fileName = platform::getSaveFileName(shell::frmMain(), QString(), name,
-                                                         QStringLiteral("PELWARTH formatka (*.olp)|*.olp"));
+            // Packages are never overwritten: an existing name is refused below, not asked about.
+            const QString fileName = platform::getSaveFileName(shell::frmMain(), QString(), name,
+                                                               QStringLiteral("PELWARTH formatka (*.olp)|*.olp"),
+                                                               nullptr, platform::Overwrite::CallerAsks);
             if (fileName.isEmpty())
                 return;
-            if (QFileInfo(fileName).suffix().isEmpty())
-                fileName += QStringLiteral(".olp");
             RepaintMainWindow();
             const OverrideCursor wait;
             if (report->Verify(fileName, 1) != 0) {

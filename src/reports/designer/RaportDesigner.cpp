@@ -2,6 +2,7 @@
 // operations that the commands call.
 #include "reports/designer/RaportDesigner.h"
 #include "engine/design/QRDesignText.h"
+#include "engine/model/QRBands.h"
 #include "engine/model/QRChart.h"
 #include "platform/Log.h"
 #include "platform/OverrideCursor.h"
@@ -14,6 +15,7 @@
 #include "shell/MainHooks.h"
 #include <QChildEvent>
 #include <QEvent>
+#include <QHash>
 #include <QPointer>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -48,6 +50,28 @@ QWidget* ChartControlOf(QObject* object)
     QObject* parent = object->parent();
     const TComponent* c = AsComponent(parent);
     return c && c->ClassName() == QLatin1String("TQRChartExt") ? static_cast<QWidget*>(parent) : nullptr;
+}
+
+// Each control of the report by its name, with what a user can change of it: its stream and
+// the control it sits on. A band's place and width follow the page and the bands above it and
+// are left out.
+QHash<QString, QByteArray> ControlStates(TQuickRepExt& report)
+{
+    const TPropertySkip bandPlace = [](const QObject& object, const char* property) {
+        return qobject_cast<const TQRCustomBand*>(&object)
+               && (qstrcmp(property, "Top") == 0 || qstrcmp(property, "Left") == 0 || qstrcmp(property, "Width") == 0);
+    };
+    QHash<QString, QByteArray> states;
+    for (TComponent* c : report.Components()) {
+        const auto* control = qobject_cast<QWidget*>(c->Object());
+        if (!control)
+            continue;
+        QByteArray state = WriteComponentToBytes(*c, bandPlace);
+        if (const TComponent* parent = AsComponent(control->parentWidget()))
+            state += parent->Name().toUtf8();
+        states.insert(c->Name().toUpper(), state);
+    }
+    return states;
 }
 
 } // namespace
@@ -317,14 +341,48 @@ void SaveUndoSnapshot(TfrmRaportDesigner* designer)
         designer->SaveUndoSnapshot();
 }
 
+void TfrmRaportDesigner::EditStep(const std::function<void()>& edit)
+{
+    QByteArray before;
+    try {
+        before = WriteComponentToBytes(*FQuickRepExt);
+    } catch (...) {
+        platform::LogDropped(lcReports, "report not kept before an edit; the edit goes on");
+    }
+    const auto keep = [&] {
+        try {
+            if (!before.isEmpty() && WriteComponentToBytes(*FQuickRepExt) != before)
+                FUndo.SaveSnapshot([&] { return before; });
+        } catch (...) {
+            platform::LogDropped(lcReports, "undo step of an edit not kept");
+        }
+        update();
+    };
+    try {
+        edit();
+    } catch (...) {
+        keep();
+        throw;
+    }
+    keep();
+}
+
+void TfrmRaportDesigner::AlignSelection(TControlAlign align)
+{
+    EditStep([&] { FGML->SetAlign(align); });
+    frmRepMenager().Refresh();
+}
+
 void TfrmRaportDesigner::RestoreSnapshot(int index)
 {
+    QHash<QString, QByteArray> before;
     try {
         FGML->GrabControl(FQuickRepExt);
         frmRepMenager().SetSelectedObject(FQuickRepExt);
+        before = ControlStates(*FQuickRepExt);
         setUpdatesEnabled(false);
         FQuickRepExt->ClearQuickRep();
-        ReadRootComponent(FUndo.Stream(index), *FQuickRepExt);
+        ReadRootComponentWhole(FUndo.Stream(index), *FQuickRepExt);
         ShowReportControls();
         SetAllEvents();
     } catch (...) {
@@ -332,10 +390,42 @@ void TfrmRaportDesigner::RestoreSnapshot(int index)
         // The report keeps what could be read.
     }
     setUpdatesEnabled(true);
+    // The controls the step changed (moved, resized, edited, brought back) are selected, so that
+    // the inspector shows what the undo or repeat did; bands only when no other control changed.
+    QList<QWidget*> changed;
+    QList<QWidget*> changedBands;
+    try {
+        const QHash<QString, QByteArray> after = ControlStates(*FQuickRepExt);
+        for (TComponent* c : FQuickRepExt->Components()) {
+            auto* control = qobject_cast<QWidget*>(c->Object());
+            const QString key = c->Name().toUpper();
+            if (!control || !after.contains(key) || before.value(key) == after.value(key))
+                continue;
+            (qobject_cast<TQRCustomBand*>(control) ? changedBands : changed).append(control);
+        }
+    } catch (...) {
+        platform::LogDropped(lcReports, "controls changed by an undo not found");
+    }
+    if (changed.isEmpty())
+        changed = changedBands;
+    QList<QObject*> selection;
+    for (QWidget* control : changed) {
+        if (selection.isEmpty())
+            FGML->GrabControl(control);
+        else
+            FGML->Add(control);
+        selection.append(control);
+    }
     FGML->SetState(gmsSelected);
     FGML->UpdatePosition();
-    // The inspector shows the report as it was read back.
-    frmRepMenager().Refresh();
+    TfrmRepMenager& inspector = frmRepMenager();
+    if (selection.isEmpty()) {
+        // The inspector shows the report as it was read back.
+        inspector.Refresh();
+    } else {
+        inspector.SetSelectedObjects(selection);
+        FScroll->ensureWidgetVisible(changed.first());
+    }
     update();
 }
 

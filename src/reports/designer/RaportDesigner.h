@@ -7,6 +7,7 @@
 #include "reports/designer/UndoRing.h"
 #include <QPoint>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QScrollArea;
@@ -59,9 +60,15 @@ public:
     // Brings back the edit the last undo took away.
     void RepeatEdit();
 
+    // Runs an edit as one undo step: the report as it was before is kept when the edit changed it.
+    void EditStep(const std::function<void()>& edit);
+    // Aligns the selected controls (the ribbon's and the palette's commands) as one undo step.
+    void AlignSelection(TControlAlign align);
+
     // Undo ring.
     void SaveUndoSnapshot();
-    // Reads snapshot index back into the report; failures leave what was read.
+    // Reads snapshot index back into the report; failures leave what was read. The controls the
+    // snapshot changed become the selection, shown in the inspector (the report when none did).
     void RestoreSnapshot(int index);
     int NumberVersion() const { return FUndo.NumberVersion(); }
     void SetNumberVersion(int index) { FUndo.SetNumberVersion(index); }

@@ -16,7 +16,6 @@
 #include "shell/ModalResult.h"
 #include "shell/QrSlave.h"
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -26,7 +25,7 @@
 namespace {
 
 const QString MessageTitle = QStringLiteral("TOLVIDAR RAPORT");
-const QString SaveFilter = QStringLiteral("PELWARTH raport (*.rap);;PELWARTH szablon raport (*.szb)");
+const QString SaveFilter = QStringLiteral("PELWARTH raport (*.rap)|*.rap|PELWARTH szablon raport (*.szb)|*.szb");
 
 void ShowMainToolBars(bool visible)
 {
@@ -52,19 +51,7 @@ QString BracketedPath(const QString& text)
 // asked by the designer itself.
 QString AskSaveFileName(QWidget* parent, const QString& asked)
 {
-    const QString fileName = platform::fileDialogStart(asked);
-    const platform::Question q{QStringLiteral("saveFile"),
-                               QString(),
-                               {},
-                               {{QStringLiteral("dir"), fileName}, {QStringLiteral("filter"), SaveFilter}}};
-    QString chosen = platform::ask(q, [&] {
-                         const QString f = QFileDialog::getSaveFileName(parent, QString(), fileName, SaveFilter,
-                                                                        nullptr, QFileDialog::DontConfirmOverwrite);
-                         return platform::Answer{f.isEmpty() ? 0 : 1, f, {}};
-                     }).text;
-    if (!chosen.isEmpty() && QFileInfo(chosen).suffix().isEmpty())
-        chosen += QStringLiteral(".rap");
-    return chosen;
+    return platform::getSaveFileName(parent, QString(), asked, SaveFilter, nullptr, platform::Overwrite::CallerAsks);
 }
 
 } // namespace
@@ -288,9 +275,11 @@ bool TfrmRaportDesigner::SaveWithDialog()
     const QString fileName = AskSaveFileName(this, windowTitle());
     if (fileName.isEmpty())
         return false;
+    // The question names the file that would be replaced.
     if (QFileInfo::exists(fileName)
         && shell::ShowMessageDialog(MessageTitle,
-                                    QStringLiteral("Raport o podanej nazwie już istnieje, pokryć jego zawartość ? "),
+                                    QStringLiteral("Raport o podanej nazwie już istnieje, pokryć jego zawartość ? ")
+                                        + QStringLiteral("\r\n") + fileName,
                                     QStringLiteral("P"), 6)
                != shell::mrYes)
         return false;

@@ -223,6 +223,10 @@ void TfrmRaportDesigner::ControlMouseUp(QObject* sender, TMouseButton button, TS
         QGuiApplication::restoreOverrideCursor();
         FMoveCursor = false;
     }
+    // A control a Shift-click took out of the selection hands the inspector what stays selected
+    // (the report when it was the only one).
+    if (S && !FGML->IsGrabbed(S) && FGML->Count() > 0)
+        S = FGML->GetControl(FGML->Count() - 1);
     inspector.SetSelectedObject(S);
     FRDState = rdsNormal;
     FocusRect = false;

@@ -97,10 +97,7 @@ void TfrmAligin::AlignSelection(int tag)
     if (!designer)
         return;
     try {
-        const QWidget* first = designer->GML().GetControl(0);
-        if (first && first != designer->QuickRepExt())
-            designer->SaveUndoSnapshot();
-        designer->GML().SetAlign(static_cast<TControlAlign>(tag));
+        designer->AlignSelection(static_cast<TControlAlign>(tag));
     } catch (...) {
         shell::ReportException();
     }

@@ -137,14 +137,10 @@ QVariant CellValue(const platform::FieldDef& def, const QVariant& raw)
     }
 }
 
-// Asks for the file to write; a name without an extension gets the default one.
-QString AskExportFile(QWidget* parent, const QString& fileName, const QString& extension, const QString& filter,
-                      int* filterIndex = nullptr)
+// Asks for the file to write: the name carries the extension of the type chosen.
+QString AskExportFile(QWidget* parent, const QString& fileName, const QString& filter, int* filterIndex = nullptr)
 {
-    QString chosen = platform::getSaveFileName(parent, QString(), fileName, filter, filterIndex);
-    if (!chosen.isEmpty() && QFileInfo(chosen).suffix().isEmpty())
-        chosen += QLatin1Char('.') + extension;
-    return chosen;
+    return platform::getSaveFileName(parent, QString(), fileName, filter, filterIndex);
 }
 
 void OpenExported(const QString& fileName)
@@ -156,8 +152,7 @@ void OpenExported(const QString& fileName)
 // What the copy export writes for a format.
 struct TCopyTarget {
     const char* fileName;
-    const char* extension;
-    const char* filter;
+    const char* filter; // its first extension is added to a name without it
     TExportFileKind kind;
     bool titles;           // the grid's fixed row is written by the RTF and Excel writers only
     bool overActiveWindow; // the dialog opens over the application's active window
@@ -168,11 +163,11 @@ const TCopyTarget* CopyTarget(TDataBaseExportFormat format)
 {
     using K = TExportFileKind;
     static const TCopyTarget targets[] = {
-        {"docExport.rtf", "doc", "Format rtf (*.rtf)|*.rtf|", K::Rtf, true, false, false},
-        {"xlsExport.xls", "xls", "MS Excel (*.xls)|*.xls|", K::Spreadsheet, true, false, true},
-        {"htmlExport.html", "html", "Format HTML(*.html)|*.html", K::Html, false, true, false},
-        {"csvExport.csv", "csv", "Format CSV (*.csv;*.txt)|*.csv;*.txt", K::Csv, false, false, false},
-        {"xmlExport.xml", "xml", "XML files (*.xml)|*.xml", K::Xml, true, false, false},
+        {"docExport.rtf", "Format rtf (*.rtf)|*.rtf|", K::Rtf, true, false, false},
+        {"xlsExport.xls", "MS Excel (*.xls)|*.xls|", K::Spreadsheet, true, false, true},
+        {"htmlExport.html", "Format HTML(*.html)|*.html", K::Html, false, true, false},
+        {"csvExport.csv", "Format CSV (*.csv;*.txt)|*.csv;*.txt", K::Csv, false, false, false},
+        {"xmlExport.xml", "XML files (*.xml)|*.xml", K::Xml, true, false, false},
     };
     switch (format) {
     case dbDocFormat:
@@ -363,8 +358,7 @@ bool TQrExportDataSetForm::SetExportDataBase(TDataBaseExportFormat DataBaseExpor
         QString fileName;
         if (copied)
             fileName = AskExportFile(target->overActiveWindow ? QApplication::activeWindow() : ActiveFormHandle,
-                                     QString::fromLatin1(target->fileName), QString::fromLatin1(target->extension),
-                                     QString::fromLatin1(target->filter));
+                                     QString::fromLatin1(target->fileName), QString::fromLatin1(target->filter));
         if (!fileName.isEmpty()) {
             {
                 const OverrideCursor wait;
@@ -388,7 +382,7 @@ void TQrExportDataSetForm::btSaveClick()
     try {
         int filterIndex = 2;
         const QString fileName = AskExportFile(
-            this, QStringLiteral("DBGridExport.doc"), QStringLiteral("doc"),
+            this, QStringLiteral("DBGridExport.doc"),
             QStringLiteral("MS Word (*.doc)|*.doc|MS Excel (*.xls)|*.xls|HTML (*.htm;*.html)|*.htm;"
                            "*.html|CSV (*.csv;*.txt)|*.csv;*.txt|XML files (*.xml)|*.xml"),
             &filterIndex);

@@ -1,5 +1,6 @@
 // Editing values in the inspector: the editor of a row (typing, a word or object list, a "..."
 // editor, the frame panel) and writing a value into every selected object after an undo snapshot.
+#include "engine/model/QRBands.h"
 #include "engine/model/QRGraphics.h"
 #include "platform/Log.h"
 #include "platform/OverrideCursor.h"
@@ -383,6 +384,12 @@ void TfrmRepMenager::EditPropertyWithList(const TRow& row)
                 items.append({field, nullptr});
         } else {
             report->GetQRBandsList(items);
+            // A group's footer is a group-footer band, never the group itself or a detail band.
+            if (p.name == QLatin1String("FooterBand"))
+                items.removeIf([this](const TNamedObject& item) {
+                    const auto* band = qobject_cast<const TQRCustomBand*>(item.object);
+                    return !band || band == FSelectedObject || band->BandType() != QR::rbGroupFooter;
+                });
             if (p.typeName == QLatin1String("TComponent"))
                 items.append({report->Name(), report});
         }

@@ -185,12 +185,16 @@ void TfrmDataSet::FillIndexTree()
     QTreeWidgetItem* root = NewNode(TableName, TablePicture);
     tvIndexDefs->addTopLevelItem(root);
     QStringList names;
+    QStringList captions;
     try {
-        shell::Settings()->GetIndexNames(TableName, names);
+        shell::Settings()->GetIndexNames(TableName, names, &captions);
     } catch (const std::exception& e) {
         shell::TADOLogic::ShowErrorMessage(e);
     }
-    for (const QString& name : names)
-        root->addChild(NewNode(name, IndexPicture));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        QTreeWidgetItem* node = NewNode(captions.value(i, names.at(i)), IndexPicture);
+        node->setData(0, Qt::UserRole, names.at(i)); // the index's own name
+        root->addChild(node);
+    }
     root->setExpanded(true);
 }

@@ -206,7 +206,7 @@ void TfrmDataSet::CreateTableDataSet()
     table->BeforeOpen = LoginBeforeOpen;
     table->SetTableName(TableName);
     if (QTreeWidgetItem* node = tvIndexDefs->currentItem())
-        table->SetIndexName(node->parent() ? node->text(0) : QString());
+        table->SetIndexName(node->parent() ? node->data(0, Qt::UserRole).toString() : QString());
     if (IsDetail()) {
         try {
             QStringList masterFields, detailFields;

@@ -457,8 +457,9 @@ void TfrmDataSet::EditDataSet(TDataSet* dataSet)
 bool TfrmDataSet::FillIndexCombo()
 {
     QStringList names;
+    QStringList captions;
     try {
-        shell::Settings()->GetIndexNames(TableName, names);
+        shell::Settings()->GetIndexNames(TableName, names, &captions);
     } catch (...) {
         shell::ReportException();
         return false;
@@ -466,7 +467,8 @@ bool TfrmDataSet::FillIndexCombo()
     const QSignalBlocker block(cbIndex);
     cbIndex->clear();
     cbIndex->addItem(QStringLiteral("(wszystkie pola)"));
-    cbIndex->addItems(names);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        cbIndex->addItem(captions.value(i, names.at(i)), names.at(i));
     lbTableFields->clear();
     if (TDataSet* master = FirstTickedMaster()) {
         try {
@@ -490,7 +492,8 @@ void TfrmDataSet::IndexChanged()
         return;
     QStringList fields;
     try {
-        shell::Settings()->ReadIndexFields(cbIndex->currentText(), fields);
+        const QVariant name = cbIndex->currentData();
+        shell::Settings()->ReadIndexFields(name.isValid() ? name.toString() : cbIndex->currentText(), fields);
     } catch (const EAbort&) {
         return;
     } catch (const std::exception& e) {

@@ -253,12 +253,10 @@ void TfrmDataSet::OpenSQL()
 void TfrmDataSet::SaveSQL()
 {
     int filterIndex = 1;
-    QString file = platform::getSaveFileName(this, QStringLiteral("Zapisanie zapytania SQL"), QString(),
-                                             QStringLiteral("Skrypt SQL (*.SQL)|*.sql"), &filterIndex);
+    const QString file = platform::getSaveFileName(this, QStringLiteral("Zapisanie zapytania SQL"), QString(),
+                                                   QStringLiteral("Skrypt SQL (*.SQL)|*.sql"), &filterIndex);
     if (file.isEmpty())
         return;
-    if (!file.contains(u'.'))
-        file += QStringLiteral(".sql");
     const OverrideCursor wait;
     try {
         platform::writeFileAtomically(file, memSQL->toPlainText().toUtf8());
