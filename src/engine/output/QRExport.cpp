@@ -105,25 +105,25 @@ private:
 
 const QString kPdfNotMade = QStringLiteral("nie udało się utworzyć dokumentu PDF");
 
-// How many threads draw a PDF: a long report's pages are shared out among them and the document
-// made of their parts at the end. One for each core this process may run on, up to four: one
-// writer keeps up with generation on pages of plain texts, but what Qt draws (formatted texts,
-// charts) takes far longer.
-int PdfWorkers(int asked)
+// How many threads draw a PDF, unless the caller asks for a number: one, and more (up to one for
+// each core this process may run on, at most four) only while finished pages wait for writers
+// that draw without pause (TQROutputThread). Where one writer keeps up with generation, more
+// would only cost processor time (each learns its fonts' glyphs apart, and wakes for pages).
+TQRWorkers PdfWorkers(int asked)
 {
     if (asked > 0)
-        return asked;
+        return {asked, asked};
     cpu_set_t cores;
     CPU_ZERO(&cores);
     const int count = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores)
                                                                       : int(std::thread::hardware_concurrency());
-    return std::clamp(count, 1, 4);
+    return {1, std::clamp(count, 1, 4)};
 }
 
 // Draws the report's pages as PDF on `workers` threads while `run` goes on (generation, or
 // nothing for a finished report): each thread writes its pages' contents into a part beside
 // the file (and what Qt draws into a second one), and the document is made of the parts.
-void WritePdf(const TQRPreparedReport& report, ExportFile& file, int workers,
+void WritePdf(const TQRPreparedReport& report, ExportFile& file, TQRWorkers workers,
               const std::function<void(TQROutputThread&)>& run)
 {
     struct Worker {
@@ -132,13 +132,12 @@ void WritePdf(const TQRPreparedReport& report, ExportFile& file, int workers,
         std::unique_ptr<TQRPdfPageWriter> writer;
     };
     TQRPdfShared shared;
-    std::vector<Worker> threads(static_cast<size_t>(workers));
-    for (Worker& w : threads)
-        w.content = std::make_unique<ExportFile>(file.Name());
+    std::vector<Worker> threads(static_cast<size_t>(std::max(workers.start, workers.most)));
     TQROutputThread output(
         report,
         [&](TQRPageFeed& feed) {
             Worker& w = threads[size_t(feed.Worker())];
+            w.content = std::make_unique<ExportFile>(file.Name());
             WriteBuffer buffer(w.content->device());
             std::unique_ptr<WriteBuffer> qtBuffer;
             w.writer = std::make_unique<TQRPdfPageWriter>(report, shared, feed.Worker(), buffer, [&]() -> QIODevice& {
@@ -172,6 +171,8 @@ void WritePdf(const TQRPreparedReport& report, ExportFile& file, int workers,
     std::vector<TQRPdfPart> parts;
     int pages = 0;
     for (const Worker& w : threads) {
+        if (!w.content)
+            break; // no more threads joined
         if (!w.writer)
             throw EQRError(platform::FileWriteError(file.Name(), kPdfNotMade).message());
         parts.push_back({w.writer.get(), w.content->TemporaryName(), w.qt ? w.qt->TemporaryName() : QString()});
@@ -188,9 +189,7 @@ void WritePdf(const TQRPreparedReport& report, ExportFile& file, int workers,
 void ExportToPdf(const TQRPreparedReport& report, const QString& fileName, int workers)
 {
     ExportFile file(fileName);
-    // A short report is not worth sharing out.
-    const int runs = (report.PageCount() + TQRPageFeed::kRun - 1) / TQRPageFeed::kRun;
-    WritePdf(report, file, workers > 0 ? workers : std::min(PdfWorkers(0), std::max(1, runs)), [](TQROutputThread&) {});
+    WritePdf(report, file, PdfWorkers(workers), [](TQROutputThread&) {});
     file.commit();
 }
 

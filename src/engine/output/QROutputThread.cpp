@@ -1,11 +1,36 @@
 #include "engine/output/QROutputThread.h"
 #include "engine/output/QRPreparedReport.h"
 #include <algorithm>
+#include <chrono>
+#include <ctime>
+
+namespace {
+
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+double WallMs()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
 
 bool TQRPageFeed::Next(TQRPreparedPage& page, int& index)
 {
-    while (FWorkers > 1 && (FNext / kRun) % FWorkers != FWorker)
-        ++FNext;
+    if (FClaim) {
+        if (FRunLeft == 0) {
+            FNext = FClaim() * kRun;
+            FRunLeft = kRun;
+        }
+    } else {
+        while (FWorkers > 1 && (FNext / kRun) % FWorkers != FWorker)
+            ++FNext;
+    }
     if (!FReport.WaitForPage(FNext, FStop))
         return false;
     if (!FReport.TakeHandedOver(FNext, page))
@@ -20,38 +45,79 @@ bool TQRPageFeed::Next(TQRPreparedPage& page, int& index)
             return false;
     }
     index = FNext++;
+    if (FRunLeft > 0)
+        --FRunLeft;
     return true;
 }
 
-TQROutputThread::TQROutputThread(const TQRPreparedReport& report, Body body, int workers) : FReport(report)
+TQROutputThread::TQROutputThread(const TQRPreparedReport& report, Body body, int workers)
+    : TQROutputThread(report, std::move(body), TQRWorkers{std::max(1, workers), std::max(1, workers)})
 {
-    workers = std::max(1, workers);
-    for (int w = 0; w < workers; ++w)
-        FThreads.emplace_back([this, body, w, workers] {
-            TQRPageFeed feed(FReport, FStop, w, workers);
-            try {
-                body(feed);
-            } catch (...) {
-                {
-                    std::lock_guard lock(FErrorLock);
-                    if (!FError)
-                        FError = std::current_exception();
-                }
-                FFailed = true;
-                Cancel();
+}
+
+TQROutputThread::TQROutputThread(const TQRPreparedReport& report, Body body, TQRWorkers workers)
+    : FReport(report), FBody(std::move(body)), FWorkers(workers)
+{
+    FWorkers.start = std::max(1, FWorkers.start);
+    FWorkers.most = std::max(FWorkers.start, FWorkers.most);
+    FShared = FWorkers.most > FWorkers.start;
+    FThreads.reserve(size_t(FWorkers.most));
+    std::lock_guard lock(FThreadsLock);
+    for (int w = 0; w < FWorkers.start; ++w)
+        Join(w);
+}
+
+void TQROutputThread::Join(int worker)
+{
+    FThreads.emplace_back([this, worker] {
+        Pace pace{ThreadCpuMs(), WallMs()};
+        TQRPageFeed feed(FReport, FStop, worker, FShared ? 1 : FWorkers.start,
+                         FShared ? std::function<int()>([this, &pace] { return Claim(pace); })
+                                 : std::function<int()>());
+        try {
+            FBody(feed);
+        } catch (...) {
+            {
+                std::lock_guard lock(FErrorLock);
+                if (!FError)
+                    FError = std::current_exception();
             }
-            // Whatever ended the output, generation waits for it no more (a worker ends
-            // otherwise only once the report has).
-            FReport.StopHandOver();
-        });
+            FFailed = true;
+            Cancel();
+        }
+        // Whatever ended the output, generation waits for it no more (a worker ends
+        // otherwise only once the report has).
+        FReport.StopHandOver();
+    });
+}
+
+int TQROutputThread::Claim(Pace& pace)
+{
+    const int run = FNextRun.fetch_add(1);
+    const double cpu = ThreadCpuMs(), wall = WallMs();
+    if (wall - pace.wall < kPaceMs)
+        return run;
+    // Finished pages that no thread has taken yet, while this one drew without pause.
+    const int waiting = FReport.PageCount() - (run + 1) * TQRPageFeed::kRun;
+    if (waiting >= kJoinAt && cpu - pace.cpu >= (wall - pace.wall) / 2) {
+        std::lock_guard lock(FThreadsLock);
+        if (int(FThreads.size()) < FWorkers.most && !FStop)
+            Join(int(FThreads.size()));
+    }
+    pace = {cpu, wall};
+    return run;
+}
+
+int TQROutputThread::Workers() const
+{
+    std::lock_guard lock(FThreadsLock);
+    return int(FThreads.size());
 }
 
 TQROutputThread::~TQROutputThread()
 {
     Cancel();
-    for (std::thread& thread : FThreads)
-        if (thread.joinable())
-            thread.join();
+    Finish(false);
 }
 
 void TQROutputThread::Cancel()
@@ -62,9 +128,23 @@ void TQROutputThread::Cancel()
 
 void TQROutputThread::Finish()
 {
-    for (std::thread& thread : FThreads)
-        if (thread.joinable())
-            thread.join();
-    if (FError)
+    Finish(true);
+}
+
+void TQROutputThread::Finish(bool rethrow)
+{
+    // A thread joins only while another runs: once all that were there have ended, none comes.
+    for (size_t i = 0;; ++i) {
+        std::thread* thread = nullptr;
+        {
+            std::lock_guard lock(FThreadsLock);
+            if (i >= FThreads.size())
+                break;
+            thread = &FThreads[i];
+        }
+        if (thread->joinable())
+            thread->join();
+    }
+    if (rethrow && FError)
         std::rethrow_exception(FError);
 }
