@@ -12,6 +12,8 @@ namespace {
 
 // Other work the machine may do while a time of its own is judged, in cores.
 constexpr double kQuiet = 0.5;
+// The share of its cores' time other work may take while sides are compared on them.
+constexpr double kShared = 0.1;
 // The confidence the interval of a median must have.
 constexpr double kConfidence = 0.85;
 
@@ -160,6 +162,9 @@ int Judge::Finish()
         else if ((f.kind == Kind::Cpu || f.kind == Kind::Wall) && machine > kQuiet)
             state = QStringLiteral("busy"),
             why = QStringLiteral("machine not quiet: other work took %1 cores").arg(Number(machine));
+        else if (f.kind == Kind::CpuRatio && ourCores > kShared * cores)
+            state = QStringLiteral("busy"),
+            why = QStringLiteral("its cores not free: other work took %1 of %2").arg(Number(ourCores)).arg(cores);
         else if (wall && cores - ourCores < f.cores - 0.1)
             state = QStringLiteral("busy"),
             why =

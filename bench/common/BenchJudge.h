@@ -4,6 +4,8 @@
 //  - its rounds agree: the median's confidence interval from the ranks of the rounds (at least
 //    85 % sure) is at most 10 % of the median wide, so that two runs agree within 10 %;
 //    otherwise the machine is too noisy for it;
+//  - sides compared on processor time need their cores to themselves: other work took at most
+//    a tenth of the time of the cores the benchmark may use;
 //  - a time of its own (not a ratio of sides run side by side in the same rounds) needs a quiet
 //    machine: other work used at most half a core on average while the benchmark ran;
 //  - a figure that needs several cores needs them allowed, and a wall-clock one needs them free
@@ -47,7 +49,7 @@ struct Figure {
     QString unit = {};
     // Met also when the target lies within the median's confidence interval: for a requirement
     // of "no slower than" a side that may do the very same work, where only noise tells them apart.
-    bool noWorse = false;   // "ms", "MB/s"; empty for ratios
+    bool noWorse = false; // "ms", "MB/s"; empty for ratios
 };
 
 // The median of the values (the mean of the two middle ones for an even count).
