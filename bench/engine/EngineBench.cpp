@@ -16,8 +16,9 @@
 // engine, engine-grouped (the report with its ODBC data set, generated and written as PDF while
 // generation goes on, as many writers as the program chooses, on every core it may use);
 // engine-one-core (held to the baseline's core), engine-two-cores (held to two cores);
-// -one-writer, -four-writers (that many writers instead of the program's choice); preview (time
-// until the first page shows in the preview window).
+// export-two-cores (the PDF of the report generated before, as the preview exports it: its time
+// alone); -one-writer, -four-writers (that many writers instead of the program's choice);
+// preview (time until the first page shows in the preview window).
 #include "BenchData.h"
 #include "BenchJudge.h"
 #include "BenchReport.h"
@@ -188,10 +189,19 @@ int RunSide(const QString& side, const QString& db, const QString& out)
     timer.start();
     int pages = 0;
     qint64 ms = -1;
+    long long cpuBefore = 0;
     const bool grouped = side.contains(QLatin1String("grouped"));
     if (side.startsWith(QLatin1String("engine")))
         pages = Engine(db, out, grouped, writers);
-    else if (side.startsWith(QLatin1String("sqlite")))
+    else if (side.startsWith(QLatin1String("export"))) {
+        // The PDF of a finished report alone, as the preview exports it.
+        auto report = bench::BuildReport<TQuickRep>(db, grouped);
+        const auto prepared = PrepareReport(*report);
+        cpuBefore = bench::ProcessCpuMs();
+        timer.restart();
+        ExportToPdf(*prepared, out, writers);
+        pages = prepared->PageCount();
+    } else if (side.startsWith(QLatin1String("sqlite")))
         pages = Baseline(QStringLiteral("QSQLITE"), db, out, grouped);
     else if (side == QLatin1String("preview"))
         pages = FirstPage(db, ms);
@@ -199,8 +209,8 @@ int RunSide(const QString& side, const QString& db, const QString& out)
         return 2;
     if (ms < 0)
         ms = timer.elapsed();
-    std::printf("ms=%lld cpu=%lld peak=%ld pages=%d bytes=%lld\n", ms, bench::ProcessCpuMs(), bench::PeakMB(), pages,
-                out.isEmpty() ? 0LL : qint64(QFileInfo(out).size()));
+    std::printf("ms=%lld cpu=%lld peak=%ld pages=%d bytes=%lld\n", ms, bench::ProcessCpuMs() - cpuBefore,
+                bench::PeakMB(), pages, out.isEmpty() ? 0LL : qint64(QFileInfo(out).size()));
     return 0;
 }
 
@@ -297,6 +307,8 @@ int main(int argc, char** argv)
     judge.Declare({"engine.one_core.wall_ratio",     "wall time held to one core, engine / baseline",            Kind::WallRatio, true, 1.0});
     judge.Declare({"engine.two_cores.wall_vs_one",   "wall time on two cores, the program's writers / one (no slower)", Kind::WallRatio, true, 1.0, 2, {}, true});
     judge.Declare({"engine.two_cores.cpu_vs_one",    "processor time on two cores, the program's writers / one", Kind::CpuRatio,  true, 1.2, 2});
+    judge.Declare({"engine.export.two_cores.wall_vs_one", "a finished report's PDF on two cores, wall time, the program's writers / one (no slower)", Kind::WallRatio, true, 1.0, 2, {}, true});
+    judge.Declare({"engine.export.two_cores.cpu_vs_one", "a finished report's PDF on two cores, processor time, the program's writers / one", Kind::CpuRatio, true, 1.2, 2});
     judge.Declare({"engine.four_writers.pdf_size",   "PDF of four writers / of one writer",                      Kind::Amount,    true, 1.02});
     judge.Declare({"engine.grouped.cpu_ratio",       "grouped report, processor time, engine / baseline",        Kind::CpuRatio,  true, 1.0});
     judge.Declare({"engine.grouped.wall_ratio",      "grouped report, wall time, engine / baseline",             Kind::WallRatio, true, 0, 2});
@@ -314,7 +326,9 @@ int main(int argc, char** argv)
     QStringList sides = {"engine", "sqlite", "engine-one-core", "engine-grouped", "sqlite-grouped", "preview"};
     if (bench::Cores() >= 2)
         sides << "engine-two-cores"
-              << "engine-two-cores-one-writer";
+              << "engine-two-cores-one-writer"
+              << "export-two-cores"
+              << "export-two-cores-one-writer";
     std::map<QString, Result> got;
     bench::RunRounds(judge, least, 3 * least, [&](int round) {
         if (!Round(judge, round, sides, db, dir.path(), got))
@@ -331,6 +345,10 @@ int main(int argc, char** argv)
                       Ratio(got["engine-two-cores"].ms, got["engine-two-cores-one-writer"].ms));
             judge.Add("engine.two_cores.cpu_vs_one",
                       Ratio(got["engine-two-cores"].cpu, got["engine-two-cores-one-writer"].cpu));
+            judge.Add("engine.export.two_cores.wall_vs_one",
+                      Ratio(got["export-two-cores"].ms, got["export-two-cores-one-writer"].ms));
+            judge.Add("engine.export.two_cores.cpu_vs_one",
+                      Ratio(got["export-two-cores"].cpu, got["export-two-cores-one-writer"].cpu));
         }
         return true;
     });

@@ -18,7 +18,6 @@
 #include <ctime>
 #include <mutex>
 #include <numeric>
-#include <set>
 #include <thread>
 
 using namespace enginetest;
@@ -220,40 +219,51 @@ TEST(OutputFeed, MoreThreadsJoinOnlyWhilePagesWaitForThem)
     EXPECT_EQ(one.Workers(), 1);
 
     // A finished report's pages all wait for a thread that draws without pause (each page a
-    // millisecond of processor time): threads join, as many as allowed, and share them out.
+    // millisecond of processor time): another joins; it stays only while it pays for itself, as
+    // when two threads drawing at once make each page cost three times as much.
     TQRPreparedReport finished;
     finished.SetFinished(false);
     for (int i = 0; i < 300; ++i)
         finished.AddPage(plain);
     finished.SetFinished(true);
-    std::vector<int> pages;
-    std::set<int> workers;
-    TQROutputThread many(
-        finished,
-        [&](TQRPageFeed& feed) {
-            TQRPreparedPage page;
-            int index = 0;
-            while (feed.Next(page, index)) {
-                const auto cpuNs = [] {
-                    timespec t{};
-                    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-                    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-                };
-                for (const qint64 start = cpuNs(); cpuNs() - start < 1000000;) {
+    const auto spin = [](qint64 ns) {
+        const auto cpuNs = [] {
+            timespec t{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+        };
+        for (const qint64 start = cpuNs(); cpuNs() - start < ns;) {
+        }
+    };
+    for (const bool contended : {false, true}) {
+        SCOPED_TRACE(contended);
+        std::vector<int> pages;
+        std::atomic<int> drawing{0};
+        TQROutputThread many(
+            finished,
+            [&](TQRPageFeed& feed) {
+                TQRPreparedPage page;
+                int index = 0;
+                while (feed.Next(page, index)) {
+                    const bool together = ++drawing > 1;
+                    spin(contended && together ? 3000000 : 1000000);
+                    --drawing;
+                    std::lock_guard guard(lock);
+                    pages.push_back(index);
                 }
-                std::lock_guard guard(lock);
-                pages.push_back(index);
-                workers.insert(feed.Worker());
-            }
-        },
-        TQRWorkers{1, 3});
-    many.Finish();
-    EXPECT_EQ(many.Workers(), 3);
-    EXPECT_EQ(workers.size(), 3u);
-    std::sort(pages.begin(), pages.end());
-    std::vector<int> each(300);
-    std::iota(each.begin(), each.end(), 0);
-    EXPECT_EQ(pages, each);
+            },
+            TQRWorkers{1, 3});
+        many.Finish();
+        EXPECT_GE(many.Workers(), 2);
+        if (contended) {
+            EXPECT_EQ(many.Workers(), 2);
+            EXPECT_EQ(many.Left(), 1);
+        }
+        std::sort(pages.begin(), pages.end());
+        std::vector<int> each(300);
+        std::iota(each.begin(), each.end(), 0);
+        EXPECT_EQ(pages, each);
+    }
 }
 
 TEST(OutputFeed, PicturesAddedDuringOutputAreThereWithTheirPage)

@@ -107,8 +107,9 @@ const QString kPdfNotMade = QStringLiteral("nie udało się utworzyć dokumentu 
 
 // How many threads draw a PDF, unless the caller asks for a number: one, and more (up to one for
 // each core this process may run on, at most four) only while finished pages wait for writers
-// that draw without pause (TQROutputThread). Where one writer keeps up with generation, more
-// would only cost processor time (each learns its fonts' glyphs apart, and wakes for pages).
+// that draw without pause, and only those that then pay for themselves (TQROutputThread). Where
+// one writer keeps up with generation, or the cores are shared, more would only cost processor
+// time.
 TQRWorkers PdfWorkers(int asked)
 {
     if (asked > 0)

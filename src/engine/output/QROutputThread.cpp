@@ -24,7 +24,10 @@ bool TQRPageFeed::Next(TQRPreparedPage& page, int& index)
 {
     if (FClaim) {
         if (FRunLeft == 0) {
-            FNext = FClaim() * kRun;
+            const int run = FClaim();
+            if (run < 0)
+                return false;
+            FNext = run * kRun;
             FRunLeft = kRun;
         }
     } else {
@@ -62,6 +65,7 @@ TQROutputThread::TQROutputThread(const TQRPreparedReport& report, Body body, TQR
     FWorkers.most = std::max(FWorkers.start, FWorkers.most);
     FShared = FWorkers.most > FWorkers.start;
     FThreads.reserve(size_t(FWorkers.most));
+    FMark = FPreviousMark = {WallMs(), 0, 0};
     std::lock_guard lock(FThreadsLock);
     for (int w = 0; w < FWorkers.start; ++w)
         Join(w);
@@ -70,10 +74,10 @@ TQROutputThread::TQROutputThread(const TQRPreparedReport& report, Body body, TQR
 void TQROutputThread::Join(int worker)
 {
     FThreads.emplace_back([this, worker] {
-        Pace pace{ThreadCpuMs(), WallMs()};
+        const double cpu = ThreadCpuMs();
+        Drawer me{worker, 0, cpu, {WallMs(), cpu, 0}};
         TQRPageFeed feed(FReport, FStop, worker, FShared ? 1 : FWorkers.start,
-                         FShared ? std::function<int()>([this, &pace] { return Claim(pace); })
-                                 : std::function<int()>());
+                         FShared ? std::function<int()>([this, &me] { return Claim(me); }) : std::function<int()>());
         try {
             FBody(feed);
         } catch (...) {
@@ -91,20 +95,51 @@ void TQROutputThread::Join(int worker)
     });
 }
 
-int TQROutputThread::Claim(Pace& pace)
+int TQROutputThread::Claim(Drawer& me)
 {
-    const int run = FNextRun.fetch_add(1);
     const double cpu = ThreadCpuMs(), wall = WallMs();
-    if (wall - pace.wall < kPaceMs)
+    std::lock_guard lock(FPaceLock);
+    FDrawn.cpu += cpu - me.cpu;
+    me.cpu = cpu;
+    if (me.runs++ > 0)
+        ++FDrawn.runs;
+    if (me.index == FLeaving)
+        return -1;
+    const int run = FNextRun.fetch_add(1);
+    const auto since = [&](const Tally& t) { return Tally{wall - t.wall, FDrawn.cpu - t.cpu, FDrawn.runs - t.runs}; };
+    if (wall - FMark.wall >= kPaceMs) {
+        FPreviousMark = FMark;
+        FMark = {wall, FDrawn.cpu, FDrawn.runs};
+    }
+    // The thread that joined last, once settled, on trial; then judged.
+    if (FJoinedAt > 0 && FTrial.wall == 0 && wall - FJoinedAt >= kPaceMs)
+        FTrial = {wall, FDrawn.cpu, FDrawn.runs};
+    if (FTrial.wall > 0 && wall - FTrial.wall >= kTrialMs) {
+        const Tally after = since(FTrial);
+        const bool paid = after.runs > 0 && after.runs / after.wall >= kFaster * FBefore.runs / FBefore.wall
+                          && after.cpu / double(after.runs) <= kDearer * FBefore.cpu / double(FBefore.runs);
+        if (!paid) {
+            std::lock_guard threads(FThreadsLock);
+            FLeaving = int(FThreads.size()) - 1;
+        }
+        FJoinedAt = 0;
+        FTrial = {};
+    }
+    if (wall - me.pace.wall < kPaceMs)
         return run;
     // Finished pages that no thread has taken yet, while this one drew without pause.
     const int waiting = FReport.PageCount() - (run + 1) * TQRPageFeed::kRun;
-    if (waiting >= kJoinAt && cpu - pace.cpu >= (wall - pace.wall) / 2) {
-        std::lock_guard lock(FThreadsLock);
-        if (int(FThreads.size()) < FWorkers.most && !FStop)
+    const Tally before = since(FPreviousMark);
+    if (waiting >= kJoinAt && cpu - me.pace.cpu >= (wall - me.pace.wall) / 2 && FJoinedAt == 0 && FLeaving < 0
+        && before.runs >= 4) {
+        std::lock_guard threads(FThreadsLock);
+        if (int(FThreads.size()) < FWorkers.most && !FStop) {
+            FBefore = before;
+            FJoinedAt = wall;
             Join(int(FThreads.size()));
+        }
     }
-    pace = {cpu, wall};
+    me.pace = {wall, cpu, 0};
     return run;
 }
 
@@ -112,6 +147,12 @@ int TQROutputThread::Workers() const
 {
     std::lock_guard lock(FThreadsLock);
     return int(FThreads.size());
+}
+
+int TQROutputThread::Left() const
+{
+    std::lock_guard lock(FPaceLock);
+    return FLeaving >= 0 ? 1 : 0;
 }
 
 TQROutputThread::~TQROutputThread()

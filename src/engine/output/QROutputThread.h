@@ -53,13 +53,16 @@ public:
     // from memory. A worker that fails stops the others.
     TQROutputThread(const TQRPreparedReport& report, Body body, int workers = 1);
     // Starts `body` on `workers.start` threads; when `workers.most` is more, the threads take runs
-    // of pages as they come, and one more joins whenever a thread takes a run and finds at least
-    // kJoinAt finished pages waiting beyond it although it has drawn without pause (at least half
-    // of the time since it last looked, over kPaceMs or more): the drawing, not generation or a
-    // busy machine, holds the output back, and another thread pays for itself.
+    // of pages as they come, and more join while they pay for themselves. Another joins when a
+    // thread takes a run and finds at least kJoinAt finished pages waiting beyond it although it
+    // drew without pause (at least half the time since it last looked, kPaceMs or more ago): the
+    // drawing holds the output back, not generation or a busy machine. It stays only if, over
+    // kTrialMs once it settled, pages came at least kFaster times as fast as just before it came,
+    // at no more than kDearer times the processor time a page; otherwise it leaves at the end of
+    // its run, and no other joins.
     TQROutputThread(const TQRPreparedReport& report, Body body, TQRWorkers workers);
     static constexpr int kJoinAt = 16;
-    static constexpr double kPaceMs = 20;
+    static constexpr double kPaceMs = 20, kTrialMs = 40, kFaster = 1.1, kDearer = 1.2;
     // Cancels and waits for the threads.
     ~TQROutputThread();
     TQROutputThread(const TQROutputThread&) = delete;
@@ -71,17 +74,26 @@ public:
     bool Failed() const { return FFailed; }
     // Waits for the bodies to end and throws what the first failing one threw.
     void Finish();
-    // How many threads have drawn so far.
+    // How many threads have drawn so far, and how many of them left as they did not pay.
     int Workers() const;
+    int Left() const;
 
 private:
     void Finish(bool rethrow);
     void Join(int worker);
-    // Processor and wall milliseconds of a thread where it last looked at its pace.
-    struct Pace {
-        double cpu = 0, wall = 0;
+    // Processor time the threads drew for (milliseconds) and the runs they finished, at a moment.
+    struct Tally {
+        double wall = 0, cpu = 0;
+        long long runs = 0;
     };
-    int Claim(Pace& pace);
+    // One thread's own count.
+    struct Drawer {
+        int index = 0, runs = 0;
+        double cpu = 0; // its processor time at its last run
+        Tally pace;     // where it last looked at its pace
+    };
+    // The next run for the thread, or -1 when it leaves.
+    int Claim(Drawer& me);
 
     const TQRPreparedReport& FReport;
     std::atomic<bool> FStop{false};
@@ -92,6 +104,10 @@ private:
     TQRWorkers FWorkers;
     bool FShared = false;
     std::atomic<int> FNextRun{0};
+    mutable std::mutex FPaceLock;
+    Tally FDrawn, FMark, FPreviousMark, FBefore, FTrial;
+    double FJoinedAt = 0;
+    int FLeaving = -1;
     mutable std::mutex FThreadsLock;
     std::vector<std::thread> FThreads;
 };
