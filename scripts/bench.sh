@@ -63,8 +63,9 @@ calibrate)
   targets="$here/bench/targets.txt"
   new="$targets.new"
   {
-    echo "# The benchmarks' targets: figure, target. Written by scripts/bench.sh calibrate on $(date +%F)"
-    echo "# ($(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')): 1.3 times the"
+    echo "# The benchmarks' targets: figure, target. Written by scripts/bench.sh calibrate on $(date +%F), on"
+    echo "# cores $(grep Cpus_allowed_list /proc/self/status | cut -f2) of $(getconf _NPROCESSORS_ONLN)" \
+      "($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')): 1.3 times the"
     echo "# median of the two runs (at-least figures: divided by 1.3), never beyond the benchmark's"
     echo "# requirement; after each target the two medians. A figure missing here is judged on its"
     echo "# requirement alone, or not at all."

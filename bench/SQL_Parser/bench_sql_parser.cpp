@@ -1,7 +1,7 @@
 // Speed of the SQL tokenizer and statement parser on a generated corpus of SELECT texts (the
 // same every run), of the full parse with the list of tables read, in MB/s of this thread's
 // processor time; for texts of growing length, the parse and the clean-up per token (a tenfold
-// step of the length must not make a token cost 1.5 times as much); and the same statements
+// step of the length must not make a token cost 1.5 times as much, fitted over the sizes); and the same statements
 // through python3-sqlparse, both sides in processor time, side by side in every round. Every
 // figure is judged as BenchJudge.h says.
 #include "BenchData.h"
@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <malloc.h>
@@ -283,23 +284,29 @@ std::pair<double, double> SqlparseCpuSeconds(const QString& file, int repeats)
     return {lexer, parse};
 }
 
-// The largest growth of the cost per token over a tenfold step of the length, of the parse and
-// of the clean-up; printed size by size.
-std::pair<double, double> LargestSteps(const char* title, const std::map<int, Step>& series)
+// How the cost per token grows over a tenfold step of the length, of the parse and of the
+// clean-up: fitted over every size (least squares of its logarithm against the size's), so that a
+// size that happens to suit the caches does not pass for growth; printed size by size.
+std::pair<double, double> GrowthPerTenfold(const char* title, const std::map<int, Step>& series)
 {
-    double parse = 0, cleanUp = 0;
-    const Step* previous = nullptr;
     QString line = QStringLiteral("    %1, ns per token parsed/freed:").arg(QString::fromLatin1(title));
+    double n = 0, sx = 0, sxx = 0, sp = 0, sxp = 0, sc = 0, sxc = 0;
     for (const auto& [items, step] : series) {
         line += QStringLiteral(" %1: %2/%3").arg(items).arg(step.parse, 0, 'f', 1).arg(step.cleanUp, 0, 'f', 1);
-        if (previous) {
-            parse = std::max(parse, step.parse / previous->parse);
-            cleanUp = std::max(cleanUp, step.cleanUp / previous->cleanUp);
-        }
-        previous = &step;
+        const double x = std::log10(double(items)), p = std::log10(step.parse), c = std::log10(step.cleanUp);
+        n += 1;
+        sx += x;
+        sxx += x * x;
+        sp += p;
+        sxp += x * p;
+        sc += c;
+        sxc += x * c;
     }
     std::printf("%s\n", qPrintable(line));
-    return {parse, cleanUp};
+    const double d = n * sxx - sx * sx;
+    if (n < 2 || d <= 0)
+        return {0, 0};
+    return {std::pow(10, (n * sxp - sx * sp) / d), std::pow(10, (n * sxc - sx * sc) / d)};
 }
 
 } // namespace
@@ -320,10 +327,10 @@ int main(int argc, char** argv)
     judge.Declare({"sql_parser.tokenize",          "tokenizer over the corpus",                           Kind::Cpu,      false, 0, 1, "MB/s"});
     judge.Declare({"sql_parser.parse",             "full parse of each statement",                        Kind::Cpu,      false, 0, 1, "MB/s"});
     judge.Declare({"sql_parser.all_tables",        "full parse and the tables each statement reads",      Kind::Cpu,      false, 0, 1, "MB/s"});
-    judge.Declare({"sql_parser.in_list.parse",     "IN list, parse: largest tenfold step of the cost per token",          Kind::CpuRatio, true, 1.5});
-    judge.Declare({"sql_parser.in_list.clean_up",  "IN list, clean-up: largest tenfold step of the cost per token",       Kind::CpuRatio, true, 1.5});
-    judge.Declare({"sql_parser.growing.parse",     "growing SELECT, parse: largest tenfold step of the cost per token",   Kind::CpuRatio, true, 1.5});
-    judge.Declare({"sql_parser.growing.clean_up",  "growing SELECT, clean-up: largest tenfold step of the cost per token", Kind::CpuRatio, true, 1.5});
+    judge.Declare({"sql_parser.in_list.parse",     "IN list, parse: growth of the cost per token over a tenfold length",          Kind::CpuRatio, true, 1.5});
+    judge.Declare({"sql_parser.in_list.clean_up",  "IN list, clean-up: growth of the cost per token over a tenfold length",       Kind::CpuRatio, true, 1.5});
+    judge.Declare({"sql_parser.growing.parse",     "growing SELECT, parse: growth of the cost per token over a tenfold length",   Kind::CpuRatio, true, 1.5});
+    judge.Declare({"sql_parser.growing.clean_up",  "growing SELECT, clean-up: growth of the cost per token over a tenfold length", Kind::CpuRatio, true, 1.5});
     judge.Declare({"sql_parser.sqlparse.lexer",    "tokenizer's speed / sqlparse lexer's",                Kind::CpuRatio, false});
     judge.Declare({"sql_parser.sqlparse.parse",    "full parse's speed / sqlparse.parse's",               Kind::CpuRatio, false});
     // clang-format on
@@ -351,8 +358,8 @@ int main(int argc, char** argv)
     std::printf("\ntexts of growing length, each size the best of three passes a round:\n");
     bench::RunRounds(judge, least, 3 * least, [&](int round) {
         std::printf("  round %d:\n", round + 1);
-        const auto [inParse, inCleanUp] = LargestSteps("IN list", Series(InListText, 3));
-        const auto [growParse, growCleanUp] = LargestSteps("growing SELECT", Series(GrowingSelect, 3));
+        const auto [inParse, inCleanUp] = GrowthPerTenfold("IN list", Series(InListText, 3));
+        const auto [growParse, growCleanUp] = GrowthPerTenfold("growing SELECT", Series(GrowingSelect, 3));
         judge.Add("sql_parser.in_list.parse", inParse);
         judge.Add("sql_parser.in_list.clean_up", inCleanUp);
         judge.Add("sql_parser.growing.parse", growParse);
