@@ -26,6 +26,8 @@
 #include <thread>
 #include <sched.h>
 #include <optional>
+#include <cstring>
+#include <system_error>
 
 namespace {
 
@@ -128,8 +130,10 @@ void WritePdf(const TQRPreparedReport& report, ExportFile& file, TQRWorkers work
               const std::function<void(TQROutputThread&)>& run)
 {
     struct Worker {
-        // Temporaries beside the file, never put in its place; a failure names the file.
+        // Temporaries beside the file, never put in its place; a failure names the file. The
+        // buffers outlive the writer, whose Qt part writes into one of them until it ends.
         std::unique_ptr<ExportFile> content, qt;
+        std::unique_ptr<WriteBuffer> buffer, qtBuffer;
         std::unique_ptr<TQRPdfPageWriter> writer;
     };
     TQRPdfShared shared;
@@ -139,31 +143,37 @@ void WritePdf(const TQRPreparedReport& report, ExportFile& file, TQRWorkers work
         [&](TQRPageFeed& feed) {
             Worker& w = threads[size_t(feed.Worker())];
             w.content = std::make_unique<ExportFile>(file.Name());
-            WriteBuffer buffer(w.content->device());
-            std::unique_ptr<WriteBuffer> qtBuffer;
-            w.writer = std::make_unique<TQRPdfPageWriter>(report, shared, feed.Worker(), buffer, [&]() -> QIODevice& {
-                w.qt = std::make_unique<ExportFile>(file.Name());
-                qtBuffer = std::make_unique<WriteBuffer>(w.qt->device());
-                return *qtBuffer;
-            });
+            w.buffer = std::make_unique<WriteBuffer>(w.content->device());
+            w.writer = std::make_unique<TQRPdfPageWriter>(
+                report, shared, feed.Worker(), *w.buffer, [&w, &file]() -> QIODevice& {
+                    w.qt = std::make_unique<ExportFile>(file.Name());
+                    w.qtBuffer = std::make_unique<WriteBuffer>(w.qt->device());
+                    return *w.qtBuffer;
+                });
             const auto check = [&] {
                 w.content->check();
                 if (w.qt)
                     w.qt->check();
             };
-            TQRPreparedPage page;
-            int index = 0;
-            while (feed.Next(page, index)) {
-                w.writer->Draw(page, index);
+            try {
+                TQRPreparedPage page;
+                int index = 0;
+                while (feed.Next(page, index)) {
+                    w.writer->Draw(page, index);
+                    check();
+                }
+                const bool qtEnded = w.writer->Finish();
+                if (w.qtBuffer)
+                    w.qtBuffer->Flush();
+                w.buffer->Flush();
+                if (!qtEnded)
+                    w.qt->fail(kPdfNotMade);
                 check();
+            } catch (...) {
+                // Qt's writer ends in the thread that made it, while its buffer is still there.
+                w.writer->Finish();
+                throw;
             }
-            const bool qtEnded = w.writer->Finish();
-            if (qtBuffer)
-                qtBuffer->Flush();
-            buffer.Flush();
-            if (!qtEnded)
-                w.qt->fail(kPdfNotMade);
-            check();
         },
         workers);
     run(output);
@@ -185,12 +195,28 @@ void WritePdf(const TQRPreparedReport& report, ExportFile& file, TQRWorkers work
     file.check();
 }
 
+// WritePdf, with a lack of memory or of threads told like any other failure of the file.
+void WritePdfOrFail(const TQRPreparedReport& report, ExportFile& file, TQRWorkers workers,
+                    const std::function<void(TQROutputThread&)>& run)
+{
+    const auto failed = [&](int error) {
+        return EQRError(platform::FileWriteError(file.Name(), QString::fromLocal8Bit(strerror(error))).message());
+    };
+    try {
+        WritePdf(report, file, workers, run);
+    } catch (const std::bad_alloc&) {
+        throw failed(ENOMEM);
+    } catch (const std::system_error& e) {
+        throw failed(e.code().value());
+    }
+}
+
 } // namespace
 
 void ExportToPdf(const TQRPreparedReport& report, const QString& fileName, int workers)
 {
     ExportFile file(fileName);
-    WritePdf(report, file, PdfWorkers(workers), [](TQROutputThread&) {});
+    WritePdfOrFail(report, file, PdfWorkers(workers), [](TQROutputThread&) {});
     file.commit();
 }
 
@@ -208,7 +234,7 @@ bool GenerateToPdf(TQRGenerator& generator, const QString& fileName, int workers
         const std::function<void(const TQRGenerationProgress&)>& progress;
         ~Restore() { generator.OnProgress = progress; }
     } restore{generator, callerProgress};
-    WritePdf(*prepared, file, PdfWorkers(workers), [&](TQROutputThread& output) {
+    WritePdfOrFail(*prepared, file, PdfWorkers(workers), [&](TQROutputThread& output) {
         // A failed output stops generation at its next page.
         generator.OnProgress = [&](const TQRGenerationProgress& progress) {
             if (callerProgress)
