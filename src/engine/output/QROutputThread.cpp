@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <system_error>
 
 namespace {
 
@@ -66,9 +67,16 @@ TQROutputThread::TQROutputThread(const TQRPreparedReport& report, Body body, TQR
     FShared = FWorkers.most > FWorkers.start;
     FThreads.reserve(size_t(FWorkers.most));
     FMark = FPreviousMark = {WallMs(), 0, 0};
-    std::lock_guard lock(FThreadsLock);
-    for (int w = 0; w < FWorkers.start; ++w)
-        Join(w);
+    try {
+        std::lock_guard lock(FThreadsLock);
+        for (int w = 0; w < FWorkers.start; ++w)
+            Join(w);
+    } catch (...) {
+        // The threads that started end before the error goes on.
+        Cancel();
+        Finish(false);
+        throw;
+    }
 }
 
 void TQROutputThread::Join(int worker)
@@ -134,9 +142,14 @@ int TQROutputThread::Claim(Drawer& me)
         && before.runs >= 4) {
         std::lock_guard threads(FThreadsLock);
         if (int(FThreads.size()) < FWorkers.most && !FStop) {
-            FBefore = before;
-            FJoinedAt = wall;
-            Join(int(FThreads.size()));
+            try {
+                Join(int(FThreads.size()));
+                FBefore = before;
+                FJoinedAt = wall;
+            } catch (const std::system_error&) {
+                // No thread to be had: the ones there draw on, and none is asked for again.
+                FWorkers.most = int(FThreads.size());
+            }
         }
     }
     me.pace = {wall, cpu, 0};
