@@ -4,8 +4,8 @@
 #   scripts/bench.sh list           the benchmarks' names
 #   scripts/bench.sh NAME [ARGS]    one benchmark (a name as `list` gives it) with its arguments
 #   scripts/bench.sh calibrate      every benchmark twice, on a quiet machine; then writes
-#                                   bench/targets.txt: each figure's target 1.3 times the larger
-#                                   median of the two runs (at-least figures: the smaller / 1.3),
+#                                   bench/targets.txt: each figure's target 1.25 times the larger
+#                                   median of the two runs (at-least figures: the smaller / 1.25),
 #                                   never beyond the benchmark's own requirement, for the figures
 #                                   both runs measured and agree on within 10 %
 # Exit status (of a benchmark, and of `all`): 0 every target met; 1 a target missed; 2 a benchmark
@@ -65,15 +65,17 @@ calibrate)
   {
     echo "# The benchmarks' targets: figure, target. Written by scripts/bench.sh calibrate on $(date +%F), on"
     echo "# cores $(grep Cpus_allowed_list /proc/self/status | cut -f2) of $(getconf _NPROCESSORS_ONLN)" \
-      "($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')): 1.3 times the"
-    echo "# median of the two runs (at-least figures: divided by 1.3), never beyond the benchmark's"
-    echo "# requirement; after each target the two medians. A figure missing here is judged on its"
-    echo "# requirement alone, or not at all."
-    awk -F'\t' -v old="$targets" '
+      "($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')): 1.25 times the"
+    echo "# larger median of the two runs (at-least figures: the smaller divided by 1.25), so that 30 % slower"
+    echo "# misses; never beyond the benchmark's requirement; after each target the two medians. A figure"
+    echo "# missing here is judged on its requirement alone, or not at all."
+    awk -F'\t' -v old="$targets" -v cores="$(nproc)" '
       FNR == 1 { file++ }
       { seen[$1] = 1; state[file, $1] = $6 }
-      $6 == "ok" { median[file, $1] = $2; dir[$1] = $7; req[$1] = $8; what[$1] = $9; names[$1] = 1 }
+      $6 == "ok" || $6 == "other-cores" { median[file, $1] = $2; dir[$1] = $7; req[$1] = $8; what[$1] = $9; names[$1] = 1 }
       END {
+        printf "%-42s %-10d # the cores these targets were set on; timed figures are judged on as many\n", "machine.cores", cores
+        done["machine.cores"] = 1
         while ((getline line < old) > 0) {
           split(line, w, /[ \t]+/)
           if (line !~ /^#/ && w[1] != "") kept[w[1]] = line
@@ -83,8 +85,8 @@ calibrate)
           if (a == "" || b == "") { reason = "measured in one run only" }
           else if ((a > b ? a - b : b - a) > 0.10 * (a > b ? a : b)) { reason = sprintf("the runs disagree: %g and %g", a, b) }
           else {
-            if (dir[n] == "at-most") { t = 1.3 * (a > b ? a : b); if (req[n] > 0 && t > req[n]) t = req[n] }
-            else { t = (a < b ? a : b) / 1.3; if (req[n] > 0 && t < req[n]) t = req[n] }
+            if (dir[n] == "at-most") { t = 1.25 * (a > b ? a : b); if (req[n] > 0 && t > req[n]) t = req[n] }
+            else { t = (a < b ? a : b) / 1.25; if (req[n] > 0 && t < req[n]) t = req[n] }
             printf "%-42s %-10.4g # %g, %g: %s\n", n, t, a, b, what[n]
             done[n] = 1
             continue

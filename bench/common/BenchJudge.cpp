@@ -77,7 +77,8 @@ Spread SpreadOf(const std::vector<double>& rounds)
 
 Judge::Judge(const QString& benchmark) : FBenchmark(benchmark)
 {
-    QFile f(QStringLiteral(TOLVIDAR_BENCH_TARGETS));
+    const QString targets = qEnvironmentVariable("TOLVIDAR_BENCH_TARGETS");
+    QFile f(targets.isEmpty() ? QStringLiteral(TOLVIDAR_BENCH_TARGETS) : targets);
     if (f.open(QIODevice::ReadOnly | QIODevice::Text)) {
         QTextStream in(&f);
         while (!in.atEnd()) {
@@ -142,6 +143,9 @@ int Judge::Finish()
     if (!record.fileName().isEmpty())
         record.open(QIODevice::Append | QIODevice::Text);
     bool missed = false, notJudged = false;
+    // The cores the targets were set on: times move with them.
+    const auto setOnLine = FTargets.find(QString::fromLatin1(kCoresLine));
+    const int setOn = setOnLine == FTargets.end() ? 0 : int(setOnLine->second);
     for (const Entry& e : FFigures) {
         const Figure& f = e.figure;
         const Spread s = SpreadOf(e.rounds);
@@ -169,6 +173,10 @@ int Judge::Finish()
             state = QStringLiteral("busy"),
             why =
                 QStringLiteral("its %1 cores not free: other work took %2 of ours").arg(f.cores).arg(Number(ourCores));
+        else if (timed && setOn > 0 && setOn != GivenCores())
+            // Measured well, though not on the targets' cores: scripts/bench.sh calibrate takes it.
+            state = QStringLiteral("other-cores"),
+            why = QStringLiteral("its target was set on %1 cores, this run was given %2").arg(setOn).arg(GivenCores());
         double limit = 0;
         const auto target = FTargets.find(f.name);
         if (target != FTargets.end())

@@ -8,8 +8,10 @@
 //    a tenth of the time of the cores the benchmark may use;
 //  - a time of its own (not a ratio of sides run side by side in the same rounds) needs a quiet
 //    machine: other work used at most half a core on average while the benchmark ran;
+//  - a timed figure needs as many cores as its target was set on (kCoresLine);
 //  - a figure that needs several cores needs them allowed, and a wall-clock one needs them free
 //    of other work.
+// The targets come from bench/targets.txt, or the file TOLVIDAR_BENCH_TARGETS names.
 // A figure not judged says why, and the exit status says so (kNotJudged), so nobody reads it as
 // met. With TOLVIDAR_BENCH_RECORD naming a file, every figure is also appended to it as a line
 // of tab-separated fields (scripts/bench.sh calibrate sets the targets from them):
@@ -22,6 +24,10 @@
 #include <vector>
 
 namespace bench {
+
+// The line of bench/targets.txt that gives the number of cores its targets were set on: a timed
+// figure is judged only on as many.
+inline constexpr char kCoresLine[] = "machine.cores";
 
 // Exit statuses of every benchmark, and of scripts/bench.sh.
 enum Status : int {

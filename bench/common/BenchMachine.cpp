@@ -138,8 +138,19 @@ long PeakMB()
     return usage.ru_maxrss / 1024;
 }
 
+namespace {
+int givenCores = 0; // the cores allowed before HoldToCores
+}
+
+int GivenCores()
+{
+    return givenCores > 0 ? givenCores : Cores();
+}
+
 bool HoldToCores(int cores)
 {
+    if (givenCores == 0)
+        givenCores = Cores();
     cpu_set_t allowed, held;
     CPU_ZERO(&held);
     if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)

@@ -21,6 +21,8 @@ double LoadAverage();
 long long ProcessCpuMs();
 // Peak resident memory of this process, in megabytes.
 long PeakMB();
+// The cores this process was given, before any HoldToCores.
+int GivenCores();
 // Holds this process to its first `cores` allowed cores; false when it cannot.
 bool HoldToCores(int cores);
 
