@@ -108,11 +108,11 @@ private:
 const QString kPdfNotMade = QStringLiteral("nie udało się utworzyć dokumentu PDF");
 
 // How many threads draw a PDF, unless the caller asks for a number: one, and more (up to one for
-// each core this process may run on, at most four) only while finished pages wait for writers
-// that draw without pause, and only those that then pay for themselves (TQROutputThread). Where
-// one writer keeps up with generation, or the cores are shared, more would only cost processor
-// time.
-TQRWorkers PdfWorkers(int asked)
+// each core this process may run on that `others` threads, such as generation, leave, at most
+// four) only while finished pages wait for writers that draw without pause, and only those that
+// then pay for themselves (TQROutputThread). Where one writer keeps up with generation, or the
+// cores are shared, more would only cost processor time.
+TQRWorkers PdfWorkers(int asked, int others)
 {
     if (asked > 0)
         return {asked, asked};
@@ -120,7 +120,7 @@ TQRWorkers PdfWorkers(int asked)
     CPU_ZERO(&cores);
     const int count = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores)
                                                                       : int(std::thread::hardware_concurrency());
-    return {1, std::clamp(count, 1, 4)};
+    return {1, std::clamp(count - others, 1, 4)};
 }
 
 // Draws the report's pages as PDF on `workers` threads while `run` goes on (generation, or
@@ -216,7 +216,7 @@ void WritePdfOrFail(const TQRPreparedReport& report, ExportFile& file, TQRWorker
 void ExportToPdf(const TQRPreparedReport& report, const QString& fileName, int workers)
 {
     ExportFile file(fileName);
-    WritePdfOrFail(report, file, PdfWorkers(workers), [](TQROutputThread&) {});
+    WritePdfOrFail(report, file, PdfWorkers(workers, 0), [](TQROutputThread&) {});
     file.commit();
 }
 
@@ -234,7 +234,7 @@ bool GenerateToPdf(TQRGenerator& generator, const QString& fileName, int workers
         const std::function<void(const TQRGenerationProgress&)>& progress;
         ~Restore() { generator.OnProgress = progress; }
     } restore{generator, callerProgress};
-    WritePdfOrFail(*prepared, file, PdfWorkers(workers), [&](TQROutputThread& output) {
+    WritePdfOrFail(*prepared, file, PdfWorkers(workers, 1), [&](TQROutputThread& output) {
         // A failed output stops generation at its next page.
         generator.OnProgress = [&](const TQRGenerationProgress& progress) {
             if (callerProgress)
