@@ -1,20 +1,21 @@
-// Speed of the SQL tokenizer and statement parser on a generated corpus of
-// SELECT texts, of the full parse with the list of tables read, and, for
-// texts of growing length, of the parse and of the clean-up per token (exits
-// 1 when a tenfold step of the length makes a token cost 1.5 times as much);
-// then the same statements through python3-sqlparse, both sides in
-// processor time.
+// Speed of the SQL tokenizer and statement parser on a generated corpus of SELECT texts (the
+// same every run), of the full parse with the list of tables read, in MB/s of this thread's
+// processor time; for texts of growing length, the parse and the clean-up per token (a tenfold
+// step of the length must not make a token cost 1.5 times as much, fitted over the sizes); and the same statements
+// through python3-sqlparse, both sides in processor time, side by side in every round. Every
+// figure is judged as BenchJudge.h says.
 #include "BenchData.h"
-#include "BenchMachine.h"
+#include "BenchJudge.h"
 #include "SQL_Parser/AdvancedSQLParser.h"
 #include "SQL_Parser/SQLStatementPartList.h"
 #include "SQL_Parser/SelectSQLStatement.h"
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <benchmark/benchmark.h>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <malloc.h>
@@ -100,57 +101,46 @@ std::int64_t Walk(Parser& parser, const QString& text)
     return tokens;
 }
 
-void BM_TokenizeCorpus(benchmark::State& state)
+// This thread's processor time in seconds: other work on the machine does
+// not count, as it would in wall time.
+double ThreadSeconds()
 {
-    const QString& text = Corpus();
-    std::int64_t tokens = 0;
-    for (auto _ : state) {
-        TgaBasicSQLParser scanner;
-        tokens += Walk(scanner, text);
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * CorpusBytes());
-    state.SetItemsProcessed(tokens);
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
-BENCHMARK(BM_TokenizeCorpus)->Unit(benchmark::kMillisecond);
 
-void BM_ParseCorpus(benchmark::State& state)
+// Processor seconds of the best of `repeats` passes over the statements: the tokenizer over
+// their text, the full parse of each, or the full parse and then the names of the tables each
+// reads (as the offline packages use it).
+enum class Pass { Tokenize, Parse, AllTables };
+double BestCpuSeconds(const QStringList& statements, Pass pass, int repeats)
 {
-    const QStringList& statements = Statements();
-    std::int64_t tokens = 0;
-    for (auto _ : state) {
-        TgaAdvancedSQLParser parser;
-        for (const QString& s : statements) {
-            tokens += Walk(parser, s);
-        }
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * CorpusBytes());
-    state.SetItemsProcessed(tokens);
-}
-BENCHMARK(BM_ParseCorpus)->Unit(benchmark::kMillisecond);
-
-// The full parse as the offline packages use it: every statement parsed,
-// then the names of the tables it reads.
-void BM_ParseCorpusAllTables(benchmark::State& state)
-{
-    const QStringList& statements = Statements();
-    std::int64_t tokens = 0;
+    const QString text = pass == Pass::Tokenize ? statements.join(QString()) : QString();
+    double best = 1e30;
     std::int64_t tables = 0;
-    for (auto _ : state) {
-        TgaAdvancedSQLParser parser;
-        for (const QString& s : statements) {
-            tokens += Walk(parser, s);
-            TgaListOfSQLTokenLists* all = parser.CurrentStatement()->AllTables();
-            for (TdllNode* n = all->Head()->dllnNext; n != all->Tail(); n = n->dllnNext) {
-                tables += static_cast<TgaSQLTable*>(n->dllnData)->TableName().size() > 0;
+    for (int r = 0; r < repeats; ++r) {
+        const double start = ThreadSeconds();
+        if (pass == Pass::Tokenize) {
+            TgaBasicSQLParser scanner;
+            Walk(scanner, text);
+        } else {
+            TgaAdvancedSQLParser parser;
+            for (const QString& s : statements) {
+                Walk(parser, s);
+                if (pass != Pass::AllTables)
+                    continue;
+                TgaListOfSQLTokenLists* all = parser.CurrentStatement()->AllTables();
+                for (TdllNode* n = all->Head()->dllnNext; n != all->Tail(); n = n->dllnNext)
+                    tables += static_cast<TgaSQLTable*>(n->dllnData)->TableName().size() > 0;
             }
         }
+        best = std::min(best, ThreadSeconds() - start);
     }
-    benchmark::DoNotOptimize(tables);
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * CorpusBytes());
-    state.SetItemsProcessed(tokens);
-    state.counters["tables"] = benchmark::Counter(double(tables) / double(state.iterations()));
+    if (pass == Pass::AllTables && tables == 0)
+        std::printf("  no table read\n");
+    return best;
 }
-BENCHMARK(BM_ParseCorpusAllTables)->Unit(benchmark::kMillisecond);
 
 // "IN (...)": every token after IN goes to a parenthesised list of parts.
 class InListPartList : public TgaSQLStatementPartList {
@@ -201,15 +191,6 @@ QString NumberList(int items)
 QString InListText(int items)
 {
     return QStringLiteral("inlist * from t where x in (") + NumberList(items) + QStringLiteral(")\r\n");
-}
-
-// This thread's processor time in seconds: other work on the machine does
-// not count, as it would in wall time.
-double ThreadSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 // Parse and clean-up of one size of a series, in processor time per token.
@@ -280,77 +261,6 @@ QString GrowingSelect(int items)
     return s;
 }
 
-// Keeps the corpus benchmarks' MB/s for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const auto bytes = run.counters.find("bytes_per_second");
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred && bytes != run.counters.end())
-                MBps[run.benchmark_name()] = double(bytes->second) / 1e6;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> MBps;
-};
-
-// Time per token is flat when no tenfold step of the size makes it grow by
-// 1.5 times or more: work that is linear in the tokens, in time as well as
-// in steps.
-constexpr double kFlatStep = 1.5;
-
-bool ReportFlatness(const std::string& title, const std::map<int, double>& nsPerToken)
-{
-    bool flat = true;
-    double previous = 0;
-    for (const auto& [items, ns] : nsPerToken) {
-        const double step = previous > 0 ? ns / previous : 1.0;
-        std::printf("  %s, %6d items: %7.1f ns per token (x%.2f)\n", title.c_str(), items, ns, step);
-        if (step >= kFlatStep)
-            flat = false;
-        previous = ns;
-    }
-    if (!nsPerToken.empty()) {
-        const double ratio = nsPerToken.rbegin()->second / nsPerToken.begin()->second;
-        std::printf("  %s: largest against smallest x%.2f, every tenfold step under x%.1f: %s\n", title.c_str(), ratio,
-                    kFlatStep, flat ? "flat" : "NOT FLAT");
-    }
-    return flat;
-}
-
-bool ReportSeries(const char* title, const std::map<int, Step>& series)
-{
-    std::map<int, double> parse, cleanUp;
-    for (const auto& [items, step] : series) {
-        parse[items] = step.parse;
-        cleanUp[items] = step.cleanUp;
-    }
-    const bool parseFlat = ReportFlatness(std::string(title) + " parse", parse);
-    return ReportFlatness(std::string(title) + " clean-up", cleanUp) && parseFlat;
-}
-
-// Processor seconds of the best repeat: the tokenizer over the text, or the
-// full parse of each statement.
-double BestCpuSeconds(const QStringList& statements, bool parse, int repeats)
-{
-    const QString text = statements.join(QString());
-    double best = 1e30;
-    for (int r = 0; r < repeats; ++r) {
-        const double start = ThreadSeconds();
-        if (parse) {
-            TgaAdvancedSQLParser parser;
-            for (const QString& s : statements)
-                Walk(parser, s);
-        } else {
-            TgaBasicSQLParser scanner;
-            Walk(scanner, text);
-        }
-        best = std::min(best, ThreadSeconds() - start);
-    }
-    return best;
-}
-
 // Processor seconds of python3-sqlparse's best repeat over the file: its
 // lexer and its parse; 0 when it could not run.
 std::pair<double, double> SqlparseCpuSeconds(const QString& file, int repeats)
@@ -365,7 +275,6 @@ std::pair<double, double> SqlparseCpuSeconds(const QString& file, int repeats)
     }
     double lexer = 0, parse = 0;
     for (const QByteArray& line : python.readAll().split('\n')) {
-        std::printf("  %s\n", line.constData());
         const QList<QByteArray> words = line.split(' ');
         if (line.startsWith("lexer cpu ") && words.size() > 2)
             lexer = words[2].toDouble();
@@ -373,6 +282,31 @@ std::pair<double, double> SqlparseCpuSeconds(const QString& file, int repeats)
             parse = words[2].toDouble();
     }
     return {lexer, parse};
+}
+
+// How the cost per token grows over a tenfold step of the length, of the parse and of the
+// clean-up: fitted over every size (least squares of its logarithm against the size's), so that a
+// size that happens to suit the caches does not pass for growth; printed size by size.
+std::pair<double, double> GrowthPerTenfold(const char* title, const std::map<int, Step>& series)
+{
+    QString line = QStringLiteral("    %1, ns per token parsed/freed:").arg(QString::fromLatin1(title));
+    double n = 0, sx = 0, sxx = 0, sp = 0, sxp = 0, sc = 0, sxc = 0;
+    for (const auto& [items, step] : series) {
+        line += QStringLiteral(" %1: %2/%3").arg(items).arg(step.parse, 0, 'f', 1).arg(step.cleanUp, 0, 'f', 1);
+        const double x = std::log10(double(items)), p = std::log10(step.parse), c = std::log10(step.cleanUp);
+        n += 1;
+        sx += x;
+        sxx += x * x;
+        sp += p;
+        sxp += x * p;
+        sc += c;
+        sxc += x * c;
+    }
+    std::printf("%s\n", qPrintable(line));
+    const double d = n * sxx - sx * sx;
+    if (n < 2 || d <= 0)
+        return {0, 0};
+    return {std::pow(10, (n * sxp - sx * sp) / d), std::pow(10, (n * sxc - sx * sc) / d)};
 }
 
 } // namespace
@@ -383,28 +317,60 @@ int main(int argc, char** argv)
     // the kernel handing its pages back, which hides the parser's own cost.
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    std::printf("corpus: %lld statements, %.2f MB; %s\n", qlonglong(Statements().size()), double(CorpusBytes()) / 1e6,
-                qPrintable(bench::LoadText()));
-
+    // This process and sqlparse beside it on one core.
+    bench::HoldToCores(1);
+    QCoreApplication app(argc, argv);
+    const int least = argc > 1 ? std::atoi(argv[1]) : 5;
+    bench::Judge judge(QStringLiteral("bench_sql_parser"));
+    using bench::Kind;
+    // clang-format off
+    judge.Declare({"sql_parser.tokenize",          "tokenizer over the corpus",                           Kind::Cpu,      false, 0, 1, "MB/s"});
+    judge.Declare({"sql_parser.parse",             "full parse of each statement",                        Kind::Cpu,      false, 0, 1, "MB/s"});
+    judge.Declare({"sql_parser.all_tables",        "full parse and the tables each statement reads",      Kind::Cpu,      false, 0, 1, "MB/s"});
+    judge.Declare({"sql_parser.in_list.parse",     "IN list, parse: growth of the cost per token over a tenfold length",          Kind::CpuRatio, true, 1.5});
+    judge.Declare({"sql_parser.in_list.clean_up",  "IN list, clean-up: growth of the cost per token over a tenfold length",       Kind::CpuRatio, true, 1.5});
+    judge.Declare({"sql_parser.growing.parse",     "growing SELECT, parse: growth of the cost per token over a tenfold length",   Kind::CpuRatio, true, 1.5});
+    judge.Declare({"sql_parser.growing.clean_up",  "growing SELECT, clean-up: growth of the cost per token over a tenfold length", Kind::CpuRatio, true, 1.5});
+    judge.Declare({"sql_parser.sqlparse.lexer",    "tokenizer's speed / sqlparse lexer's",                Kind::CpuRatio, false});
+    judge.Declare({"sql_parser.sqlparse.parse",    "full parse's speed / sqlparse.parse's",               Kind::CpuRatio, false});
+    // clang-format on
+    const double mb = double(CorpusBytes()) / 1e6;
+    std::printf("corpus: %lld statements, %.2f MB\n", qlonglong(Statements().size()), mb);
     TgaAdvancedSQLParser::AddStatementClass(QStringLiteral("INLIST"), StatementClassOf<InListStatement>());
-    benchmark::Initialize(&argc, argv);
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
 
-    std::printf("\nsummary (processor time of this thread)\n");
-    for (const auto& [name, mb] : reporter.MBps)
-        std::printf("  %-28s %8.1f MB/s\n", name.c_str(), mb);
-    // A round of a series takes a fraction of a second; many rounds let each size find a quiet
-    // moment on a loaded machine.
-    constexpr int kRounds = 21;
-    bool flat = ReportSeries("IN list", Series(InListText, kRounds));
-    flat = ReportSeries("growing SELECT", Series(GrowingSelect, kRounds)) && flat;
+    // Each round: the best of three passes of the tokenizer, of two of each parse.
+    std::printf("\nthe corpus, processor time of this thread, the best of a round's passes:\n");
+    bench::RunRounds(judge, least, 3 * least, [&](int round) {
+        const double tokenize = mb / BestCpuSeconds(Statements(), Pass::Tokenize, 3);
+        const double parse = mb / BestCpuSeconds(Statements(), Pass::Parse, 2);
+        const double tables = mb / BestCpuSeconds(Statements(), Pass::AllTables, 2);
+        judge.Add("sql_parser.tokenize", tokenize);
+        judge.Add("sql_parser.parse", parse);
+        judge.Add("sql_parser.all_tables", tables);
+        std::printf("  round %d: tokenizer %.1f MB/s, parse %.1f MB/s, parse and tables %.1f MB/s\n", round + 1,
+                    tokenize, parse, tables);
+        std::fflush(stdout);
+        return true;
+    });
 
-    // Against python3-sqlparse over the same statements, processor time on both sides, in
-    // rounds: each round one run of sqlparse and the best of three here, side by side, and the
-    // median of the rounds' ratios, so the ratio holds while the machine's load changes.
-    // sqlparse is slow: a tenth of the corpus serves.
+    // A round of a series: each size its best of three passes (a pass takes a fraction of a
+    // second), the sizes in another order each pass.
+    std::printf("\ntexts of growing length, each size the best of three passes a round:\n");
+    bench::RunRounds(judge, least, 3 * least, [&](int round) {
+        std::printf("  round %d:\n", round + 1);
+        const auto [inParse, inCleanUp] = GrowthPerTenfold("IN list", Series(InListText, 3));
+        const auto [growParse, growCleanUp] = GrowthPerTenfold("growing SELECT", Series(GrowingSelect, 3));
+        judge.Add("sql_parser.in_list.parse", inParse);
+        judge.Add("sql_parser.in_list.clean_up", inCleanUp);
+        judge.Add("sql_parser.growing.parse", growParse);
+        judge.Add("sql_parser.growing.clean_up", growCleanUp);
+        std::fflush(stdout);
+        return true;
+    });
+
+    // Against python3-sqlparse over the same statements, processor time on both sides, side by
+    // side: each round one run of sqlparse and the best of three here. sqlparse is slow: a tenth
+    // of the corpus serves.
     const QStringList sample = Statements().mid(0, Statements().size() / 10);
     const QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("sql_sample.sql"));
@@ -412,29 +378,22 @@ int main(int argc, char** argv)
     if (out.open(QIODevice::WriteOnly))
         out.write(sample.join(QString()).toUtf8());
     out.close();
-    const double mb = double(out.size()) / 1e6;
-    constexpr int kSqlparseRounds = 5;
-    std::printf("\nagainst python3-sqlparse, %.2f MB, processor time, %d rounds:\n", mb, kSqlparseRounds);
-    std::vector<double> lexerRatios, parseRatios;
-    for (int round = 0; round < kSqlparseRounds; ++round) {
+    const double sampleMb = double(out.size()) / 1e6;
+    std::printf("\nagainst python3-sqlparse, %.2f MB, processor time:\n", sampleMb);
+    bench::RunRounds(judge, least, 3 * least, [&](int round) {
         const auto [lexer, parse] = SqlparseCpuSeconds(file, 1);
-        const double tokenizer = BestCpuSeconds(sample, false, 3), parser = BestCpuSeconds(sample, true, 3);
-        if (lexer <= 0 || parse <= 0)
-            break;
-        lexerRatios.push_back(lexer / tokenizer);
-        parseRatios.push_back(parse / parser);
-        std::printf("  round %d: tokenizer %.4f s (%.1f MB/s), %.1fx the lexer; full parse %.3f s (%.1f MB/s), %.1fx "
-                    "sqlparse.parse\n",
-                    round + 1, tokenizer, mb / tokenizer, lexerRatios.back(), parser, mb / parser, parseRatios.back());
+        if (lexer <= 0 || parse <= 0) {
+            judge.Fail(QStringLiteral("python3-sqlparse did not run"));
+            return false;
+        }
+        const double tokenizer = BestCpuSeconds(sample, Pass::Tokenize, 3),
+                     parser = BestCpuSeconds(sample, Pass::Parse, 3);
+        judge.Add("sql_parser.sqlparse.lexer", lexer / tokenizer);
+        judge.Add("sql_parser.sqlparse.parse", parse / parser);
+        std::printf("  round %d: tokenizer %.4f s, %.1fx the lexer; full parse %.3f s, %.1fx sqlparse.parse\n",
+                    round + 1, tokenizer, lexer / tokenizer, parser, parse / parser);
         std::fflush(stdout);
-    }
-    if (!lexerRatios.empty()) {
-        const auto [ll, lh] = std::minmax_element(lexerRatios.begin(), lexerRatios.end());
-        const auto [pl, ph] = std::minmax_element(parseRatios.begin(), parseRatios.end());
-        std::printf("  median: tokenizer %.1fx the sqlparse lexer (%.1f to %.1f), full parse %.1fx sqlparse.parse "
-                    "(%.1f to %.1f)\n",
-                    Median(lexerRatios), *ll, *lh, Median(parseRatios), *pl, *ph);
-    }
-    std::printf("%s\n", flat ? "every series flat" : "a series is NOT FLAT");
-    return flat ? 0 : 1;
+        return true;
+    });
+    return judge.Finish();
 }

@@ -3,7 +3,7 @@
 // process that only holds the points. Every side runs in a process of its own; the sides take
 // turns at going first. The two pictures are compared column by column.
 //
-//   bench_chart [points] [pairs]          the comparison (default 1000000 points, 3 pairs)
+//   bench_chart [points] [rounds]         the comparison (default 1000000 points, at least 5 rounds)
 //   bench_chart --side NAME POINTS PNG    one side in this process; prints its drawing's time,
 //                                         CPU time and the process's peak memory
 //
@@ -11,9 +11,10 @@
 // whole (every point drawn: the drawing before thinning; slow and large, so run once).
 // Targets: the thinned drawing takes at most 1000 ms (the time "Anuluj" may wait) and its peak is
 // at most 50 MB above holding the points; its picture reaches where the whole one does, within
-// two pixels, in 99 % of the pixel columns. The program exits with 1 when a target is missed.
+// two pixels, in 99 % of the pixel columns. Every side is held to one core (the same for all);
+// the figures are judged as BenchJudge.h says.
 #include "BenchData.h"
-#include "BenchMachine.h"
+#include "BenchJudge.h"
 #include "engine/chart/QRChartRenderer.h"
 #include "engine/model/QRBands.h"
 #include "engine/model/QRChart.h"
@@ -32,8 +33,6 @@
 
 namespace {
 
-constexpr qint64 kTargetMs = 1000;
-constexpr long kTargetExtraMB = 50;
 const QSize kSize(600, 400);
 
 // A report with a flat chart of one line: a random walk of `count` points.
@@ -73,6 +72,8 @@ int RunSide(const QString& side, int count, const QString& png)
 {
     if (side != QLatin1String("hold") && side != QLatin1String("thinned") && side != QLatin1String("whole"))
         return 2;
+    if (!bench::HoldToCores(1))
+        return 2;
     TDBChart* chart = nullptr;
     const auto report = LineChart(count, chart);
     QElapsedTimer timer;
@@ -104,7 +105,7 @@ Result Spawn(const QString& side, int count, const QString& png)
     p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--side"), side, QString::number(count), png});
     if (!p.waitForFinished(-1) || p.exitCode() != 0) {
         std::fprintf(stderr, "side %s failed: %s\n", qPrintable(side), p.readAllStandardError().constData());
-        std::exit(1);
+        std::exit(bench::kFailed);
     }
     Result r;
     std::sscanf(p.readAllStandardOutput().trimmed().constData(), "ms=%lld cpu=%lld peak=%ld", &r.ms, &r.cpu, &r.peak);
@@ -165,39 +166,43 @@ int main(int argc, char** argv)
         return RunSide(args[2], args[3].toInt(), args[4]);
 
     const int count = args.size() > 1 ? args[1].toInt() : 1'000'000;
-    const int pairs = args.size() > 2 ? args[2].toInt() : 3;
+    const int least = args.size() > 2 ? args[2].toInt() : 5;
+    bench::Judge judge(QStringLiteral("bench_chart"));
+    if (count != 1'000'000)
+        judge.JudgeNothing(QStringLiteral("the targets are for 1000000 points"));
+    using bench::Kind;
+    // clang-format off
+    judge.Declare({"chart.thinned.wall",  "thinned drawing, wall time",                     Kind::Wall,   true, 1000, 1, "ms"});
+    judge.Declare({"chart.thinned.cpu",   "thinned drawing, processor time",                Kind::Cpu,    true, 1000, 1, "ms"});
+    judge.Declare({"chart.thinned.extra", "thinned drawing's peak above holding the points", Kind::Amount, true, 50, 1, "MB"});
+    judge.Declare({"chart.match",         "pixel columns reaching as the whole drawing's",   Kind::Amount, false, 0.99});
+    // clang-format on
     QTemporaryDir dir;
     const QString thinnedPng = dir.filePath(QStringLiteral("thinned.png"));
     const QString wholePng = dir.filePath(QStringLiteral("whole.png"));
-    std::printf("A line chart of %d points at %dx%d, %d rounds; every side in a process of its own\n", count,
-                kSize.width(), kSize.height(), pairs);
-    std::vector<double> ms, cpu, extra;
-    long holdPeak = 0, thinnedPeak = 0;
-    for (int round = 0; round < pairs; ++round) {
+    std::printf("A line chart of %d points at %dx%d; every side in a process of its own on core %s\n", count,
+                kSize.width(), kSize.height(), qPrintable(bench::CoreList(1)));
+    bench::RunRounds(judge, least, 3 * least, [&](int round) {
         // The sides take turns at going first.
         const bool holdFirst = round % 2 == 0;
         const Result first = Spawn(holdFirst ? QStringLiteral("hold") : QStringLiteral("thinned"), count, thinnedPng);
         const Result second = Spawn(holdFirst ? QStringLiteral("thinned") : QStringLiteral("hold"), count, thinnedPng);
         const Result& hold = holdFirst ? first : second;
         const Result& thinned = holdFirst ? second : first;
-        ms.push_back(double(thinned.ms));
-        cpu.push_back(double(thinned.cpu));
-        extra.push_back(double(thinned.peak - hold.peak));
-        holdPeak = std::max(holdPeak, hold.peak);
-        thinnedPeak = std::max(thinnedPeak, thinned.peak);
+        judge.Add("chart.thinned.wall", double(thinned.ms));
+        judge.Add("chart.thinned.cpu", double(thinned.cpu));
+        judge.Add("chart.thinned.extra", double(thinned.peak - hold.peak));
         std::printf("  round %d: thinned drawing %lld ms (CPU %lld ms), peak %ld MB; holding the points %ld MB\n",
                     round + 1, thinned.ms, thinned.cpu, thinned.peak, hold.peak);
         std::fflush(stdout);
-    }
+        return true;
+    });
     const Result whole = Spawn(QStringLiteral("whole"), count, wholePng);
-    std::printf("  whole drawing (once): %lld ms (CPU %lld ms), peak %ld MB\n", whole.ms, whole.cpu, whole.peak);
     const double match = EnvelopeMatch(QImage(thinnedPng), QImage(wholePng));
-    const double medianMs = Median(ms), medianExtra = Median(extra);
-    std::printf("Thinned: median %.0f ms (CPU %.0f ms), %.0f MB above holding the points (target %lld ms, %ld MB); "
-                "whole / thinned time %.1f; columns reaching alike %.1f %% (target 99 %%)\n",
-                medianMs, Median(cpu), medianExtra, kTargetMs, kTargetExtraMB,
-                double(whole.ms) / std::max(1.0, medianMs), match * 100);
-    const bool met = medianMs <= double(kTargetMs) && medianExtra <= double(kTargetExtraMB) && match >= 0.99;
-    std::printf("%s\n", met ? "targets met" : "TARGET MISSED");
-    return met ? 0 : 1;
+    judge.Add("chart.match", match);
+    std::printf("  whole drawing (once): %lld ms (CPU %lld ms), peak %ld MB, %.1f times the thinned; columns "
+                "reaching alike %.1f %%\n",
+                whole.ms, whole.cpu, whole.peak,
+                double(whole.ms) / std::max(1.0, bench::MedianOf(judge.Rounds("chart.thinned.wall"))), match * 100);
+    return judge.Finish();
 }

@@ -1,27 +1,117 @@
 #include "BenchMachine.h"
+#include <QDir>
 #include <QFile>
 #include <algorithm>
+#include <ctime>
+#include <map>
 #include <sched.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace bench {
 
-int Cores()
+namespace {
+
+std::vector<int> AllowedCores()
 {
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
-    return sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
+    std::vector<int> cores;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &allowed))
+                cores.push_back(cpu);
+    return cores;
 }
 
-namespace {
+double Seconds(const timeval& t)
+{
+    return double(t.tv_sec) + double(t.tv_usec) * 1e-6;
+}
+
+// Processor seconds of this process and of the children it has waited for.
+double OwnAndWaitedSeconds()
+{
+    rusage self{}, children{};
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_CHILDREN, &children);
+    return Seconds(self.ru_utime) + Seconds(self.ru_stime) + Seconds(children.ru_utime) + Seconds(children.ru_stime);
+}
+
+// Processor seconds of the processes below this one that still run (servers a benchmark
+// started, and their children), with what they have waited for.
+double LiveDescendantsSeconds()
+{
+    std::multimap<long, long> children;
+    std::map<long, double> seconds;
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const long pid = entry.toLong(&number);
+        if (!number)
+            continue;
+        QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray stat = f.readAll();
+        // After "pid (name) ": state ppid ... utime (14th field) stime cutime cstime.
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 15)
+            continue;
+        children.emplace(fields[1].toLong(), pid);
+        seconds[pid] = double(fields[11].toLongLong() + fields[12].toLongLong() + fields[13].toLongLong()
+                              + fields[14].toLongLong())
+                       / tick;
+    }
+    double sum = 0;
+    std::vector<long> open{long(getpid())};
+    while (!open.empty()) {
+        const long parent = open.back();
+        open.pop_back();
+        const auto [from, to] = children.equal_range(parent);
+        for (auto it = from; it != to; ++it) {
+            sum += seconds[it->second];
+            open.push_back(it->second);
+        }
+    }
+    return sum;
+}
+
+double Now()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+} // namespace
+
+int Cores()
+{
+    return std::max(1, int(AllowedCores().size()));
+}
+
+QString CoreList(int count)
+{
+    std::vector<int> cores = AllowedCores();
+    if (count > 0 && int(cores.size()) > count)
+        cores.resize(size_t(count));
+    QStringList parts;
+    for (size_t i = 0; i < cores.size();) {
+        size_t j = i;
+        while (j + 1 < cores.size() && cores[j + 1] == cores[j] + 1)
+            ++j;
+        parts << (j == i ? QString::number(cores[i]) : QStringLiteral("%1-%2").arg(cores[i]).arg(cores[j]));
+        i = j + 1;
+    }
+    return parts.join(u',');
+}
 
 double LoadAverage()
 {
     QFile f(QStringLiteral("/proc/loadavg"));
     return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : 0;
 }
-
-} // namespace
 
 double FreeCores()
 {
@@ -48,8 +138,19 @@ long PeakMB()
     return usage.ru_maxrss / 1024;
 }
 
+namespace {
+int givenCores = 0; // the cores allowed before HoldToCores
+}
+
+int GivenCores()
+{
+    return givenCores > 0 ? givenCores : Cores();
+}
+
 bool HoldToCores(int cores)
 {
+    if (givenCores == 0)
+        givenCores = Cores();
     cpu_set_t allowed, held;
     CPU_ZERO(&held);
     if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
@@ -60,6 +161,61 @@ bool HoldToCores(int cores)
             ++n;
         }
     return sched_setaffinity(0, sizeof held, &held) == 0;
+}
+
+OtherWork::OtherWork() : FStart(Take()), FOurCores(AllowedCores()) {}
+
+OtherWork::Sample OtherWork::Take()
+{
+    Sample s;
+    s.at = Now();
+    s.ownSeconds = OwnAndWaitedSeconds() + LiveDescendantsSeconds();
+    QFile f(QStringLiteral("/proc/stat"));
+    if (!f.open(QIODevice::ReadOnly))
+        return s;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        // "cpu3 user nice system idle iowait irq softirq steal ..."
+        if (!line.startsWith("cpu") || line.size() < 4 || line[3] == ' ')
+            continue;
+        const QList<QByteArray> v = line.simplified().split(' ');
+        const int cpu = v[0].mid(3).toInt();
+        if (v.size() < 9 || cpu < 0)
+            continue;
+        if (int(s.busy.size()) <= cpu)
+            s.busy.resize(size_t(cpu) + 1, 0);
+        s.busy[size_t(cpu)] = v[1].toLongLong() + v[2].toLongLong() + v[3].toLongLong() + v[6].toLongLong()
+                              + v[7].toLongLong() + v[8].toLongLong();
+    }
+    return s;
+}
+
+double OtherWork::Others(bool ourCores) const
+{
+    const Sample now = Take();
+    const double elapsed = now.at - FStart.at;
+    if (elapsed <= 0)
+        return 0;
+    long long ticks = 0;
+    for (size_t cpu = 0; cpu < now.busy.size() && cpu < FStart.busy.size(); ++cpu)
+        if (!ourCores || std::find(FOurCores.begin(), FOurCores.end(), int(cpu)) != FOurCores.end())
+            ticks += now.busy[cpu] - FStart.busy[cpu];
+    const double busy = double(ticks) / double(sysconf(_SC_CLK_TCK));
+    return std::max(0.0, (busy - (now.ownSeconds - FStart.ownSeconds)) / elapsed);
+}
+
+double OtherWork::OnOurCores() const
+{
+    return Others(true);
+}
+
+double OtherWork::OnMachine() const
+{
+    return Others(false);
+}
+
+double OtherWork::Seconds() const
+{
+    return Now() - FStart.at;
 }
 
 } // namespace bench

@@ -1,8 +1,10 @@
 // Opening a 100,000-row query over ODBC (the SQLite ODBC driver) and walking it row by row,
 // reading every field: through our data-set layer against QSqlQuery on the same driver.
-// Prints the ratio of the two, in processor time, at the end (target: within 1.3).
+// Judges the ratio of the two, in processor time, repetition by repetition (target: within
+// 1.3), and our layer's processor time per 1,000 rows.
 #include "BenchData.h"
 #include "BenchTargets.h"
+#include <algorithm>
 #include "platform/data/ADODataSet.h"
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -53,7 +55,7 @@ void BM_DataSetLayer(benchmark::State& state)
     }
     Report(state, rows);
 }
-BENCHMARK(BM_DataSetLayer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DataSetLayer)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 void BM_QSqlQueryDirect(benchmark::State& state)
 {
@@ -81,7 +83,7 @@ void BM_QSqlQueryDirect(benchmark::State& state)
     }
     Report(state, rows);
 }
-BENCHMARK(BM_QSqlQueryDirect)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_QSqlQueryDirect)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 } // namespace
 
@@ -92,19 +94,22 @@ int main(int argc, char** argv)
     DatabaseFile() = dir.filePath(QStringLiteral("bench.db"));
     CreateBenchTable(DatabaseFile(), kRows);
 
-    benchmark::Initialize(&argc, argv);
+    const QString program = bench::ProgramName(argv);
+    bench::Judge judge(program);
+    using bench::Kind;
+    judge.Declare(
+        {"data.layer_ratio", "open and walk, processor time, our layer / QSqlQuery", Kind::CpuRatio, true, 1.3});
+    judge.Declare({"data.layer_per_1000_rows", "open and walk through our layer, processor time per 1,000 rows",
+                   Kind::Cpu, true, 0, 1, QStringLiteral("ms")});
     bench::TargetReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    // Processor time of the benchmark's thread, where the ODBC driver runs too.
-    const double* layer = reporter.Find("BM_DataSetLayer");
-    const double* direct = reporter.Find("BM_QSqlQueryDirect");
-    if (!layer || !direct || *direct <= 0)
-        return 0;
-    const double ratio = *layer / *direct;
-    std::printf("\nOpen and walk of %d rows, processor time: our layer takes %.2f times as long as QSqlQuery (target: "
-                "within 1.3): %s\n",
-                kRows, ratio, ratio <= 1.3 ? "met" : "MISSED");
-    return ratio <= 1.3 ? 0 : 1;
+    bench::RunRepeated(argc, argv, reporter);
+    // Processor time of the benchmark's thread, where the ODBC driver runs too; the repetitions
+    // of a round ran side by side.
+    const std::vector<double>* layer = reporter.Find("BM_DataSetLayer");
+    const std::vector<double>* direct = reporter.Find("BM_QSqlQueryDirect");
+    for (size_t i = 0; layer && direct && i < std::min(layer->size(), direct->size()); ++i) {
+        judge.Add("data.layer_ratio", (*layer)[i] / std::max(1e-9, (*direct)[i]));
+        judge.Add("data.layer_per_1000_rows", (*layer)[i] * 1000.0 / kRows);
+    }
+    return judge.Finish();
 }

@@ -55,5 +55,5 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    return bench::RunWithTargets(argc, argv, {{"BM_DragSelection", 5.0 * Moves, Moves, "per move"}});
+    return bench::RunWithTargets(argc, argv, {{"BM_DragSelection", 5.0 * Moves, Moves, "per move of 50 controls"}});
 }

@@ -111,5 +111,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     RegisterReportClasses();
     return bench::RunWithTargets(argc, argv,
-                                 {{"BM_SelectOneOf500", 20}, {"BM_SelectOneOf10000", 3}, {"BM_SelectFiftyOf500", 50}});
+                                 {{"BM_SelectOneOf500", 20, 1, "(the inspector refilled, painted)"},
+                                  {"BM_SelectOneOf10000", 3, 1, "(the inspector refilled, painted)"},
+                                  {"BM_SelectFiftyOf500", 50, 1, "(the inspector refilled, painted)"}});
 }

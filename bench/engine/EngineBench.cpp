@@ -1,32 +1,26 @@
 // Generation and PDF of the four-column list report (and of the grouped one) over an SQLite
 // company database read through the SQLite ODBC driver, against a program that reads the same
 // rows through Qt's own SQLite driver and draws the same texts on as many pages with Qt's PDF
-// writer on one thread. Every side runs in a process of its own; the sides take turns at going
-// first; each round's ratios are taken side by side, and the medians of the rounds judged.
+// writer on one thread (the baseline). Every side runs in a process of its own, with the heap
+// settings the program sets; the sides take turns at going first; a round's ratios are taken
+// side by side, and the medians of the rounds judged (BenchJudge.h), rounds added until they
+// agree.
 //
-//   bench_engine [rows] [pairs]          the comparison (default 100000 rows, 5 rounds), the time
-//                                        to the first page in the preview, and peak memory with
-//                                        ten times the rows; exits 1 when a target is missed
+//   bench_engine [rows] [rounds]         the comparison (default 100000 rows, at least 5
+//                                        rounds), the time to the first page in the preview,
+//                                        and ten times the rows
 //   bench_engine --side NAME DB OUT      one side in this process; prints its wall and processor
 //                                        time, peak memory, pages and the file's size
 //
-// Sides: engine, engine-grouped (the report with its ODBC data set, generated and written as PDF
-// while generation goes on, by as many writers as the machine has cores, up to four: the program
-// as users start it, its allocator set as the program sets it, no GLIBC_TUNABLES);
-// engine-tunables (the same with GLIBC_TUNABLES keeping the heap, as the baseline runs);
-// engine-one-core, engine-two-cores (the same held to one or two cores); sqlite, sqlite-grouped,
-// sqlite-one-core (the baseline, with GLIBC_TUNABLES keeping its heap: glibc would otherwise give
-// its main thread's heap back at every PDF page, which on a virtual machine makes it twice as
-// slow); preview (time until the first page shows in the preview window).
-//
-// Targets, list report: processor time (user + system, every thread) no more than the
-// baseline's; wall time no more than half the baseline's when four cores are free (judged only
-// then); held to one core, wall time no more than the baseline's held to the same core; the PDF
-// of several writers no more than 2 % larger than the one of a single writer; the program as
-// users start it no slower than with GLIBC_TUNABLES (processor time within 10 %). First page in
-// the preview under 200 ms (judged with two cores free); ten times the rows under 100 MB.
+// Sides: sqlite, sqlite-grouped (the baseline, held to the first core this process may use);
+// engine, engine-grouped (the report with its ODBC data set, generated and written as PDF while
+// generation goes on, as many writers as the program chooses, on every core it may use);
+// engine-one-core (held to the baseline's core), engine-two-cores (held to two cores);
+// export-two-cores (the PDF of the report generated before, as the preview exports it: its time
+// alone); -one-writer, -four-writers (that many writers instead of the program's choice);
+// preview (time until the first page shows in the preview window).
 #include "BenchData.h"
-#include "BenchMachine.h"
+#include "BenchJudge.h"
 #include "BenchReport.h"
 #include "engine/generation/QRGenerator.h"
 #include "engine/model/QuickRep.h"
@@ -54,6 +48,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -134,11 +129,11 @@ int Baseline(const QString& driver, const QString& db, const QString& pdf, bool 
     return pageNo;
 }
 
-int Engine(const QString& db, const QString& pdf, bool grouped)
+int Engine(const QString& db, const QString& pdf, bool grouped, int writers)
 {
     auto report = bench::BuildReport<TQuickRep>(db, grouped);
     TQRGenerator generator(*report);
-    GenerateToPdf(generator, pdf);
+    GenerateToPdf(generator, pdf, writers);
     return generator.PagesDone();
 }
 
@@ -179,25 +174,34 @@ int FirstPage(const QString& db, qint64& ms)
     return watch.pages;
 }
 
-bool IsEngineSide(const char* side)
-{
-    return std::strncmp(side, "engine", 6) == 0 || std::strcmp(side, "preview") == 0;
-}
-
 int RunSide(const QString& side, const QString& db, const QString& out)
 {
-    if (side.endsWith(QLatin1String("-one-core")) && !bench::HoldToCores(1))
+    // The baseline and the one-core sides share the first core.
+    const int cores = side.startsWith(QLatin1String("sqlite")) || side.contains(QLatin1String("-one-core")) ? 1
+                      : side.contains(QLatin1String("-two-cores"))                                          ? 2
+                                                                                                            : 0;
+    if (cores > 0 && (bench::Cores() < cores || !bench::HoldToCores(cores)))
         return 2;
-    if (side.endsWith(QLatin1String("-two-cores")) && !bench::HoldToCores(2))
-        return 2;
+    const int writers = side.contains(QLatin1String("-one-writer"))     ? 1
+                        : side.contains(QLatin1String("-four-writers")) ? 4
+                                                                        : 0;
     QElapsedTimer timer;
     timer.start();
     int pages = 0;
     qint64 ms = -1;
-    const bool grouped = side.endsWith(QLatin1String("grouped"));
+    long long cpuBefore = 0;
+    const bool grouped = side.contains(QLatin1String("grouped"));
     if (side.startsWith(QLatin1String("engine")))
-        pages = Engine(db, out, grouped);
-    else if (side.startsWith(QLatin1String("sqlite")))
+        pages = Engine(db, out, grouped, writers);
+    else if (side.startsWith(QLatin1String("export"))) {
+        // The PDF of a finished report alone, as the preview exports it.
+        auto report = bench::BuildReport<TQuickRep>(db, grouped);
+        const auto prepared = PrepareReport(*report);
+        cpuBefore = bench::ProcessCpuMs();
+        timer.restart();
+        ExportToPdf(*prepared, out, writers);
+        pages = prepared->PageCount();
+    } else if (side.startsWith(QLatin1String("sqlite")))
         pages = Baseline(QStringLiteral("QSQLITE"), db, out, grouped);
     else if (side == QLatin1String("preview"))
         pages = FirstPage(db, ms);
@@ -205,8 +209,8 @@ int RunSide(const QString& side, const QString& db, const QString& out)
         return 2;
     if (ms < 0)
         ms = timer.elapsed();
-    std::printf("ms=%lld cpu=%lld peak=%ld pages=%d bytes=%lld\n", ms, bench::ProcessCpuMs(), bench::PeakMB(), pages,
-                out.isEmpty() ? 0LL : qint64(QFileInfo(out).size()));
+    std::printf("ms=%lld cpu=%lld peak=%ld pages=%d bytes=%lld\n", ms, bench::ProcessCpuMs() - cpuBefore,
+                bench::PeakMB(), pages, out.isEmpty() ? 0LL : qint64(QFileInfo(out).size()));
     return 0;
 }
 
@@ -216,103 +220,72 @@ struct Result {
     int pages = 0;
 };
 
-Result Spawn(const QString& side, const QString& db, const QString& out)
+// One side in a process of its own; nothing when it failed.
+std::optional<Result> Spawn(const QString& side, const QString& db, const QString& out)
 {
     QProcess p;
-    // The engine runs as users start it; the baseline and engine-tunables keep their heap.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("GLIBC_TUNABLES"));
-    if (!IsEngineSide(qPrintable(side)) || side == QLatin1String("engine-tunables"))
-        env.insert(QStringLiteral("GLIBC_TUNABLES"),
-                   QStringLiteral("glibc.malloc.trim_threshold=536870912:glibc.malloc.mmap_threshold=33554432"));
-    p.setProcessEnvironment(env);
     p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--side"), side, db, out});
-    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         std::fprintf(stderr, "side %s failed: %s\n", qPrintable(side), p.readAllStandardError().constData());
-        std::exit(1);
+        return std::nullopt;
     }
     Result r;
     const QByteArray line = p.readAllStandardOutput().trimmed();
     std::sscanf(line.constData(), "ms=%lld cpu=%lld peak=%ld pages=%d bytes=%lld", &r.ms, &r.cpu, &r.peak, &r.pages,
                 &r.bytes);
+    if (!out.isEmpty())
+        QFile::remove(out);
     return r;
 }
 
-// Medians of the rounds, and the medians of the rounds' ratios against each side's reference.
-struct Summary {
-    std::map<QString, double> ms, cpu, bytes, wallRatio, cpuRatio;
-    std::map<QString, long> peak;
-};
-
-// Runs the sides `rounds` times, each round in another order; a side's ratios are taken
-// against its reference's run of the same round.
-Summary Compare(const QString& title, const std::vector<std::pair<QString, QString>>& sides, const QString& db,
-                const QString& dir, int rounds)
+// Runs the sides once, each round in another order; false (and the judge told) when one
+// failed or drew another number of pages than the first.
+bool Round(bench::Judge& judge, int round, const QStringList& sides, const QString& db, const QString& dir,
+           std::map<QString, Result>& got)
 {
-    std::map<QString, std::vector<double>> ms, cpu, bytes, wall, proc;
-    Summary s;
-    std::printf("\n%s\n", qPrintable(title));
-    for (int round = 0; round < rounds; ++round) {
-        std::vector<std::pair<QString, QString>> order = sides;
-        std::rotate(order.begin(), order.begin() + round % int(order.size()), order.end());
-        std::map<QString, Result> got;
-        for (const auto& [side, reference] : order)
-            got[side] = Spawn(side, db, dir + QLatin1Char('/') + side + QStringLiteral(".pdf"));
-        QString line = QStringLiteral("  round %1:").arg(round + 1);
-        for (const auto& [side, reference] : sides) {
-            const Result& r = got[side];
-            ms[side].push_back(double(r.ms));
-            cpu[side].push_back(double(r.cpu));
-            bytes[side].push_back(double(r.bytes));
-            s.peak[side] = std::max(s.peak[side], r.peak);
-            line += QStringLiteral(" %1 %2/%3").arg(side).arg(r.ms).arg(r.cpu);
-            if (!reference.isEmpty()) {
-                wall[side].push_back(double(r.ms) / double(std::max<qint64>(1, got[reference].ms)));
-                proc[side].push_back(double(r.cpu) / double(std::max<qint64>(1, got[reference].cpu)));
-            }
+    QStringList order = sides;
+    std::rotate(order.begin(), order.begin() + round % int(order.size()), order.end());
+    QString line = QStringLiteral("  round %1:").arg(round + 1);
+    for (const QString& side : order) {
+        const std::optional<Result> r = Spawn(
+            side, db, side == QLatin1String("preview") ? QString() : dir + u'/' + side + QStringLiteral(".pdf"));
+        if (!r) {
+            judge.Fail(QStringLiteral("side %1 failed").arg(side));
+            return false;
         }
-        std::printf("%s (ms wall/processor)\n", qPrintable(line));
-        std::fflush(stdout);
+        got[side] = *r;
     }
-    for (const auto& [side, reference] : sides) {
-        s.ms[side] = Median(ms[side]);
-        s.cpu[side] = Median(cpu[side]);
-        s.bytes[side] = Median(bytes[side]);
-        std::printf("  %-17s median %6.0f ms wall, %6.0f ms processor, peak %4ld MB, %9.0f bytes\n", qPrintable(side),
-                    s.ms[side], s.cpu[side], s.peak[side], s.bytes[side]);
+    for (const QString& side : sides) {
+        const Result& r = got[side];
+        line += QStringLiteral(" %1 %2/%3").arg(side).arg(r.ms).arg(r.cpu);
+        // Every side draws the pages of its baseline.
+        const QString baseline = side.contains(QLatin1String("grouped")) ? QStringLiteral("sqlite-grouped")
+                                                                         : QStringLiteral("sqlite");
+        if (side != QLatin1String("preview") && got.count(baseline) && r.pages != got[baseline].pages) {
+            judge.Fail(QStringLiteral("%1 drew %2 pages, %3 %4")
+                           .arg(side)
+                           .arg(r.pages)
+                           .arg(baseline)
+                           .arg(got[baseline].pages));
+            return false;
+        }
     }
-    for (const auto& [side, reference] : sides) {
-        if (reference.isEmpty())
-            continue;
-        s.wallRatio[side] = Median(wall[side]);
-        s.cpuRatio[side] = Median(proc[side]);
-        const auto [pl, ph] = std::minmax_element(proc[side].begin(), proc[side].end());
-        const auto [wl, wh] = std::minmax_element(wall[side].begin(), wall[side].end());
-        std::printf("  %s / %s: processor %.2f (%.2f to %.2f), wall %.2f (%.2f to %.2f)\n", qPrintable(side),
-                    qPrintable(reference), s.cpuRatio[side], *pl, *ph, s.wallRatio[side], *wl, *wh);
-    }
+    std::printf("%s (ms wall/processor)\n", qPrintable(line));
     std::fflush(stdout);
-    return s;
+    return true;
 }
 
-// Prints the target and whether it was met; false when it was judged and missed.
-bool Judge(const char* target, double value, double limit, bool judged = true, const QString& why = QString())
+double Ratio(double a, double b)
 {
-    const bool met = value <= limit;
-    std::printf("  %-62s %8.3f (at most %.3f): %s\n", target, value, limit,
-                !judged ? qPrintable(QStringLiteral("not judged, ") + why)
-                : met   ? "met"
-                        : "MISSED");
-    return !judged || met;
+    return a / std::max(1.0, b);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // The engine's sides set the allocator as the program does before anything else.
-    if (argc >= 3 && std::strcmp(argv[1], "--side") == 0 && IsEngineSide(argv[2]))
-        platform::KeepFreedMemory();
+    // Every side sets the allocator as the program does, before anything else.
+    platform::KeepFreedMemory();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -321,59 +294,80 @@ int main(int argc, char** argv)
         return RunSide(args[2], args[3], args[4]);
 
     const int rows = args.size() > 1 ? args[1].toInt() : 100000;
-    const int rounds = args.size() > 2 ? args[2].toInt() : 5;
+    const int least = args.size() > 2 ? args[2].toInt() : 5;
+    using bench::Kind;
+    bench::Judge judge(QStringLiteral("bench_engine"));
+    if (rows != 100000)
+        judge.JudgeNothing(QStringLiteral("the targets are for 100000 rows"));
+    const QString k = QStringLiteral("%1 rows").arg(rows);
+    // clang-format off
+    judge.Declare({"engine.cpu_ratio",               "processor time, engine / baseline",                        Kind::CpuRatio,  true, 0.5});
+    judge.Declare({"engine.cpu_per_1000_rows",       "engine's processor time per 1,000 rows",                   Kind::Cpu,       true, 0, 1, "ms"});
+    judge.Declare({"engine.wall_ratio",              "wall time, engine / baseline",                             Kind::WallRatio, true, 0, 2});
+    judge.Declare({"engine.one_core.wall_ratio",     "wall time held to one core, engine / baseline",            Kind::WallRatio, true, 1.0});
+    judge.Declare({"engine.two_cores.wall_vs_one",   "wall time on two cores, the program's writers / one (no slower)", Kind::WallRatio, true, 1.0, 2, {}, true});
+    judge.Declare({"engine.two_cores.cpu_vs_one",    "processor time on two cores, the program's writers / one", Kind::CpuRatio,  true, 1.2, 2});
+    judge.Declare({"engine.export.two_cores.wall_vs_one", "a finished report's PDF on two cores, wall time, the program's writers / one (no slower)", Kind::WallRatio, true, 1.0, 2, {}, true});
+    judge.Declare({"engine.export.two_cores.cpu_vs_one", "a finished report's PDF on two cores, processor time, the program's writers / one", Kind::CpuRatio, true, 1.2, 2});
+    judge.Declare({"engine.four_writers.pdf_size",   "PDF of four writers / of one writer",                      Kind::Amount,    true, 1.02});
+    judge.Declare({"engine.grouped.cpu_ratio",       "grouped report, processor time, engine / baseline",        Kind::CpuRatio,  true, 1.0});
+    judge.Declare({"engine.grouped.wall_ratio",      "grouped report, wall time, engine / baseline",             Kind::WallRatio, true, 0, 2});
+    judge.Declare({"engine.preview.first_page",      "first page in the preview",                                Kind::Wall,      true, 200, 2, "ms"});
+    judge.Declare({"engine.million.peak",            "peak memory with ten times the rows",                      Kind::Amount,    true, 100, 1, "MB"});
+    judge.Declare({"engine.million.cpu_ratio",       "ten times the rows, processor time, engine / baseline",    Kind::CpuRatio,  true, 0.5});
+    // clang-format on
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("bench-%1.db").arg(rows));
     CreateBenchTable(db, rows);
-    std::printf("%d rows, %d rounds, %s; figures are medians of processes of their own\n", rows, rounds,
-                qPrintable(bench::LoadText()));
-    const double freeBefore = bench::FreeCores();
-    const Summary list = Compare(QStringLiteral("List report, generate and PDF:"),
-                                 {{"engine", "sqlite"},
-                                  {"sqlite", ""},
-                                  {"engine-one-core", "sqlite-one-core"},
-                                  {"sqlite-one-core", ""},
-                                  {"engine-tunables", "engine"},
-                                  {"engine-two-cores", "sqlite"}},
-                                 db, dir.path(), rounds);
-    const double freeCores = std::min(freeBefore, bench::FreeCores());
-    const QString load = bench::LoadText();
-    Compare(QStringLiteral("Grouped report with sums, generate and PDF:"),
-            {{"engine-grouped", "sqlite-grouped"}, {"sqlite-grouped", ""}}, db, dir.path(), rounds);
+    std::printf("%s; the baseline and the one-core sides on core %s; figures are medians of processes of their "
+                "own\n\nList report, grouped report and the first page in the preview, generated and written "
+                "as PDF:\n",
+                qPrintable(k), qPrintable(bench::CoreList(1)));
+    QStringList sides = {"engine", "sqlite", "engine-one-core", "engine-grouped", "sqlite-grouped", "preview"};
+    if (bench::Cores() >= 2)
+        sides << "engine-two-cores"
+              << "engine-two-cores-one-writer"
+              << "export-two-cores"
+              << "export-two-cores-one-writer";
+    std::map<QString, Result> got;
+    bench::RunRounds(judge, least, 3 * least, [&](int round) {
+        if (!Round(judge, round, sides, db, dir.path(), got))
+            return false;
+        judge.Add("engine.cpu_ratio", Ratio(got["engine"].cpu, got["sqlite"].cpu));
+        judge.Add("engine.cpu_per_1000_rows", got["engine"].cpu * 1000.0 / rows);
+        judge.Add("engine.wall_ratio", Ratio(got["engine"].ms, got["sqlite"].ms));
+        judge.Add("engine.one_core.wall_ratio", Ratio(got["engine-one-core"].ms, got["sqlite"].ms));
+        judge.Add("engine.grouped.cpu_ratio", Ratio(got["engine-grouped"].cpu, got["sqlite-grouped"].cpu));
+        judge.Add("engine.grouped.wall_ratio", Ratio(got["engine-grouped"].ms, got["sqlite-grouped"].ms));
+        judge.Add("engine.preview.first_page", double(got["preview"].ms));
+        if (got.count("engine-two-cores")) {
+            judge.Add("engine.two_cores.wall_vs_one",
+                      Ratio(got["engine-two-cores"].ms, got["engine-two-cores-one-writer"].ms));
+            judge.Add("engine.two_cores.cpu_vs_one",
+                      Ratio(got["engine-two-cores"].cpu, got["engine-two-cores-one-writer"].cpu));
+            judge.Add("engine.export.two_cores.wall_vs_one",
+                      Ratio(got["export-two-cores"].ms, got["export-two-cores-one-writer"].ms));
+            judge.Add("engine.export.two_cores.cpu_vs_one",
+                      Ratio(got["export-two-cores"].cpu, got["export-two-cores-one-writer"].cpu));
+        }
+        return true;
+    });
+    // The file of four writers, once (its size does not move between rounds).
+    if (const auto four = Spawn(QStringLiteral("engine-four-writers"), db, dir.filePath(QStringLiteral("four.pdf"))))
+        judge.Add("engine.four_writers.pdf_size", Ratio(four->bytes, got["engine-one-core"].bytes));
 
-    std::vector<double> first;
-    for (int i = 0; i < rounds; ++i)
-        first.push_back(double(Spawn(QStringLiteral("preview"), db, QString()).ms));
-    std::printf("\nTime to the first page in the preview: median %.0f ms (lowest %.0f, highest %.0f)\n", Median(first),
-                *std::min_element(first.begin(), first.end()), *std::max_element(first.begin(), first.end()));
-    const double previewFree = bench::FreeCores();
-
+    if (judge.Failed())
+        return judge.Finish();
+    // Ten times the rows: the engine and the baseline, in fewer rounds (each takes long).
     const QString big = dir.filePath(QStringLiteral("bench-%1.db").arg(rows * 10));
     CreateBenchTable(big, rows * 10);
-    const Result engine = Spawn(QStringLiteral("engine"), big, dir.filePath(QStringLiteral("big.pdf")));
-    QFile::remove(dir.filePath(QStringLiteral("big.pdf")));
-    const Result baseline = Spawn(QStringLiteral("sqlite"), big, dir.filePath(QStringLiteral("big.pdf")));
-    std::printf("\n%d rows: engine peak %ld MB (%lld ms, %lld ms processor, %d pages); baseline peak %ld MB (%lld ms, "
-                "%lld ms processor)\n",
-                rows * 10, engine.peak, engine.ms, engine.cpu, engine.pages, baseline.peak, baseline.ms, baseline.cpu);
-
-    std::printf("\nTargets (list report, %d rows; %s while it ran):\n", rows, qPrintable(load));
-    bool ok = true;
-    ok = Judge("processor time, engine / baseline", list.cpuRatio.at("engine"), 1.0) && ok;
-    ok = Judge("wall time, engine / baseline (four cores free)", list.wallRatio.at("engine"), 0.5, freeCores >= 4,
-               QStringLiteral("%1 cores free").arg(freeCores, 0, 'f', 1))
-         && ok;
-    ok = Judge("wall time held to one core, engine / baseline", list.wallRatio.at("engine-one-core"), 1.0) && ok;
-    ok = Judge("PDF of several writers / of one writer",
-               list.bytes.at("engine") / std::max(1.0, list.bytes.at("engine-one-core")), 1.02)
-         && ok;
-    ok = Judge("processor time as users start it / with GLIBC_TUNABLES",
-               1.0 / std::max(1e-9, list.cpuRatio.at("engine-tunables")), 1.10)
-         && ok;
-    ok = Judge("first page in the preview, ms", Median(first), 200, previewFree >= 2,
-               QStringLiteral("%1 cores free").arg(previewFree, 0, 'f', 1))
-         && ok;
-    ok = Judge("peak memory with ten times the rows, MB", double(engine.peak), 100) && ok;
-    std::printf("%s\n", ok ? "every target met" : "a target was missed");
-    return ok ? 0 : 1;
+    std::printf("\n%d rows:\n", rows * 10);
+    bench::RunRounds(judge, 4, 8, [&](int round) {
+        if (!Round(judge, round, {"engine", "sqlite"}, big, dir.path(), got))
+            return false;
+        judge.Add("engine.million.peak", double(got["engine"].peak));
+        judge.Add("engine.million.cpu_ratio", Ratio(got["engine"].cpu, got["sqlite"].cpu));
+        return true;
+    });
+    return judge.Finish();
 }

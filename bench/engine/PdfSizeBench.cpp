@@ -4,9 +4,11 @@
 // several fonts and styles (fallback signs, ligatures, a bold and an italic the font file lacks).
 // Both files are of the same pages of one generated report, written one after the other.
 //
-//   bench_pdf_size           prints each size and the ratio; exits 1 when a file of ours is
-//                            larger than Qt's
+//   bench_pdf_size           prints each size and the ratio; no file of ours may be larger than
+//                            Qt's (and none beyond its target in bench/targets.txt), judged as
+//                            BenchJudge.h says
 #include "BenchData.h"
+#include "BenchJudge.h"
 #include "BenchReport.h"
 #include "engine/generation/QRGenerator.h"
 #include "engine/model/QuickRep.h"
@@ -81,19 +83,26 @@ void AddTexts(TQuickRep& report, bool styles)
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
     const struct {
         const char* what;
+        const char* figure;
         int rows;
         bool styles;
     } cases[] = {
-        {"list, 1 page", 40, false},
-        {"list, 3 pages", 130, false},
-        {"list, 10 pages", 450, false},
-        {"fonts and styles, 1 page", 10, true},
+        {"list, 1 page", "pdf_size.list_1_page", 40, false},
+        {"list, 3 pages", "pdf_size.list_3_pages", 130, false},
+        {"list, 10 pages", "pdf_size.list_10_pages", 450, false},
+        {"fonts and styles, 1 page", "pdf_size.fonts_and_styles", 10, true},
     };
-    bool ok = true;
+    bench::Judge judge(QStringLiteral("bench_pdf_size"));
+    for (const auto& c : cases)
+        judge.Declare({QString::fromLatin1(c.figure),
+                       QStringLiteral("%1: our file / Qt's").arg(QString::fromUtf8(c.what)), bench::Kind::Amount, true,
+                       1.0});
     std::printf("%-26s %6s %10s %10s %7s\n", "report", "pages", "ours", "Qt's", "ratio");
     for (const auto& c : cases) {
         const QString db = dir.filePath(QStringLiteral("rows%1.db").arg(c.rows));
@@ -106,10 +115,8 @@ int main(int argc, char** argv)
         ExportToPdf(*prepared, ours);
         const qint64 oursBytes = QFileInfo(ours).size(), qtBytes = QtPdfSize(*prepared, qt);
         const double ratio = double(oursBytes) / double(qtBytes);
-        std::printf("%-26s %6d %10lld %10lld %7.3f%s\n", c.what, prepared->PageCount(), oursBytes, qtBytes, ratio,
-                    ratio > 1 ? "  MISSED: larger than Qt's" : "");
-        ok = ok && ratio <= 1;
+        std::printf("%-26s %6d %10lld %10lld %7.3f\n", c.what, prepared->PageCount(), oursBytes, qtBytes, ratio);
+        judge.Add(QString::fromLatin1(c.figure), ratio);
     }
-    std::printf("\ntarget: no file of ours larger than Qt's: %s\n", ok ? "met" : "MISSED");
-    return ok ? 0 : 1;
+    return judge.Finish();
 }

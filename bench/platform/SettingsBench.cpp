@@ -1,10 +1,11 @@
 // Many reads of a large registry.json against one parse of the same file: the settings are read
 // and parsed once and then kept in memory, so the reads cost about one parse (target: at most 1.5
-// times it). Each side runs in a process of its own; the two sides alternate over several pairs.
-// Times are the process's CPU time (wall time printed beside it).
-// Usage: bench_settings [megabytes] [reads] [pairs]   (default 40 MB, 2000 reads, 5 pairs)
+// times it). Each side runs in a process of its own, held to one core (the same for both); the
+// two sides alternate, round after round. Times are the process's CPU time (wall time printed
+// beside it). The ratio is judged as BenchJudge.h says.
+// Usage: bench_settings [megabytes] [reads] [rounds]   (default 40 MB, 2000 reads, at least 5 rounds)
 #include "BenchData.h"
-#include "BenchMachine.h"
+#include "BenchJudge.h"
 #include "platform/AppPaths.h"
 #include "platform/Registry.h"
 #include <QCoreApplication>
@@ -50,6 +51,8 @@ void WriteStore(const QString& dir, int megabytes)
 // One side in this process; prints "<cpu ms> <wall ms>".
 int Side(const QString& side, const QString& dir, int reads)
 {
+    if (!bench::HoldToCores(1))
+        return 1;
     platform::setConfigDir(dir);
     QElapsedTimer wall;
     wall.start();
@@ -92,12 +95,16 @@ int main(int argc, char** argv)
 
     const int megabytes = argc > 1 ? std::atoi(argv[1]) : 40;
     const int reads = argc > 2 ? std::atoi(argv[2]) : 2000;
-    const int pairs = argc > 3 ? std::atoi(argv[3]) : 5;
+    const int least = argc > 3 ? std::atoi(argv[3]) : 5;
+    bench::Judge judge(QStringLiteral("bench_settings"));
+    if (megabytes != 40 || reads != 2000)
+        judge.JudgeNothing(QStringLiteral("the targets are for 40 MB and 2000 reads"));
+    judge.Declare({"settings.reads_ratio", QStringLiteral("%1 reads / one parse, processor time").arg(reads),
+                   bench::Kind::CpuRatio, true, 1.5});
     QTemporaryDir dir;
     WriteStore(dir.path(), megabytes);
     const qint64 size = QFile(platform::Registry::storePath()).size();
-    std::vector<double> ratios;
-    for (int i = 0; i < pairs; ++i) {
+    bench::RunRounds(judge, least, 3 * least, [&](int i) {
         qint64 parseCpu = 0, parseWall = 0, readsCpu = 0, readsWall = 0;
         // Alternate which side goes first so that neither always meets a warm cache.
         const bool ok = i % 2 == 0 ? RunSide(QStringLiteral("parse"), dir.path(), reads, parseCpu, parseWall)
@@ -105,17 +112,16 @@ int main(int argc, char** argv)
                                    : RunSide(QStringLiteral("reads"), dir.path(), reads, readsCpu, readsWall)
                                          && RunSide(QStringLiteral("parse"), dir.path(), reads, parseCpu, parseWall);
         if (!ok) {
-            std::fprintf(stderr, "a side failed\n");
-            return 1;
+            judge.Fail(QStringLiteral("a side failed"));
+            return false;
         }
         const double ratio = double(readsCpu) / std::max<qint64>(1, parseCpu);
-        ratios.push_back(ratio);
-        std::printf("pair %d: %.1f MB: one parse %5lld ms CPU (%5lld ms wall), %d reads %5lld ms CPU (%5lld ms wall), "
+        judge.Add("settings.reads_ratio", ratio);
+        std::printf("round %d: %.1f MB: one parse %5lld ms CPU (%5lld ms wall), %d reads %5lld ms CPU (%5lld ms wall), "
                     "x%.2f\n",
                     i + 1, double(size) / (1 << 20), parseCpu, parseWall, reads, readsCpu, readsWall, ratio);
         std::fflush(stdout);
-    }
-    const double median = Median(ratios);
-    std::printf("median: %d reads / one parse = %.2f (target 1.50)\n", reads, median);
-    return median <= 1.5 ? 0 : 2;
+        return true;
+    });
+    return judge.Finish();
 }

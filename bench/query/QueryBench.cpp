@@ -89,5 +89,6 @@ BENCHMARK(BM_MetaTextSaveAndLoad)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return bench::RunWithTargets(argc, argv, {{"BM_ReadAndWriteQuery", 100}});
+    return bench::RunWithTargets(argc, argv,
+                                 {{"BM_ReadAndWriteQuery", 100, 1, "(200 tables read into the model, SQL written)"}});
 }

@@ -2,10 +2,13 @@
 // SQLite ODBC driver): the rate of the local copy (reading the remote rows included) against a plain
 // prepared-statement batch insert of the same rows, read beforehand, into a Firebird file made as a
 // package is made, with the same table. Each side runs in a
-// process of its own; the sides alternate over several pairs; wall-clock times (the engine writes
-// from threads of its own). The copy runs with its progress window, as for the user.
-// Usage: bench_package [rows] [pairs]   (default 100000 rows, 5 pairs)
+// process of its own, the baseline held to one core and the copy to that core and the next; the
+// sides alternate, round after round; wall-clock times (the copy writes from a thread of its
+// own). The copy runs with its progress window, as for the user. The ratio is judged as
+// BenchJudge.h says.
+// Usage: bench_package [rows] [rounds]   (default 100000 rows, at least 5 rounds)
 #include "BenchData.h"
+#include "BenchJudge.h"
 #include "platform/AppPaths.h"
 #include "platform/Firebird.h"
 #include "platform/data/ADODataSet.h"
@@ -138,7 +141,7 @@ qint64 RunSide(const QString& side, const QString& remote, const QString& packag
     p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--side"), side, remote, package});
     if (!p.waitForFinished(-1) || p.exitCode() != 0) {
         std::fprintf(stderr, "side %s failed: %s\n", qPrintable(side), p.readAllStandardError().constData());
-        std::exit(1);
+        std::exit(bench::kFailed);
     }
     QFile::remove(package);
     return p.readAllStandardOutput().trimmed().toLongLong();
@@ -153,19 +156,25 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() == 5 && args[1] == QLatin1String("--side")) {
+        if (!bench::HoldToCores(args[2] == QLatin1String("copy") ? 2 : 1))
+            return 1;
         const qint64 ms = args[2] == QLatin1String("copy") ? CopySide(args[3], args[4]) : BatchSide(args[3], args[4]);
         std::printf("%lld\n", ms);
         return ms < 0 ? 1 : 0;
     }
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const int pairs = argc > 2 ? std::atoi(argv[2]) : 5;
+    const int least = argc > 2 ? std::atoi(argv[2]) : 5;
+    bench::Judge judge(QStringLiteral("bench_package"));
+    if (rows != 100000)
+        judge.JudgeNothing(QStringLiteral("the targets are for 100000 rows"));
+    judge.Declare(
+        {"package.copy_ratio", "wall time, package copy / batch insert", bench::Kind::WallRatio, true, 1.5, 2});
     QTemporaryDir dir;
     platform::setConfigDir(dir.filePath(QStringLiteral("cfg")));
     const QString remote = dir.filePath(QStringLiteral("zdalna.db"));
     const QString package = dir.filePath(QStringLiteral("pakiet.olp"));
     CreateRemote(remote, rows);
-    std::vector<double> ratios;
-    for (int i = 0; i < pairs; ++i) {
+    bench::RunRounds(judge, least, 3 * least, [&](int i) {
         qint64 copy = 0, batch = 0;
         // Alternate which side goes first so that neither always meets a warm cache.
         if (i % 2 == 0) {
@@ -176,14 +185,13 @@ int main(int argc, char** argv)
             copy = RunSide(QStringLiteral("copy"), remote, package);
         }
         const double ratio = double(copy) / std::max<qint64>(1, batch);
-        ratios.push_back(ratio);
-        std::printf("pair %d: %d rows: package copy %5lld ms (%.0f rows/s), batch insert %5lld ms (%.0f rows/s), "
+        judge.Add("package.copy_ratio", ratio);
+        std::printf("round %d: %d rows: package copy %5lld ms (%.0f rows/s), batch insert %5lld ms (%.0f rows/s), "
                     "x%.3f\n",
                     i + 1, rows, copy, rows * 1000.0 / std::max<qint64>(1, copy), batch,
                     rows * 1000.0 / std::max<qint64>(1, batch), ratio);
         std::fflush(stdout);
-    }
-    const double median = Median(ratios);
-    std::printf("median: package copy / batch insert = %.3f (aim: within 1.5)\n", median);
-    return median <= 1.5 ? 0 : 2;
+        return true;
+    });
+    return judge.Finish();
 }

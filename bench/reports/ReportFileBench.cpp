@@ -121,8 +121,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     RegisterReportClasses();
     return bench::RunWithTargets(argc, argv,
-                                 {{"BM_SaveReport", 50},
-                                  {"BM_LoadReport", 50},
-                                  {"BM_CreateControls/10000", 1000},
-                                  {"BM_LoadLargeReport/10000", 500}});
+                                 {{"BM_SaveReport", 50, 1, "(saving 1,000 controls)"},
+                                  {"BM_LoadReport", 50, 1, "(loading 1,000 controls)"},
+                                  {"BM_CreateControls/10000", 1000, 1, "(creating 10,000 controls)"},
+                                  {"BM_LoadLargeReport/10000", 500, 1, "(loading 10,000 controls)"}});
 }

@@ -1,10 +1,12 @@
 // Generation of the 100,000-row list report with a script that runs before every band print,
-// against the same report without a script. Each generation runs in a process of its own; the
-// two sides alternate over several pairs. Times are the CPU time of the generating thread, so
-// that other work on a loaded machine does not count. A third side binds the script handlers to a report
-// without a script memo, as every preview from the designer does.
-// Usage: bench_script [rows] [pairs]   (default 100000 rows, 5 pairs)
+// against the same report without a script. Each generation runs in a process of its own, held
+// to one core (the same for every side); the sides take turns at going first, round after
+// round. Times are the CPU time of the generating thread. A third side binds the script
+// handlers to a report without a script memo, as every preview from the designer does. Every
+// figure is judged as BenchJudge.h says.
+// Usage: bench_script [rows] [rounds]   (default 100000 rows, at least 5 rounds)
 #include "BenchData.h"
+#include "BenchJudge.h"
 #include "BenchReport.h"
 #include "engine/generation/QRGenerator.h"
 #include "reports/QRExtPrintables.h"
@@ -17,6 +19,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <map>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -50,6 +54,8 @@ const QStringList kScript{
 // script runs alone as the report has rows (the detail band as the caller).
 int Side(const QString& side, const QString& db, int rows)
 {
+    if (!bench::HoldToCores(1))
+        return 2;
     RegisterReportClasses();
     auto report = bench::BuildReport<TQuickRepExt>(db, false);
     if (side != QLatin1String("plain")) {
@@ -75,19 +81,21 @@ int Side(const QString& side, const QString& db, int rows)
     return 0;
 }
 
-qint64 RunSide(const QString& side, const QString& db, int rows, int& pages, qint64* runs = nullptr)
+struct SideResult {
+    qint64 ms = 0, runs = 0;
+    int pages = 0;
+};
+
+std::optional<SideResult> RunSide(const QString& side, const QString& db, int rows)
 {
     QProcess p;
     p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--side"), side, db, QString::number(rows)});
-    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         std::fprintf(stderr, "side %s failed: %s\n", qPrintable(side), p.readAllStandardError().constData());
-        std::exit(1);
+        return std::nullopt;
     }
     const QList<QByteArray> out = p.readAllStandardOutput().trimmed().split(' ');
-    pages = out.value(1).toInt();
-    if (runs)
-        *runs = out.value(2).toLongLong();
-    return out.value(0).toLongLong();
+    return SideResult{out.value(0).toLongLong(), out.value(2).toLongLong(), out.value(1).toInt()};
 }
 
 } // namespace
@@ -102,39 +110,48 @@ int main(int argc, char** argv)
         return Side(args[2], args[3], args[4].toInt());
 
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const int pairs = argc > 2 ? std::atoi(argv[2]) : 5;
+    const int least = argc > 2 ? std::atoi(argv[2]) : 5;
+    bench::Judge judge(QStringLiteral("bench_script"));
+    if (rows != 100000)
+        judge.JudgeNothing(QStringLiteral("the targets are for 100000 rows"));
+    using bench::Kind;
+    // clang-format off
+    judge.Declare({"script.ratio",       "generation, script at every band / no script",      Kind::CpuRatio, true, 1.2});
+    judge.Declare({"script.bound_ratio", "generation, handlers bound without a script / none", Kind::CpuRatio, true});
+    judge.Declare({"script.runs_share",  "the script runs alone / generation without a script", Kind::CpuRatio, true});
+    // clang-format on
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("bench.db"));
     CreateBenchTable(db, rows);
-    std::vector<double> scriptRatios, boundRatios, runShares;
-    for (int i = 0; i < pairs; ++i) {
-        int plainPages = 0, scriptPages = 0, boundPages = 0;
-        qint64 plain = 0, script = 0, bound = 0, runs = 0;
-        // Alternate which side goes first so that neither always meets a warm cache.
-        if (i % 2 == 0) {
-            plain = RunSide(QStringLiteral("plain"), db, rows, plainPages);
-            script = RunSide(QStringLiteral("script"), db, rows, scriptPages, &runs);
-        } else {
-            script = RunSide(QStringLiteral("script"), db, rows, scriptPages, &runs);
-            plain = RunSide(QStringLiteral("plain"), db, rows, plainPages);
+    std::printf("%d rows, every side on core %s\n", rows, qPrintable(bench::CoreList(1)));
+    const QStringList sides = {QStringLiteral("plain"), QStringLiteral("script"), QStringLiteral("bound")};
+    bench::RunRounds(judge, least, 3 * least, [&](int round) {
+        std::map<QString, SideResult> got;
+        for (int k = 0; k < sides.size(); ++k) {
+            const QString& side = sides[(k + round) % sides.size()];
+            const std::optional<SideResult> r = RunSide(side, db, rows);
+            if (!r) {
+                judge.Fail(QStringLiteral("side %1 failed").arg(side));
+                return false;
+            }
+            got[side] = *r;
         }
-        bound = RunSide(QStringLiteral("bound"), db, rows, boundPages);
-        if (plainPages != scriptPages || plainPages != boundPages) {
-            std::fprintf(stderr, "page counts differ: %d, %d, %d\n", plainPages, scriptPages, boundPages);
-            return 1;
+        const SideResult &plain = got["plain"], &script = got["script"], &bound = got["bound"];
+        if (plain.pages != script.pages || plain.pages != bound.pages) {
+            judge.Fail(
+                QStringLiteral("page counts differ: %1, %2, %3").arg(plain.pages).arg(script.pages).arg(bound.pages));
+            return false;
         }
-        const double ratio = double(script) / std::max<qint64>(1, plain);
-        scriptRatios.push_back(ratio);
-        boundRatios.push_back(double(bound) / std::max<qint64>(1, plain));
-        runShares.push_back(double(runs) / std::max<qint64>(1, plain));
-        std::printf("pair %d: %d rows, %d pages: plain %5lld ms, script at every band %5lld ms (x%.3f), "
+        const double base = double(std::max<qint64>(1, plain.ms));
+        judge.Add("script.ratio", double(script.ms) / base);
+        judge.Add("script.bound_ratio", double(bound.ms) / base);
+        judge.Add("script.runs_share", double(script.runs) / base);
+        std::printf("round %d: %d rows, %d pages: plain %5lld ms, script at every band %5lld ms (x%.3f), "
                     "bound without script %5lld ms; %d script runs alone %4lld ms\n",
-                    i + 1, rows, plainPages, plain, script, ratio, bound, rows, runs);
+                    round + 1, rows, plain.pages, plain.ms, script.ms, double(script.ms) / base, bound.ms, rows,
+                    script.runs);
         std::fflush(stdout);
-    }
-    const double median = Median(scriptRatios);
-    std::printf("median: script / plain = %.3f (target 1.20), bound without script / plain = %.3f, "
-                "script runs alone / plain = %.3f\n",
-                median, Median(boundRatios), Median(runShares));
-    return median <= 1.20 ? 0 : 2;
+        return true;
+    });
+    return judge.Finish();
 }

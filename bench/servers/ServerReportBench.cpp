@@ -4,14 +4,15 @@
 // process of its own, the sides taking turns at going first; the servers run for the whole
 // comparison in throw-away folders.
 //
-//   bench_servers [rows] [pairs]        the comparison (default 100000 rows, 3 pairs)
+//   bench_servers [rows] [rounds]       the comparison (default 100000 rows, at least 5 rounds)
 //   bench_servers --side STRING OUT     one side: prints first-page, report and PDF milliseconds,
 //                                       CPU milliseconds and pages
 //
 // Target: a server's whole report (generation and PDF) takes at most three times SQLite's, and its
-// first page comes within two seconds.
+// first page comes within two seconds; the figures are judged as BenchJudge.h says (the
+// servers' processor time counts as the benchmark's own).
 #include "BenchData.h"
-#include "BenchMachine.h"
+#include "BenchJudge.h"
 #include "BenchReport.h"
 #include "ServerFixtures.h"
 #include "engine/generation/QRGenerator.h"
@@ -71,7 +72,7 @@ Figures RunSide(const QString& self, const QString& connection, const QString& p
     const QStringList v = QString::fromUtf8(p.readAllStandardOutput()).simplified().split(u' ');
     if (p.exitCode() != 0 || v.size() != 5) {
         std::fprintf(stderr, "side failed: %s\n", p.readAllStandardError().constData());
-        std::exit(2);
+        std::exit(bench::kFailed);
     }
     f.first = v[0].toDouble();
     f.whole = v[1].toDouble();
@@ -91,7 +92,19 @@ int main(int argc, char** argv)
     if (args.size() == 4 && args[1] == QLatin1String("--side"))
         return Side(args[2], args[3]);
     const int rows = args.size() > 1 ? args[1].toInt() : 100000;
-    const int pairs = args.size() > 2 ? args[2].toInt() : 3;
+    const int least = args.size() > 2 ? args[2].toInt() : 5;
+    bench::Judge judge(QStringLiteral("bench_servers"));
+    if (rows != 100000)
+        judge.JudgeNothing(QStringLiteral("the targets are for 100000 rows"));
+    using bench::Kind;
+    for (const char* server : {"postgresql", "mariadb"}) {
+        const QString name = QString::fromLatin1(server);
+        judge.Declare({QStringLiteral("servers.%1.ratio").arg(name),
+                       QStringLiteral("%1: report and PDF, wall time / SQLite's").arg(name), Kind::WallRatio, true, 3,
+                       2});
+        judge.Declare({QStringLiteral("servers.%1.first_page").arg(name), QStringLiteral("%1: first page").arg(name),
+                       Kind::Wall, true, 2000, 2, QStringLiteral("ms")});
+    }
 
     QTemporaryDir dir;
     const QString sqlite = dir.filePath(QStringLiteral("bench.db"));
@@ -118,37 +131,45 @@ int main(int argc, char** argv)
     };
     std::map<std::string, std::vector<Figures>> runs;
     const QString self = QCoreApplication::applicationFilePath();
-    for (int pair = 0; pair < pairs; ++pair)
+    const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+    bench::RunRounds(judge, least, 3 * least, [&](int round) {
+        std::map<std::string, Figures> got;
         for (int k = 0; k < 3; ++k) {
-            const auto& [name, connection] = sides[(k + pair) % 3];
-            runs[name].push_back(RunSide(self, connection, dir.filePath(QStringLiteral("out.pdf"))));
+            const auto& [name, connection] = sides[(k + round) % 3];
+            got[name] = RunSide(self, connection, pdf);
+            runs[name].push_back(got[name]);
         }
-    std::printf("%d rows, %d runs each (median; wall and CPU of the side's whole process)\n", rows, pairs);
+        const Figures& base = got["SQLite"];
+        for (const auto& [server, key] : {std::pair{"PostgreSQL", "postgresql"}, std::pair{"MariaDB", "mariadb"}}) {
+            const Figures& f = got[server];
+            if (f.pages != base.pages) {
+                judge.Fail(QStringLiteral("%1 drew %2 pages, SQLite %3").arg(server).arg(f.pages).arg(base.pages));
+                return false;
+            }
+            judge.Add(QStringLiteral("servers.%1.ratio").arg(key),
+                      (f.whole + f.pdf) / std::max(1.0, base.whole + base.pdf));
+            judge.Add(QStringLiteral("servers.%1.first_page").arg(key), f.first);
+        }
+        std::printf("round %d done\n", round + 1);
+        std::fflush(stdout);
+        return true;
+    });
+    std::printf("%d rows, %d runs each (median; wall and CPU of the side's whole process)\n", rows,
+                int(runs["SQLite"].size()));
     std::printf("%-11s %9s %11s %8s %9s %9s %6s\n", "database", "first ms", "report ms", "PDF ms", "wall ms", "CPU ms",
                 "pages");
-    std::map<std::string, Figures> median;
     for (const auto& [name, connection] : sides) {
         const auto& r = runs[name];
+        if (r.empty())
+            continue;
         const auto pick = [&](double Figures::*m) {
             std::vector<double> v;
             for (const Figures& f : r)
                 v.push_back(f.*m);
             return Median(v);
         };
-        Figures m{pick(&Figures::first), pick(&Figures::whole), pick(&Figures::pdf),
-                  pick(&Figures::cpu),   pick(&Figures::wall),  r.front().pages};
-        median[name] = m;
-        std::printf("%-11s %9.0f %11.0f %8.0f %9.0f %9.0f %6d\n", name, m.first, m.whole, m.pdf, m.wall, m.cpu,
-                    m.pages);
+        std::printf("%-11s %9.0f %11.0f %8.0f %9.0f %9.0f %6d\n", name, pick(&Figures::first), pick(&Figures::whole),
+                    pick(&Figures::pdf), pick(&Figures::wall), pick(&Figures::cpu), r.front().pages);
     }
-    bool ok = true;
-    const Figures& base = median["SQLite"];
-    for (const char* server : {"PostgreSQL", "MariaDB"}) {
-        const Figures& f = median[server];
-        const double ratio = (f.whole + f.pdf) / std::max(1.0, base.whole + base.pdf);
-        std::printf("%s: report and PDF %.2f times SQLite's (target at most 3), first page %.0f ms (target 2000)\n",
-                    server, ratio, f.first);
-        ok = ok && ratio <= 3 && f.first <= 2000 && f.pages == base.pages;
-    }
-    return ok ? 0 : 1;
+    return judge.Finish();
 }

@@ -12,10 +12,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <map>
 #include <gtest/gtest.h>
 #include <chrono>
+#include <condition_variable>
+#include <ctime>
 #include <mutex>
+#include <numeric>
 #include <thread>
 
 using namespace enginetest;
@@ -105,7 +109,8 @@ TEST_F(OutputThread, PdfDrawnDuringGenerationIsThePdfDrawnAfterIt)
     const auto prepared = PrepareReport(b.Report());
     ASSERT_GT(prepared->PageCount(), 20);
     std::map<int, QString> text;
-    for (const int workers : {1, 3}) {
+    // One writer, three, and as many as the program chooses.
+    for (const int workers : {1, 3, 0}) {
         SCOPED_TRACE(workers);
         const QString serial = dir.file(QStringLiteral("serial%1.pdf").arg(workers));
         ExportToPdf(*prepared, serial, workers);
@@ -125,8 +130,9 @@ TEST_F(OutputThread, PdfDrawnDuringGenerationIsThePdfDrawnAfterIt)
     EXPECT_TRUE(text[3].contains(QStringLiteral("Pozycja zażółć 3000"))) << text[3].toStdString();
     EXPECT_TRUE(text[3].contains(QStringLiteral("Stron: %1").arg(prepared->PageCount())));
     EXPECT_EQ(text[3], text[1]);
+    EXPECT_EQ(text[0], text[1]);
     // No temporary left: the parts went with the join.
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 7);
 }
 
 TEST(OutputFeed, PagesComeAsTheyAreFinishedAndThePageCountAtTheEnd)
@@ -179,6 +185,87 @@ TEST(OutputFeed, PagesComeAsTheyAreFinishedAndThePageCountAtTheEnd)
     waiting.Cancel();
     waiting.Finish();
     EXPECT_TRUE(ended);
+}
+
+TEST(OutputFeed, MoreThreadsJoinOnlyWhilePagesWaitForThem)
+{
+    TQRPreparedPage plain;
+    plain.items.resize(1);
+    plain.items[0].text = QStringLiteral("zwykła");
+    std::mutex lock;
+    std::condition_variable changed;
+
+    // Pages that come one at a time, each once the last is drawn: one thread keeps up.
+    TQRPreparedReport paced;
+    paced.SetFinished(false);
+    int drawn = 0;
+    TQROutputThread one(
+        paced,
+        [&](TQRPageFeed& feed) {
+            TQRPreparedPage page;
+            int index = 0;
+            while (feed.Next(page, index)) {
+                std::lock_guard guard(lock);
+                ++drawn;
+                changed.notify_all();
+            }
+        },
+        TQRWorkers{1, 4});
+    for (int i = 0; i < 100; ++i) {
+        paced.AddPage(plain);
+        std::unique_lock wait(lock);
+        ASSERT_TRUE(changed.wait_for(wait, std::chrono::seconds(10), [&] { return drawn == i + 1; }));
+    }
+    paced.SetFinished(true);
+    one.Finish();
+    EXPECT_EQ(one.Workers(), 1);
+
+    // A finished report's pages all wait for a thread that draws without pause (each page a
+    // millisecond of processor time): another joins; it stays only while it pays for itself, as
+    // when two threads drawing at once make each page cost three times as much.
+    TQRPreparedReport finished;
+    finished.SetFinished(false);
+    for (int i = 0; i < 300; ++i)
+        finished.AddPage(plain);
+    finished.SetFinished(true);
+    const auto spin = [](qint64 ns) {
+        const auto cpuNs = [] {
+            timespec t{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+        };
+        for (const qint64 start = cpuNs(); cpuNs() - start < ns;) {
+        }
+    };
+    for (const bool contended : {false, true}) {
+        SCOPED_TRACE(contended);
+        std::vector<int> pages;
+        std::atomic<int> drawing{0};
+        TQROutputThread many(
+            finished,
+            [&](TQRPageFeed& feed) {
+                TQRPreparedPage page;
+                int index = 0;
+                while (feed.Next(page, index)) {
+                    const bool together = ++drawing > 1;
+                    spin(contended && together ? 3000000 : 1000000);
+                    --drawing;
+                    std::lock_guard guard(lock);
+                    pages.push_back(index);
+                }
+            },
+            TQRWorkers{1, 3});
+        many.Finish();
+        EXPECT_GE(many.Workers(), 2);
+        if (contended) {
+            EXPECT_EQ(many.Workers(), 2);
+            EXPECT_EQ(many.Left(), 1);
+        }
+        std::sort(pages.begin(), pages.end());
+        std::vector<int> each(300);
+        std::iota(each.begin(), each.end(), 0);
+        EXPECT_EQ(pages, each);
+    }
 }
 
 TEST(OutputFeed, PicturesAddedDuringOutputAreThereWithTheirPage)

@@ -107,25 +107,26 @@ private:
 
 const QString kPdfNotMade = QStringLiteral("nie udało się utworzyć dokumentu PDF");
 
-// How many threads draw a PDF: a long report's pages are shared out among them and the document
-// made of their parts at the end. One for each core this process may run on, up to four: one
-// writer keeps up with generation on pages of plain texts, but what Qt draws (formatted texts,
-// charts) takes far longer.
-int PdfWorkers(int asked)
+// How many threads draw a PDF, unless the caller asks for a number: one, and more (up to one for
+// each core this process may run on that `others` threads, such as generation, leave, at most
+// four) only while finished pages wait for writers that draw without pause, and only those that
+// then pay for themselves (TQROutputThread). Where one writer keeps up with generation, or the
+// cores are shared, more would only cost processor time.
+TQRWorkers PdfWorkers(int asked, int others)
 {
     if (asked > 0)
-        return asked;
+        return {asked, asked};
     cpu_set_t cores;
     CPU_ZERO(&cores);
     const int count = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores)
                                                                       : int(std::thread::hardware_concurrency());
-    return std::clamp(count, 1, 4);
+    return {1, std::clamp(count - others, 1, 4)};
 }
 
 // Draws the report's pages as PDF on `workers` threads while `run` goes on (generation, or
 // nothing for a finished report): each thread writes its pages' contents into a part beside
 // the file (and what Qt draws into a second one), and the document is made of the parts.
-void WritePdf(const TQRPreparedReport& report, ExportFile& file, int workers,
+void WritePdf(const TQRPreparedReport& report, ExportFile& file, TQRWorkers workers,
               const std::function<void(TQROutputThread&)>& run)
 {
     struct Worker {
@@ -136,13 +137,12 @@ void WritePdf(const TQRPreparedReport& report, ExportFile& file, int workers,
         std::unique_ptr<TQRPdfPageWriter> writer;
     };
     TQRPdfShared shared;
-    std::vector<Worker> threads(static_cast<size_t>(workers));
-    for (Worker& w : threads)
-        w.content = std::make_unique<ExportFile>(file.Name());
+    std::vector<Worker> threads(static_cast<size_t>(std::max(workers.start, workers.most)));
     TQROutputThread output(
         report,
         [&](TQRPageFeed& feed) {
             Worker& w = threads[size_t(feed.Worker())];
+            w.content = std::make_unique<ExportFile>(file.Name());
             w.buffer = std::make_unique<WriteBuffer>(w.content->device());
             w.writer = std::make_unique<TQRPdfPageWriter>(
                 report, shared, feed.Worker(), *w.buffer, [&w, &file]() -> QIODevice& {
@@ -182,6 +182,8 @@ void WritePdf(const TQRPreparedReport& report, ExportFile& file, int workers,
     std::vector<TQRPdfPart> parts;
     int pages = 0;
     for (const Worker& w : threads) {
+        if (!w.content)
+            break; // no more threads joined
         if (!w.writer)
             throw EQRError(platform::FileWriteError(file.Name(), kPdfNotMade).message());
         parts.push_back({w.writer.get(), w.content->TemporaryName(), w.qt ? w.qt->TemporaryName() : QString()});
@@ -194,7 +196,7 @@ void WritePdf(const TQRPreparedReport& report, ExportFile& file, int workers,
 }
 
 // WritePdf, with a lack of memory or of threads told like any other failure of the file.
-void WritePdfOrFail(const TQRPreparedReport& report, ExportFile& file, int workers,
+void WritePdfOrFail(const TQRPreparedReport& report, ExportFile& file, TQRWorkers workers,
                     const std::function<void(TQROutputThread&)>& run)
 {
     const auto failed = [&](int error) {
@@ -214,10 +216,7 @@ void WritePdfOrFail(const TQRPreparedReport& report, ExportFile& file, int worke
 void ExportToPdf(const TQRPreparedReport& report, const QString& fileName, int workers)
 {
     ExportFile file(fileName);
-    // A short report is not worth sharing out.
-    const int runs = (report.PageCount() + TQRPageFeed::kRun - 1) / TQRPageFeed::kRun;
-    WritePdfOrFail(report, file, workers > 0 ? workers : std::min(PdfWorkers(0), std::max(1, runs)),
-                   [](TQROutputThread&) {});
+    WritePdfOrFail(report, file, PdfWorkers(workers, 0), [](TQROutputThread&) {});
     file.commit();
 }
 
@@ -235,7 +234,7 @@ bool GenerateToPdf(TQRGenerator& generator, const QString& fileName, int workers
         const std::function<void(const TQRGenerationProgress&)>& progress;
         ~Restore() { generator.OnProgress = progress; }
     } restore{generator, callerProgress};
-    WritePdfOrFail(*prepared, file, PdfWorkers(workers), [&](TQROutputThread& output) {
+    WritePdfOrFail(*prepared, file, PdfWorkers(workers, 1), [&](TQROutputThread& output) {
         // A failed output stops generation at its next page.
         generator.OnProgress = [&](const TQRGenerationProgress& progress) {
             if (callerProgress)

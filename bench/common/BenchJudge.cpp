@@ -1,0 +1,242 @@
+#include "BenchJudge.h"
+#include <QFile>
+#include <QTextStream>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <unistd.h>
+
+namespace bench {
+
+namespace {
+
+// Other work the machine may do while a time of its own is judged, in cores.
+constexpr double kQuiet = 0.5;
+// The share of its cores' time other work may take while sides are compared on them.
+constexpr double kShared = 0.1;
+// The confidence the interval of a median must have.
+constexpr double kConfidence = 0.85;
+
+// P(X <= k) for X binomial with n trials of one half.
+double BinomialAtMost(int n, int k)
+{
+    double sum = 0, term = std::pow(0.5, n); // C(n, 0) / 2^n
+    for (int i = 0; i <= k; ++i) {
+        sum += term;
+        term = term * double(n - i) / double(i + 1);
+    }
+    return sum;
+}
+
+QString Number(double v)
+{
+    const double a = std::abs(v);
+    return QString::number(v, 'f', a >= 100 ? 0 : a >= 10 ? 1 : a >= 1 ? 2 : 3);
+}
+
+void Print(const QString& text)
+{
+    std::printf("%s\n", qPrintable(text));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+double MedianOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+Spread SpreadOf(const std::vector<double>& rounds)
+{
+    Spread s;
+    s.rounds = int(rounds.size());
+    if (rounds.empty())
+        return s;
+    std::vector<double> v = rounds;
+    std::sort(v.begin(), v.end());
+    s.median = MedianOf(v);
+    // The widest rank j whose interval [v(j), v(n + 1 - j)] holds the median with the confidence
+    // asked: 1 - 2 P(X <= j - 1).
+    const int n = s.rounds;
+    int j = 0;
+    for (int k = 1; 2 * k <= n + 1 && 1 - 2 * BinomialAtMost(n, k - 1) >= kConfidence; ++k)
+        j = k;
+    if (j == 0) {
+        s.low = v.front();
+        s.high = v.back();
+        return s;
+    }
+    s.low = v[size_t(j - 1)];
+    s.high = v[size_t(n - j)];
+    s.steady = s.median > 0 && (s.high - s.low) <= kSteady * s.median;
+    return s;
+}
+
+Judge::Judge(const QString& benchmark) : FBenchmark(benchmark)
+{
+    const QString targets = qEnvironmentVariable("TOLVIDAR_BENCH_TARGETS");
+    QFile f(targets.isEmpty() ? QStringLiteral(TOLVIDAR_BENCH_TARGETS) : targets);
+    if (f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        QTextStream in(&f);
+        while (!in.atEnd()) {
+            const QStringList words = in.readLine().section(u'#', 0, 0).simplified().split(u' ', Qt::SkipEmptyParts);
+            bool number = false;
+            const double value = words.value(1).toDouble(&number);
+            if (words.size() >= 2 && number)
+                FTargets[words[0]] = value;
+        }
+    }
+    Print(QStringLiteral("%1 on cores %2 of %3 (load average %4)")
+              .arg(FBenchmark, CoreList())
+              .arg(sysconf(_SC_NPROCESSORS_ONLN))
+              .arg(LoadAverage(), 0, 'f', 1));
+}
+
+void Judge::Declare(const Figure& figure)
+{
+    FFigures.push_back({figure, {}});
+}
+
+Judge::Entry& Judge::Find(const QString& name)
+{
+    for (Entry& e : FFigures)
+        if (e.figure.name == name)
+            return e;
+    Print(QStringLiteral("%1: no figure %2 declared").arg(FBenchmark, name));
+    std::exit(kFailed);
+}
+
+void Judge::Add(const QString& name, double value)
+{
+    Find(name).rounds.push_back(value);
+}
+
+const std::vector<double>& Judge::Rounds(const QString& name) const
+{
+    return const_cast<Judge*>(this)->Find(name).rounds;
+}
+
+bool Judge::Steady() const
+{
+    return std::all_of(FFigures.begin(), FFigures.end(), [](const Entry& e) {
+        return e.figure.kind == Kind::Amount || e.rounds.empty() || SpreadOf(e.rounds).steady;
+    });
+}
+
+void Judge::Fail(const QString& why)
+{
+    Print(QStringLiteral("%1 FAILED: %2").arg(FBenchmark, why));
+    FFailed = true;
+}
+
+int Judge::Finish()
+{
+    const double ourCores = FWatch.OnOurCores(), machine = FWatch.OnMachine();
+    const int cores = Cores();
+    Print(QStringLiteral("\nTargets of %1 (cores %2; other work %3 cores on them, %4 on the machine, over %5 s):")
+              .arg(FBenchmark, CoreList(), Number(ourCores), Number(machine))
+              .arg(FWatch.Seconds(), 0, 'f', 0));
+    QFile record(qEnvironmentVariable("TOLVIDAR_BENCH_RECORD"));
+    if (!record.fileName().isEmpty())
+        record.open(QIODevice::Append | QIODevice::Text);
+    bool missed = false, notJudged = false;
+    // The cores the targets were set on: times move with them.
+    const auto setOnLine = FTargets.find(QString::fromLatin1(kCoresLine));
+    const int setOn = setOnLine == FTargets.end() ? 0 : int(setOnLine->second);
+    for (const Entry& e : FFigures) {
+        const Figure& f = e.figure;
+        const Spread s = SpreadOf(e.rounds);
+        const bool timed = f.kind != Kind::Amount;
+        const bool wall = f.kind == Kind::Wall || f.kind == Kind::WallRatio;
+        // Why the machine does not let the figure be judged (state for the record, and words).
+        QString state = QStringLiteral("ok"), why;
+        if (!FNothing.isEmpty())
+            state = QStringLiteral("arguments"), why = FNothing;
+        else if (e.rounds.empty())
+            state = QStringLiteral("unmeasured"), why = QStringLiteral("not measured");
+        else if (f.cores > cores)
+            state = QStringLiteral("few-cores"),
+            why = QStringLiteral("needs %1 cores, may use %2").arg(f.cores).arg(cores);
+        else if (timed && !s.steady)
+            state = QStringLiteral("noisy"),
+            why = QStringLiteral("machine too noisy: rounds disagree by more than %1 %").arg(kSteady * 100, 0, 'f', 0);
+        else if ((f.kind == Kind::Cpu || f.kind == Kind::Wall) && machine > kQuiet)
+            state = QStringLiteral("busy"),
+            why = QStringLiteral("machine not quiet: other work took %1 cores").arg(Number(machine));
+        else if (f.kind == Kind::CpuRatio && ourCores > kShared * cores)
+            state = QStringLiteral("busy"),
+            why = QStringLiteral("its cores not free: other work took %1 of %2").arg(Number(ourCores)).arg(cores);
+        else if (wall && cores - ourCores < f.cores - 0.1)
+            state = QStringLiteral("busy"),
+            why =
+                QStringLiteral("its %1 cores not free: other work took %2 of ours").arg(f.cores).arg(Number(ourCores));
+        else if (timed && setOn > 0 && setOn != GivenCores())
+            // Measured well, though not on the targets' cores: scripts/bench.sh calibrate takes it.
+            state = QStringLiteral("other-cores"),
+            why = QStringLiteral("its target was set on %1 cores, this run was given %2").arg(setOn).arg(GivenCores());
+        double limit = 0;
+        const auto target = FTargets.find(f.name);
+        if (target != FTargets.end())
+            limit = f.required > 0
+                        ? (f.atMost ? std::min(target->second, f.required) : std::max(target->second, f.required))
+                        : target->second;
+        else
+            limit = f.required;
+        if (why.isEmpty() && limit <= 0)
+            why = QStringLiteral("no target set");
+        QString verdict;
+        if (!why.isEmpty()) {
+            verdict = QStringLiteral("NOT JUDGED, ") + why;
+            notJudged = true;
+        } else {
+            const bool met = f.atMost ? s.median <= limit || (f.noWorse && s.low <= limit)
+                                      : s.median >= limit || (f.noWorse && s.high >= limit);
+            verdict = met ? QStringLiteral("met") : QStringLiteral("MISSED");
+            missed = missed || !met;
+        }
+        const QString unit = f.unit.isEmpty() ? QString() : u' ' + f.unit;
+        const QString figure = e.rounds.empty() ? QStringLiteral("-")
+                               : timed          ? QStringLiteral("%1%2 (%3 to %4, %5 rounds)")
+                                             .arg(Number(s.median), unit, Number(s.low), Number(s.high))
+                                             .arg(s.rounds)
+                                       : Number(s.median) + unit;
+        const QString bound = limit > 0 ? QStringLiteral("%1 %2").arg(
+                                  f.atMost ? QStringLiteral("at most") : QStringLiteral("at least"), Number(limit))
+                                        : QStringLiteral("no target");
+        Print(QStringLiteral("  %1: %2\n      %3, %4: %5").arg(f.name, f.what, figure, bound, verdict));
+        if (record.isOpen())
+            record.write(QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\n")
+                             .arg(f.name)
+                             .arg(s.median, 0, 'g', 6)
+                             .arg(s.low, 0, 'g', 6)
+                             .arg(s.high, 0, 'g', 6)
+                             .arg(s.rounds)
+                             .arg(state, f.atMost ? QStringLiteral("at-most") : QStringLiteral("at-least"))
+                             .arg(f.required, 0, 'g', 6)
+                             .arg(f.what + unit)
+                             .toUtf8());
+    }
+    const int status = FFailed ? kFailed : missed ? kMissed : notJudged ? kNotJudged : kMet;
+    Print(status == kMet      ? QStringLiteral("every target met")
+          : status == kMissed ? QStringLiteral("a target was MISSED")
+          : status == kFailed ? QStringLiteral("the benchmark FAILED")
+                              : QStringLiteral("NOT JUDGED: a target could not be judged on this machine now "
+                                               "(exit status %1; see README, Benchmarks)")
+                                    .arg(int(kNotJudged)));
+    return status;
+}
+
+void RunRounds(Judge& judge, int least, int most, const std::function<bool(int)>& round)
+{
+    for (int r = 0; r < most; ++r) {
+        if (!round(r))
+            return;
+        if (r + 1 >= least && judge.Steady())
+            return;
+    }
+}
+
+} // namespace bench

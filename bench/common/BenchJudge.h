@@ -1,0 +1,111 @@
+// How every benchmark judges its figures. A figure is the median of its rounds, judged against
+// its target in bench/targets.txt (never beyond a requirement the benchmark names itself), and
+// only where this machine lets it be measured:
+//  - its rounds agree: the median's confidence interval from the ranks of the rounds (at least
+//    85 % sure) is at most 10 % of the median wide, so that two runs agree within 10 %;
+//    otherwise the machine is too noisy for it;
+//  - sides compared on processor time need their cores to themselves: other work took at most
+//    a tenth of the time of the cores the benchmark may use;
+//  - a time of its own (not a ratio of sides run side by side in the same rounds) needs a quiet
+//    machine: other work used at most half a core on average while the benchmark ran;
+//  - a timed figure needs as many cores as its target was set on (kCoresLine);
+//  - a figure that needs several cores needs them allowed, and a wall-clock one needs them free
+//    of other work.
+// The targets come from bench/targets.txt, or the file TOLVIDAR_BENCH_TARGETS names.
+// A figure not judged says why, and the exit status says so (kNotJudged), so nobody reads it as
+// met. With TOLVIDAR_BENCH_RECORD naming a file, every figure is also appended to it as a line
+// of tab-separated fields (scripts/bench.sh calibrate sets the targets from them):
+//   name  median  low  high  rounds  state  at-most|at-least  requirement  what
+#pragma once
+#include "BenchMachine.h"
+#include <QString>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace bench {
+
+// The line of bench/targets.txt that gives the number of cores its targets were set on: a timed
+// figure is judged only on as many.
+inline constexpr char kCoresLine[] = "machine.cores";
+
+// Exit statuses of every benchmark, and of scripts/bench.sh.
+enum Status : int {
+    kMet = 0,       // every target judged and met
+    kMissed = 1,    // a target judged and missed
+    kFailed = 2,    // the benchmark could not measure (a side failed)
+    kNotJudged = 3, // nothing missed, but a target could not be judged on this machine
+};
+
+enum class Kind {
+    CpuRatio,  // processor times of sides run side by side in every round
+    WallRatio, // wall times of sides run side by side: the figure's cores must be free
+    Cpu,       // processor time of its own, or a rate of it: needs a quiet machine
+    Wall,      // wall time of its own: a quiet machine, and the figure's cores free
+    Amount,    // memory, bytes, pages, counts: no clock, judged on any machine
+};
+
+struct Figure {
+    QString name; // its line in bench/targets.txt: "engine.cpu_ratio"
+    QString what; // "processor time, engine / baseline"
+    Kind kind = Kind::CpuRatio;
+    bool atMost = true;  // false: the figure must be at least its target
+    double required = 0; // what the program must reach whatever the calibration (0: nothing)
+    int cores = 1;       // the cores it needs
+    QString unit = {};
+    // Met also when the target lies within the median's confidence interval: for a requirement
+    // of "no slower than" a side that may do the very same work, where only noise tells them apart.
+    bool noWorse = false; // "ms", "MB/s"; empty for ratios
+};
+
+// The median of the values (the mean of the two middle ones for an even count).
+double MedianOf(std::vector<double> values);
+
+// The middle of a series' rounds and how far two runs of it could differ.
+struct Spread {
+    double median = 0, low = 0, high = 0; // low and high: the confidence interval of the median
+    int rounds = 0;
+    bool steady = false; // the interval is at most kSteady of the median wide
+};
+inline constexpr double kSteady = 0.10;
+Spread SpreadOf(const std::vector<double>& rounds);
+
+class Judge {
+public:
+    // Starts watching the machine; `benchmark` names it in what it prints.
+    explicit Judge(const QString& benchmark);
+    // Declares a figure before its rounds are added.
+    void Declare(const Figure& figure);
+    // One round's value of a declared figure.
+    void Add(const QString& name, double value);
+    const std::vector<double>& Rounds(const QString& name) const;
+    // True when every timed figure that has rounds has enough of them, agreeing.
+    bool Steady() const;
+    // The benchmark could not measure: printed, and the status is kFailed.
+    void Fail(const QString& why);
+    bool Failed() const { return FFailed; }
+    // Nothing is judged (the figures are printed): the benchmark ran with other arguments than
+    // those its targets are for.
+    void JudgeNothing(const QString& why) { FNothing = why; }
+    // Prints every figure, its target and verdict (also into TOLVIDAR_BENCH_RECORD); the status.
+    int Finish();
+
+private:
+    struct Entry {
+        Figure figure;
+        std::vector<double> rounds;
+    };
+    Entry& Find(const QString& name);
+    QString FBenchmark;
+    OtherWork FWatch;
+    std::vector<Entry> FFigures;
+    std::map<QString, double> FTargets;
+    bool FFailed = false;
+    QString FNothing;
+};
+
+// Runs `round` (given its number, from 0) at least `least` and at most `most` times, stopping
+// once every timed figure is steady; a round that returns false ends the rounds.
+void RunRounds(Judge& judge, int least, int most, const std::function<bool(int)>& round);
+
+} // namespace bench
