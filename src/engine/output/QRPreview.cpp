@@ -254,8 +254,13 @@ bool TQRPreviewWindow::Generate(TQRGenerator& generator)
     FInterrupted = generator.Cancelled();
     if (FView->isVisible())
         FView->update();
-    if (!FClosed && !FReport->Warnings().isEmpty())
+    if (!FClosed && !FReport->Warnings().isEmpty()) {
+        // Said once the window shows the run ended.
+        FGenerating = false;
+        FProgress->hide();
+        Refresh();
         ShowError(FReport->Warnings().join(QLatin1Char('\n')));
+    }
     return !FClosed;
 }
 
