@@ -1,11 +1,19 @@
 // Writes seed inputs that the tests build in code into a folder: "streams",
-// the report files of the report tests' fixtures, "packets", a data packet
+// the report files of the report tests' fixtures, "runs", reports over the rows of the report_run
+// target (pictures, rich texts, a chart, groups, a script), "packets", a data packet
 // with a field of every type, "snapshots", a data-set snapshot with a value of every kind,
 // "points", the points of the fixtures' chart series as report files keep them, or "metasql",
 // the meta-SQL texts of the queries in the files of SQL_FOLDER.
-// Usage: fuzz_seeds streams|packets|snapshots|points FOLDER, fuzz_seeds metasql FOLDER SQL_FOLDER
+// Usage: fuzz_seeds streams|runs|packets|snapshots|points FOLDER, fuzz_seeds metasql FOLDER SQL_FOLDER
 #include "ReportFixtures.h"
+#include "ReportRunData.h"
+#include "engine/model/QRChart.h"
 #include "engine/model/QRChartSeries.h"
+#include "platform/data/ADODataSet.h"
+#include "reports/QRExtBands.h"
+#include "reports/QRExtPrintables.h"
+#include "reports/ReportClasses.h"
+#include "reports/script/ReportScript.h"
 #include "platform/MemTable.h"
 #include "platform/data/DataSnapshot.h"
 #include "query/MetaSQL.h"
@@ -22,6 +30,151 @@ void WriteStreams(const QDir& folder)
     MakeFullReport()->SaveQR(folder.filePath(QStringLiteral("full.rap")));
     MakeLargeReport(3)->SaveQR(folder.filePath(QStringLiteral("large.szb")));
     WriteTwoBandReport(folder.filePath(QStringLiteral("twoband.frm")));
+}
+
+// Reports over the rows of the report_run target, each control of them bound to its fields.
+class TRunReport {
+public:
+    TRunReport()
+    {
+        RegisterReportClasses();
+        FReport->SetName(QStringLiteral("PROJEKT"));
+        FQuery = new TADOQuery;
+        FReport->InsertComponent(FQuery);
+        FQuery->SetName(QStringLiteral("qry"));
+        FQuery->SetSQLText(QStringLiteral("select * from T"));
+        FReport->SetDataSet(FQuery);
+    }
+    TQRCustomBand* Band(QR::TQRBandType type, int height)
+    {
+        auto* band = qobject_cast<TQRCustomBand*>(
+            FReport->CreateQRControl(QStringLiteral("TQRBandExt"), nullptr, 0, 0));
+        band->SetBandType(type);
+        band->SetHeight(height);
+        return band;
+    }
+    template <class T>
+    T* Control(const char* cls, QWidget* band, int left, int top, int width, int height)
+    {
+        auto* c = qobject_cast<T*>(FReport->CreateQRControl(QString::fromLatin1(cls), band, left, top));
+        c->SetBounds(left, top, width, height);
+        return c;
+    }
+    TQRDBText* Field(QWidget* band, const char* field, int left)
+    {
+        auto* t = Control<TQRDBText>("TQRDBTextExt", band, left, 2, 150, 17);
+        t->SetDataSet(FQuery);
+        t->SetDataField(QString::fromLatin1(field));
+        return t;
+    }
+    void Script(const QStringList& lines) { EnsureScriptMemo(*FReport)->SetLines(lines); }
+    void Save(const QDir& folder, const char* name) { FReport->SaveQR(folder.filePath(QString::fromLatin1(name))); }
+    TQuickRepExt& Report() { return *FReport; }
+    TADOQuery* Query() { return FQuery; }
+
+private:
+    std::unique_ptr<TQuickRepExt> FReport = std::make_unique<TQuickRepExt>();
+    TADOQuery* FQuery = nullptr;
+};
+
+void WriteRuns(const QDir& folder)
+{
+    {
+        // Pictures of the report and of a field, stretched and at their own size.
+        TRunReport r;
+        TQRCustomBand* title = r.Band(QR::rbTitle, 120);
+        auto* stretched = r.Control<TQRImage>("TQRImageExt", title, 0, 0, 200, 100);
+        stretched->Picture()->SetData(fuzzdata::Picture(600, 400, "PNG", Qt::darkCyan));
+        stretched->SetStretch(true);
+        auto* centred = r.Control<TQRImage>("TQRImageExt", title, 220, 0, 60, 60);
+        centred->Picture()->SetData(fuzzdata::Picture(120, 90, "JPEG", Qt::darkRed));
+        centred->SetCenter(true);
+        TQRCustomBand* detail = r.Band(QR::rbDetail, 50);
+        r.Field(detail, "NAZWA", 0);
+        auto* field = r.Control<TQRDBImage>("TQRDBImageExt", detail, 200, 0, 60, 45);
+        field->SetDataSet(r.Query());
+        field->SetDataField(QStringLiteral("OBRAZ"));
+        field->SetStretch(true);
+        r.Save(folder, "pictures.rap");
+    }
+    {
+        // Rich texts: a table of the report's own and one from a field, stretched with its text.
+        TRunReport r;
+        TQRCustomBand* title = r.Band(QR::rbTitle, 80);
+        auto* rich = r.Control<TQRRichText>("TQRRichTextExt", title, 0, 0, 400, 70);
+        rich->SetLines({fuzzdata::RichText(0)});
+        TQRCustomBand* detail = r.Band(QR::rbDetail, 30);
+        auto* field = r.Control<TQRDBRichText>("TQRDBRichTextExt", detail, 0, 0, 300, 25);
+        field->SetDataSet(r.Query());
+        field->SetDataField(QStringLiteral("TEKST"));
+        field->SetAutoStretch(true);
+        r.Save(folder, "richtext.rap");
+    }
+    {
+        // Groups over KAT with sums, a summary, a loop band and a strings band, in two columns.
+        TRunReport r;
+        r.Report().Page()->SetColumns(2);
+        r.Report().Page()->SetColumnSpace(5);
+        auto* group = qobject_cast<TQRGroup*>(r.Report().CreateQRControl(QStringLiteral("TQRGroupExt"), nullptr, 0, 0));
+        group->SetExpression(QStringLiteral("qry.KAT"));
+        group->SetHeight(20);
+        r.Control<TQRExpr>("TQRExprExt", group, 0, 2, 200, 17)
+            ->SetExpression(QStringLiteral("'Grupa ' + STR(qry.KAT)"));
+        TQRCustomBand* footer = r.Band(QR::rbGroupFooter, 20);
+        group->SetFooterBand(footer);
+        auto* sum = r.Control<TQRExpr>("TQRExprExt", footer, 0, 2, 200, 17);
+        sum->SetExpression(QStringLiteral("SUM(qry.KWOTA)"));
+        sum->SetResetAfterPrint(true);
+        TQRCustomBand* detail = r.Band(QR::rbDetail, 20);
+        r.Field(detail, "NAZWA", 0);
+        r.Field(detail, "DATA", 160)->SetMask(QStringLiteral("dd.mm.yyyy"));
+        auto* loop = qobject_cast<TQRLoopBand*>(
+            r.Report().CreateQRControl(QStringLiteral("TQRLoopBandExt"), nullptr, 0, 0));
+        loop->SetPrintCount(2);
+        loop->SetHeight(10);
+        auto* strings = qobject_cast<TQRStringsBand*>(
+            r.Report().CreateQRControl(QStringLiteral("TQRStringsBandExt"), nullptr, 0, 0));
+        strings->SetItems({QStringLiteral("jeden"), QStringLiteral("dwa")});
+        strings->SetHeight(15);
+        r.Control<TQRExpr>("TQRExprExt", r.Band(QR::rbSummary, 20), 0, 2, 200, 17)
+            ->SetExpression(QStringLiteral("SUM(qry.KWOTA)"));
+        r.Save(folder, "groups.rap");
+    }
+    {
+        // A chart of a series over the rows and a pie of its own points.
+        TRunReport r;
+        TQRCustomBand* title = r.Band(QR::rbTitle, 260);
+        auto* control = r.Control<TQRChart>("TQRChartExt", title, 0, 0, 400, 250);
+        TDBChart* chart = control->Chart();
+        chart->SetTitle({QStringLiteral("Kwoty")});
+        auto* bars = new TBarSeries;
+        r.Report().InsertComponent(bars);
+        bars->SetName(QStringLiteral("Series1"));
+        bars->SetParentChart(chart);
+        bars->SetDataSource(r.Query());
+        bars->SetYValuesSource(QStringLiteral("KWOTA"));
+        bars->SetXLabelsSource(QStringLiteral("NAZWA"));
+        auto* pie = new TPieSeries;
+        r.Report().InsertComponent(pie);
+        pie->SetName(QStringLiteral("Series2"));
+        pie->SetParentChart(chart);
+        pie->SetPoints(
+            {{0, 3, 0, 0, QStringLiteral("a"), QR::clDefault}, {1, 5, 0, 0, QStringLiteral("b"), QR::clRed}});
+        r.Field(r.Band(QR::rbDetail, 20), "KWOTA", 0);
+        r.Save(folder, "chart.rap");
+    }
+    {
+        // A script that shows messages, hides and shows controls and reads the rows.
+        TRunReport r;
+        TQRCustomBand* detail = r.Band(QR::rbDetail, 20);
+        r.Field(detail, "NAZWA", 0)->SetName(QStringLiteral("Nazwa"));
+        r.Field(detail, "KWOTA", 200);
+        r.Script({QStringLiteral("begin"), QStringLiteral("  if GetDataSetInt('ID') mod 3 = 0 then"),
+                  QStringLiteral("    ShowMessage(GetDataSetStr('NAZWA') + ' ' + GetCaller())"),
+                  QStringLiteral("  else if GetDataSetInt('ID') mod 3 = 1 then Hide('Nazwa') else Show('Nazwa');"),
+                  QStringLiteral("end.")});
+        r.Save(folder, "script.rap");
+    }
 }
 
 void WritePacket(const QDir& folder)
@@ -141,10 +294,11 @@ int main(int argc, char** argv)
 {
     const QByteArray kind = argc >= 3 ? QByteArray(argv[1]) : QByteArray();
     if (argc != (kind == "metasql" ? 4 : 3)
-        || (kind != "streams" && kind != "packets" && kind != "snapshots" && kind != "points" && kind != "metasql")) {
+        || (kind != "streams" && kind != "runs" && kind != "packets" && kind != "snapshots" && kind != "points"
+            && kind != "metasql")) {
         std::fprintf(
             stderr,
-            "usage: fuzz_seeds streams|packets|snapshots|points FOLDER, fuzz_seeds metasql FOLDER SQL_FOLDER\n");
+            "usage: fuzz_seeds streams|runs|packets|snapshots|points FOLDER, fuzz_seeds metasql FOLDER SQL_FOLDER\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -152,6 +306,8 @@ int main(int argc, char** argv)
     const QDir folder(QString::fromLocal8Bit(argv[2]));
     if (kind == "streams")
         WriteStreams(folder);
+    else if (kind == "runs")
+        WriteRuns(folder);
     else if (kind == "packets")
         WritePacket(folder);
     else if (kind == "snapshots")

@@ -36,7 +36,7 @@ export CCACHE_BASEDIR="$here"
     || { cat "$build/configure.log"; exit 1; }
   # the seed writer links nearly everything: built only for the targets whose seeds it writes
   case "$name" in
-    component_stream | boot_xml | query_meta_sql | data_snapshot | chart_data) seeder=(fuzz_seeds) ;;
+    component_stream | report_run | boot_xml | query_meta_sql | data_snapshot | chart_data) seeder=(fuzz_seeds) ;;
     *) seeder=() ;;
   esac
   cmake --build "$build" --parallel "${TOLVIDAR_JOBS:-$(nproc)}" --target "fuzz_$name" "${seeder[@]}"
@@ -59,6 +59,9 @@ case "$name" in
       "$here/tests/platform/ReadOnlyDataSetTest.cpp" ;;
   component_stream)
     ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_seeds" streams "$seeds" ;;
+  report_run)
+    ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_seeds" streams "$seeds"
+    ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_seeds" runs "$seeds" ;;
   boot_xml)
     cp "$here"/tests/platform/fixtures/*.xml "$seeds/"
     ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_seeds" packets "$seeds" ;;
@@ -111,7 +114,12 @@ run="$build/run/$name"
 mkdir -p "$corpus" "$findings" "$run"
 rm -f "$run"/fuzz-*.log
 touch "$run/started"
-options=(-jobs="$workers" -workers="$workers" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096
+# Seconds an input may take: a report run that keeps the program busy longer is a finding.
+case "$name" in
+  report_run) timeout=10 ;;
+  *) timeout=30 ;;
+esac
+options=(-jobs="$workers" -workers="$workers" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=4096
          -artifact_prefix="$findings/" -print_final_stats=1)
 [ -f "$here/fuzz/$name.dict" ] && options+=(-dict="$here/fuzz/$name.dict")
 echo "fuzzing $name for $seconds s on $workers workers; findings go to $findings/"

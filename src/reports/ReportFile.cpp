@@ -177,6 +177,12 @@ void TQuickRepExt::LoadQR(const QString& FileName)
                 QStringLiteral("%1 (%2: %3)").arg(olp::CodeText(olp::pcNoDataSets), FileName, e.Message()));
         }
     }
+    if (const QStringList held = TakeHeldValues(); !held.isEmpty())
+        shell::ShowMessageDialog(
+            QStringLiteral("TOLVIDAR RAPORT"),
+            QStringLiteral("Raport %1 miał wartości, których strona nie pokaże; przyjęto:\r\n").arg(FileName)
+                + held.join(QStringLiteral("\r\n")),
+            QStringLiteral("W"), 1);
     FFileName = FileName;
     shell::NoteReportFile(FileName);
     MarkSaved();

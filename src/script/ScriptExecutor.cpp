@@ -1,4 +1,5 @@
 #include "script/ScriptExecutor.h"
+#include "platform/Abort.h"
 #include <cstdint>
 #include <limits>
 
@@ -218,6 +219,8 @@ private:
             if (x.Line() > 0)
                 throw;
             Fail(x.Message(), e.line, e.col);
+        } catch (const EAbort&) {
+            throw; // the host stops the run and whatever it was part of
         } catch (const std::exception& x) {
             Fail(QString::fromUtf8(x.what()), e.line, e.col);
         } catch (...) {

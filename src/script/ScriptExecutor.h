@@ -14,7 +14,8 @@ namespace script {
 class TScriptExecutor {
 public:
     // Gets the arguments as the declaration types them, returns the result (nothing for a
-    // procedure). Any exception it throws ends the run as an error of the call.
+    // procedure). Any exception it throws ends the run as an error of the call, except the
+    // silent abort (EAbort), which ends the run and goes on to the run's caller.
     using THostFunction = std::function<TScriptValue(const TScriptValue* args)>;
 
     static constexpr qint64 DefaultStepLimit = 1'000'000;

@@ -220,7 +220,8 @@ TEST_F(Printables, EachKindPrintsAsItShows)
              stretched->Picture()->SetData(TwoColourPng());
              stretched->SetStretch(true);
          },
-         {"picture 37.8,37.8 20.0x20.0 from 10.0,0.0 20.0x20.0", "picture 137.8,37.8 80.0x40.0"},
+         // the centred picture kept cut to its box
+         {"picture 37.8,37.8 20.0x20.0\n", "picture 137.8,37.8 80.0x40.0"},
          [](const QImage& img) {
              // The middle of the 40-pixel picture: half red, half green, not squeezed.
              EXPECT_TRUE(IsRed(img.pixelColor(42, 48)));

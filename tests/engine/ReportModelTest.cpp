@@ -131,6 +131,59 @@ TEST(ReportModel, APageSizeOrMarginThatIsNoNumberIsRefusedAndNeverSaved)
     EXPECT_NO_THROW(WriteComponentToBytes(report));
 }
 
+// A damaged or hostile file must not make the designer draw a hundred million column lines or a
+// loop band print for hours: what a page cannot show is held to what it can, and said.
+TEST(ReportModel, AFileWithValuesNoPageCanShowOpensWithThemHeldAndSaysWhich)
+{
+    RegisterClass<TQuickRep>("TQuickRep");
+    RegisterClass<TQRLoopBand>("TQRLoopBand");
+    TQuickRep report;
+    report.SetName("PROJEKT");
+    TQRPage& page = *report.Page();
+    page.SetColumns(100000000);
+    page.SetLeftMargin(-5);
+    page.SetTopMargin(1e9);
+    auto* loop = new TQRLoopBand;
+    report.InsertComponent(loop);
+    loop->SetName("Petla");
+    loop->SetParentComponent(&report);
+    loop->SetPrintCount(INT_MAX);
+
+    TQuickRep back;
+    ReadRootComponent(WriteComponentToBytes(report), back);
+    const TQRPage& held = *back.Page();
+    EXPECT_EQ(held.LeftMargin(), 0);
+    EXPECT_EQ(held.TopMargin(), kMaxPageMM);
+    EXPECT_EQ(held.Columns(), 200) << "columns of a millimetre on the 200 mm the page prints on now";
+    EXPECT_EQ(qobject_cast<TQRLoopBand*>(back.FindComponent("Petla")->Object())->PrintCount(),
+              TQRLoopBand::kMaxFilePrintCount);
+    EXPECT_EQ(
+        back.TakeHeldValues(),
+        QStringList({"lewy margines [mm]: 0 zamiast -5", "górny margines [mm]: 10000 zamiast 1e+09",
+                     "ilość kolumn: 200 zamiast 100000000", "Petla, ilość powtórzeń: 100000 zamiast 2147483647"}));
+    EXPECT_TRUE(back.TakeHeldValues().isEmpty());
+
+    // Sensible values pass untouched; what the designer and generation lay out never exceeds what fits.
+    TQuickRep plain;
+    ReadRootComponent(WriteComponentToBytes(plain), plain);
+    EXPECT_TRUE(plain.TakeHeldValues().isEmpty());
+    page.SetLeftMargin(10);
+    page.SetTopMargin(10);
+    EXPECT_EQ(page.UsedColumns(), 190);
+    page.SetColumns(0);
+    EXPECT_EQ(page.UsedColumns(), 1);
+
+    // Sizes and widths from anywhere are held where they are set.
+    TFont font;
+    font.SetSize(INT_MAX);
+    EXPECT_EQ(font.Size(), kMaxFontSize);
+    TPen pen;
+    pen.SetWidth(INT_MAX);
+    EXPECT_EQ(pen.Width(), kMaxLineWidth);
+    report.SetZoom(INT_MAX);
+    EXPECT_EQ(report.Zoom(), TQuickRep::kMaxZoom);
+}
+
 TEST(ReportModel, AReportModelTravelsThroughTheComponentStream)
 {
     RegisterClass<TQuickRep>("TQuickRep");

@@ -242,11 +242,15 @@ void ChartScene::DrawAxes(QPainter& p, const QRectF& plot)
         const std::vector<double> majors = LabelValues(a.qt, a.min, a.max);
         // Minor ticks and the minor grid between the labels (and beyond them to the ends).
         std::vector<double> minors;
-        if (m.MinorTickCount > 0 && majors.size() >= 2 && !log) {
+        // No more of them than the axis has pixels: a count beyond that draws nothing more.
+        const double length = a.vertical ? plot.height() : plot.width();
+        const double room = length > 0 ? std::floor(length / double(majors.size() + 1)) : 0;
+        const int minorCount = int(std::clamp<double>(m.MinorTickCount, 0, std::min(room, 10000.0)));
+        if (minorCount > 0 && majors.size() >= 2 && !log) {
             const double step = majors[1] - majors[0];
             for (double v = majors[0] - step; v <= majors.back() + step / 2; v += step)
-                for (int k = 1; k <= m.MinorTickCount; ++k) {
-                    const double minor = v + step * k / (m.MinorTickCount + 1);
+                for (int k = 1; k <= minorCount; ++k) {
+                    const double minor = v + step * k / (minorCount + 1);
                     if (minor >= std::min(a.min, a.max) && minor <= std::max(a.min, a.max))
                         minors.push_back(minor);
                 }

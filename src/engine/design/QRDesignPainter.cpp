@@ -4,13 +4,13 @@
 #include "engine/model/QRBands.h"
 #include "engine/model/QRGraphicControls.h"
 #include "engine/model/QRPControls.h"
+#include "engine/model/QRPictureImage.h"
 #include "engine/model/QuickRep.h"
 #include "engine/text/QRRichDocument.h"
 #include <QMetaEnum>
 #include <QPaintDevice>
 #include <QPainter>
-#include <QPixmap>
-#include <QPixmapCache>
+#include <QCache>
 #include <QTextDocument>
 
 namespace {
@@ -122,7 +122,7 @@ void DrawRichText(const TQRControl& w, QPainter& p, const QString& text, TQRRich
     spec.alignment = AlignmentOf(alignment);
     spec.width = w.Width();
     spec.wrap = wrap;
-    const std::unique_ptr<QTextDocument> doc = MakeRichDocument(spec);
+    const std::shared_ptr<QTextDocument> doc = RichDocument(spec);
     DrawRichDocument(*doc, p, w.LogicalRect(), ColorToQColor(font.Color()));
 }
 
@@ -189,38 +189,84 @@ void PaintShape(TQRShape& shape, QPainter& p)
         DrawFrame(shape, *shape.Frame(), p);
 }
 
-// The decoded picture, kept in the pixmap cache under its bytes' hash.
-QPixmap PictureOf(const TPicture& picture)
-{
-    const QByteArray data = picture.Data();
-    const QString key = QStringLiteral("qrdesign:%1:%2").arg(qHash(data)).arg(data.size());
-    QPixmap pixmap;
-    if (!QPixmapCache::find(key, &pixmap)) {
-        pixmap.loadFromData(data);
-        QPixmapCache::insert(key, pixmap);
+// What the designer knows of a picture, kept by its bytes' hash: whether it can be read and how
+// large it is, and the parts it shows scaled to the size they print at, each decoded once.
+class TDesignPictures {
+public:
+    static TDesignPictures& Instance()
+    {
+        static TDesignPictures pictures;
+        return pictures;
     }
-    return pixmap;
+    TQRPictureInfo Info(const QByteArray& data, const QString& key)
+    {
+        if (const TQRPictureInfo* known = FInfos.object(key))
+            return *known;
+        const TQRPictureInfo info = PictureInfo(data);
+        FInfos.insert(key, new TQRPictureInfo(info));
+        return info;
+    }
+    QImage Fitted(const QByteArray& data, const QString& key, const QRect& source, const QSize& target)
+    {
+        const QString fitted = QStringLiteral("%1/%2,%3,%4x%5/%6x%7")
+                                   .arg(key)
+                                   .arg(source.x())
+                                   .arg(source.y())
+                                   .arg(source.width())
+                                   .arg(source.height())
+                                   .arg(target.width())
+                                   .arg(target.height());
+        if (const QImage* known = FImages.object(fitted))
+            return *known;
+        const QImage image = ScaledPicture(data, source, target);
+        FImages.insert(fitted, new QImage(image), int(std::min<qint64>(image.sizeInBytes() / 1024 + 1, 1 << 30)));
+        return image;
+    }
+
+private:
+    QCache<QString, TQRPictureInfo> FInfos{1000};
+    QCache<QString, QImage> FImages{128 * 1024}; // KB
+};
+
+// A picture that cannot be read: a light crossed box with the control's name and the reason.
+void PaintUnreadable(const TQRControl& w, QPainter& p, const QString& problem)
+{
+    const QRectF box(0.5, 0.5, w.Width() - 1, w.Height() - 1);
+    p.setPen(QPen(kBandNameColor, 1));
+    p.drawLine(box.topLeft(), box.bottomRight());
+    p.drawLine(box.bottomLeft(), box.topRight());
+    QFont font = p.font();
+    font.setPointSize(7);
+    p.setFont(font);
+    p.setPen(Qt::red);
+    p.drawText(w.LogicalRect().adjusted(2, 2, -2, -2), Qt::AlignCenter | Qt::TextWordWrap,
+               QStringLiteral("%1: %2").arg(w.Name(), problem));
 }
 
 void PaintImage(TQRImage& image, QPainter& p)
 {
     if (!image.Transparent())
         p.fillRect(image.LogicalRect(), Qt::white);
-    if (!image.Picture()->IsEmpty()) {
-        const QPixmap pixmap = PictureOf(*image.Picture());
-        if (!pixmap.isNull()) {
-            if (image.Stretch()) {
-                p.drawPixmap(image.LogicalRect(), pixmap);
-            } else {
-                // At its own size, cut at the control's edges, as it prints.
-                const QRectF area(image.LogicalRect());
-                QRectF natural(QPointF(0, 0), QSizeF(pixmap.size()));
-                if (image.Center())
-                    natural.moveCenter(area.center());
-                p.save();
-                p.setClipRect(area, Qt::IntersectClip);
-                p.drawPixmap(natural.topLeft(), pixmap);
-                p.restore();
+    const TPicture& picture = *image.Picture();
+    if (!picture.IsEmpty()) {
+        const QByteArray data = picture.Data();
+        const QString key = picture.Key();
+        TDesignPictures& pictures = TDesignPictures::Instance();
+        const TQRPictureInfo info = pictures.Info(data, key);
+        const QRectF area(image.LogicalRect());
+        if (!info.Readable()) {
+            PaintUnreadable(image, p, info.problem);
+        } else if (image.Stretch()) {
+            p.drawImage(area, pictures.Fitted(data, key, {}, PrintPixels(area.size())));
+        } else {
+            // At its own size, cut at the control's edges, as it prints.
+            QRectF natural(QPointF(0, 0), QSizeF(info.size));
+            if (image.Center())
+                natural.moveCenter(area.center());
+            const QRectF at = natural & area;
+            if (!at.isEmpty()) {
+                const QRect source = at == natural ? QRect() : at.translated(-natural.topLeft()).toAlignedRect();
+                p.drawImage(at, pictures.Fitted(data, key, source, PrintPixels(at.size())));
             }
         }
     }
@@ -241,8 +287,8 @@ void PaintGrid(TQRPGrid& grid, QPainter& p)
     if (pen.Style() != QR::psClear) {
         p.setPen(PenOf(pen.Color(), pen.Width(), pen.Style()));
         const QRectF box = InnerRect(grid, pen.Width());
-        const int columns = qMax(1, grid.Columns());
-        const int rows = qMax(1, grid.Rows());
+        const int columns = grid.UsedColumns();
+        const int rows = grid.UsedRows();
         for (int c = 0; c <= columns; ++c) {
             const double x = box.left() + box.width() * c / columns;
             p.drawLine(QLineF(x, box.top(), x, box.bottom()));
@@ -278,7 +324,7 @@ void PaintReport(TQuickRep& report, QPainter& p)
     p.setPen(QPen(kMarginColor, 1, Qt::DotLine));
     p.drawRect(margins);
     // The columns' edges, where generation puts the column bands.
-    const int columns = std::max(1, page.Columns());
+    const int columns = page.UsedColumns();
     const double space = page.ColumnSpace() * kPixelsPerMM;
     const double width = (margins.width() - (columns - 1) * space) / columns;
     for (int c = 1; c < columns; ++c) {

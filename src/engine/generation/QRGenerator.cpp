@@ -294,7 +294,7 @@ void TQRGenerator::Impl::Run()
     left = p.LeftMargin() * kPixelsPerMM;
     top = p.TopMargin() * kPixelsPerMM;
     printWidth = (sizeMM.width() - p.LeftMargin() - p.RightMargin()) * kPixelsPerMM;
-    columns = std::max(1, p.Columns());
+    columns = p.UsedColumns();
     columnSpace = p.ColumnSpace() * kPixelsPerMM;
     columnWidth = (printWidth - (columns - 1) * columnSpace) / columns;
     double footerHeight = 0;

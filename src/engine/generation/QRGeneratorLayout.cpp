@@ -14,6 +14,8 @@ double TQRGenerator::Impl::Measure(BandOut* b)
             continue;
         b->needs[i] = c.Prepare(info);
         height = std::max(height, c.Control()->Top() + b->needs[i]);
+        // One control's long work (a large picture read) lets the run stop before the next.
+        KeepAlive();
     }
     return height;
 }

@@ -5,6 +5,7 @@
 #include "engine/model/QRControlKinds.h"
 #include "engine/model/QRGraphicControls.h"
 #include "engine/model/QRPControls.h"
+#include "engine/model/QRPictureImage.h"
 
 namespace {
 
@@ -59,44 +60,40 @@ public:
 };
 
 // A picture from the report or from a field: stretched over the box, or at its own size
-// (a picture pixel to a report pixel) at the box's top left or centre, cut at the box.
+// (a picture pixel to a report pixel) at the box's top left or centre, cut at the box. What prints
+// is kept scaled down to the box at print resolution (or cut to it), made once for every row's
+// print of the same picture, while the band is measured (between controls, a run can stop). A
+// picture that cannot be read prints as a crossed box and is named in the run's warnings.
 class TQRImageOutput : public TQRControlOutput {
 public:
     TQRImageOutput(TQRPrintable* control, TQRPreparedReport& prepared) : TQRControlOutput(control, prepared) {}
-    void Emit(TQRPreparedPage& page, quint16 bandIndex, const QRectF& band, double) const override
+
+    double Prepare(const TQRRunInfo& info) override
     {
-        const QRectF box = BoxOn(band);
+        FKey.clear();
+        FProblem.clear();
         QString key = FPicture;
         if (FField) {
             const QByteArray bytes = FField().toByteArray();
             key = bytes.isEmpty() ? QString() : FPrepared.AddPicture(bytes);
         }
-        const QSize size = key.isEmpty() ? QSize() : FPrepared.PictureSize(key);
-        if (size.isValid()) {
+        if (!key.isEmpty())
+            Fit(key);
+        return TQRControlOutput::Prepare(info);
+    }
+
+    void Emit(TQRPreparedPage& page, quint16 bandIndex, const QRectF& band, double) const override
+    {
+        const QRectF box = BoxOn(band);
+        if (!FProblem.isEmpty()) {
+            Unreadable(page, bandIndex, box);
+        } else if (!FKey.isEmpty()) {
             TQRPageItem item;
             item.kind = TQRPageItem::Picture;
             item.band = bandIndex;
-            item.text = key;
-            if (FStretch) {
-                SetBox(item, box);
-                page.items.push_back(item);
-            } else {
-                QRectF natural(box.topLeft(), QSizeF(size));
-                if (FCenter)
-                    natural.moveCenter(box.center());
-                const QRectF visible = natural & box;
-                if (!visible.isEmpty()) {
-                    SetBox(item, visible);
-                    if (visible != natural) {
-                        const QRectF source = visible.translated(-natural.topLeft());
-                        item.sx = float(source.x());
-                        item.sy = float(source.y());
-                        item.sw = float(source.width());
-                        item.sh = float(source.height());
-                    }
-                    page.items.push_back(item);
-                }
-            }
+            item.text = FKey;
+            SetBox(item, FAt.translated(box.topLeft()));
+            page.items.push_back(item);
         }
         AddFrameItems(page, bandIndex, *FControl->Frame(), box);
     }
@@ -124,6 +121,48 @@ public:
     }
 
 private:
+    // The picture as this print shows it: FKey and where it goes in the control's box (FAt), or
+    // FProblem when it cannot be read.
+    void Fit(const QString& key)
+    {
+        FProblem = FPrepared.PictureProblem(key);
+        if (!FProblem.isEmpty())
+            return;
+        const QRectF box(0, 0, FControl->Width(), FControl->Height());
+        FAt = box;
+        QRect source;
+        if (!FStretch) {
+            QRectF natural(QPointF(0, 0), QSizeF(FPrepared.PictureSize(key)));
+            if (FCenter)
+                natural.moveCenter(box.center());
+            FAt = natural & box;
+            if (FAt.isEmpty())
+                return;
+            if (FAt != natural)
+                source = FAt.translated(-natural.topLeft()).toAlignedRect();
+        }
+        FKey = FPrepared.FitPicture(key, source, PrintPixels(FAt.size()));
+        if (FKey.isEmpty())
+            FProblem = FPrepared.PictureProblem(key);
+    }
+
+    // A light crossed box where the picture would be, and a warning naming the control.
+    void Unreadable(TQRPreparedPage& page, quint16 bandIndex, const QRectF& box) const
+    {
+        FPrepared.AddWarning(QStringLiteral("%1: nie można wydrukować obrazka: %2.").arg(FControl->Name(), FProblem));
+        TQRPageItem item;
+        item.band = bandIndex;
+        item.penWidth = 1;
+        item.color = qRgb(160, 160, 160);
+        item.kind = TQRPageItem::Rect;
+        SetBox(item, box);
+        page.items.push_back(item);
+        AddLine(page, item, QLineF(box.topLeft(), box.bottomRight()));
+        AddLine(page, item, QLineF(box.bottomLeft(), box.topRight()));
+    }
+
+    QString FKey, FProblem;
+    QRectF FAt;
     QString FPicture;
     std::function<QVariant()> FField;
     bool FStretch = false;
@@ -138,8 +177,8 @@ public:
         const auto* grid = static_cast<const TQRPGrid*>(FControl);
         const QRectF box = BoxOn(band);
         if (const TQRPageItem item = PenItem(bandIndex, *grid->Pen()); item.penWidth > 0) {
-            const int columns = qMax(1, grid->Columns());
-            const int rows = qMax(1, grid->Rows());
+            const int columns = grid->UsedColumns();
+            const int rows = grid->UsedRows();
             for (int c = 0; c <= columns; ++c) {
                 const double x = box.left() + box.width() * c / columns;
                 AddLine(page, item, QLineF(x, box.top(), x, box.bottom()));

@@ -45,7 +45,7 @@ public:
             return FControl->Height();
         TQRPageItem item;
         Fill(item, QRectF(0, 0, FControl->Width(), FControl->Height()));
-        return qMax<double>(FControl->Height(), RichDocumentHeight(*MakeRichDocument(FPrepared.RichSpecOf(item))));
+        return qMax<double>(FControl->Height(), RichDocumentHeight(*RichDocument(FPrepared.RichSpecOf(item))));
     }
 
     void Emit(TQRPreparedPage& page, quint16 bandIndex, const QRectF& band, double stretchedHeight) const override

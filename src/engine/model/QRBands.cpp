@@ -1,5 +1,6 @@
 #include "engine/model/QRBands.h"
 #include "engine/model/QuickRep.h"
+#include <algorithm>
 
 TQRCustomBand::TQRCustomBand(QWidget* parent) : TQRControl(parent), FFont(this), FFrame(this)
 {
@@ -24,6 +25,18 @@ TQRGroup::TQRGroup(QWidget* parent) : TQRCustomBand(parent)
 TQRLoopBand::TQRLoopBand(QWidget* parent) : TQRCustomBand(parent)
 {
     SetBandType(QR::rbDetail);
+}
+
+void TQRLoopBand::Loaded()
+{
+    TQRCustomBand::Loaded();
+    const int held = std::clamp(FPrintCount, 0, kMaxFilePrintCount);
+    if (held == FPrintCount)
+        return;
+    if (auto* report = qobject_cast<TQuickRep*>(Owner() ? Owner()->Object() : nullptr))
+        report->NoteHeldValue(
+            QStringLiteral("%1, ilość powtórzeń: %2 zamiast %3").arg(Name()).arg(held).arg(FPrintCount));
+    FPrintCount = held;
 }
 
 TQRStringsBand::TQRStringsBand(QWidget* parent) : TQRCustomBand(parent)

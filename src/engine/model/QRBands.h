@@ -164,9 +164,14 @@ class TQRLoopBand : public TQRCustomBand {
     Q_OBJECT
     Q_PROPERTY(int PrintCount READ PrintCount WRITE SetPrintCount)
 public:
+    // The most prints a report file may ask for; more is held to it when the file is read.
+    static constexpr int kMaxFilePrintCount = 100000;
     explicit TQRLoopBand(QWidget* parent = nullptr);
     int PrintCount() const { return FPrintCount; }
     void SetPrintCount(int v) { FPrintCount = v; }
+
+protected:
+    void Loaded() override;
 
 private:
     int FPrintCount = 1;

@@ -1,4 +1,5 @@
 #include "engine/model/QRGraphics.h"
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -45,8 +46,15 @@ bool TPicture::LoadFromFile(const QString& fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    FData = file.readAll();
+    SetData(file.readAll());
     return true;
+}
+
+QString TPicture::Key() const
+{
+    if (FKey.isEmpty() && !FData.isEmpty())
+        FKey = QString::fromLatin1(QCryptographicHash::hash(FData, QCryptographicHash::Md5).toHex());
+    return FKey;
 }
 
 QColor ColorToQColor(TColor color)

@@ -8,6 +8,12 @@
 #include <QLineF>
 #include <QRectF>
 #include <QObject>
+#include <algorithm>
+
+// What a font size and a line width can be: the largest font size the font dialogs offer, and
+// lines no wider than about a quarter of a metre.
+inline constexpr int kMaxFontSize = 1638;
+inline constexpr int kMaxLineWidth = 1000;
 
 class TFont : public QObject {
     Q_OBJECT
@@ -25,9 +31,9 @@ public:
     void SetColor(TColor v) { FColor = v; }
     QString Name() const { return FName; }
     void SetName(const QString& v) { FName = v; }
-    // Size in points.
+    // Size in points, held within kMaxFontSize either way.
     int Size() const { return FSize; }
-    void SetSize(int v) { FSize = v; }
+    void SetSize(int v) { FSize = std::clamp(v, -kMaxFontSize, kMaxFontSize); }
     QR::TFontStyles Style() const { return FStyle; }
     void SetStyle(QR::TFontStyles v) { FStyle = v; }
 
@@ -55,8 +61,9 @@ public:
     void SetColor(TColor v) { FColor = v; }
     QR::TPenStyle Style() const { return FStyle; }
     void SetStyle(QR::TPenStyle v) { FStyle = v; }
+    // Held to 0 .. kMaxLineWidth.
     int Width() const { return FWidth; }
-    void SetWidth(int v) { FWidth = v; }
+    void SetWidth(int v) { FWidth = std::clamp(v, 0, kMaxLineWidth); }
 
 private:
     TColor FColor = QR::clBlack;
@@ -104,8 +111,9 @@ public:
     void SetDrawRight(bool v) { FDrawRight = v; }
     QR::TPenStyle Style() const { return FStyle; }
     void SetStyle(QR::TPenStyle v) { FStyle = v; }
+    // Held to 0 .. kMaxLineWidth.
     int Width() const { return FWidth; }
-    void SetWidth(int v) { FWidth = v; }
+    void SetWidth(int v) { FWidth = std::clamp(v, 0, kMaxLineWidth); }
     bool AnyFrame() const { return FDrawTop || FDrawBottom || FDrawLeft || FDrawRight; }
 
 private:
@@ -125,13 +133,20 @@ class TPicture : public QObject {
 public:
     explicit TPicture(QObject* parent = nullptr) : QObject(parent) {}
     QByteArray Data() const { return FData; }
-    void SetData(const QByteArray& v) { FData = v; }
+    void SetData(const QByteArray& v)
+    {
+        FData = v;
+        FKey.clear();
+    }
     bool IsEmpty() const { return FData.isEmpty(); }
+    // A key of the bytes for caches of what is made of them (the decoded picture).
+    QString Key() const;
     // Reads the file's bytes; false when it cannot be read.
     bool LoadFromFile(const QString& fileName);
 
 private:
     QByteArray FData;
+    mutable QString FKey;
 };
 
 // The colour a colour integer stands for; system colours take the application palette.

@@ -2,6 +2,7 @@
 #pragma once
 #include "engine/model/QRBands.h"
 #include "engine/model/QRPrintables.h"
+#include <algorithm>
 
 // A grid of lines over the control's area.
 class TQRPGrid : public TQRPrintable {
@@ -15,6 +16,10 @@ public:
     void SetColumns(int v) { FColumns = v; }
     int Rows() const { return FRows; }
     void SetRows(int v) { FRows = v; }
+    // The cells drawn each way: 1 .. kMaxGridCells, more lines than a page shows are not drawn.
+    static constexpr int kMaxGridCells = 1000;
+    int UsedColumns() const { return std::clamp(FColumns, 1, kMaxGridCells); }
+    int UsedRows() const { return std::clamp(FRows, 1, kMaxGridCells); }
     TPen* Pen() { return &FPen; }
     const TPen* Pen() const { return &FPen; }
 

@@ -1,5 +1,6 @@
 #include "engine/model/QRPage.h"
 #include "engine/model/QRError.h"
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -136,6 +137,44 @@ void TQRPage::SetValue(ValueIndex index, double value)
     case RightMarginIndex: FRightMargin = value; break;
     case ColumnSpaceIndex: FColumnSpace = value; break;
     }
+}
+
+int TQRPage::MaxColumns() const
+{
+    const double printWidth = PageSizeMM().width() - FLeftMargin - FRightMargin;
+    const double space = std::max(0.0, FColumnSpace);
+    if (!(printWidth >= kMinColumnMM))
+        return 1;
+    const double fit = std::floor((printWidth + space) / (kMinColumnMM + space) + 1e-9);
+    return static_cast<int>(std::clamp(fit, 1.0, 9999.0));
+}
+
+int TQRPage::UsedColumns() const
+{
+    return std::clamp(FColumns, 1, MaxColumns());
+}
+
+QStringList TQRPage::HoldToPage()
+{
+    QStringList held;
+    const auto hold = [&held](double& value, double low, double high, const char* name) {
+        const double kept = std::clamp(value, low, high);
+        if (kept != value)
+            held << QStringLiteral("%1: %2 zamiast %3").arg(QString::fromUtf8(name)).arg(kept).arg(value);
+        value = kept;
+    };
+    hold(FWidth, 1, kMaxPageMM, "szerokość strony [mm]");
+    hold(FLength, 1, kMaxPageMM, "wysokość strony [mm]");
+    hold(FLeftMargin, 0, kMaxPageMM, "lewy margines [mm]");
+    hold(FRightMargin, 0, kMaxPageMM, "prawy margines [mm]");
+    hold(FTopMargin, 0, kMaxPageMM, "górny margines [mm]");
+    hold(FBottomMargin, 0, kMaxPageMM, "dolny margines [mm]");
+    hold(FColumnSpace, 0, kMaxPageMM, "odstęp kolumn [mm]");
+    if (const int columns = UsedColumns(); columns != FColumns) {
+        held << QStringLiteral("ilość kolumn: %1 zamiast %2").arg(columns).arg(FColumns);
+        FColumns = columns;
+    }
+    return held;
 }
 
 QSizeF TQRPage::PageSizeMM() const

@@ -3,9 +3,13 @@
 #include "engine/model/QRTypes.h"
 #include <QObject>
 #include <QSizeF>
+#include <QStringList>
 
 // Report pixels (96 per inch) per millimetre.
 inline constexpr double kPixelsPerMM = 96.0 / 25.4;
+// What a page can be: sides and margins up to ten metres, columns at least a millimetre wide.
+inline constexpr double kMaxPageMM = 10000;
+inline constexpr double kMinColumnMM = 1;
 
 class TQRPage : public QObject {
     Q_OBJECT
@@ -56,6 +60,11 @@ public:
     void SetRightMargin(double v) { FRightMargin = Checked(v); }
     int Columns() const { return FColumns; }
     void SetColumns(int v) { FColumns = v; }
+    // The most columns the page holds: at least kMinColumnMM wide, with the column space
+    // between them (1 when the page has no room to print on).
+    int MaxColumns() const;
+    // The columns generation and the designer lay out: Columns held to 1 .. MaxColumns.
+    int UsedColumns() const;
     double ColumnSpace() const { return FColumnSpace; }
     void SetColumnSpace(double v) { FColumnSpace = Checked(v); }
     bool Ruler() const { return FRuler; }
@@ -67,6 +76,10 @@ public:
     // The page as printed: width and length swapped in landscape.
     QSizeF PageSizeMM() const;
     void Assign(const TQRPage& other);
+    // Holds what makes no sense for a page (a damaged report file) to what a page can show:
+    // sides to 1 .. kMaxPageMM, margins and the column space to 0 .. kMaxPageMM, the columns to
+    // what fits. One line for each value changed, naming it with its old and new value.
+    QStringList HoldToPage();
 
     // Size of a paper held upright in millimetres; empty for Custom and the reserved sizes.
     static QSizeF PaperDimensions(QR::TQRPaperSize paper);

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -54,8 +55,21 @@ void TQuickRep::FeedExportWindow()
         FExportWindow->Feed(FDataSet);
 }
 
+void TQuickRep::Loaded()
+{
+    TQRControl::Loaded();
+    // The page's lines first, before what its bands noted while they were read.
+    FHeld = FPage.HoldToPage() + FHeld;
+}
+
+QStringList TQuickRep::TakeHeldValues()
+{
+    return std::exchange(FHeld, {});
+}
+
 void TQuickRep::SetZoom(int v)
 {
+    v = std::clamp(v, 1, kMaxZoom);
     if (v == FZoom)
         return;
     FZoom = v;

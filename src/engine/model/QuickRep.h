@@ -59,8 +59,9 @@ public:
     void SetReportTitle(const QString& v) { FReportTitle = v; }
     QR::TQRUnit Units() const { return FUnits; }
     void SetUnits(QR::TQRUnit v) { FUnits = v; }
-    // Zoom of the design view in percent: the report and its controls show scaled by it,
-    // their Left, Top, Width and Height stay at 100 %.
+    // Zoom of the design view in percent, held to 1 .. kMaxZoom: the report and its controls
+    // show scaled by it, their Left, Top, Width and Height stay at 100 %.
+    static constexpr int kMaxZoom = 1000;
     int Zoom() const { return FZoom; }
     void SetZoom(int v);
 
@@ -88,11 +89,18 @@ public:
     // Every report created afterwards gets its window from the factory.
     static void SetExportWindowFactory(TQRExportWindowFactory factory);
 
+    // Values of a report file that made no sense for a page and were held to what it can show
+    // when the file was read (one line each); taking them empties the list.
+    QStringList TakeHeldValues();
+    void NoteHeldValue(const QString& text) { FHeld << text; }
+
 protected:
     bool event(QEvent* e) override;
+    void Loaded() override;
 
 private:
     bool FArranging = false;
+    QStringList FHeld;
     QPointer<TDataSet> FDataSet;
     TFont FFont;
     TQRFrame FFrame;

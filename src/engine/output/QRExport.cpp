@@ -397,7 +397,7 @@ void ExportToHtml(const TQRPreparedReport& report, const QString& fileName)
                 break;
             }
             case TQRPageItem::Rich: {
-                const std::unique_ptr<QTextDocument> doc = MakeRichDocument(report.RichSpecOf(item));
+                const std::shared_ptr<QTextDocument> doc = RichDocument(report.RichSpecOf(item));
                 out << "<div style=\"" << box
                     << "overflow:hidden;white-space:normal;color:" << QColor::fromRgb(item.color).name() << "\">"
                     << HtmlBody(doc->toHtml()) << "</div>\n";

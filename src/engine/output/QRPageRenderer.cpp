@@ -118,7 +118,7 @@ void TQRPageRenderer::DrawPage(const TQRPreparedPage& page)
             break;
         case TQRPageItem::Rich: {
             // Laid out in report pixels like the designer's view, then scaled as a whole.
-            const std::unique_ptr<QTextDocument> doc = MakeRichDocument(FReport.RichSpecOf(item));
+            const std::shared_ptr<QTextDocument> doc = RichDocument(FReport.RichSpecOf(item));
             FPainter.save();
             FPainter.scale(k, k);
             DrawRichDocument(*doc, FPainter, item.Box(), QColor::fromRgb(item.color));

@@ -1,6 +1,7 @@
 #include "engine/output/QRPreparedReport.h"
 #include "engine/model/QRError.h"
 #include "engine/model/QRGraphics.h"
+#include "engine/model/QRPictureImage.h"
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <unistd.h>
 
@@ -98,9 +100,101 @@ QImage TQRPreparedReport::Picture(const QString& key) const
     QByteArray data;
     {
         std::lock_guard lock(FLock);
+        if (const QImage* known = FDecoded.object(key))
+            return *known;
         data = FPictures.value(key);
     }
-    return QImage::fromData(data);
+    const QImage image = QImage::fromData(data);
+    std::lock_guard lock(FLock);
+    FDecoded.insert(key, new QImage(image), int(std::min<qint64>(image.sizeInBytes() / 1024 + 1, INT_MAX)));
+    return image;
+}
+
+QString TQRPreparedReport::PictureProblem(const QString& key) const
+{
+    QByteArray data;
+    {
+        std::lock_guard lock(FLock);
+        const auto known = FPictureProblems.constFind(key);
+        if (known != FPictureProblems.cend())
+            return *known;
+        data = FPictures.value(key);
+    }
+    const TQRPictureInfo info = PictureInfo(data);
+    std::lock_guard lock(FLock);
+    FPictureProblems.insert(key, info.problem);
+    if (info.Readable())
+        FPictureSizes.insert(key, info.size);
+    return info.problem;
+}
+
+namespace {
+
+bool IsJpeg(const QByteArray& data)
+{
+    return data.startsWith("\xFF\xD8\xFF");
+}
+
+} // namespace
+
+QString TQRPreparedReport::FitPicture(const QString& key, const QRect& source, const QSize& target)
+{
+    if (!PictureProblem(key).isEmpty())
+        return {};
+    const QSize size = PictureSize(key);
+    const QRect whole(QPoint(0, 0), size);
+    const QRect part = source.isEmpty() ? whole : source & whole;
+    if (part == whole && (target.isEmpty() || size.boundedTo(target) == size))
+        return key;
+    const QString fitted = QStringLiteral("%1@%2,%3,%4x%5:%6x%7")
+                               .arg(key)
+                               .arg(part.x())
+                               .arg(part.y())
+                               .arg(part.width())
+                               .arg(part.height())
+                               .arg(target.width())
+                               .arg(target.height());
+    QByteArray data;
+    {
+        std::lock_guard lock(FLock);
+        if (FPictures.contains(fitted))
+            return fitted;
+        data = FPictures.value(key);
+    }
+    QString problem;
+    const QImage image = ScaledPicture(data, part, target, &problem);
+    if (image.isNull()) {
+        std::lock_guard lock(FLock);
+        FPictureProblems.insert(key, problem);
+        return {};
+    }
+    // Stored as the kind of file it came as: a photograph stays a JPEG, which PDF keeps as it is.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (IsJpeg(data))
+        image.save(&buffer, "JPEG", 90);
+    else
+        image.save(&buffer, "PNG", 80);
+    std::lock_guard lock(FLock);
+    FPictures.insert(fitted, bytes);
+    FPictureSizes.insert(fitted, image.size());
+    FPictureProblems.insert(fitted, QString());
+    FDecoded.insert(fitted, new QImage(image), int(std::min<qint64>(image.sizeInBytes() / 1024 + 1, INT_MAX)));
+    return fitted;
+}
+
+void TQRPreparedReport::AddWarning(const QString& text)
+{
+    std::lock_guard lock(FLock);
+    if (!FWarnings.contains(text))
+        FWarnings.append(text);
+}
+
+QStringList TQRPreparedReport::Warnings() const
+{
+    std::lock_guard lock(FLock);
+    return FWarnings;
 }
 
 QByteArray TQRPreparedReport::PictureData(const QString& key) const
@@ -444,7 +538,7 @@ TQRPreparedPage TQRPreparedReport::Page(int index) const
 QString TQRPreparedReport::ItemText(const TQRPageItem& item) const
 {
     if (item.kind == TQRPageItem::Rich)
-        return MakeRichDocument(RichSpecOf(item))->toPlainText();
+        return RichDocument(RichSpecOf(item))->toPlainText();
     if (item.kind != TQRPageItem::Text || !(item.flags & TQRPageItem::PageCount))
         return item.text;
     QString text = item.text;

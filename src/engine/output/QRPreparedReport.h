@@ -6,11 +6,13 @@
 #pragma once
 #include "engine/text/QRRichDocument.h"
 #include <QByteArray>
+#include <QCache>
 #include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryFile>
 #include <atomic>
 #include <condition_variable>
@@ -102,7 +104,15 @@ public:
     const QString& Name(int index) const;
     // Pictures are stored once and referenced by key.
     QString AddPicture(const QByteArray& data);
+    // The picture decoded; kept decoded while it is in use (a preview's repaints).
     QImage Picture(const QString& key) const;
+    // Why the picture under the key cannot be read (too large, damaged); empty when it can.
+    QString PictureProblem(const QString& key) const;
+    // The picture under the key as it prints in a box of `target` printed pixels, from its part
+    // `source` (its pixels; empty: all of it): decoded and scaled down once, stored under a key of
+    // its own, which this returns; the key itself when the picture fits as it is. Empty when the
+    // picture cannot be read.
+    QString FitPicture(const QString& key, const QRect& source, const QSize& target);
     // The picture's size in pixels, read without decoding it (empty when it cannot be read).
     QSize PictureSize(const QString& key) const;
     // The bytes stored under the key (a drawing's paint commands).
@@ -139,6 +149,10 @@ public:
     // What a rich-text item's document is made from.
     TQRRichSpec RichSpecOf(const TQRPageItem& item) const;
 
+    // What generation tells the user once it ends (a picture that cannot be read), each once.
+    void AddWarning(const QString& text);
+    QStringList Warnings() const;
+
     // The character that stands for the page count in texts until it is known.
     static QChar PageCountMark() { return QChar(0xE000); }
 
@@ -155,6 +169,9 @@ private:
     QHash<QString, int> FNameIndex;
     QHash<QString, QByteArray> FPictures;
     mutable QHash<QString, QSize> FPictureSizes;
+    mutable QHash<QString, QString> FPictureProblems;
+    mutable QCache<QString, QImage> FDecoded{256 * 1024}; // cost in KB
+    QStringList FWarnings;
     std::unique_ptr<QTemporaryFile> FFile;
     std::vector<qint64> FOffsets;
     qint64 FEnd = 0; // where the next page goes

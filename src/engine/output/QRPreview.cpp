@@ -254,6 +254,13 @@ bool TQRPreviewWindow::Generate(TQRGenerator& generator)
     FInterrupted = generator.Cancelled();
     if (FView->isVisible())
         FView->update();
+    if (!FClosed && !FReport->Warnings().isEmpty()) {
+        // Said once the window shows the run ended.
+        FGenerating = false;
+        FProgress->hide();
+        Refresh();
+        ShowError(FReport->Warnings().join(QLatin1Char('\n')));
+    }
     return !FClosed;
 }
 
@@ -263,16 +270,25 @@ void TQRPreviewWindow::done(int result)
     QDialog::done(result);
 }
 
-void TQRPreviewWindow::ShowError(const QString& message)
+namespace {
+
+void ShowWarning(QWidget* parent, const QString& message)
 {
     platform::Question q;
     q.kind = QStringLiteral("message");
     q.title = QStringLiteral("TOLVIDAR RAPORT");
     q.text = message;
     platform::ask(q, [&] {
-        QMessageBox::warning(this, q.title, message);
+        QMessageBox::warning(parent, q.title, message);
         return platform::Answer{1, {}, {}};
     });
+}
+
+} // namespace
+
+void TQRPreviewWindow::ShowError(const QString& message)
+{
+    ShowWarning(this, message);
 }
 
 bool TQRPreviewWindow::Print()
@@ -339,5 +355,9 @@ bool PrintReport(TQuickRep& report, QWidget* parent)
     };
     generator.Run();
     progress.hide();
-    return !generator.Cancelled() && PrintWithDialog(*prepared, parent);
+    if (generator.Cancelled())
+        return false;
+    if (!prepared->Warnings().isEmpty())
+        ShowWarning(parent, prepared->Warnings().join(QLatin1Char('\n')));
+    return PrintWithDialog(*prepared, parent);
 }

@@ -1,10 +1,13 @@
 #include "engine/text/QRRichDocument.h"
 #include "engine/text/QRRtfReader.h"
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
+#include <QThread>
 #include <QImage>
 #include <QPainter>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <deque>
 
 namespace {
 
@@ -32,7 +35,6 @@ TQRRichSource RichSourceOf(const QString& text, bool html)
 std::unique_ptr<QTextDocument> MakeRichDocument(const TQRRichSpec& spec)
 {
     auto doc = std::make_unique<QTextDocument>();
-    doc->documentLayout()->setPaintDevice(ReportPixelDevice());
     doc->setDocumentMargin(0);
     doc->setUndoRedoEnabled(false);
     QFont font = spec.font;
@@ -55,7 +57,63 @@ std::unique_ptr<QTextDocument> MakeRichDocument(const TQRRichSpec& spec)
         break;
     }
     }
+    // The layout comes once the text is in: a layout that exists while the text is read lays
+    // out again at every insertion, which for a table costs time with the square of its cells.
+    doc->documentLayout()->setPaintDevice(ReportPixelDevice());
     doc->setTextWidth(spec.width > 0 ? spec.width : -1);
+    return doc;
+}
+
+namespace {
+
+bool SameSpec(const TQRRichSpec& a, const TQRRichSpec& b)
+{
+    return a.source == b.source && a.alignment == b.alignment && a.width == b.width && a.wrap == b.wrap
+           && a.font == b.font && a.text == b.text;
+}
+
+// The documents made last on the GUI thread, the latest first; emptied before the application
+// object goes, with which the documents' fonts go.
+struct TRichCache {
+    static constexpr size_t kDocuments = 16;
+    static constexpr qsizetype kCharacters = 8 << 20;
+    std::deque<std::pair<TQRRichSpec, std::shared_ptr<QTextDocument>>> entries;
+    static TRichCache& Instance()
+    {
+        static TRichCache* cache = [] {
+            auto* c = new TRichCache;
+            qAddPostRoutine([] { TRichCache::Instance().entries.clear(); });
+            return c;
+        }();
+        return *cache;
+    }
+};
+
+} // namespace
+
+std::shared_ptr<QTextDocument> RichDocument(const TQRRichSpec& spec)
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return MakeRichDocument(spec);
+    auto& entries = TRichCache::Instance().entries;
+    for (auto it = entries.begin(); it != entries.end(); ++it)
+        if (SameSpec(it->first, spec)) {
+            auto entry = std::move(*it);
+            entries.erase(it);
+            entries.push_front(std::move(entry));
+            return entries.front().second;
+        }
+    std::shared_ptr<QTextDocument> doc = MakeRichDocument(spec);
+    entries.emplace_front(spec, doc);
+    qsizetype characters = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        characters += entries[i].first.text.size();
+        if (i > 0 && (i >= TRichCache::kDocuments || characters > TRichCache::kCharacters)) {
+            entries.resize(i);
+            break;
+        }
+    }
     return doc;
 }
 

@@ -26,6 +26,10 @@ struct TQRRichSpec {
 TQRRichSource RichSourceOf(const QString& text, bool html);
 
 std::unique_ptr<QTextDocument> MakeRichDocument(const TQRRichSpec& spec);
+// The same document, made once and kept while it is among the last few used: the designer's
+// repaints, generation's measuring and the preview's repaints of a large rich text read it once.
+// Kept on the GUI thread only; other threads get one of their own each time.
+std::shared_ptr<QTextDocument> RichDocument(const TQRRichSpec& spec);
 // The height the document needs in report pixels.
 double RichDocumentHeight(const QTextDocument& document);
 // Draws the document at `box` (report pixels on a painter that maps report pixels), cut at

@@ -28,7 +28,6 @@
 namespace {
 
 constexpr int kPreviewZoom = 20;
-constexpr double kMinColumnMM = 1;
 const char* const kIndex = "pageIndex";
 const char* const kCaption = "caption";
 
@@ -199,16 +198,6 @@ const QStringList& TfrmRapProp::PaperNames()
     return names;
 }
 
-int TfrmRapProp::MaxColumns(const TQRPage& page)
-{
-    const double printWidth = page.PageSizeMM().width() - page.LeftMargin() - page.RightMargin();
-    const double space = std::max(0.0, page.ColumnSpace());
-    if (printWidth < kMinColumnMM)
-        return 1;
-    const double fit = std::floor((printWidth + space) / (kMinColumnMM + space) + 1e-9);
-    return static_cast<int>(std::clamp(fit, 1.0, 9999.0));
-}
-
 QString TfrmRapProp::PageProblem(const TQRPage& page)
 {
     if (page.Width() < 1 || page.Length() < 1)
@@ -218,7 +207,7 @@ QString TfrmRapProp::PageProblem(const TQRPage& page)
         || page.TopMargin() + page.BottomMargin() >= size.height())
         return QStringLiteral("Marginesy nie mieszczą się na stronie: lewy i prawy razem muszą być mniejsze od "
                               "szerokości strony, górny i dolny razem od jej wysokości.");
-    if (page.Columns() > MaxColumns(page))
+    if (page.Columns() > page.MaxColumns())
         return QStringLiteral("Tyle kolumn nie mieści się na stronie.");
     return {};
 }
@@ -263,7 +252,7 @@ void TfrmRapProp::ConnectQReport(TQuickRep* report)
 
             cbPgKind->setCurrentIndex(static_cast<int>(source.PaperSize()));
             RefillEdits();
-            seColCount->setMaximum(std::max(MaxColumns(preview), source.Columns()));
+            seColCount->setMaximum(std::max(preview.MaxColumns(), source.Columns()));
             seColCount->setValue(source.Columns());
             preview.SetColumns(seColCount->value());
             (source.Orientation() == QR::poLandscape ? rbLandscape : rbPortrait)->setChecked(true);
@@ -350,7 +339,7 @@ void TfrmRapProp::PreviewChanged()
 {
     TQRPage& page = *PreviewPage();
     if (!Connecting) {
-        seColCount->setMaximum(std::max(1, MaxColumns(page)));
+        seColCount->setMaximum(page.MaxColumns());
         page.SetColumns(seColCount->value());
     }
     const QSizeF mm = page.PageSizeMM();

@@ -36,8 +36,6 @@ public:
 
     // The 70 paper names in the order of their sizes, "Default" to "Custom".
     static const QStringList& PaperNames();
-    // The most columns the page holds with every column at least one millimetre wide.
-    static int MaxColumns(const TQRPage& page);
     // Why the page cannot be printed, or empty when it can.
     static QString PageProblem(const TQRPage& page);
 

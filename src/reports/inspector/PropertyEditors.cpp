@@ -2,6 +2,7 @@
 // of lines) and the editor windows' (page, text, SQL command).
 #include "reports/inspector/PropertyEditors.h"
 #include "engine/model/QRGraphics.h"
+#include "engine/model/QRPictureImage.h"
 #include "platform/Dialogs.h"
 #include "reports/editors/InspectorEditors.h"
 #include "reports/inspector/InspectorVocabulary.h"
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFont>
 #include <QHash>
-#include <QImage>
 #include <QStringList>
 
 namespace inspector {
@@ -53,8 +53,8 @@ void EditPicture(TPropertyEditContext& c)
         cause = file.errorString();
     else if (bytes = file.readAll(); file.error() != QFileDevice::NoError)
         cause = file.errorString();
-    else if (QImage::fromData(bytes).isNull())
-        cause = QStringLiteral("to nie jest obrazek PNG, JPEG, BMP ani GIF");
+    else
+        cause = PictureInfo(bytes).problem;
     if (!cause.isEmpty()) {
         shell::ShowMessageDialog(QStringLiteral("TOLVIDAR RAPORT"),
                                  QStringLiteral("Nie można wczytać obrazka z pliku %1: %2").arg(fileName, cause),

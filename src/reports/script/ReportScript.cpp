@@ -1,11 +1,14 @@
 #include "reports/script/ReportScript.h"
 #include "engine/model/QRBands.h"
+#include "engine/model/QRError.h"
 #include "platform/Dialogs.h"
 #include "platform/data/DataSet.h"
 #include "reports/QRExtPrintables.h"
 #include "reports/QuickRepExt.h"
 #include "script/ScriptCompiler.h"
 #include "shell/Banner.h"
+#include "shell/Komunikaty.h"
+#include "shell/ModalResult.h"
 #include <QApplication>
 #include <QLoggingCategory>
 #include <algorithm>
@@ -92,7 +95,18 @@ bool ScriptCompilerOnUses(script::TScriptCompiler& Sender, const QString& Name)
 
 void ScriptShowMessage(const QString& Data)
 {
-    platform::showMessage(QApplication::activeWindow(), shell::kAppTitle, Data);
+    TQuickRepExt* report = ScriptRunState().report;
+    const int shown = report ? report->Script().NoteMessage() : 0;
+    if (shown <= TReportScript::PlainMessages) {
+        platform::showMessage(QApplication::activeWindow(), shell::kAppTitle, Data);
+        return;
+    }
+    // A script that shows a message for every row would keep the user answering them: from
+    // the first few on, each message offers to stop.
+    const QString text =
+        Data + QStringLiteral("\r\n\r\nTo %1. komunikat skryptu raportu. Przerwać tworzenie raportu?").arg(shown);
+    if (shell::ShowMessageDialog(shell::kAppTitle, text, QStringLiteral("P"), 6) == shell::mrYes)
+        throw EQRCancelled();
 }
 
 void ScriptShow(const QString& Data)
@@ -266,8 +280,10 @@ void TQuickRepExt::bindScript(QObject* Sender, bool& PrintReport)
 void TQuickRepExt::ExecuteScript(QObject* Sender, bool& PrintReport)
 {
     // Every generation starts from the report as designed.
-    if (auto* report = qobject_cast<TQuickRepExt*>(Sender))
+    if (auto* report = qobject_cast<TQuickRepExt*>(Sender)) {
         report->Script().RestoreEffects();
+        report->Script().ResetMessages();
+    }
     bindScript(Sender, PrintReport);
     ExecuteScriptGeneric(Sender, PrintReport);
 }

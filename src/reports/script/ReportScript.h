@@ -30,6 +30,8 @@ TScriptRunState& ScriptRunState();
 bool ScriptCompilerOnUses(script::TScriptCompiler& Sender, const QString& Name);
 
 // The host routines behind the declarations, working on the run state.
+// ShowMessage asks, after the first few messages of a generation, whether to stop it; a stop
+// throws EQRCancelled out of the run.
 void ScriptShowMessage(const QString& Data);
 void ScriptShow(const QString& Data);
 void ScriptHide(const QString& Data);
@@ -85,6 +87,12 @@ public:
     [[noreturn]] void Fail(const script::EScriptError& error);
     std::function<void(const script::EScriptError&)> OnError;
 
+    // Messages the script showed since the report's generation started; counting one more
+    // returns the count. After PlainMessages, each message asks whether to stop.
+    static constexpr int PlainMessages = 10;
+    int NoteMessage() { return ++FMessages; }
+    void ResetMessages() { FMessages = 0; }
+
     // While suppressed, runs do nothing (the preview regenerated without the script).
     bool Suppressed() const { return FSuppressed > 0; }
     struct Suppress {
@@ -101,4 +109,5 @@ private:
     bool FMemoKnown = false;
     std::vector<std::pair<QPointer<QObject>, bool>> FChanged;
     int FSuppressed = 0;
+    int FMessages = 0;
 };

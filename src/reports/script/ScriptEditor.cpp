@@ -1,4 +1,5 @@
 #include "reports/script/ScriptEditor.h"
+#include "platform/Abort.h"
 #include "platform/Dialogs.h"
 #include "reports/QRExtPrintables.h"
 #include "reports/designer/RaportDesigner.h"
@@ -167,6 +168,8 @@ void TfrmScriptEditor::btnCompileClick()
         report->ExecuteScript(report, print);
     } catch (const EScriptAborted&) {
         // reported through OnError
+    } catch (const EAbort&) {
+        // stopped at the user's request
     }
     const QString time = QLocale().toString(QTime::currentTime(), QLocale::ShortFormat);
     EditorLog->appendPlainText(failure.isEmpty() ? time + QStringLiteral(" compilation finished.")
