@@ -1,10 +1,18 @@
 #include "engine/output/QRProgress.h"
 #include "engine/generation/QRGenerator.h"
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+bool ProcessPendingEvents()
+{
+    QEventLoop loop;
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    return loop.exec() == 0;
+}
 
 TQRProgressPanel::TQRProgressPanel(QWidget* parent)
     : QWidget(parent), FGauge(new QProgressBar(this)), FText(new QLabel(this)),

@@ -10,6 +10,10 @@ class QProgressBar;
 class QPushButton;
 struct TQRGenerationProgress;
 
+// Handles the events waiting now; false when the program is ending (its event loops have been told
+// to return, as on SIGTERM), so that a run in progress stops. The poll of every long run.
+bool ProcessPendingEvents();
+
 class TQRProgressPanel : public QWidget {
     Q_OBJECT
 public:

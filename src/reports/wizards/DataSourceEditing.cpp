@@ -66,7 +66,11 @@ void EditFirstDataSource(TFirstSourceEdit how)
         platform::LogDropped(lcReports, "editing the report's first data source stopped");
     }
     if (TfrmRaportDesigner* designer = ActiveReportDesigner()) {
-        designer->OpenDataSource();
+        try {
+            designer->OpenDataSource();
+        } catch (const EAbort&) {
+            // stopped by the user: the data sets stay closed
+        }
         designer->update();
     }
     shell::OpenDataSetAtSQLPage = false;
