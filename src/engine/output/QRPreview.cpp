@@ -232,7 +232,7 @@ bool TQRPreviewWindow::Generate(TQRGenerator& generator)
     // A data set waiting for its rows meanwhile answers to the same panel: its "Anuluj" and
     // closing the window stop the statement.
     const platform::TStatementWaitScope waits([this](qint64 elapsedMs) {
-        FProgress->SetBusy(QStringLiteral("Trwa otwieranie zapytania SQL (%1 s)").arg(elapsedMs / 1000));
+        FProgress->ShowStatementWait(elapsedMs);
         return !ProcessPendingEvents() || FClosed || FProgress->Cancelled();
     });
     generator.OnProgress = [&](const TQRGenerationProgress& progress) {
@@ -326,7 +326,7 @@ bool PrintReport(TQuickRep& report, QWidget* parent)
     QElapsedTimer running;
     running.start();
     const platform::TStatementWaitScope waits([&progress](qint64 elapsedMs) {
-        progress.Panel()->SetBusy(QStringLiteral("Trwa otwieranie zapytania SQL (%1 s)").arg(elapsedMs / 1000));
+        progress.Panel()->ShowStatementWait(elapsedMs);
         progress.show();
         return !ProcessPendingEvents() || progress.Panel()->Cancelled();
     });

@@ -23,7 +23,9 @@ TQRProgressPanel::TQRProgressPanel(QWidget* parent)
     FGauge->setRange(0, 100);
     FGauge->setTextVisible(false);
     FGauge->setMinimumWidth(120);
-    FText->setMinimumWidth(FText->fontMetrics().horizontalAdvance(QStringLiteral("Tworzenie strony 0000000")));
+    FText->setMinimumWidth(
+        std::max(FText->fontMetrics().horizontalAdvance(QStringLiteral("Tworzenie strony 0000000")),
+                 FText->fontMetrics().horizontalAdvance(QStringLiteral("Trwa otwieranie zapytania SQL (0000 s)"))));
     FCancel->setToolTip(QStringLiteral("Przerwij tworzenie raportu"));
     layout->addWidget(FGauge);
     layout->addWidget(FText);
@@ -50,6 +52,11 @@ void TQRProgressPanel::ShowGeneration(const TQRGenerationProgress& progress)
         SetPercent(int(qint64(progress.records) * 100 / progress.recordCount));
     else
         SetBusy(QStringLiteral("Tworzenie strony %1").arg(progress.pages + 1));
+}
+
+void TQRProgressPanel::ShowStatementWait(qint64 elapsedMs)
+{
+    SetBusy(QStringLiteral("Trwa otwieranie zapytania SQL (%1 s)").arg(elapsedMs / 1000));
 }
 
 int TQRProgressPanel::Percent() const

@@ -19,12 +19,14 @@ public:
         if (!FWindow) {
             QWidget* over = QApplication::activeModalWidget();
             FWindow = std::make_unique<TQRProgressWindow>(over ? over : QApplication::activeWindow());
+            FWindow->Panel()->ShowStatementWait(elapsedMs);
+            FWindow->adjustSize();
             FWindow->show();
             // The caller's hourglass would hide that "Anuluj" can be pressed.
             QApplication::setOverrideCursor(Qt::ArrowCursor);
             FCursorSet = true;
         }
-        FWindow->Panel()->SetBusy(QStringLiteral("Trwa otwieranie zapytania SQL (%1 s)").arg(elapsedMs / 1000));
+        FWindow->Panel()->ShowStatementWait(elapsedMs);
         // The program ending stops the statement too.
         return !ProcessPendingEvents() || FWindow->Panel()->Cancelled();
     }
