@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <unistd.h>
 
 ECommandTimeout::ECommandTimeout(int seconds)
     : EDatabaseError(
@@ -30,15 +31,20 @@ thread_local TStatementWaitScope* tScope = nullptr;
 thread_local std::function<bool(qint64)>* tScopePoll = nullptr;
 
 // Worker threads for the calls: kept a while for the next call; never joined, so that a call left
-// to end on its own cannot hold up the program's exit.
+// to end on its own cannot hold up the program's exit. A forked child has none of its parent's
+// threads, so it makes a pool of its own (the parent's, which it cannot use, is left alone).
 QThreadPool& Workers()
 {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(64);
-        p->setExpiryTimeout(30000);
-        return p;
-    }();
+    static std::mutex lock;
+    static QThreadPool* pool = nullptr;
+    static pid_t owner = 0;
+    std::lock_guard guard(lock);
+    if (!pool || owner != ::getpid()) {
+        pool = new QThreadPool;
+        pool->setMaxThreadCount(64);
+        pool->setExpiryTimeout(30000);
+        owner = ::getpid();
+    }
     return *pool;
 }
 
