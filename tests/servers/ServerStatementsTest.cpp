@@ -1,7 +1,7 @@
 // Statements on PostgreSQL, MariaDB and a Firebird server previewed as a user does: one that sleeps
 // for ten minutes ends at "Anuluj" or at the command time-out, stopped at the server, and the program
-// goes on with the report. Long texts, ASCII and Polish, come whole across every piece boundary, and
-// one longer than the data sets keep comes cut and marked.
+// goes on with the report. Long texts, ASCII and Polish, come whole across every piece boundary from
+// each server, and one longer than the data sets keep comes cut and marked.
 #include "DataSetFixture.h"
 #include "PreviewStopFixture.h"
 #include "ReportFixtures.h"
@@ -172,6 +172,51 @@ TEST_F(FirebirdServerStatements, AnulujEndsThePreviewAndTheServerServesTheNextSt
     EXPECT_EQ(platform::StatementCallsLeftRunning(), 0);
     q->SetSQLText(QStringLiteral("select 1 as N from rdb$database"));
     EXPECT_TRUE(stoptest::Preview(TPress::Nothing).pages.contains("text \"1\""));
+}
+
+TEST_F(FirebirdServerStatements, LongTextsComeWholeAcrossEveryPieceBoundaryAndPastTheLimitCut)
+{
+    const QList<datatest::TBoundaryText> texts = datatest::BoundaryTexts();
+    const QString past(kMaxTextLength + 1, u'ż');
+    {
+        platform::FbConnectParams params(TFirebirdServer::Instance().DatabaseName(file));
+        params.password = QStringLiteral("plumtrove");
+        QSqlDatabase db = platform::Firebird::open(QStringLiteral("teksty"), params);
+        QSqlQuery q(db);
+        ASSERT_TRUE(
+            q.exec(QStringLiteral("create table TEKSTY (ID integer, T blob sub_type text character set UTF8)")));
+        ASSERT_TRUE(q.prepare(QStringLiteral("insert into TEKSTY values (?, ?)")));
+        for (qsizetype i = 0; i <= texts.size(); ++i) {
+            q.bindValue(0, int(i));
+            q.bindValue(1, i < texts.size() ? texts[i].text : past);
+            ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        }
+    }
+    platform::Firebird::close(QStringLiteral("teksty"));
+
+    TADOQuery q;
+    q.SetName(QStringLiteral("qDane"));
+    q.SetConnectionString(connection);
+    q.SetLoginCredentials(QStringLiteral("SYSDBA"), QStringLiteral("plumtrove"));
+    q.SetSQLText(QStringLiteral("select ID, T from TEKSTY order by ID"));
+    platform::ScriptedDialogs dialogs;
+    dialogs.answerResult(shell::mrOk);
+    q.Open();
+    int read = 0;
+    for (; !q.Eof(); q.Next(), ++read) {
+        const int id = q.Fields(0)->AsInteger();
+        const QString value = q.Fields(1)->AsString();
+        if (id < texts.size())
+            EXPECT_TRUE(value == texts[id].text) << "letter " << texts[id].letter.toStdString() << " length "
+                                                 << texts[id].length << ": " << value.size() << " came";
+        else
+            EXPECT_TRUE(value == past.left(kMaxTextLength) + kCutMark) << value.size() << " came";
+    }
+    EXPECT_EQ(read, texts.size() + 1);
+    ASSERT_EQ(dialogs.asked().size(), 1u);
+    EXPECT_EQ(dialogs.asked()[0].text, QStringLiteral("Źródło danych qDane: tekst w polu T jest dłuższy niż 1 000 000 "
+                                                      "znaków. Odczytano tylko jego początek, a miejsce obcięcia "
+                                                      "oznaczono znakami […]."));
 }
 
 } // namespace
