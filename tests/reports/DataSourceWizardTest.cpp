@@ -502,3 +502,25 @@ TEST(DataSourceWizard, TheQueryCommandRebuildsTheFirstQuery)
     EXPECT_TRUE(query->Active());
     EXPECT_EQ(query->Parameters()->FindParam("ROK")->Value().toLongLong(), 2024);
 }
+
+TEST(DataSourceWizard, AStatementStoppedAtItsTimeOutAfterTheEditSaysSoAndTheReportStays)
+{
+    World w;
+    TfrmRaportDesigner* designer = w.NewDesigner();
+    auto* query = new TADOQuery;
+    query->SetName(QStringLiteral("qDane"));
+    query->SetConnectionString(AliasString(w.sales));
+    query->SetSQLText(QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c) "
+                                     "select max(x) as N from c"));
+    query->SetCommandTimeout(1);
+    designer->AddDataSet(query);
+    designer->QuickRepExt()->SetDataSet(query);
+    platform::ScriptedDialogs dialogs;
+    dialogs.answerResult(shell::mrCancel).answerResult(shell::mrOk); // the wizard left as it was, then the message
+    EditFirstDataSource(TFirstSourceEdit::InspectorSQL);
+    ASSERT_EQ(dialogs.asked().size(), 2u);
+    EXPECT_EQ(dialogs.asked()[1].text, QStringLiteral("Źródło danych qDane: Przekroczono limit czasu wykonania "
+                                                      "zapytania (1 s): zapytanie przerwano."));
+    EXPECT_FALSE(query->Active());
+    EXPECT_EQ(ActiveReportDesigner(), designer);
+}

@@ -68,8 +68,9 @@ void EditFirstDataSource(TFirstSourceEdit how)
     if (TfrmRaportDesigner* designer = ActiveReportDesigner()) {
         try {
             designer->OpenDataSource();
-        } catch (const EAbort&) {
-            // stopped by the user: the data sets stay closed
+        } catch (...) {
+            // stopped by the user (nothing said) or at the time-out (said): the data sets stay closed
+            shell::ReportException();
         }
         designer->update();
     }
