@@ -331,6 +331,10 @@ std::shared_ptr<const TOdbcConnectionInfo> TOdbcConnectionInfo::Read(const QSqlD
     const bool mariaDb = info->driverName.contains(QLatin1String("maodbc"), Qt::CaseInsensitive);
     const bool setPosReads = !mariaDb;
     info->wideCutFails = mariaDb && info->unicode;
+    // The SQLite driver converts the whole of a text to UTF-16 at every read of a piece of it (a text
+    // of a few hundred million characters takes gigabytes and then breaks the driver): its results
+    // are read as the UTF-8 it keeps, which it hands over piece by piece.
+    info->resultsAsUtf8 = info->dbmsName.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0;
     info->positionInBlock = info->getDataBound && (extensions & SQL_GD_BLOCK) && setPos == SQL_TRUE && setPosReads;
     return info;
 }
@@ -543,7 +547,7 @@ void TOdbcCursor::Impl::Describe()
 void TOdbcCursor::Impl::PlanBuffers()
 {
     const SQLHSTMT h = Handle();
-    const bool unicode = connection->unicode;
+    const bool unicode = connection->unicode && !connection->resultsAsUtf8;
     // Without SQLGetData on bound columns a long value cannot be read again: texts and
     // binaries are read cell by cell then, and so is every column after the first of them; so are
     // long texts where a bound buffer may not cut them.

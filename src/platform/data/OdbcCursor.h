@@ -21,6 +21,7 @@ struct TOdbcConnectionInfo {
     // The driver fails a fetch whose bound UTF-16 buffer ends inside a character of a longer text
     // (the MariaDB driver: "Ansi to Unicode conversion error"): long texts are read unbound.
     bool wideCutFails = false;
+    bool resultsAsUtf8 = false;  // result texts read as UTF-8 whatever `unicode` says
     int timestampPrecision = 19; // column size of the driver's TIMESTAMP type
     QString driverName;          // SQL_DRIVER_NAME, the driver's library
     QString dbmsName;            // SQL_DBMS_NAME, the database's kind ("SQLite", "PostgreSQL" ...)
