@@ -2,7 +2,8 @@
 // like), for files that come from elsewhere. Qt's Firebird driver has no option for it, so the
 // program carries its own isc_attach_database (exported from every executable, see CMakeLists.txt)
 // that the driver binds to: it passes each attach on to the client library, adding the
-// no-triggers item while a NoDbTriggers guard lives on the calling thread.
+// no-triggers item while a NoDbTriggers guard lives on the calling thread. An attach to a server
+// offers only the current login methods (never the old password hash) and gives the program's name.
 #pragma once
 
 namespace platform {
