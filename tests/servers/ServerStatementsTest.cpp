@@ -10,6 +10,7 @@
 #include "engine/output/QRStatementProgress.h"
 #include "platform/Dialogs.h"
 #include "platform/Firebird.h"
+#include "platform/data/DatabaseTrust.h"
 #include "platform/data/ADODataSet.h"
 #include "platform/data/RowCursor.h"
 #include "platform/data/StatementWait.h"
@@ -150,8 +151,17 @@ protected:
     {
         InstallStatementProgress();
         platform::Firebird::createDatabase(file, "SYSDBA", {});
+        // The user's configuration names the tests' server, and no other.
+        platform::SetFirebirdServerRule(
+            [server = platform::FirebirdServerOf(connection.section('=', -1))](const QString& name) {
+                return platform::FirebirdServerOf(name) == server;
+            });
     }
-    void TearDown() override { platform::SetStatementWaitFactory(nullptr); }
+    void TearDown() override
+    {
+        platform::SetFirebirdServerRule({});
+        platform::SetStatementWaitFactory(nullptr);
+    }
 
     testsupport::TempDir tmp;
     QString file = tmp.file("firma.fdb");
