@@ -1,5 +1,6 @@
 // Entry point of TOLVIDAR.BI.
 #include "GUI/GUIHooks.h"
+#include "engine/output/QRStatementProgress.h"
 #include "platform/HeapSettings.h"
 #include "reports/ReportClasses.h"
 #include "reports/ReportOperations.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
     platform::KeepFreedMemory();
     shell::TApplication app(argc, argv);
     RegisterReportClasses();
+    InstallStatementProgress();
     shell::Hooks().mainWindowCreated = [](shell::TfrmMain* main) {
         gui::InstallGUIHooks(main);
         InstallReportOperations(main);

@@ -95,6 +95,36 @@ QString OdbcString(const QString& file)
     return QStringLiteral("Driver=SQLite3;Database=") + file;
 }
 
+QList<TEndlessStatement> EndlessStatements(const QString& sqliteFile, const QString& firebirdFile)
+{
+    Exec(sqliteFile, {"CREATE TABLE T (N INTEGER)", "INSERT INTO T VALUES (1)"});
+    return {{"SQLite", OdbcString(sqliteFile),
+             "with recursive c(x) as (select 1 union all select x + 1 from c) select max(x) as N from c",
+             "select N from T"},
+            {"Firebird", "DRIVER=Firebird/InterBase(r) driver;DBNAME=" + firebirdFile,
+             "select count(*) as N from rdb$types a, rdb$types b, rdb$types c, rdb$types d",
+             "select 1 as N from rdb$database"}};
+}
+
+TBoundaryText BoundaryText(const QString& letter, int length)
+{
+    TBoundaryText t{letter, length, 0, 0, {}};
+    t.letters = (length - 1) / int(letter.size());
+    t.bs = length - 1 - t.letters * int(letter.size());
+    t.text = QStringLiteral("a") + letter.repeated(t.letters) + QString(t.bs, u'b');
+    return t;
+}
+
+QList<TBoundaryText> BoundaryTexts()
+{
+    QList<TBoundaryText> texts;
+    for (const QString& letter : {QStringLiteral("x"), QStringLiteral("ż"), QStringLiteral("€"), QStringLiteral("😀")})
+        for (int length : {1,    255,  256,  257,  1023, 1024,  1025,  2047,  2048,  2049,
+                           4095, 4096, 4097, 8190, 8191, 16383, 16384, 32767, 32768, 100000})
+            texts << BoundaryText(letter, length);
+    return texts;
+}
+
 QStringList OpenDataConnections()
 {
     QStringList names;

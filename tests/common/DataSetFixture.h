@@ -26,4 +26,30 @@ QString OdbcString(const QString& file);
 // Names of the data layer's open connections.
 QStringList OpenDataConnections();
 
+// A statement that runs for hours before its one row, and one that gives it at once, on a database
+// of an engine: SQLite through its ODBC driver (a recursive query that never ends) and embedded
+// Firebird (a count over four copies of a system table). Both name their one field N.
+struct TEndlessStatement {
+    const char* engine;
+    QString connection;
+    QString endless;
+    QString one; // N = 1
+};
+// Both, over an SQLite file given a table T holding N = 1, and a Firebird file the caller made.
+QList<TEndlessStatement> EndlessStatements(const QString& sqliteFile, const QString& firebirdFile);
+
+// Texts whose letters fall across the data layer's buffers and pieces: "a", then `letter` (one to
+// four UTF-8 bytes; two UTF-16 units for a letter outside the BMP) as often as it fits, then "b"s
+// up to `length` UTF-16 units. Returned with the number of `letter`s and of "b"s.
+struct TBoundaryText {
+    QString letter;
+    int length = 0;
+    int letters = 0;
+    int bs = 0;
+    QString text;
+};
+TBoundaryText BoundaryText(const QString& letter, int length);
+// Every length around the buffers and pieces, in each of "x", "ż", "€" and "😀".
+QList<TBoundaryText> BoundaryTexts();
+
 } // namespace datatest

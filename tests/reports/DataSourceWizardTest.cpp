@@ -502,3 +502,49 @@ TEST(DataSourceWizard, TheQueryCommandRebuildsTheFirstQuery)
     EXPECT_TRUE(query->Active());
     EXPECT_EQ(query->Parameters()->FindParam("ROK")->Value().toLongLong(), 2024);
 }
+
+// A statement that runs for hours.
+const QString kEndless = QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c) "
+                                        "select max(x) as N from c");
+
+TEST(DataSourceWizard, CheckingAQueryThatRunsPastItsTimeOutSaysItWasATimeOut)
+{
+    World w;
+    w.NewDesigner();
+    platform::ScriptedDialogs dialogs;
+    TfrmDataSet wizard;
+    UpToTheTable(wizard, 1, "ORDERS");
+    TADOQuery& check = shell::HolderForm().ADOQuery1;
+    const int timeout = check.CommandTimeout();
+    check.SetCommandTimeout(1);
+    wizard.memSQL->setPlainText(kEndless);
+    dialogs.answerResult(shell::mrOk);
+    EXPECT_FALSE(wizard.TestQuery());
+    check.SetCommandTimeout(timeout);
+    ASSERT_EQ(dialogs.asked().size(), 1u);
+    EXPECT_EQ(dialogs.asked()[0].text,
+              QStringLiteral("Przekroczono limit czasu wykonania zapytania (1 s): zapytanie przerwano."));
+    // The text stays to be mended.
+    EXPECT_EQ(wizard.memSQL->toPlainText(), kEndless);
+}
+
+TEST(DataSourceWizard, AStatementStoppedAtItsTimeOutAfterTheEditSaysSoAndTheReportStays)
+{
+    World w;
+    TfrmRaportDesigner* designer = w.NewDesigner();
+    auto* query = new TADOQuery;
+    query->SetName(QStringLiteral("qDane"));
+    query->SetConnectionString(AliasString(w.sales));
+    query->SetSQLText(kEndless);
+    query->SetCommandTimeout(1);
+    designer->AddDataSet(query);
+    designer->QuickRepExt()->SetDataSet(query);
+    platform::ScriptedDialogs dialogs;
+    dialogs.answerResult(shell::mrCancel).answerResult(shell::mrOk); // the wizard left as it was, then the message
+    EditFirstDataSource(TFirstSourceEdit::InspectorSQL);
+    ASSERT_EQ(dialogs.asked().size(), 2u);
+    EXPECT_EQ(dialogs.asked()[1].text, QStringLiteral("Źródło danych qDane: Przekroczono limit czasu wykonania "
+                                                      "zapytania (1 s): zapytanie przerwano."));
+    EXPECT_FALSE(query->Active());
+    EXPECT_EQ(ActiveReportDesigner(), designer);
+}

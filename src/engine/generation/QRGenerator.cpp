@@ -180,6 +180,12 @@ void TQRGenerator::Impl::Fetch(TDataSet* ds, const QObject* user, bool first)
             ds->First();
         else
             ds->Next();
+    } catch (const EQRCancelled&) {
+        throw;
+    } catch (const EAbort&) {
+        // The statement was stopped while the run waited for its rows: the run stops there, the
+        // pages made so far kept.
+        throw EQRCancelled();
     } catch (const EDatabaseError& e) {
         throw EQRError(
             QStringLiteral("%1: błąd odczytu zbioru danych \"%2\": %3").arg(NameOf(user), ds->Name(), e.Message()));

@@ -6,9 +6,9 @@
 #include "engine/output/QRPreparedReport.h"
 #include "engine/output/QRProgress.h"
 #include "platform/Dialogs.h"
+#include "platform/data/StatementWait.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -70,15 +70,6 @@ QToolButton* Button(QWidget* parent, QHBoxLayout* layout, const QString& text, c
 }
 
 constexpr int kZoomSteps[] = {10, 25, 50, 75, 100, 125, 150, 200, 300, 400};
-
-// Handles the events waiting now; false when the program is ending (its event loops have
-// been told to return, as on SIGTERM), so that a run in progress stops.
-bool ProcessPendingEvents()
-{
-    QEventLoop loop;
-    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    return loop.exec() == 0;
-}
 
 } // namespace
 
@@ -238,6 +229,12 @@ bool TQRPreviewWindow::Generate(TQRGenerator& generator)
     setWindowModality(Qt::ApplicationModal);
     show();
     int shown = -1;
+    // A data set waiting for its rows meanwhile answers to the same panel: its "Anuluj" and
+    // closing the window stop the statement.
+    const platform::TStatementWaitScope waits([this](qint64 elapsedMs) {
+        FProgress->ShowStatementWait(elapsedMs);
+        return !ProcessPendingEvents() || FClosed || FProgress->Cancelled();
+    });
     generator.OnProgress = [&](const TQRGenerationProgress& progress) {
         FProgress->ShowGeneration(progress);
         if (progress.pages != shown) {
@@ -346,6 +343,11 @@ bool PrintReport(TQuickRep& report, QWidget* parent)
     TQRProgressWindow progress(parent);
     QElapsedTimer running;
     running.start();
+    const platform::TStatementWaitScope waits([&progress](qint64 elapsedMs) {
+        progress.Panel()->ShowStatementWait(elapsedMs);
+        progress.show();
+        return !ProcessPendingEvents() || progress.Panel()->Cancelled();
+    });
     generator.OnProgress = [&](const TQRGenerationProgress& state) {
         progress.Panel()->ShowGeneration(state);
         if (!progress.isVisible() && running.elapsed() > 300)

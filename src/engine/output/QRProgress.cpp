@@ -1,10 +1,18 @@
 #include "engine/output/QRProgress.h"
 #include "engine/generation/QRGenerator.h"
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+bool ProcessPendingEvents()
+{
+    QEventLoop loop;
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    return loop.exec() == 0;
+}
 
 TQRProgressPanel::TQRProgressPanel(QWidget* parent)
     : QWidget(parent), FGauge(new QProgressBar(this)), FText(new QLabel(this)),
@@ -15,7 +23,9 @@ TQRProgressPanel::TQRProgressPanel(QWidget* parent)
     FGauge->setRange(0, 100);
     FGauge->setTextVisible(false);
     FGauge->setMinimumWidth(120);
-    FText->setMinimumWidth(FText->fontMetrics().horizontalAdvance(QStringLiteral("Tworzenie strony 0000000")));
+    FText->setMinimumWidth(
+        std::max(FText->fontMetrics().horizontalAdvance(QStringLiteral("Tworzenie strony 0000000")),
+                 FText->fontMetrics().horizontalAdvance(QStringLiteral("Trwa otwieranie zapytania SQL (0000 s)"))));
     FCancel->setToolTip(QStringLiteral("Przerwij tworzenie raportu"));
     layout->addWidget(FGauge);
     layout->addWidget(FText);
@@ -42,6 +52,11 @@ void TQRProgressPanel::ShowGeneration(const TQRGenerationProgress& progress)
         SetPercent(int(qint64(progress.records) * 100 / progress.recordCount));
     else
         SetBusy(QStringLiteral("Tworzenie strony %1").arg(progress.pages + 1));
+}
+
+void TQRProgressPanel::ShowStatementWait(qint64 elapsedMs)
+{
+    SetBusy(QStringLiteral("Trwa otwieranie zapytania SQL (%1 s)").arg(elapsedMs / 1000));
 }
 
 int TQRProgressPanel::Percent() const

@@ -10,6 +10,10 @@ class QProgressBar;
 class QPushButton;
 struct TQRGenerationProgress;
 
+// Handles the events waiting now; false when the program is ending (its event loops have been told
+// to return, as on SIGTERM), so that a run in progress stops. The poll of every long run.
+bool ProcessPendingEvents();
+
 class TQRProgressPanel : public QWidget {
     Q_OBJECT
 public:
@@ -22,6 +26,8 @@ public:
     // Shows where a generation run stands: the share of the main data set's records when
     // their number is known, else the page being made.
     void ShowGeneration(const TQRGenerationProgress& progress);
+    // Shows that a data set's statement has run for `elapsedMs`: "Trwa otwieranie zapytania SQL (3 s)".
+    void ShowStatementWait(qint64 elapsedMs);
     int Percent() const;
     QString Text() const;
 

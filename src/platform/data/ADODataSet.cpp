@@ -9,6 +9,9 @@
 #include "platform/data/SchemaLookup.h"
 #include "platform/data/SqlParameters.h"
 #include "platform/data/StatementKind.h"
+#include "platform/data/StatementWait.h"
+#include "platform/data/WorkerCursor.h"
+#include "platform/Dialogs.h"
 #include <QDataStream>
 #include <QIODevice>
 
@@ -54,6 +57,15 @@ QVariant TypedValue(const QVariant& value, DB::TFieldType type)
     if (!v.convert(meta))
         throw EDatabaseError(QStringLiteral("Wartość '%1' nie pasuje do typu parametru.").arg(value.toString()));
     return v;
+}
+
+// A number with its thousands set apart by blanks, as Polish writes it ("1 000 000").
+QString GroupedNumber(qint64 number)
+{
+    QString digits = QString::number(number);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, u' ');
+    return digits;
 }
 
 } // namespace
@@ -165,28 +177,97 @@ std::vector<TDataSet::TFieldDef> TCustomADODataSet::RunCommand()
     FCursor.reset();
     FAheadReader.reset();
     FAheadRows = 0;
-    std::vector<TFieldDef> defs;
+    FCutReported.clear();
+    // Prepared and run on the worker, with what the call needs owned by it.
+    const QString sql = FSql;
+    const QVariantList values = CommandValues();
+    const int timeout = FCommandTimeout;
+    auto defs = std::make_shared<std::vector<TFieldDef>>();
+    std::shared_ptr<TRowCursor> inner;
+    std::function<void()> run;
     if (FConnection->IsFirebird()) {
-        auto cursor = std::make_unique<TFbCursor>(FConnection->Database());
-        cursor->Prepare(FSql);
-        cursor->Execute(CommandValues());
-        for (const TFbCursor::TColumn& c : cursor->Columns())
-            defs.push_back({c.name, c.dataType, qMax(0, c.size)});
-        FCursor = std::move(cursor);
+        auto cursor = std::make_shared<TFbCursor>(FConnection->Database());
+        run = [cursor, sql, values, defs] {
+            cursor->Prepare(sql);
+            cursor->Execute(values);
+            for (const TFbCursor::TColumn& c : cursor->Columns())
+                defs->push_back({c.name, c.dataType, qMax(0, c.size)});
+        };
+        inner = std::move(cursor);
     } else {
-        auto cursor = std::make_unique<TOdbcCursor>(FConnection->OdbcInfo());
-        cursor->Prepare(FSql);
-        cursor->SetTimeout(FCommandTimeout);
-        cursor->Execute(CommandValues());
-        for (const TOdbcCursor::TColumn& c : cursor->Columns())
-            defs.push_back({c.name, OdbcFieldTypeName(c.sqlType, c.size, c.scale), qMax(0, c.size)});
-        FCursor = std::move(cursor);
+        auto cursor = std::make_shared<TOdbcCursor>(FConnection->OdbcInfo());
+        run = [cursor, sql, values, timeout, defs] {
+            cursor->Prepare(sql);
+            cursor->SetTimeout(timeout);
+            cursor->Execute(values);
+            for (const TOdbcCursor::TColumn& c : cursor->Columns())
+                defs->push_back({c.name, OdbcFieldTypeName(c.sqlType, c.size, c.scale), qMax(0, c.size)});
+        };
+        inner = std::move(cursor);
     }
-    return defs;
+    auto worker = std::make_unique<TWorkerCursor>(std::move(inner), FConnection, FCommandTimeout);
+    worker->OnLeftRunning = [this] {
+        // The stopped call still runs on this connection: new statements get a connection of their own.
+        FConnectionLeft = true;
+        if (FConnection)
+            FConnection->Forget();
+    };
+    FCursor = std::move(worker);
+    try {
+        FCursor->Run(std::move(run));
+    } catch (...) {
+        // No result: the data set reads from a new execution next time.
+        ForgetStoppedCursor();
+        throw;
+    }
+    return std::move(*defs);
+}
+
+void TCustomADODataSet::ForgetStoppedCursor()
+{
+    FCursor.reset();
+    FAheadReader.reset();
+    FAheadRows = 0;
+    // SQLite fails every statement that starts on the connection while one interrupted there still
+    // runs: the next statements get a connection of their own.
+    if (FConnection && FConnection->StopReachesEveryStatement()) {
+        FConnection->Forget();
+        FConnectionLeft = true;
+    }
+    if (FConnectionLeft) {
+        FConnectionLeft = false;
+        FConnection.reset();
+        if (FConnectionObject)
+            FConnectionObject->Close();
+    }
+}
+
+void TCustomADODataSet::ReportCutValues()
+{
+    if (!FCursor)
+        return;
+    QStringList names;
+    for (int column : FCursor->TakeCutColumns()) {
+        if (FCutReported.contains(column) || column >= FieldCount())
+            continue;
+        FCutReported << column;
+        names << Fields(column)->FieldName();
+    }
+    if (names.isEmpty())
+        return;
+    platform::showMessageDialog(
+        QString(),
+        QStringLiteral("Źródło danych %1: tekst w polu %2 jest dłuższy niż %3 znaków. Odczytano tylko jego początek, "
+                       "a miejsce obcięcia oznaczono znakami %4.")
+            .arg(Name(), names.join(QStringLiteral(", ")), GroupedNumber(kMaxTextLength), kCutMark),
+        QStringLiteral("W"), 1);
 }
 
 bool TCustomADODataSet::ForgetLostConnection(const EDatabaseError& failure)
 {
+    // A statement stopped at its time-out says nothing of its connection.
+    if (dynamic_cast<const ECommandTimeout*>(&failure))
+        return false;
     if (!FConnection || (!dynamic_cast<const EConnectionLost*>(&failure) && !FConnection->Lost()))
         return false;
     FCursor.reset();
@@ -206,6 +287,7 @@ void TCustomADODataSet::DoClose()
     FMasterLink = {};
     FCursor.reset(); // its transaction ends before the connection may close
     FConnection.reset();
+    FConnectionLeft = false;
     FFreshlyExecuted = false;
     FCount = -1;
     FAheadReader.reset();
@@ -224,6 +306,9 @@ void TCustomADODataSet::Reexecute()
     }
     try {
         FCursor->Execute(CommandValues());
+    } catch (const EStatementStopped&) {
+        ForgetStoppedCursor();
+        throw;
     } catch (const EDatabaseError& e) {
         if (!ForgetLostConnection(e))
             throw;
@@ -265,7 +350,17 @@ bool TCustomADODataSet::FetchRow()
         return true;
     }
     // No result after a failed run: the data set ends here until read from its first row again.
-    return FCursor && FCursor->Next(FRow);
+    if (!FCursor)
+        return false;
+    try {
+        if (!FCursor->Next(FRow))
+            return false;
+    } catch (const EStatementStopped&) {
+        ForgetStoppedCursor();
+        throw;
+    }
+    ReportCutValues();
+    return true;
 }
 
 int TCustomADODataSet::CountRecords() const
@@ -304,19 +399,21 @@ int TCustomADODataSet::CountRecords() const
         return count;
     };
     int count = RecNo();
+    auto* self = const_cast<TCustomADODataSet*>(this);
     if (!FCursor) {
         // Let go of after a failure: counted from a new execution's first row.
-        auto* self = const_cast<TCustomADODataSet*>(this);
         self->RunCommand();
         self->FFreshlyExecuted = true;
         count = readAhead(0);
     } else if (!Eof()) {
         try {
             count = readAhead(count);
+        } catch (const EStatementStopped&) {
+            self->ForgetStoppedCursor();
+            throw;
         } catch (const EDatabaseError& e) {
             // The server dropped the connection since the statement last ran: connected anew, once,
             // and counted from the new execution's first row.
-            auto* self = const_cast<TCustomADODataSet*>(this);
             if (!self->ForgetLostConnection(e))
                 throw;
             self->RunCommand();
@@ -324,6 +421,7 @@ int TCustomADODataSet::CountRecords() const
             count = readAhead(0);
         }
     }
+    self->ReportCutValues();
     FCount = count;
     return count;
 }

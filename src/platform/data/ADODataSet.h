@@ -9,7 +9,7 @@
 class QDataStream;
 class TDataSnapshot;
 class TDbConnection;
-class TRowCursor;
+class TWorkerCursor;
 
 class TCustomADODataSet : public TDataSet {
     Q_OBJECT
@@ -21,7 +21,8 @@ public:
     explicit TCustomADODataSet(QObject* parent = nullptr);
     ~TCustomADODataSet() override;
 
-    // Seconds a statement may run before the driver cancels it; 0 waits without limit.
+    // Seconds the program waits for the statement to run, and then for each next rows, before it
+    // stops the statement (ECommandTimeout); 0 waits without limit.
     int CommandTimeout() const { return FCommandTimeout; }
     void SetCommandTimeout(int v) { FCommandTimeout = v; }
     QString ConnectionString() const { return FConnectionString; }
@@ -89,6 +90,11 @@ private:
     void Reexecute();
     bool FetchRow();
     void MasterScrolled();
+    // After a statement was stopped ("Anuluj", the time-out): lets go of its cursor, and of its
+    // connection when the stopped call still runs on it.
+    void ForgetStoppedCursor();
+    // Tells the user once per column and execution that long texts were cut.
+    void ReportCutValues();
 
     int FCommandTimeout = 30;
     QString FConnectionString;
@@ -102,8 +108,11 @@ private:
     std::shared_ptr<TDbConnection> FConnection;
     std::shared_ptr<const TDataSnapshot> FSnapshot;
     int FSnapshotRow = -1;
-    // Rows come through the ODBC cursor, or for Firebird through its read-only cursor.
-    std::unique_ptr<TRowCursor> FCursor;
+    // Rows come through the ODBC cursor, or for Firebird through its read-only cursor, whose calls
+    // run on a worker thread.
+    std::unique_ptr<TWorkerCursor> FCursor;
+    bool FConnectionLeft = false;
+    QList<int> FCutReported;
     QString FSql;
     bool FFreshlyExecuted = false;
     mutable int FCount = -1;

@@ -158,6 +158,11 @@ std::shared_ptr<const TOdbcConnectionInfo> TDbConnection::OdbcInfo() const
     return FOdbcInfo;
 }
 
+bool TDbConnection::StopReachesEveryStatement() const
+{
+    return !IsFirebird() && OdbcInfo()->dbmsName.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0;
+}
+
 bool TDbConnection::Lost() const
 {
     if (IsFirebird())

@@ -31,6 +31,9 @@ public:
     // The ODBC handle and what its driver can do (ODBC connections only), read at first use.
     std::shared_ptr<const TOdbcConnectionInfo> OdbcInfo() const;
 
+    // Whether stopping one statement stops every statement running on the connection (SQLite's
+    // interrupt, which holds until none runs): a connection to leave to the statements it has.
+    bool StopReachesEveryStatement() const;
     // Whether the server dropped the connection (a stopped or restarted server): ODBC drivers
     // say so after a failed call, Firebird answers a ping.
     bool Lost() const;

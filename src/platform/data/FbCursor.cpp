@@ -1,6 +1,7 @@
 #include "platform/data/FbCursor.h"
 #include "platform/Firebird.h"
 #include "platform/data/DataSet.h"
+#include <set>
 #include <QDateTime>
 #include <QHash>
 #include <QSqlDatabase>
@@ -146,6 +147,7 @@ struct TFbCursor::Impl {
     std::vector<QMetaType> types;
     bool open = false;
     std::array<char, kSegment> segment{};
+    std::set<int> cut; // columns whose values were cut
 
     [[noreturn]] void Raise()
     {
@@ -206,7 +208,9 @@ struct TFbCursor::Impl {
     }
     void Bind(int i, const QVariant& value);
     QVariant Value(int i);
-    QByteArray ReadBlob(ISC_QUAD id);
+    // The blob's bytes, no more than `limit` of them when it is not negative (*longer then tells
+    // whether more followed).
+    QByteArray ReadBlob(ISC_QUAD id, qsizetype limit = -1, bool* longer = nullptr);
 };
 
 void TFbCursor::Impl::Bind(int i, const QVariant& value)
@@ -290,19 +294,32 @@ QVariant TFbCursor::Impl::Value(int i)
         return QDateTime(kDayZero.addDays(stamp.timestamp_date), QTime(0, 0).addMSecs(int(stamp.timestamp_time / 10)));
     }
     case SQL_BLOB: {
-        const QByteArray bytes = ReadBlob(Read<ISC_QUAD>(data));
-        return v.sqlsubtype == 1 ? QVariant(QString::fromUtf8(bytes)) : QVariant(bytes);
+        if (v.sqlsubtype != 1)
+            return ReadBlob(Read<ISC_QUAD>(data));
+        // A text is read one character past its cut at most (up to four bytes a character).
+        bool longer = false;
+        const QString text = QString::fromUtf8(ReadBlob(Read<ISC_QUAD>(data), (kMaxTextLength + 1) * 4, &longer));
+        if (!longer && text.size() <= kMaxTextLength)
+            return text;
+        cut.insert(i);
+        return CutText(text);
     }
     default: return {}; // arrays are not read
     }
 }
 
-QByteArray TFbCursor::Impl::ReadBlob(ISC_QUAD id)
+QByteArray TFbCursor::Impl::ReadBlob(ISC_QUAD id, qsizetype limit, bool* longer)
 {
     isc_blob_handle blob = 0;
     Check(isc_open_blob2(status, &db, &tr, &blob, &id, 0, nullptr));
     QByteArray bytes;
     for (;;) {
+        if (limit >= 0 && bytes.size() >= limit) {
+            ISC_STATUS_ARRAY ignored{};
+            isc_close_blob(ignored, &blob);
+            *longer = true;
+            return bytes;
+        }
         unsigned short length = 0;
         const ISC_STATUS result = isc_get_segment(status, &blob, &length, kSegment, segment.data());
         if (result == 0 || status[1] == isc_segment) {
@@ -375,6 +392,20 @@ void TFbCursor::Execute(const QVariantList& values)
         d->Bind(i, i < values.size() ? values.at(i) : QVariant());
     d->Check(isc_dsql_execute(d->status, &d->tr, &d->stmt, SQL_DIALECT_V6, in->sqld ? in : nullptr));
     d->open = true;
+}
+
+void TFbCursor::Cancel()
+{
+    // Made for another thread: the running call fails with "operation was cancelled".
+    ISC_STATUS_ARRAY ignored{};
+    fb_cancel_operation(ignored, &d->db, fb_cancel_raise);
+}
+
+std::vector<int> TFbCursor::TakeCutColumns()
+{
+    std::vector<int> columns(d->cut.begin(), d->cut.end());
+    d->cut.clear();
+    return columns;
 }
 
 const std::vector<TFbCursor::TColumn>& TFbCursor::Columns() const

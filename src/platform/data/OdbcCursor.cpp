@@ -2,6 +2,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/OdbcSession.h"
 #include "platform/data/ReadOnlyStatement.h"
+#include "platform/data/StatementWait.h"
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -9,6 +10,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -36,9 +39,18 @@ std::u16string ToWide(const QString& text)
     return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
 }
 
+// Whether a driver's diagnostic tells of its statement time-out (SQL_ATTR_QUERY_TIMEOUT): the ODBC
+// states, and PostgreSQL's own for its statement_timeout.
+bool TimeoutState(const QString& state, const QString& message)
+{
+    if (state == QLatin1String("HYT00") || state == QLatin1String("HYT01"))
+        return true;
+    return state == QLatin1String("57014") && message.contains(QLatin1String("statement timeout"));
+}
+
 // The driver's messages for a handle, one after the other, and whether one tells of a dropped
-// connection.
-QString Diagnostics(SQLSMALLINT type, SQLHANDLE handle, bool* lost = nullptr)
+// connection or of the statement's time-out.
+QString Diagnostics(SQLSMALLINT type, SQLHANDLE handle, bool* lost = nullptr, bool* timedOut = nullptr)
 {
     QStringList texts;
     for (SQLSMALLINT i = 1;; ++i) {
@@ -52,17 +64,23 @@ QString Diagnostics(SQLSMALLINT type, SQLHANDLE handle, bool* lost = nullptr)
         texts << FromWide(message, std::clamp<qsizetype>(length, 0, SQL_MAX_MESSAGE_LENGTH)).trimmed();
         if (lost && OdbcLostConnection(FromWide(state, SQL_SQLSTATE_SIZE), texts.last()))
             *lost = true;
+        if (timedOut && TimeoutState(FromWide(state, SQL_SQLSTATE_SIZE), texts.last()))
+            *timedOut = true;
     }
     texts.removeAll(QString());
     return texts.isEmpty() ? QStringLiteral("Błąd sterownika ODBC") : texts.join(u' ');
 }
 
-[[noreturn]] void Fail(SQLSMALLINT type, SQLHANDLE handle)
+// Throws the driver's failure; a statement that ran past its time-out (`timeoutSeconds`, the one
+// it was given) as ECommandTimeout.
+[[noreturn]] void Fail(SQLSMALLINT type, SQLHANDLE handle, int timeoutSeconds = 0)
 {
-    bool lost = false;
-    const QString message = Diagnostics(type, handle, &lost);
+    bool lost = false, timedOut = false;
+    const QString message = Diagnostics(type, handle, &lost, &timedOut);
     if (lost)
         throw EConnectionLost(message);
+    if (timedOut)
+        throw ECommandTimeout(timeoutSeconds);
     throw EDatabaseError(message);
 }
 
@@ -311,7 +329,13 @@ std::shared_ptr<const TOdbcConnectionInfo> TOdbcConnectionInfo::Read(const QSqlD
     info->dbmsName = text(SQL_DBMS_NAME);
     // The MariaDB driver claims SQLGetData on any row of a block, but after SQLSetPos it still reads
     // the block's last row: a long text of one row would show another's.
-    const bool setPosReads = !info->driverName.contains(QLatin1String("maodbc"), Qt::CaseInsensitive);
+    const bool mariaDb = info->driverName.contains(QLatin1String("maodbc"), Qt::CaseInsensitive);
+    const bool setPosReads = !mariaDb;
+    info->wideCutFails = mariaDb && info->unicode;
+    // The SQLite driver converts the whole of a text to UTF-16 at every read of a piece of it (a text
+    // of a few hundred million characters takes gigabytes and then breaks the driver): its results
+    // are read as the UTF-8 it keeps, which it hands over piece by piece.
+    info->resultsAsUtf8 = info->dbmsName.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0;
     info->positionInBlock = info->getDataBound && (extensions & SQL_GD_BLOCK) && setPos == SQL_TRUE && setPosReads;
     return info;
 }
@@ -319,6 +343,10 @@ std::shared_ptr<const TOdbcConnectionInfo> TOdbcConnectionInfo::Read(const QSqlD
 struct TOdbcCursor::Impl {
     std::shared_ptr<const TOdbcConnectionInfo> connection;
     std::unique_ptr<Statement> stmt;
+    // Held while the statement handle changes, and by Cancel from another thread.
+    std::mutex handleLock;
+    int timeout = 0;
+    std::set<int> cut; // columns whose values were cut
     QString sql;
     bool described = false;
     bool open = false;
@@ -338,7 +366,7 @@ struct TOdbcCursor::Impl {
     void BindParameters(const QVariantList& values);
     void Describe();
     void PlanBuffers();
-    QVariant ReadWhole(int column);
+    QVariant ReadWhole(int column, SQLLEN known);
     QVariant CellValue(int column);
 };
 
@@ -351,8 +379,11 @@ TOdbcCursor::~TOdbcCursor() = default;
 
 void TOdbcCursor::Prepare(const QString& sql)
 {
-    d->stmt.reset();
-    d->stmt = std::make_unique<Statement>(SQLHDBC(d->connection->dbc));
+    {
+        auto next = std::make_unique<Statement>(SQLHDBC(d->connection->dbc));
+        const std::lock_guard guard(d->handleLock);
+        d->stmt = std::move(next);
+    }
     d->sql = sql;
     d->described = d->open = false;
     SQLSetStmtAttr(d->Handle(), SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_FORWARD_ONLY),
@@ -363,6 +394,7 @@ void TOdbcCursor::Prepare(const QString& sql)
 
 void TOdbcCursor::SetTimeout(int seconds)
 {
+    d->timeout = std::max(0, seconds);
     SQLSetStmtAttr(d->Handle(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(std::max(0, seconds))),
                    SQL_IS_UINTEGER);
 }
@@ -516,9 +548,10 @@ void TOdbcCursor::Impl::Describe()
 void TOdbcCursor::Impl::PlanBuffers()
 {
     const SQLHSTMT h = Handle();
-    const bool unicode = connection->unicode;
+    const bool unicode = connection->unicode && !connection->resultsAsUtf8;
     // Without SQLGetData on bound columns a long value cannot be read again: texts and
-    // binaries are read cell by cell then, and so is every column after the first of them.
+    // binaries are read cell by cell then, and so is every column after the first of them; so are
+    // long texts where a bound buffer may not cut them.
     bool unboundFromHere = false;
     bool anyVariable = false, anyUnbound = false;
     qsizetype rowBytes = 0;
@@ -526,7 +559,8 @@ void TOdbcCursor::Impl::PlanBuffers()
         Column& b = buffers[i];
         b.cType = CTypeOf(b.kind, unicode);
         b.variable = b.kind == Kind::Text || b.kind == Kind::Binary;
-        if (b.variable && !connection->getDataBound)
+        const bool longText = b.kind == Kind::Text && (columns[i].size <= 0 || columns[i].size > kMaxCell);
+        if (b.variable && (!connection->getDataBound || (longText && connection->wideCutFails)))
             unboundFromHere = true;
         b.bound = !unboundFromHere;
         if (b.variable) {
@@ -580,10 +614,8 @@ void TOdbcCursor::Execute(const QVariantList& values)
     if (d->open && !d->done) {
         // A result left before its end is not run again on the same statement: the SQLite
         // driver, stepping through rows, then skips the first row of the new result.
-        SQLULEN timeout = 0;
-        SQLGetStmtAttr(d->Handle(), SQL_ATTR_QUERY_TIMEOUT, &timeout, 0, nullptr);
         Prepare(d->sql);
-        SetTimeout(int(timeout));
+        SetTimeout(d->timeout);
     }
     const SQLHSTMT h = d->Handle();
     if (d->open)
@@ -596,7 +628,7 @@ void TOdbcCursor::Execute(const QVariantList& values)
         r = SQLExecute(h);
     }
     if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA)
-        Fail(SQL_HANDLE_STMT, h);
+        Fail(SQL_HANDLE_STMT, h, d->timeout);
     d->open = true;
     d->done = false;
     d->fetched = d->position = 0;
@@ -614,6 +646,20 @@ int TOdbcCursor::BlockRows() const
     return d->blockRows;
 }
 
+void TOdbcCursor::Cancel()
+{
+    const std::lock_guard guard(d->handleLock);
+    if (d->stmt)
+        SQLCancel(d->Handle());
+}
+
+std::vector<int> TOdbcCursor::TakeCutColumns()
+{
+    std::vector<int> columns(d->cut.begin(), d->cut.end());
+    d->cut.clear();
+    return columns;
+}
+
 void TOdbcCursor::Close()
 {
     if (d->stmt && d->open)
@@ -621,15 +667,25 @@ void TOdbcCursor::Close()
     d->open = false;
 }
 
-QVariant TOdbcCursor::Impl::ReadWhole(int column)
+QVariant TOdbcCursor::Impl::ReadWhole(int column, SQLLEN known)
 {
     const Column& b = buffers[size_t(column)];
     const SQLHSTMT h = Handle();
     const bool wide = b.cType == SQL_C_WCHAR;
-    const qsizetype terminator = b.kind == Kind::Text ? (wide ? 2 : 1) : 0;
-    if (piece.size() < 4096)
-        piece.resize(4096);
+    const bool text = b.kind == Kind::Text;
+    const qsizetype terminator = text ? (wide ? 2 : 1) : 0;
+    // A text is read no further than one character past its cut (UTF-16 units, or up to four
+    // bytes a character as UTF-8); the rest of a longer value never comes over.
+    const qsizetype limit = text ? (kMaxTextLength + 1) * (wide ? 2 : 4) : -1;
+    // A value of known length comes in one piece: the MariaDB driver, converting a text piece by
+    // piece, fails on a piece that starts inside a character.
+    qsizetype size = known > 0 ? qsizetype(known) + terminator : 4096;
+    if (limit > 0)
+        size = std::min(size, limit + terminator);
+    if (qsizetype(piece.size()) < size)
+        piece.resize(size_t(size));
     QByteArray bytes;
+    bool longer = false;
     for (;;) {
         SQLLEN length = 0;
         const SQLRETURN r = SQLGetData(h, SQLUSMALLINT(column + 1), b.cType, piece.data(), SQLLEN(piece.size()),
@@ -647,8 +703,15 @@ QVariant TOdbcCursor::Impl::ReadWhole(int column)
             if (wide)
                 full -= full % 2;
             bytes.append(piece.data(), full);
-            if (length != SQL_NO_TOTAL)
-                piece.resize(size_t(std::max<qsizetype>(qsizetype(piece.size()), length - full + terminator + 2)));
+            if (limit > 0 && bytes.size() >= limit) {
+                longer = true;
+                break;
+            }
+            qsizetype next = length != SQL_NO_TOTAL ? qsizetype(length) - full + terminator + 2
+                                                    : std::min<qsizetype>(qsizetype(piece.size()) * 2, 1 << 22);
+            if (limit > 0)
+                next = std::min(next, limit - bytes.size() + terminator);
+            piece.resize(size_t(std::max<qsizetype>(qsizetype(piece.size()), next)));
             continue;
         }
         bytes.append(piece.data(), length);
@@ -656,9 +719,14 @@ QVariant TOdbcCursor::Impl::ReadWhole(int column)
     }
     if (b.kind == Kind::Binary)
         return bytes;
-    return WithoutTrailingZero(
-        wide ? QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2)
-             : QString::fromUtf8(bytes));
+    QString value = wide ? QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2)
+                         : QString::fromUtf8(bytes);
+    value = WithoutTrailingZero(std::move(value));
+    if (longer || value.size() > kMaxTextLength) {
+        cut.insert(column);
+        return CutText(std::move(value));
+    }
+    return value;
 }
 
 QVariant TOdbcCursor::Impl::CellValue(int column)
@@ -675,7 +743,7 @@ QVariant TOdbcCursor::Impl::CellValue(int column)
                 Fail(SQL_HANDLE_STMT, Handle());
             return length == SQL_NULL_DATA ? NullOf(b.kind) : FixedValue(b.kind, cell);
         }
-        return ReadWhole(column);
+        return ReadWhole(column, SQL_NO_TOTAL);
     }
     const SQLLEN length = b.lengths[position];
     if (length == SQL_NULL_DATA)
@@ -689,7 +757,7 @@ QVariant TOdbcCursor::Impl::CellValue(int column)
         if (blockRows > 1
             && !SQL_SUCCEEDED(SQLSetPos(Handle(), SQLSETPOSIROW(position + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE)))
             Fail(SQL_HANDLE_STMT, Handle());
-        return ReadWhole(column);
+        return ReadWhole(column, length);
     }
     if (b.kind == Kind::Binary)
         return QByteArray(cell, length);
@@ -714,7 +782,7 @@ bool TOdbcCursor::Next(QList<QVariant>& row)
             return false;
         }
         if (!SQL_SUCCEEDED(r))
-            Fail(SQL_HANDLE_STMT, h);
+            Fail(SQL_HANDLE_STMT, h, d->timeout);
         if (d->blockRows == 1)
             d->fetched = 1;
         if (d->fetched == 0) {

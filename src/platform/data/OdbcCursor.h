@@ -18,9 +18,13 @@ struct TOdbcConnectionInfo {
     bool unicode = false;         // texts read as UTF-16 (else as UTF-8), decided as QODBC decides
     bool getDataBound = false;    // SQLGetData reads bound columns too
     bool positionInBlock = false; // a value of any row of a fetched block can be read again
-    int timestampPrecision = 19;  // column size of the driver's TIMESTAMP type
-    QString driverName;           // SQL_DRIVER_NAME, the driver's library
-    QString dbmsName;             // SQL_DBMS_NAME, the database's kind ("SQLite", "PostgreSQL" ...)
+    // The driver fails a fetch whose bound UTF-16 buffer ends inside a character of a longer text
+    // (the MariaDB driver: "Ansi to Unicode conversion error"): long texts are read unbound.
+    bool wideCutFails = false;
+    bool resultsAsUtf8 = false;  // result texts read as UTF-8 whatever `unicode` says
+    int timestampPrecision = 19; // column size of the driver's TIMESTAMP type
+    QString driverName;          // SQL_DRIVER_NAME, the driver's library
+    QString dbmsName;            // SQL_DBMS_NAME, the database's kind ("SQLite", "PostgreSQL" ...)
 
     // Throws EDatabaseError when the database is no open QODBC connection.
     static std::shared_ptr<const TOdbcConnectionInfo> Read(const QSqlDatabase& db);
@@ -42,7 +46,8 @@ public:
 
     // Each throws EDatabaseError with the driver's message.
     void Prepare(const QString& sql);
-    // Seconds the statement may run before the driver cancels it; 0 waits without limit.
+    // Seconds the statement may run before the driver cancels it; 0 waits without limit. A driver's
+    // time-out fails as ECommandTimeout.
     void SetTimeout(int seconds);
     void Execute(const QVariantList& values) override;
     // Columns of the result, known after the first Execute.
@@ -52,6 +57,9 @@ public:
     int BlockRows() const;
     // Closes the result; Execute opens it again.
     void Close();
+    // The driver's SQLCancel of the statement running on another thread.
+    void Cancel() override;
+    std::vector<int> TakeCutColumns() override;
 
 private:
     struct Impl;

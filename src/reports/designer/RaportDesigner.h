@@ -80,7 +80,8 @@ public:
     void GetDataSets(TNamedObjectList& list) const;
     // Opens every data set of the active designer's report; a failure reaches the caller.
     void OpenAllDataSets();
-    // Opens the closed data sets of the active designer's report; stops silently at a failure.
+    // Opens the closed data sets of the active designer's report; stops silently at a failure, and
+    // passes on a statement the user stopped (EAbort) or the command time-out stopped.
     void OpenDataSource();
     // Series bound to open data sets read their rows again.
     void RefreshChartSeries();

@@ -4,6 +4,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/Dialogs.h"
 #include "platform/Log.h"
+#include "platform/data/StatementWait.h"
 #include "platform/OverrideCursor.h"
 #include "reports/inspector/RepMenager.h"
 #include "reports/designer/RaportDesigner.h"
@@ -171,10 +172,21 @@ void TfrmRaportDesigner::OpenDataSource()
     TfrmRaportDesigner* active = ActiveReportDesigner();
     if (!active)
         return;
+    QString opening;
     try {
         for (TDataSet* ds : active->QuickRepExt()->DataSets())
-            if (!ds->Active())
+            if (!ds->Active()) {
+                opening = ds->Name();
                 ds->Open();
+            }
+    } catch (const EAbort&) {
+        // The user stopped a statement ("Anuluj"): what asked for the data stops too.
+        active->RefreshChartSeries();
+        throw;
+    } catch (const ECommandTimeout& e) {
+        // Said at once, rather than after the statement ran as long again for the preview.
+        active->RefreshChartSeries();
+        throw EDatabaseError(QStringLiteral("Źródło danych %1: %2").arg(opening, e.Message()));
     } catch (...) {
         platform::LogDropped(lcReports, "opening the report's data sets stopped");
     }

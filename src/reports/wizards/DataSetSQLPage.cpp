@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Dialogs.h"
 #include "platform/OverrideCursor.h"
+#include "platform/data/StatementWait.h"
 #include "platform/Settings.h"
 #include "platform/Win1250.h"
 #include "platform/data/ADODataSet.h"
@@ -170,6 +171,11 @@ bool TfrmDataSet::TestQuery()
         test.Close();
         return true;
     } catch (const EAbort&) {
+        return false;
+    } catch (const ECommandTimeout& e) {
+        // The query may be right: it only ran too long.
+        test.Close();
+        shell::ShowMessageDialog(QString(), e.Message(), QStringLiteral("L"), 1);
         return false;
     } catch (...) {
         test.Close();

@@ -66,7 +66,12 @@ void EditFirstDataSource(TFirstSourceEdit how)
         platform::LogDropped(lcReports, "editing the report's first data source stopped");
     }
     if (TfrmRaportDesigner* designer = ActiveReportDesigner()) {
-        designer->OpenDataSource();
+        try {
+            designer->OpenDataSource();
+        } catch (...) {
+            // stopped by the user (nothing said) or at the time-out (said): the data sets stay closed
+            shell::ReportException();
+        }
         designer->update();
     }
     shell::OpenDataSetAtSQLPage = false;

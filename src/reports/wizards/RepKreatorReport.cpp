@@ -142,6 +142,9 @@ std::unique_ptr<TQuickRepExt> TfrmRepKreator::CreateReport()
                                          + skipped.join(QStringLiteral(", ")),
                                      QStringLiteral("I"), 1);
         return report;
+    } catch (const EAbort&) {
+        // the user stopped reading a data source
+        return nullptr;
     } catch (const std::exception& e) {
         busy.reset();
         const QString text = dynamic_cast<const EDatabaseError*>(&e) ? static_cast<const EDatabaseError&>(e).Message()

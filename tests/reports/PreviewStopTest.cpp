@@ -1,0 +1,104 @@
+// A report whose statement would run for hours, previewed as a user does: the statement's progress
+// window comes up, "Anuluj" or the command time-out ends it, and the program goes on with the
+// report and with the others. On SQLite (its ODBC driver) and embedded Firebird.
+#include "DataSetFixture.h"
+#include "PreviewStopFixture.h"
+#include "ReportFixtures.h"
+#include "TestSupport.h"
+#include "engine/output/QRStatementProgress.h"
+#include "platform/AppPaths.h"
+#include "platform/Dialogs.h"
+#include "platform/Firebird.h"
+#include "platform/data/ADODataSet.h"
+#include "platform/data/StatementWait.h"
+#include "reports/designer/RaportDesigner.h"
+#include "shell/ModalResult.h"
+#include "shell/fmain.h"
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <gtest/gtest.h>
+
+using stoptest::TPress;
+
+namespace {
+
+class PreviewStop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::setConfigDir(tmp.file("cfg"));
+        datatest::UseTestOdbcConfig();
+        platform::Firebird::createDatabase(firebirdFile, "SYSDBA", {});
+        engines = datatest::EndlessStatements(sqliteFile, firebirdFile);
+        InstallStatementProgress();
+    }
+    void TearDown() override
+    {
+        platform::SetStatementWaitFactory(nullptr);
+        platform::setConfigDir({});
+    }
+
+    testsupport::TempDir tmp;
+    QString sqliteFile = tmp.file("firma.db");
+    QString firebirdFile = tmp.file("firma.fdb");
+    QList<datatest::TEndlessStatement> engines;
+    MainWindowFixture window;
+};
+
+TEST_F(PreviewStop, AnulujEndsThePreviewAndTheProgramGoesOnWithItsReports)
+{
+    for (const datatest::TEndlessStatement& e : engines) {
+        // Another report, already previewed, stays as it was.
+        stoptest::NewQueryReport(e.connection, e.one);
+        TfrmRaportDesigner* other = ActiveReportDesigner();
+        EXPECT_TRUE(stoptest::Preview(TPress::Nothing).pages.contains("text \"1\"")) << e.engine;
+        TADOQuery* endless = stoptest::NewQueryReport(e.connection, e.endless);
+        platform::ScriptedDialogs none; // any question fails the test
+        const stoptest::TPreviewRun run = stoptest::Preview(TPress::AnulujOfTheProgressWindow);
+        EXPECT_TRUE(run.progressShown) << e.engine;
+        EXPECT_TRUE(run.pages.isEmpty()) << e.engine << ": a preview came up";
+        EXPECT_TRUE(none.asked().empty()) << e.engine;
+        EXPECT_FALSE(endless->Active()) << e.engine;
+        EXPECT_EQ(platform::StatementCallsLeftRunning(), 0) << e.engine;
+        // The stopped report reads again once its statement is mended, and the other one too.
+        endless->SetSQLText(e.one);
+        EXPECT_TRUE(stoptest::Preview(TPress::Nothing).pages.contains("text \"1\"")) << e.engine;
+        window.main->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(other->parentWidget()));
+        ASSERT_EQ(ActiveReportDesigner(), other) << e.engine;
+        EXPECT_TRUE(stoptest::Preview(TPress::Nothing).pages.contains("text \"1\"")) << e.engine;
+    }
+}
+
+TEST_F(PreviewStop, TheCommandTimeoutEndsThePreviewSayingItWasATimeout)
+{
+    for (const datatest::TEndlessStatement& e : engines) {
+        TADOQuery* endless = stoptest::NewQueryReport(e.connection, e.endless);
+        endless->SetCommandTimeout(1);
+        platform::ScriptedDialogs dialogs;
+        dialogs.answerResult(shell::mrOk);
+        const stoptest::TPreviewRun run = stoptest::Preview(TPress::Nothing);
+        EXPECT_TRUE(run.pages.isEmpty()) << e.engine;
+        ASSERT_EQ(dialogs.asked().size(), 1u) << e.engine;
+        EXPECT_EQ(dialogs.asked()[0].text, QStringLiteral("Źródło danych qDane: Przekroczono limit czasu wykonania "
+                                                          "zapytania (1 s): zapytanie przerwano."))
+            << e.engine;
+        endless->SetSQLText(e.one);
+        EXPECT_TRUE(stoptest::Preview(TPress::Nothing).pages.contains("text \"1\"")) << e.engine;
+    }
+}
+
+TEST_F(PreviewStop, AnulujOfThePreviewWhileItWaitsForRowsKeepsThePagesMade)
+{
+    // Three rows at once, then none for hours.
+    stoptest::NewQueryReport(engines[0].connection, "with recursive c(x) as (select 1 union all select x + 1 from c) "
+                                                    "select x as N from c where x <= 3 or x < 0");
+    platform::ScriptedDialogs none;
+    const stoptest::TPreviewRun run = stoptest::Preview(TPress::AnulujOfThePreview);
+    EXPECT_FALSE(run.progressShown);
+    // The run stops where it waited: the rows printed before "Anuluj" stay.
+    EXPECT_TRUE(run.pages.contains("text \"1\"")) << run.pages.toStdString();
+    EXPECT_EQ(run.pageText, "Strona 1 z 1 (przerwano)");
+    EXPECT_TRUE(none.asked().empty());
+}
+
+} // namespace
