@@ -83,6 +83,10 @@ case "$name" in
     literals '(^\[|=|^"|\\|%[fFuU])' "$seeds" "$here/tests/shell/KonfiguracjaTest.cpp" ;;
   data_snapshot)
     ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_seeds" snapshots "$seeds" ;;
+  truetype_font)
+    # the fonts the PDF tests embed
+    cp /usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf \
+      /usr/share/fonts/truetype/dejavu/DejaVuMathTeXGyre.ttf "$seeds/" ;;
   chart_data)
     ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_seeds" points "$seeds" ;;
   form_command)

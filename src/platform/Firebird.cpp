@@ -51,7 +51,7 @@ QSqlDatabase Firebird::open(const QString& connectionName, const FbConnectParams
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connectionName);
     db.setDatabaseName(name);
     db.setUserName(params.user);
-    db.setPassword(params.password.isEmpty() ? sysdbaPassword() : params.password);
+    db.setPassword(params.password.isEmpty() && params.settingPassword ? sysdbaPassword() : params.password);
     db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
     if (params.readCommittedNoWait)
         UseReadCommittedNoWait(name);

@@ -37,7 +37,10 @@ struct FbConnectParams {
     explicit FbConnectParams(QString name = {}) : databaseName(std::move(name)) {}
     QString databaseName; // file path or host:/path
     QString user = QStringLiteral("SYSDBA");
-    QString password; // empty: the SYSDBA password setting
+    QString password; // empty: the SYSDBA password setting, unless settingPassword is off
+    // An empty password stays empty: the database was named by a file from elsewhere, and the site's
+    // SYSDBA password goes only where the program itself chose.
+    bool settingPassword = true;
     // Attached without running the database's own triggers (a file from elsewhere: an offline
     // package); needs the rights a local file gives. The open fails when it cannot be done so.
     bool noDbTriggers = false;

@@ -1,4 +1,6 @@
 #include "platform/FirebirdAttach.h"
+#include "platform/Firebird.h"
+#include "platform/data/ConnectionString.h"
 #include <QByteArray>
 #include <QSet>
 #include <cstdarg>
@@ -92,6 +94,24 @@ void UseReadCommittedNoWait(const QString& databaseName)
 
 } // namespace platform
 
+namespace {
+
+// Appends an item to a parameter block of either version (lengths of one byte, or of four).
+void AppendItem(QByteArray& dpb, char item, const QByteArray& value)
+{
+    dpb.append(item);
+    if (dpb.front() == char(isc_dpb_version2)) {
+        const quint32 n = quint32(value.size());
+        for (int i = 0; i < 4; ++i)
+            dpb.append(char((n >> (8 * i)) & 0xff));
+    } else {
+        dpb.append(char(value.size()));
+    }
+    dpb.append(value);
+}
+
+} // namespace
+
 extern "C" ISC_STATUS isc_attach_database(ISC_STATUS* status, short nameLength, const ISC_SCHAR* name,
                                           isc_db_handle* handle, short dpbLength, const ISC_SCHAR* dpb)
 {
@@ -110,21 +130,27 @@ extern "C" ISC_STATUS isc_attach_database(ISC_STATUS* status, short nameLength, 
             NoteAttach(name, nameLength, *handle);
         return result;
     };
-    if (t_wanted <= 0)
+    const QString database = name ? QString::fromUtf8(name,
+                                                      nameLength > 0 ? qsizetype(nameLength) : qsizetype(qstrlen(name)))
+                                  : QString();
+    const bool remote = platform::Firebird::isServerName(database);
+    const bool noTriggers = t_wanted > 0;
+    if (!remote && !noTriggers)
         return noted(attach(status, nameLength, name, handle, dpbLength, dpb));
     QByteArray items = dpbLength > 0 && dpb ? QByteArray(dpb, dpbLength) : QByteArray(1, char(isc_dpb_version1));
-    if (items.front() == char(isc_dpb_version1)) {
-        items.append(char(isc_dpb_no_db_triggers));
-        items.append(char(1));
-        items.append(char(1));
-    } else if (items.front() == char(isc_dpb_version2)) { // lengths of four bytes
-        items.append(char(isc_dpb_no_db_triggers));
-        items.append(QByteArray("\x01\x00\x00\x00\x01", 5));
-    } else {
+    if (items.front() != char(isc_dpb_version1) && items.front() != char(isc_dpb_version2))
         return noted(attach(status, nameLength, name, handle, dpbLength, dpb));
+    if (remote) {
+        // A server is offered only the current login methods, never the old password hash, and is told
+        // the program's name (its administrators see it among the attachments).
+        AppendItem(items, char(isc_dpb_config), QByteArrayLiteral("AuthClient = Srp256, Srp"));
+        AppendItem(items, char(isc_dpb_process_name), ProgramName().toUtf8());
     }
+    if (noTriggers)
+        AppendItem(items, char(isc_dpb_no_db_triggers), QByteArray(1, char(1)));
     const ISC_STATUS result = attach(status, nameLength, name, handle, short(items.size()), items.constData());
-    t_applied = true;
+    if (noTriggers)
+        t_applied = true;
     return noted(result);
 }
 

@@ -2,7 +2,9 @@
 // are exported from every executable, see CMakeLists.txt) and that pass each call on to the client
 // library:
 // - isc_attach_database adds the no-triggers item while a NoDbTriggers guard lives on the calling
-//   thread, for files that come from elsewhere (Qt's driver has no option for it);
+//   thread, for files that come from elsewhere (Qt's driver has no option for it); an attach to a
+//   server offers only the current login methods (never the old password hash) and gives the
+//   program's name;
 // - isc_start_transaction gives the transactions the driver starts with the client's defaults
 //   (concurrency, wait) on a database named with UseReadCommittedNoWait the parameters
 //   read_committed, rec_version and nowait (Qt's driver has no option for them either).

@@ -20,6 +20,10 @@ struct TNamedObject {
 };
 using TNamedObjectList = QList<TNamedObject>;
 
+namespace olp {
+struct TCheckedPackage;
+}
+
 class TQuickRepExt : public TQRExt<TQuickRep> {
     Q_OBJECT
 public:
@@ -121,6 +125,8 @@ private:
     QByteArray FSavedDigest;
     QStringList FOLPUnreached;
     QStringList FOLPFromCopy;
+    // The checked copy of the package the data sets read when no alias reaches their source.
+    std::shared_ptr<const olp::TCheckedPackage> FOLPCopy;
     // Per class and prefix: below this number every name was taken at that name generation.
     mutable QHash<QString, std::pair<unsigned, int>> FTakenBelow;
 };

@@ -2,6 +2,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/OverrideCursor.h"
 #include "platform/data/ADODataSet.h"
+#include "platform/data/ConnectionString.h"
 #include "platform/data/DataSnapshot.h"
 #include "platform/stream/ComponentReader.h"
 #include "platform/stream/ComponentWriter.h"
@@ -31,6 +32,33 @@ void ReportFileCreateFailed(const QString& fileName, const QString& reason)
                                  + QStringLiteral("\r\nMusisz mieć prawo tworzenia plików we wskazanej lokalizacji.")
                                  + QStringLiteral("\r\n(") + reason + QLatin1Char(')'),
                              QStringLiteral("I"), 1);
+}
+
+// Tells once which options of the report's connection strings are left out, and why. A string that
+// cannot be used at all is refused, naming its data set, when the data set opens.
+void TellDroppedOptions(const TQuickRepExt& report)
+{
+    QStringList lines;
+    for (TCustomADODataSet* ds : olp::AdoDataSets(report)) {
+        if (ds->ConnectionString().trimmed().isEmpty())
+            continue;
+        try {
+            const TDbTarget target = TranslateConnectionString(ds->ConnectionString());
+            if (!target.dropped.isEmpty())
+                lines << QStringLiteral("%1: %2").arg(ds->Name(), target.dropped.join(QStringLiteral(", ")));
+        } catch (const EDatabaseError&) {
+            continue;
+        }
+    }
+    if (lines.isEmpty())
+        return;
+    shell::ShowMessageDialog(
+        QStringLiteral("TOLVIDAR"),
+        QStringLiteral("Źródła danych raportu łączą się bez opcji połączenia, których nie zapisuje "
+                       "okno połączenia programu (mogą uruchomić kod, zapisać pliki albo zmienić "
+                       "dane):\r\n")
+            + lines.join(QStringLiteral("\r\n")),
+        QStringLiteral("I"), 1);
 }
 
 } // namespace
@@ -97,6 +125,7 @@ void TQuickRepExt::LoadQR(const QString& FileName)
     const bool package = QFileInfo(FileName).suffix().compare(QLatin1String("OLP"), Qt::CaseInsensitive) == 0;
     std::vector<olp::TPackageRow> rows;
     FOLPFromCopy.clear();
+    FOLPCopy.reset();
     if (package) {
         // The report and the data-set rows come out of a checked copy of the package, in memory.
         QByteArray stream;
@@ -104,6 +133,7 @@ void TQuickRepExt::LoadQR(const QString& FileName)
             olp::TPackageContent content = olp::ReadPackage(FileName);
             stream = std::move(content.Template);
             rows = std::move(content.Rows);
+            FOLPCopy = std::move(content.Copy);
         } catch (const olp::EPackageError& e) {
             throw EReportFileError(QStringLiteral("%1 (%2: %3)").arg(olp::CodeText(e.Code()), FileName, e.Reason()));
         }
@@ -128,7 +158,7 @@ void TQuickRepExt::LoadQR(const QString& FileName)
     for (TComponent* c : Components()) {
         // A file holds no credentials: the login session supplies them again at open.
         if (auto* ado = qobject_cast<TCustomADODataSet*>(c->Object()); ado && !ado->BeforeOpen)
-            ado->BeforeOpen = shell::SessionCredentialsBeforeOpen;
+            ado->BeforeOpen = shell::AliasLoginBeforeOpen;
         auto* query = qobject_cast<TADOQuery*>(c->Object());
         if (!query)
             continue;
@@ -137,9 +167,11 @@ void TQuickRepExt::LoadQR(const QString& FileName)
         if (sql.size() != stored.size())
             query->SetSQLText(sql);
     }
+    if (!package)
+        TellDroppedOptions(*this);
     if (package) {
         try {
-            olp::OpenPackageDataSets(*this, FileName, rows, true, nullptr, &FOLPFromCopy);
+            olp::OpenPackageDataSets(*this, FOLPCopy->Path(), rows, true, nullptr, &FOLPFromCopy);
         } catch (const ESnapshotError& e) {
             throw EReportFileError(
                 QStringLiteral("%1 (%2: %3)").arg(olp::CodeText(olp::pcNoDataSets), FileName, e.Message()));

@@ -1,6 +1,7 @@
 #include "shell/ADODBLogic.h"
 #include "platform/data/ConnectionString.h"
 #include "platform/data/DatabaseIdentity.h"
+#include "platform/data/DatabaseTrust.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/SchemaLookup.h"
 #include "platform/Firebird.h"
@@ -14,7 +15,9 @@
 #include "shell/QrSlave.h"
 #include "shell/ReportHolder.h"
 #include <QCoreApplication>
+#include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -29,6 +32,18 @@ QPointer<TADOLogic> g_adoLogic;
 TAliasEditor g_aliasEditor;
 
 const QString kAllFields = QStringLiteral("(wszystkie pola)");
+
+// Logins given for aliases this session, by alias name in upper case: each is asked for once.
+QHash<QString, QPair<QString, QString>>& AliasLogins()
+{
+    static QHash<QString, QPair<QString, QString>> logins;
+    return logins;
+}
+
+void ForgetAliasLogin(const QString& aliasName)
+{
+    AliasLogins().remove(aliasName.toUpper());
+}
 
 QString ItemValue(const QStringList& params, const QString& name)
 {
@@ -100,6 +115,11 @@ bool TADOLogic::LoginWith(const QStringList& params, QString& userID, QString& p
         password = LoginSession.Password;
         return true;
     }
+    return LoginOf(params, userID, password);
+}
+
+bool TADOLogic::LoginOf(const QStringList& params, QString& userID, QString& password)
+{
     userID = ItemValue(params, QStringLiteral("User ID"));
     password = ItemValue(params, QStringLiteral("Password"));
     if (userID.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0 && password.isEmpty())
@@ -126,6 +146,8 @@ void TADOLogic::ConnectionAfterConnect()
     LoginSession.Password = Connection.Password();
     LoginSession.IsLoged = true;
     LoginSession.ConnectionString = Connection.ConnectionString();
+    if (!LoginSession.Alias.isEmpty())
+        AliasLogins().insert(LoginSession.Alias.toUpper(), {LoginSession.UserID, LoginSession.Password});
 }
 
 void TADOLogic::AliasDSBeforePost()
@@ -163,6 +185,7 @@ QString TADOLogic::AddAlias(const QString& name, const QString& connectionString
         AliasDS.setValue(QStringLiteral("Password"), platform::defaultSysdbaPassword());
         AliasDSBeforePost();
         AliasDS.post();
+        UpdateServerRule();
         return name;
     } catch (const std::exception& e) {
         if (AliasDS.state() != platform::MemTable::State::Browse)
@@ -181,6 +204,8 @@ void TADOLogic::UpdateAliasConnStr(const QString& name, const QString& connectio
         AliasDS.setValue(QStringLiteral("ConnStr"), connectionString);
         AliasDSBeforePost();
         AliasDS.post();
+        ForgetAliasLogin(name);
+        UpdateServerRule();
     } catch (const std::exception& e) {
         if (AliasDS.state() != platform::MemTable::State::Browse)
             AliasDS.cancel();
@@ -194,6 +219,29 @@ void TADOLogic::LoadAliases()
     if (!q.exec(QStringLiteral("select *\r\nfrom qrp_odbc_aliases")))
         throw platform::FbError::fromSqlError(q.lastError(), QStringLiteral("qrp_odbc_aliases"));
     LoadClientFromQuery(AliasDS, q);
+    UpdateServerRule();
+}
+
+void TADOLogic::UpdateServerRule()
+{
+    QSet<QString> servers;
+    const QString users = UsersDatabase().databaseName();
+    if (!platform::FirebirdServerOf(users).isEmpty())
+        servers << platform::FirebirdServerOf(users);
+    const int at = AliasDS.recNo();
+    for (bool more = AliasDS.first(); more && !AliasDS.eof(); AliasDS.next()) {
+        try {
+            const TDbTarget target = TranslateConnectionString(AliasDS.asString(QStringLiteral("ConnStr")));
+            if (target.kind == TDbTarget::Firebird && !platform::FirebirdServerOf(target.database).isEmpty())
+                servers << platform::FirebirdServerOf(target.database);
+        } catch (const EDatabaseError&) {
+            platform::LogDropped(lcShell, "alias leads nowhere, names no server");
+        }
+    }
+    if (at >= 0)
+        AliasDS.moveTo(at);
+    platform::SetFirebirdServerRule(
+        [servers](const QString& database) { return servers.contains(platform::FirebirdServerOf(database)); });
 }
 
 bool TADOLogic::SaveAliases()
@@ -372,6 +420,8 @@ void TSettings::DeleteAlias(const QString& aliasName)
     }
     g_adoLogic->LocateAlias(stored);
     g_adoLogic->AliasDS.deleteRecord();
+    ForgetAliasLogin(stored);
+    g_adoLogic->UpdateServerRule();
     if (!g_adoLogic->AliasDS.isEmpty())
         g_adoLogic->SaveAliases();
     Connection().SetConnectionString(QStringLiteral(";"));
@@ -500,21 +550,19 @@ void FreeSettings()
 {
     delete g_settings.data();
     delete g_adoLogic.data();
+    AliasLogins().clear();
+    platform::SetFirebirdServerRule({});
 }
 
-void SessionCredentialsBeforeOpen(TDataSet* dataSet)
-{
-    auto* ado = qobject_cast<TCustomADODataSet*>(dataSet);
-    if (!ado)
-        return;
-    if (LoginSession.IsLoged && !LoginSession.ConnectionString.isEmpty()
-        && ado->ConnectionString().compare(StripCredentials(LoginSession.ConnectionString), Qt::CaseInsensitive) == 0)
-        ado->SetLoginCredentials(LoginSession.UserID, LoginSession.Password);
-    else
-        ado->ClearLoginCredentials();
-}
+namespace {
 
-QString AliasConnectionFor(const QString& stored)
+struct TAliasMatch {
+    QString Name;
+    QString ConnStr;
+};
+
+// The user's alias that reaches the database `stored` reaches.
+TAliasMatch FindAlias(const QString& stored)
 {
     const QString wanted = DatabaseIdentity(stored, false);
     if (wanted.isEmpty())
@@ -527,15 +575,89 @@ QString AliasConnectionFor(const QString& stored)
     }
     platform::MemTable& aliases = g_adoLogic->AliasDS;
     const int at = aliases.recNo();
-    QString found;
-    for (bool more = aliases.first(); more && !aliases.eof() && found.isEmpty(); aliases.next()) {
+    TAliasMatch found;
+    for (bool more = aliases.first(); more && !aliases.eof() && found.Name.isEmpty(); aliases.next()) {
         const QString own = aliases.asString(QStringLiteral("ConnStr"));
         if (DatabaseIdentity(own, false) == wanted || DatabaseIdentity(own, true) == wanted)
-            found = own;
+            found = {aliases.asString(QStringLiteral("Name")), own};
     }
     if (at >= 0)
         aliases.moveTo(at);
     return found;
+}
+
+} // namespace
+
+QString AliasReaching(const QString& connectionString)
+{
+    return FindAlias(connectionString).Name;
+}
+
+bool AliasLogin(const QString& aliasName, QString& userID, QString& password)
+{
+    if (LoginSession.IsLoged && LoginSession.Alias.compare(aliasName, Qt::CaseInsensitive) == 0) {
+        userID = LoginSession.UserID;
+        password = LoginSession.Password;
+        return true;
+    }
+    const auto given = AliasLogins().constFind(aliasName.toUpper());
+    if (given != AliasLogins().cend()) {
+        userID = given->first;
+        password = given->second;
+        return true;
+    }
+    QStringList params;
+    if (g_adoLogic) {
+        platform::MemTable& aliases = g_adoLogic->AliasDS;
+        const int at = aliases.recNo();
+        if (g_adoLogic->LocateAlias(aliasName)) {
+            const TConnectionItems items = TConnectionItems::Parse(aliases.asString(QStringLiteral("ConnStr")));
+            for (const auto& [name, value] : items.Items())
+                params << name + u'=' + value;
+        }
+        if (at >= 0)
+            aliases.moveTo(at);
+    }
+    if (!TADOLogic::LoginOf(params, userID, password))
+        return false;
+    AliasLogins().insert(aliasName.toUpper(), {userID, password});
+    return true;
+}
+
+bool AliasLoginFor(const QString& connectionString, QString& userID, QString& password)
+{
+    userID.clear();
+    password.clear();
+    const QString alias = AliasReaching(connectionString);
+    return alias.isEmpty() || AliasLogin(alias, userID, password);
+}
+
+void AliasLoginBeforeOpen(TDataSet* dataSet)
+{
+    auto* ado = qobject_cast<TCustomADODataSet*>(dataSet);
+    if (!ado)
+        return;
+    ado->ClearLoginCredentials();
+    ado->SetConnectHint({});
+    if (ado->ConnectionString().trimmed().isEmpty())
+        return;
+    const QString alias = AliasReaching(ado->ConnectionString());
+    if (alias.isEmpty()) {
+        ado->SetConnectHint(QStringLiteral("Raport chce bazy danych %1, a żaden z Twoich aliasów do niej nie "
+                                           "prowadzi, więc program nie wysłał do niej loginu. Aby ją czytać, "
+                                           "utwórz alias do tej bazy.")
+                                .arg(DatabaseDescription(ado->ConnectionString())));
+        return;
+    }
+    QString user, password;
+    if (!AliasLogin(alias, user, password))
+        throw EAbort();
+    ado->SetLoginCredentials(user, password);
+}
+
+QString AliasConnectionFor(const QString& stored)
+{
+    return FindAlias(stored).ConnStr;
 }
 
 } // namespace shell

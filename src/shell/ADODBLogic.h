@@ -64,6 +64,9 @@ public:
     // The same for a connection string's items (name=value) other than the alias connection's;
     // needs no alias connection (a connection dialog may test a string before there is one).
     static bool LoginWith(const QStringList& params, QString& userID, QString& password);
+    // The same without the session's credentials: the string's own, the SYSDBA password setting for
+    // SYSDBA, none needed, or the program's own login asked now.
+    static bool LoginOf(const QStringList& params, QString& userID, QString& password);
     // Appends an alias (user "SYSDBA" and the program family's default password, whatever the
     // site's SYSDBA password is); the name, or empty after a shown error.
     QString AddAlias(const QString& name, const QString& connectionString);
@@ -78,6 +81,8 @@ public:
 
     // Moves AliasDS to the alias of that name, ignoring case.
     bool LocateAlias(const QString& name);
+    // The Firebird servers a data set may reach become those the aliases and the users database name.
+    void UpdateServerRule();
     // The name of the alias at AliasDS's current position.
     QString CurrentAliasName() const;
 
@@ -142,9 +147,25 @@ TADOLogic* ADOLogic();
 // Ends the alias layer (program end; tests between databases).
 void FreeSettings();
 
-// Before-open handler for data sets read from a report file: a data set whose connection
-// string is the one the session connected with gets the session's credentials again.
-void SessionCredentialsBeforeOpen(TDataSet* dataSet);
+// The name of the user's alias that reaches the database a connection string from elsewhere reaches
+// (same driver and place, DatabaseIdentity.h); empty when none does or the aliases cannot be read.
+QString AliasReaching(const QString& connectionString);
+
+// The login of an alias, asked for at most once a session: the session's when it is logged in to that
+// alias, the one given before for it, the one its connection string carries, or the program's own login
+// asked now (LoginUser). False when the user gives up.
+bool AliasLogin(const QString& aliasName, QString& userID, QString& password);
+
+// The login for a connection string: its alias's (AliasLogin) when one of the user's aliases reaches
+// its database, else none (true, empty user and password). For connections besides the alias
+// layer's own (the wizard's SQL page and query builder).
+bool AliasLoginFor(const QString& connectionString, QString& userID, QString& password);
+
+// Before-open handler for data sets read from a report file or a package: the login of the alias that
+// reaches the data set's database (AliasLogin; a refused login stops the open silently). A data set
+// that no alias reaches gets no login, and a failed connection then says which database the report
+// wants and that no alias of the user reaches it.
+void AliasLoginBeforeOpen(TDataSet* dataSet);
 
 // The connection string of the user's alias that reaches the database a string from elsewhere (an
 // offline package's row) reaches: same driver, same database. Empty when no alias does, or the

@@ -1,4 +1,5 @@
 #include "shell/FormProgress.h"
+#include "shell/ADODBLogic.h"
 #include "platform/data/ADODataSet.h"
 #include "query/ObjectText.h"
 #include "shell/Komunikaty.h"
@@ -60,6 +61,10 @@ TFormProgress::TFormProgress(QWidget* parent)
     ADOQuery1.SetName(QStringLiteral("ADOQuery1"));
     ADOQuery1.SetConnection(&ADOConnection1);
     atADODatabase1.SetConnection(&ADOConnection1);
+    // The SQL page and the query builder connect with the login of the alias their string reaches.
+    ADOConnection1.OnWillConnect = [this](QString& user, QString& password) {
+        return AliasLoginFor(ADOConnection1.ConnectionString(), user, password);
+    };
     sConnectString.clear();
     g_formProgress = this;
     SetReportHolder(this);

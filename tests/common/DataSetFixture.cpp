@@ -45,7 +45,8 @@ void UseTestOdbcConfig()
     done = true;
     const QString dir = ConfigDir().path();
     WriteFile(dir + QStringLiteral("/odbcinst.ini"),
-              "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=libsqlite3odbc.so\nSetup=libsqlite3odbc.so\n");
+              "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=libsqlite3odbc.so\nSetup=libsqlite3odbc.so\n"
+              "[PostgreSQL Unicode]\nDriver=psqlodbcw.so\n[MariaDB Unicode]\nDriver=libmaodbc.so\n");
     const QByteArray dsn = "[TolvidarTest]\nDriver=SQLite3\nDatabase=" + DsnDatabase().toUtf8() + "\n";
     WriteFile(dir + QStringLiteral("/odbc.ini"), dsn);
     qputenv("ODBCSYSINI", dir.toUtf8());

@@ -6,8 +6,9 @@
 
 namespace datatest {
 
-// Points unixODBC at a test configuration (odbcinst.ini with the SQLite3 driver and an
-// odbc.ini whose DSN "TolvidarTest" names dsnDatabase()). Runs before the first connection.
+// Points unixODBC at a test configuration (odbcinst.ini with the SQLite3, "PostgreSQL Unicode" and
+// "MariaDB Unicode" drivers and an odbc.ini whose DSN "TolvidarTest" names dsnDatabase()). Runs before
+// the first connection.
 void UseTestOdbcConfig();
 QString OdbcConfigDir();
 // The database file the test DSN names.

@@ -7,7 +7,12 @@
 #include <QThread>
 #include <csignal>
 #include <exception>
+#include <stdexcept>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +20,30 @@
 namespace testsupport {
 
 TempDir::TempDir() : m_dir(QDir::tempPath() + "/tolvidar-test-XXXXXX") {}
+
+TcpListener::TcpListener()
+{
+    m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) != 0
+        || ::listen(m_socket, 4) != 0 || ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error("no port to listen on");
+    m_port = ntohs(address.sin_port);
+}
+
+TcpListener::~TcpListener()
+{
+    ::close(m_socket);
+}
+
+bool TcpListener::called(int ms) const
+{
+    pollfd p{m_socket, POLLIN, 0};
+    return ::poll(&p, 1, ms) > 0;
+}
 
 QString fixturePath(const QString& area, const QString& name)
 {

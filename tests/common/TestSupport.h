@@ -48,4 +48,20 @@ private:
 // normally.
 QString RunWithFileSizeLimit(qint64 bytes, const std::function<QString()>& body);
 
+// A port of this machine that takes connections, to tell whether anything called it.
+class TcpListener {
+public:
+    TcpListener();
+    ~TcpListener();
+    TcpListener(const TcpListener&) = delete;
+    TcpListener& operator=(const TcpListener&) = delete;
+    int port() const { return m_port; }
+    // Whether a connection came, or comes within the time.
+    bool called(int ms = 100) const;
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
+};
+
 } // namespace testsupport

@@ -1,4 +1,5 @@
 // Pages drawn on a second thread while generation goes on.
+#include "ChartFixture.h"
 #include "ReportFixture.h"
 #include "engine/generation/QRGenerator.h"
 #include "engine/model/QRGraphicControls.h"
@@ -9,6 +10,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <map>
 #include <gtest/gtest.h>
@@ -267,5 +269,50 @@ TEST(OutputThreadFailure, AFailedWriteStopsGenerationAndIsReported)
         EXPECT_EQ(result, "Nie można zapisać pliku " + pdf + ": " + QString::fromLocal8Bit(strerror(EFBIG)));
         EXPECT_FALSE(QFile::exists(pdf));
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("obrazy.db")});
+    }
+}
+
+// A file that cannot grow past a size, for every size up to the whole document: whichever
+// thread's write fails first (a part of ours, a part Qt's writer draws formatted texts and
+// charts into, or the document itself), the export ends with the file's name and the
+// system's reason, the old file as it was, no temporary left, and the program running.
+TEST(OutputThreadFailure, AWriteFailingAnywhereWithItemsQtDrawsLeavesTheOldFile)
+{
+    ReportBuilder b;
+    auto* loop = b.Add<TQRLoopBand>("Loop", &b.Report());
+    loop->SetPrintCount(60);
+    loop->SetHeight(90);
+    auto* rich = b.Add<TQRRichText>("Rich", loop);
+    rich->SetBounds(0, 0, 300, 40);
+    rich->SetLines({R"({\rtf1{\colortbl;\red200\green0\blue0;})", R"({\cf1\b Pogrubiony} zwykły {\i kursywa}})"});
+    AddSeries<TBarSeries>(b, AddChart(b, loop, "Chart", QRect(320, 0, 200, 80)), "S", {3, 1, 2});
+    b.Label(loop, "Text", QStringLiteral("Zażółć gęślą jaźń ℃ שלום"), 0, 50);
+    const auto prepared = PrepareReport(b.Report());
+    ASSERT_GE(prepared->PageCount(), 4);
+
+    testsupport::TempDir dir;
+    const QString whole = dir.file(QStringLiteral("cały.pdf"));
+    ExportToPdf(*prepared, whole, 4);
+    const qint64 size = QFileInfo(whole).size();
+    QFile::remove(whole);
+    const QString pdf = dir.file(QStringLiteral("raport.pdf"));
+    for (const qint64 limit : {qint64(1), qint64(600), size / 10, size / 3, size / 2, size * 9 / 10, size - 1}) {
+        SCOPED_TRACE(limit);
+        {
+            QFile old(pdf);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("stary");
+        }
+        const QString result = testsupport::RunWithFileSizeLimit(limit, [&] {
+            try {
+                ExportToPdf(*prepared, pdf, 4);
+                return QStringLiteral("written");
+            } catch (const EQRError& e) {
+                return e.Message();
+            }
+        });
+        EXPECT_EQ(result, "Nie można zapisać pliku " + pdf + ": " + QString::fromLocal8Bit(strerror(EFBIG)));
+        EXPECT_EQ(FileBytes(pdf), "stary");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("raport.pdf")});
     }
 }

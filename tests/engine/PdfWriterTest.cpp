@@ -1,73 +1,115 @@
-// The PDF writer of our own: texts stand where Qt's own PDF writer puts them and read back as
-// they were written, the glyphs it sets itself (kerning, Polish letters, Greek, Cyrillic,
-// styles, alignment) and those it leaves to Qt (ligatures, a right-to-left script); what Qt
-// draws keeps its place among the other items; a PDF drawn by several writers holds each font
-// once.
+// The PDF writer of our own: texts stand where the preview puts them and copy as they were
+// written in two readers, whatever sets their glyphs (kerning, Polish letters, Greek, Cyrillic,
+// fallback fonts, ligatures, no-break spaces, other scripts, styles a font file lacks,
+// alignment); what Qt draws keeps its place among the other items; a PDF drawn by several
+// writers holds each font file once.
 #include "ReportFixture.h"
+#include "engine/design/QRDesignText.h"
 #include "engine/generation/QRGenerator.h"
 #include "engine/model/QRGraphicControls.h"
 #include "engine/model/QRGraphics.h"
 #include "engine/output/QRExport.h"
 #include "engine/output/QRPageRenderer.h"
 #include "engine/output/QRPreparedReport.h"
+#include "engine/output/pdf/QRPdfFonts.h"
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QRawFont>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace enginetest;
 
 namespace {
 
-// The page as Qt's PDF writer draws it (at the preview's resolution, from pdftoppm). The
-// preview itself sets glyphs on whole screen pixels, a few pixels wider over a long line.
-QImage QtPdfPage(const TQRPreparedReport& report, int index)
+// The lines of a PDF's text as a second reader (MuPDF) gives them.
+QStringList MuPdfLines(const QString& file)
 {
-    testsupport::TempDir dir;
-    const QString pdf = dir.file(QStringLiteral("qt.pdf"));
-    {
-        QPdfWriter writer(pdf);
-        writer.setResolution(600);
-        writer.setPageSize(
-            QPageSize(report.PageSize() * 25.4 / 96.0, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter painter(&writer);
-        TQRPageRenderer(report, painter, writer.resolution() / 96.0).DrawPage(report.Page(index));
-    }
     QProcess p;
-    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
-                                         QStringLiteral("-singlefile"), pdf, dir.file(QStringLiteral("qt"))});
+    p.start(QStringLiteral("mutool"),
+            {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("txt"), file});
     p.waitForFinished(30000);
-    return QImage(dir.file(QStringLiteral("qt.png"))).convertToFormat(QImage::Format_RGB32);
+    return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
+}
+
+// The lines of a PDF's text as pdftotext gives them, in the order the page has them, or (raw)
+// in the order the content draws them; without the marks it puts around right-to-left text.
+QStringList PopplerLines(const QString& file, bool raw = false)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"),
+            {raw ? QStringLiteral("-raw") : QStringLiteral("-layout"), file, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    QString text = QString::fromUtf8(p.readAllStandardOutput());
+    text.remove(QRegularExpression(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}]")));
+    return text.split(QLatin1Char('\n'));
+}
+
+// Whether a line reads `line`; both readers copy a no-break space as a space.
+bool HasLine(const QStringList& lines, QString line)
+{
+    line.replace(QChar(0xA0), QLatin1Char(' '));
+    return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.trimmed() == line; });
+}
+
+// The fonts pdffonts lists, one line each.
+QStringList PdfFonts(const QString& file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdffonts"), {file});
+    p.waitForFinished();
+    QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return lines.mid(2); // the heading and its rule
+}
+
+// Dark pixels of a row: how much ink a text puts down.
+int Ink(const QImage& image, const QRect& row)
+{
+    return CountPixels(image, row, [](QColor c) { return c.lightness() < 128; });
 }
 
 } // namespace
 
-TEST(PdfWriter, TextsStandWhereQtPutsThemAndReadBack)
+TEST(PdfWriter, TextsStandWhereThePreviewPutsThemAndCopyAsWritten)
 {
+    const QChar nbsp(0xA0);
     const struct {
         const char* what;
         const char* family;
         int style;
         QR::TAlignment align;
         QString text;
-        bool readsBack; // pdftotext gives it back as written
+        bool leftToRight = true; // pdftotext -raw keeps the drawing order only of these
     } cases[] = {
-        {"kerned pairs", "Arial", 0, QR::taLeftJustify, QStringLiteral("AVAVA To Wa Yo, P. T. AWAY"), true},
-        {"Polish", "Arial", 0, QR::taLeftJustify, QStringLiteral("Zażółć gęślą jaźń ŻÓŁW"), true},
-        {"Greek and Cyrillic", "DejaVu Sans", 0, QR::taLeftJustify, QStringLiteral("Ελληνικά Русский"), true},
-        {"ligatures", "DejaVu Sans", 0, QR::taLeftJustify, QStringLiteral("office fjord ffi"), true},
-        {"bold", "Arial", QR::fsBold, QR::taLeftJustify, QStringLiteral("Pogrubiony AVA"), true},
-        {"italic", "Times New Roman", QR::fsItalic, QR::taLeftJustify, QStringLiteral("Kursywa Wały"), true},
-        {"bold italic", "Courier New", QR::fsBold | QR::fsItalic, QR::taLeftJustify, QStringLiteral("Mono 0123"), true},
-        {"right", "Arial", 0, QR::taRightJustify, QStringLiteral("Do prawej 1 234,50"), true},
-        {"centred", "Arial", 0, QR::taCenter, QStringLiteral("Na środku"), true},
-        {"underlined and struck", "Arial", QR::fsUnderline | QR::fsStrikeOut, QR::taLeftJustify,
-         QStringLiteral("Podkreślony"), true},
-        {"no such family", "Nieistniejąca Czcionka", 0, QR::taLeftJustify, QStringLiteral("Zastępcza"), true},
+        {"kerned pairs", "Arial", 0, QR::taLeftJustify, QStringLiteral("AVAVA To Wa Yo, P. T. AWAY")},
+        {"Polish", "Arial", 0, QR::taLeftJustify, QStringLiteral("Zażółć gęślą jaźń ŻÓŁW")},
+        // Signs Arial lacks come from a fallback font; the texts after it keep their own letters.
+        {"fallback", "Arial", 0, QR::taLeftJustify, QStringLiteral("Temp. 20℃ w Łodzi, tel. 42‑123‑45")},
+        {"after a fallback", "Arial", 0, QR::taLeftJustify, QStringLiteral("Dział kadr: pokój 12, tel. 42-123-45")},
+        {"the fallback font itself", "DejaVu Sans", 0, QR::taLeftJustify, QStringLiteral("Łódź i źródło ℃ 42‑123")},
+        {"no-break spaces", "Arial", 0, QR::taLeftJustify,
+         QStringLiteral("Kwota:") + nbsp + QStringLiteral("1") + nbsp + QStringLiteral("234,50 zł razem")},
+        {"Greek and Cyrillic", "DejaVu Sans", 0, QR::taLeftJustify, QStringLiteral("Ελληνικά Русский")},
+        {"ligatures", "DejaVu Sans", 0, QR::taLeftJustify, QStringLiteral("office fjord ffi")},
+        {"mixed scripts", "DejaVu Sans", 0, QR::taLeftJustify, QStringLiteral("Cena 20 € Ελλάδα Россия ✓ ℃ office")},
         {"right to left", "DejaVu Sans", 0, QR::taLeftJustify, QStringLiteral("שלום עולם"), false},
+        {"bold", "Arial", QR::fsBold, QR::taLeftJustify, QStringLiteral("Pogrubiony AVA")},
+        {"italic", "Times New Roman", QR::fsItalic, QR::taLeftJustify, QStringLiteral("Kursywa Wały")},
+        {"bold italic", "Courier New", QR::fsBold | QR::fsItalic, QR::taLeftJustify, QStringLiteral("Mono 0123")},
+        // A font file without bold or italic faces: both made up, as the preview makes them.
+        {"made-up bold", "DejaVu Math TeX Gyre", QR::fsBold, QR::taLeftJustify, QStringLiteral("Gruba Math 123")},
+        {"made-up italic", "DejaVu Math TeX Gyre", QR::fsItalic, QR::taLeftJustify, QStringLiteral("Pochyła Math 123")},
+        {"made-up bold italic", "DejaVu Math TeX Gyre", QR::fsBold | QR::fsItalic, QR::taLeftJustify,
+         QStringLiteral("Obie Math 123")},
+        {"regular of that font", "DejaVu Math TeX Gyre", 0, QR::taLeftJustify, QStringLiteral("Gruba Math 123")},
+        {"right", "Arial", 0, QR::taRightJustify, QStringLiteral("Do prawej 1 234,50")},
+        {"centred", "Arial", 0, QR::taCenter, QStringLiteral("Na środku")},
+        {"underlined and struck", "Arial", QR::fsUnderline | QR::fsStrikeOut, QR::taLeftJustify,
+         QStringLiteral("Podkreślony")},
+        {"no such family", "Nieistniejąca Czcionka", 0, QR::taLeftJustify, QStringLiteral("Zastępcza")},
     };
     ReportBuilder b;
     const int rows = int(std::size(cases));
@@ -82,43 +124,125 @@ TEST(PdfWriter, TextsStandWhereQtPutsThemAndReadBack)
         label->Font()->SetStyle(QR::TFontStyles(cases[i].style));
     }
     const auto prepared = PrepareReport(b.Report());
-    const QImage qt = QtPdfPage(*prepared, 0);
+    ASSERT_EQ(prepared->PageCount(), 1);
+    const QImage preview = RenderPage(*prepared, 0);
     const QImage pdf = RenderPdfPage(*prepared, 0);
-    ASSERT_EQ(pdf.size(), qt.size());
+    ASSERT_EQ(pdf.size(), preview.size());
     testsupport::TempDir dir;
     const QString file = dir.file(QStringLiteral("teksty.pdf"));
     ExportToPdf(*prepared, file, 1);
-    const QString text = PdfText(file);
+    const QStringList poppler = PopplerLines(file), raw = PopplerLines(file, true), mupdf = MuPdfLines(file);
     for (int i = 0; i < rows; ++i) {
         SCOPED_TRACE(cases[i].what);
         // The band starts at the page's 10 mm margin.
-        const QRect row(0, 38 + 10 + 40 * i - 4, qt.width(), 40);
-        const QRect shown = PixelBox(qt, row, IsInk);
+        const QRect row(0, 38 + 10 + 40 * i - 4, preview.width(), 40);
+        const QRect shown = PixelBox(preview, row, IsInk);
         const QRect printed = PixelBox(pdf, row, IsInk);
         ASSERT_FALSE(shown.isEmpty());
         EXPECT_NEAR(printed.left(), shown.left(), 1);
         EXPECT_NEAR(printed.right(), shown.right(), 1);
         EXPECT_NEAR(printed.top(), shown.top(), 1);
         EXPECT_NEAR(printed.bottom(), shown.bottom(), 1);
-        if (cases[i].readsBack) {
-            EXPECT_TRUE(text.contains(cases[i].text)) << text.toStdString();
+        // As dark as on the screen: a made-up bold is as heavy as there.
+        EXPECT_NEAR(Ink(pdf, row), Ink(preview, row), Ink(preview, row) * 0.15);
+        EXPECT_TRUE(HasLine(poppler, cases[i].text)) << poppler.join(QLatin1Char('\n')).toStdString();
+        if (cases[i].leftToRight) {
+            EXPECT_TRUE(HasLine(raw, cases[i].text)) << raw.join(QLatin1Char('\n')).toStdString();
         }
+        EXPECT_TRUE(HasLine(mupdf, cases[i].text)) << mupdf.join(QLatin1Char('\n')).toStdString();
+    }
+    // A made-up bold is heavier than the regular text of its font, as in the preview.
+    const auto rowOf = [&](int i) { return QRect(0, 38 + 10 + 40 * i - 4, preview.width(), 40); };
+    EXPECT_GT(Ink(pdf, rowOf(13)) * 1.0 / Ink(pdf, rowOf(16)), 1.15);
+    // That font file is in the document once, whatever styles were asked of it.
+    EXPECT_EQ(PdfFonts(file).filter(QStringLiteral("DejaVuMathTeXGyre")).size(), 1)
+        << PdfFonts(file).join(QLatin1Char('\n')).toStdString();
+}
+
+// An auto-sized text is as wide in the PDF as the box the designer gave it and as the preview
+// shows it, whatever its size.
+TEST(PdfWriter, AutoSizedTextsKeepTheirWidth)
+{
+    ReportBuilder b;
+    TQRBand* band = b.Band(QStringLiteral("Title"), QR::rbTitle, 500);
+    const QString text = QStringLiteral("Zestawienie należności według kontrahentów, stan na 31.12.2025 r.");
+    const int sizes[] = {8, 9, 10, 11, 12, 14, 16};
+    std::vector<TQRLabel*> labels;
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+        TQRLabel* label = b.Label(band, QStringLiteral("L%1").arg(i), text, 10, 10 + 50 * int(i));
+        label->Font()->SetName(QStringLiteral("Arial"));
+        label->Font()->SetSize(sizes[i]);
+        label->SetAutoSize(true);
+        FitAutoSize(*label);
+        labels.push_back(label);
+    }
+    const auto prepared = PrepareReport(b.Report());
+    const QImage preview = RenderPage(*prepared, 0);
+    const QImage pdf = RenderPdfPage(*prepared, 0);
+    for (const TQRLabel* label : labels) {
+        SCOPED_TRACE(label->Font()->Size());
+        const QRect row(0, 38 + label->Top() - 4, preview.width(), 46);
+        const QRect shown = PixelBox(preview, row, IsInk), printed = PixelBox(pdf, row, IsInk);
+        EXPECT_NEAR(printed.left(), shown.left(), 1);
+        EXPECT_NEAR(printed.right(), shown.right(), 1);
+        EXPECT_LE(printed.right(), 38 + label->Left() + label->Width());
     }
 }
 
-namespace {
-
-// The fonts pdffonts lists, one line each.
-QStringList PdfFonts(const QString& file)
+// Texts that Qt draws (formatted texts) and texts of ours between them copy in the order they
+// stand, also for a reader that follows the order they are drawn in.
+TEST(PdfWriter, TextsQtDrawsStayInReadingOrder)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdffonts"), {file});
-    p.waitForFinished();
-    QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    return lines.mid(2); // the heading and its rule
+    ReportBuilder b;
+    TQRBand* band = b.Band("Title", QR::rbTitle, 200);
+    for (int i = 0; i < 4; ++i) {
+        const QString text = QStringLiteral("Wiersz %1").arg(i + 1);
+        if (i % 2) {
+            auto* rich = b.Add<TQRRichText>(QStringLiteral("R%1").arg(i), band);
+            rich->SetBounds(0, 10 + 40 * i, 300, 30);
+            rich->SetLines({QStringLiteral("{\\rtf1 {\\b %1}}").arg(text)});
+        } else {
+            b.Label(band, QStringLiteral("L%1").arg(i), text, 0, 10 + 40 * i);
+        }
+    }
+    const auto prepared = PrepareReport(b.Report());
+    testsupport::TempDir dir;
+    const QString file = dir.file(QStringLiteral("kolejność.pdf"));
+    ExportToPdf(*prepared, file, 1);
+    QStringList lines = PopplerLines(file, true);
+    lines.removeAll(QString());
+    lines.removeAll(QStringLiteral("\f"));
+    EXPECT_EQ(lines, QStringList({"Wiersz 1", "Wiersz 2", "Wiersz 3", "Wiersz 4"}));
 }
 
-} // namespace
+// A glyph that shows another text than the character its font gives it (a no-break space that
+// shares the space's glyph, a ligature) copies as that text: it gets a code of its own, the same
+// from any thread and any writing.
+TEST(PdfWriter, AGlyphShowingAnotherTextGetsACodeOfItsOwn)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(20);
+    const QRawFont raw = QRawFont::fromFont(font);
+    const quint32 space = raw.glyphIndexesForString(QStringLiteral(" ")).value(0);
+    TQRPdfFontTable fonts, again;
+    TQRPdfFace* face = fonts.Face(raw);
+    ASSERT_NE(face, nullptr);
+    const quint16 plain = face->Code(space, u" ");
+    const quint16 other = face->Code(space, u"\u00a0");
+    const quint16 ligature = face->Code(space, u"ffi");
+    EXPECT_EQ(plain, space);
+    EXPECT_NE(other, plain);
+    EXPECT_NE(ligature, other);
+    EXPECT_EQ(face->Code(space, u"\u00a0"), other);
+    EXPECT_EQ(again.Face(raw)->Code(space, u"\u00a0"), other);
+    EXPECT_EQ(face->Others().at(other).text, QStringLiteral("\u00a0"));
+    // Asked in a bold the file lacks, a font is the same face.
+    QFont math(QStringLiteral("DejaVu Math TeX Gyre"));
+    math.setPixelSize(20);
+    QFont bold = math;
+    bold.setBold(true);
+    EXPECT_EQ(fonts.Face(QRawFont::fromFont(bold)), fonts.Face(QRawFont::fromFont(math)));
+}
 
 TEST(PdfWriter, SeveralWritersShareOneFontProgram)
 {

@@ -18,17 +18,19 @@ struct TranslationCase {
 
 TEST(ConnectionStringTest, AdoStringsBecomeOdbcConnections)
 {
+    UseTestOdbcConfig();
     const TranslationCase cases[] = {
-        {"Provider=MSDASQL.1;Persist Security Info=False;Data Source=KADRY", "", "", "DSN=KADRY"},
-        {"Provider=MSDASQL.1;Persist Security Info=False;User ID=jan;Password=tajne;Data Source=KADRY", "", "",
-         "DSN=KADRY;UID=jan;PWD=tajne"},
-        {"Provider=MSDASQL.1;Persist Security Info=False;Data Source=KADRY", "ola", "x;y",
-         "DSN=KADRY;UID=ola;PWD={x;y}"},
+        {"Provider=MSDASQL.1;Persist Security Info=False;Data Source=TolvidarTest", "", "", "DSN=TolvidarTest"},
+        {"Provider=MSDASQL.1;Persist Security Info=False;User ID=jan;Password=tajne;Data Source=TolvidarTest", "", "",
+         "DSN=TolvidarTest;UID=jan;PWD=tajne"},
+        {"Provider=MSDASQL.1;Persist Security Info=False;Data Source=TolvidarTest", "ola", "x;y",
+         "DSN=TolvidarTest;UID=ola;PWD={x;y}"},
         {"Provider=MSDASQL.1;Extended Properties=\"DRIVER=SQLite3;Database=/tmp/a b.db\"", "", "",
          "DRIVER=SQLite3;Database=/tmp/a b.db"},
-        {"Provider=MSDASQL.1;Extended Properties=\"DSN=KADRY;UID=a\";Data Source=INNE", "", "", "DSN=KADRY;UID=a"},
-        {"Driver=SQLite3;Database=/tmp/x.db", "", "", "Driver=SQLite3;Database=/tmp/x.db"},
-        {"Provider=MSDASQL.1;Data Source='MY;DSN'", "", "", "DSN={MY;DSN}"},
+        {"Provider=MSDASQL.1;Extended Properties=\"DSN=TolvidarTest;UID=a\";Data Source=INNE", "", "",
+         "DSN=TolvidarTest;UID=a"},
+        {"Driver=SQLite3;Database=/tmp/x.db", "", "", "DRIVER=SQLite3;Database=/tmp/x.db"},
+        {"Provider=MSDASQL.1;Data Source='tolvidartest'", "", "", "DSN=TolvidarTest"},
     };
     for (const auto& c : cases) {
         const TDbTarget t = TranslateConnectionString(c.ado, c.user, c.password);
@@ -50,16 +52,17 @@ TEST(ConnectionStringTest, FirebirdDriverGoesToTheFirebirdLayer)
 
 TEST(ConnectionStringTest, DataLinkFileIsRead)
 {
+    UseTestOdbcConfig();
     testsupport::TempDir tmp;
     const QString udl = tmp.file("link.udl");
     QFile f(udl);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     const QString text = "[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n"
-                         "Provider=MSDASQL.1;Persist Security Info=False;Data Source=ZUDL\r\n";
+                         "Provider=MSDASQL.1;Persist Security Info=False;Data Source=TolvidarTest\r\n";
     f.write("\xff\xfe");
     f.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     f.close();
-    EXPECT_EQ(TranslateConnectionString("FILE NAME=" + udl).odbc, "DSN=ZUDL");
+    EXPECT_EQ(TranslateConnectionString("FILE NAME=" + udl).odbc, "DSN=TolvidarTest");
 }
 
 TEST(ConnectionStringTest, StringsThatLeadNowhereAreRefused)
@@ -96,7 +99,7 @@ TEST_F(DataSetConnectionTest, BadInputGivesTheDriverMessageAndLeavesNothingOpen)
     };
     const Case cases[] = {
         {"Driver=NoSuchDriver;Database=" + db, "SELECT 1", "NoSuchDriver"},
-        {"Provider=MSDASQL.1;Data Source=NoSuchDsn", "SELECT 1", "Data source name not found"},
+        {"Provider=MSDASQL.1;Data Source=NoSuchDsn", "SELECT 1", "NoSuchDsn"},
         {OdbcString(db), "SELECT * FROM WHERE", "syntax error"},
         {OdbcString(db), "SELECT * FROM NO_TABLE", "no such table"},
     };

@@ -103,7 +103,9 @@ TEST_F(OfflinePackage, OpensOnTheRemoteSourcesAndWithoutThemOnItsOwnCopies)
     HideRemote();
     auto report = Open();
     EXPECT_TRUE(ReportHolder().bOLP_DS);
-    EXPECT_EQ(ReportHolder().sPathToFile, olp::LocalConnectionString(package()));
+    // The copies read are those of the package's checked copy, never of the package itself.
+    EXPECT_TRUE(ReportHolder().sPathToFile.startsWith(olp::LocalConnectionString(QString())));
+    EXPECT_NE(ReportHolder().sPathToFile, olp::LocalConnectionString(package()));
     EXPECT_EQ(Rows(*Query(*report)), queryRows);
     TADOTable* table = Table(*report);
     EXPECT_TRUE(table->HasSnapshot());

@@ -43,8 +43,11 @@ protected:
     void TearDown() override;
 
     QString remote() const { return tmp.file("zdalna/firma.db"); }
-    // The string the package stores, and the user's alias FIRMA.
-    QString connection() const { return datatest::OdbcString(remote()); }
+    // The string the package stores, and the user's alias FIRMA (SQLite has no logins to ask for).
+    QString connection() const
+    {
+        return datatest::OdbcString(remote()) + QStringLiteral(";Persist Security Info=True");
+    }
     QString package() const { return tmp.file("pakiety/sprzedaz.olp"); }
     // The remote database's folder goes away (nothing can create the file there) and comes back.
     void HideRemote();

@@ -166,6 +166,7 @@ TEST_F(PackageSafety, AStoredConnectionNoAliasReachesOpensTheCopiesSendsNoLoginA
     shell::LoginSession.UserID = "JAN";
     shell::LoginSession.Password = "tajne";
 
+    const QByteArray packageBytes = FileDigest(package());
     shell::Hooks() = shell::MainHooks{};
     auto main = std::make_unique<shell::TfrmMain>();
     InstallCommandForm(main.get());
@@ -181,11 +182,14 @@ TEST_F(PackageSafety, AStoredConnectionNoAliasReachesOpensTheCopiesSendsNoLoginA
     TQuickRepExt* report = ActiveReportDesigner()->QuickRepExt();
     TADOQuery* query = Query(*report);
     EXPECT_TRUE(ReportHolder().bOLP_DS);
-    EXPECT_EQ(query->ConnectionString(), olp::LocalConnectionString(package()));
+    // The copies read are those of the checked copy; the package itself is never attached.
+    EXPECT_TRUE(query->ConnectionString().startsWith(olp::LocalConnectionString(QString())));
+    EXPECT_NE(query->ConnectionString(), olp::LocalConnectionString(package()));
     EXPECT_TRUE(query->LoginUserID().isEmpty());
     EXPECT_EQ(Rows(*query).size(), 3);
     EXPECT_TRUE(Table(*report)->HasSnapshot());
     EXPECT_EQ(Rows(*Table(*report)).size(), 3);
+    EXPECT_EQ(FileDigest(package()), packageBytes);
     EXPECT_EQ(FileDigest(other), otherBytes);
     EXPECT_FALSE(QFileInfo::exists(missing));
     // A refresh does not reach them either: it keeps what the package had.

@@ -1,5 +1,6 @@
 #include "ReportFixtures.h"
 #include "TestSupport.h"
+#include "UsersDbFixture.h"
 #include "platform/Dialogs.h"
 #include "platform/data/ADODataSet.h"
 #include "platform/stream/StreamError.h"
@@ -246,6 +247,12 @@ TEST_F(ReportFile, ALoggedInOpenLeavesNoPasswordInTheFile)
                             + db + "\"";
     // An alias's string that carries its password: the data set keeps it without.
     const QString withPassword = connStr + ";Password=sekret-aliasu-9";
+    // The user's alias to the database: data sets that reach it log in as it does.
+    testsupport::UsersDb users{dir};
+    users.open(2);
+    shell::Settings();
+    shell::ADOLogic()->AddAlias(QStringLiteral("FIRMA"), connStr);
+    shell::ADOLogic()->SaveAliases();
     {
         // The alias layer connects: SYSDBA without a password gets the setting's, and the session keeps it.
         shell::TADOLogic logic;
@@ -260,7 +267,7 @@ TEST_F(ReportFile, ALoggedInOpenLeavesNoPasswordInTheFile)
     TADOQuery* q = AddQuery(report, QStringLiteral("Q1"), {"SELECT * FROM ORDERS"});
     q->SetConnectionString(withPassword);
     EXPECT_EQ(q->ConnectionString(), connStr);
-    q->BeforeOpen = shell::SessionCredentialsBeforeOpen;
+    q->BeforeOpen = shell::AliasLoginBeforeOpen;
     q->Open();
     ASSERT_TRUE(q->Active());
     EXPECT_EQ(q->LoginUserID(), QStringLiteral("SYSDBA"));
@@ -273,7 +280,7 @@ TEST_F(ReportFile, ALoggedInOpenLeavesNoPasswordInTheFile)
     EXPECT_FALSE(bytes.contains("sekret-aliasu-9"));
     EXPECT_FALSE(bytes.contains(QByteArray(reinterpret_cast<const char*>(secret.utf16()), secret.size() * 2)));
 
-    // Read back, the data set gets the credentials again at open; another string gets none.
+    // Read back, the data set gets the alias's credentials again at open; a database no alias reaches gets none.
     TQuickRepExt back;
     back.LoadQR(file);
     auto* loaded = static_cast<TADOQuery*>(back.FindComponent("Q1")->Object());
@@ -281,12 +288,16 @@ TEST_F(ReportFile, ALoggedInOpenLeavesNoPasswordInTheFile)
     EXPECT_TRUE(loaded->Active());
     EXPECT_EQ(loaded->LoginUserID(), QStringLiteral("SYSDBA"));
     loaded->Close();
-    loaded->SetConnectionString(datatest::OdbcString(db));
+    const QString other = dir.file("inna.db");
+    datatest::CreateSalesDatabase(other);
+    loaded->SetConnectionString(datatest::OdbcString(other));
     loaded->Open();
     EXPECT_EQ(loaded->LoginUserID(), QString());
 
+    shell::FreeSettings();
     shell::LoginSession = {};
     platform::setConfigDir({});
+    platform::setExecutableDir({});
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "WizardFixture.h"
 #include "engine/model/QRBands.h"
 #include "engine/model/QRChart.h"
+#include "engine/model/QRPrintables.h"
 #include "platform/data/ADODataSet.h"
 #include "platform/stream/ClassRegistry.h"
 #include "platform/stream/Collection.h"
@@ -245,6 +246,25 @@ QString WriteTwoBandReport(const QString& path)
     r.CreateQRControl("TQRLabelExt", band, 100, 5);
     r.CreateQRControl("TQRBandExt", nullptr, 0, 120);
     EXPECT_TRUE(r.SaveQR(path));
+    return path;
+}
+
+QString SaveListReport(const QString& path, const QString& dataSet, const QString& connection, const QString& sql,
+                       const QString& field)
+{
+    RegisterReportClasses();
+    TQuickRepExt report;
+    report.SetName(QStringLiteral("PROJEKT"));
+    auto* query = AddData<TADOQuery>(report, dataSet);
+    query->SetConnectionString(connection);
+    query->SetSQLText(sql);
+    report.SetDataSet(query);
+    auto* band = qobject_cast<TQRBand*>(report.CreateQRControl(QStringLiteral("TQRBandExt"), nullptr, 0, 40));
+    band->SetBandType(QR::rbDetail);
+    auto* text = qobject_cast<TQRDBText*>(report.CreateQRControl(QStringLiteral("TQRDBTextExt"), band, 10, 5));
+    text->SetDataSet(query);
+    text->SetDataField(field);
+    EXPECT_TRUE(report.SaveQR(path));
     return path;
 }
 

@@ -19,6 +19,11 @@ std::unique_ptr<TQuickRepExt> MakeLargeReport(int count);
 // Saves a report with two bands, two labels on the first, to path; returns path.
 QString WriteTwoBandReport(const QString& path);
 
+// Saves a report listing one field of a query (named dataSet) over the connection string to path;
+// returns path.
+QString SaveListReport(const QString& path, const QString& dataSet, const QString& connection, const QString& sql,
+                       const QString& field);
+
 // Adds a test failure for every difference between the two reports: components,
 // classes, parents and every published property (references by name).
 void ExpectSameReport(const TQuickRepExt& expected, const TQuickRepExt& actual);

@@ -26,6 +26,8 @@
 #include <thread>
 #include <sched.h>
 #include <optional>
+#include <cstring>
+#include <system_error>
 
 namespace {
 
@@ -127,8 +129,10 @@ void WritePdf(const TQRPreparedReport& report, ExportFile& file, int workers,
               const std::function<void(TQROutputThread&)>& run)
 {
     struct Worker {
-        // Temporaries beside the file, never put in its place; a failure names the file.
+        // Temporaries beside the file, never put in its place; a failure names the file. The
+        // buffers outlive the writer, whose Qt part writes into one of them until it ends.
         std::unique_ptr<ExportFile> content, qt;
+        std::unique_ptr<WriteBuffer> buffer, qtBuffer;
         std::unique_ptr<TQRPdfPageWriter> writer;
     };
     TQRPdfShared shared;
@@ -139,31 +143,37 @@ void WritePdf(const TQRPreparedReport& report, ExportFile& file, int workers,
         report,
         [&](TQRPageFeed& feed) {
             Worker& w = threads[size_t(feed.Worker())];
-            WriteBuffer buffer(w.content->device());
-            std::unique_ptr<WriteBuffer> qtBuffer;
-            w.writer = std::make_unique<TQRPdfPageWriter>(report, shared, feed.Worker(), buffer, [&]() -> QIODevice& {
-                w.qt = std::make_unique<ExportFile>(file.Name());
-                qtBuffer = std::make_unique<WriteBuffer>(w.qt->device());
-                return *qtBuffer;
-            });
+            w.buffer = std::make_unique<WriteBuffer>(w.content->device());
+            w.writer = std::make_unique<TQRPdfPageWriter>(
+                report, shared, feed.Worker(), *w.buffer, [&w, &file]() -> QIODevice& {
+                    w.qt = std::make_unique<ExportFile>(file.Name());
+                    w.qtBuffer = std::make_unique<WriteBuffer>(w.qt->device());
+                    return *w.qtBuffer;
+                });
             const auto check = [&] {
                 w.content->check();
                 if (w.qt)
                     w.qt->check();
             };
-            TQRPreparedPage page;
-            int index = 0;
-            while (feed.Next(page, index)) {
-                w.writer->Draw(page, index);
+            try {
+                TQRPreparedPage page;
+                int index = 0;
+                while (feed.Next(page, index)) {
+                    w.writer->Draw(page, index);
+                    check();
+                }
+                const bool qtEnded = w.writer->Finish();
+                if (w.qtBuffer)
+                    w.qtBuffer->Flush();
+                w.buffer->Flush();
+                if (!qtEnded)
+                    w.qt->fail(kPdfNotMade);
                 check();
+            } catch (...) {
+                // Qt's writer ends in the thread that made it, while its buffer is still there.
+                w.writer->Finish();
+                throw;
             }
-            const bool qtEnded = w.writer->Finish();
-            if (qtBuffer)
-                qtBuffer->Flush();
-            buffer.Flush();
-            if (!qtEnded)
-                w.qt->fail(kPdfNotMade);
-            check();
         },
         workers);
     run(output);
@@ -183,6 +193,22 @@ void WritePdf(const TQRPreparedReport& report, ExportFile& file, int workers,
     file.check();
 }
 
+// WritePdf, with a lack of memory or of threads told like any other failure of the file.
+void WritePdfOrFail(const TQRPreparedReport& report, ExportFile& file, int workers,
+                    const std::function<void(TQROutputThread&)>& run)
+{
+    const auto failed = [&](int error) {
+        return EQRError(platform::FileWriteError(file.Name(), QString::fromLocal8Bit(strerror(error))).message());
+    };
+    try {
+        WritePdf(report, file, workers, run);
+    } catch (const std::bad_alloc&) {
+        throw failed(ENOMEM);
+    } catch (const std::system_error& e) {
+        throw failed(e.code().value());
+    }
+}
+
 } // namespace
 
 void ExportToPdf(const TQRPreparedReport& report, const QString& fileName, int workers)
@@ -190,7 +216,8 @@ void ExportToPdf(const TQRPreparedReport& report, const QString& fileName, int w
     ExportFile file(fileName);
     // A short report is not worth sharing out.
     const int runs = (report.PageCount() + TQRPageFeed::kRun - 1) / TQRPageFeed::kRun;
-    WritePdf(report, file, workers > 0 ? workers : std::min(PdfWorkers(0), std::max(1, runs)), [](TQROutputThread&) {});
+    WritePdfOrFail(report, file, workers > 0 ? workers : std::min(PdfWorkers(0), std::max(1, runs)),
+                   [](TQROutputThread&) {});
     file.commit();
 }
 
@@ -208,7 +235,7 @@ bool GenerateToPdf(TQRGenerator& generator, const QString& fileName, int workers
         const std::function<void(const TQRGenerationProgress&)>& progress;
         ~Restore() { generator.OnProgress = progress; }
     } restore{generator, callerProgress};
-    WritePdf(*prepared, file, PdfWorkers(workers), [&](TQROutputThread& output) {
+    WritePdfOrFail(*prepared, file, PdfWorkers(workers), [&](TQROutputThread& output) {
         // A failed output stops generation at its next page.
         generator.OnProgress = [&](const TQRGenerationProgress& progress) {
             if (callerProgress)

@@ -1,4 +1,5 @@
 #include "platform/data/ADODataSet.h"
+#include "platform/data/ConnectionPolicy.h"
 #include "platform/data/DataSnapshot.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/FbCursor.h"
@@ -112,11 +113,21 @@ std::shared_ptr<TDbConnection> TCustomADODataSet::Connect()
 
 std::shared_ptr<TDbConnection> TCustomADODataSet::AcquireConnection()
 {
-    if (FConnectionObject) {
-        FConnectionObject->Open();
-        return FConnectionObject->DbConnection();
+    try {
+        if (FConnectionObject) {
+            FConnectionObject->Open();
+            return FConnectionObject->DbConnection();
+        }
+        return TDbConnection::Acquire(TranslateConnectionString(FConnectionString, FLoginUser, FLoginPassword));
+    } catch (const EConnectionRefused& e) {
+        throw EConnectionRefused(QStringLiteral("Źródło danych %1: %2").arg(Name(), e.Message()));
+    } catch (const EConnectionLost&) {
+        throw;
+    } catch (const EDatabaseError& e) {
+        if (FConnectHint.isEmpty())
+            throw;
+        throw EDatabaseError(e.Message() + u'\n' + FConnectHint);
     }
-    return TDbConnection::Acquire(TranslateConnectionString(FConnectionString, FLoginUser, FLoginPassword));
 }
 
 void TCustomADODataSet::DoOpen()

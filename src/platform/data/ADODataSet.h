@@ -44,6 +44,9 @@ public:
     void SetLoginCredentials(const QString& user, const QString& password);
     void ClearLoginCredentials() { SetLoginCredentials({}, {}); }
     QString LoginUserID() const { return FLoginUser; }
+    // A sentence added to the message of a connection that fails (the login layer's: why no login
+    // was sent).
+    void SetConnectHint(const QString& hint) { FConnectHint = hint; }
 
     // The master data set, when the link leads to one.
     TDataSet* MasterDataSet() const;
@@ -74,7 +77,8 @@ protected:
     int CountRecords() const override;
 
 private:
-    // The connection object's connection, or the pooled one of the connection string.
+    // The connection object's connection, or the pooled one of the connection string. A string that
+    // cannot be used at all is refused naming this data set; a failed connection carries the hint.
     std::shared_ptr<TDbConnection> AcquireConnection();
     // Connects when no connection is held, then prepares and runs the statement; the result's fields.
     std::vector<TFieldDef> RunCommand();
@@ -93,6 +97,7 @@ private:
     QPointer<TADOConnection> FConnectionObject;
     QString FLoginUser;
     QString FLoginPassword;
+    QString FConnectHint;
 
     std::shared_ptr<TDbConnection> FConnection;
     std::shared_ptr<const TDataSnapshot> FSnapshot;

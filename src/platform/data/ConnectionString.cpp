@@ -1,6 +1,9 @@
 #include "platform/data/ConnectionString.h"
+#include "platform/data/ConnectionPolicy.h"
 #include "platform/data/DataSet.h"
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -54,6 +57,11 @@ bool IsFirebirdDriver(const QString& driver)
 // The init string of a data-link (.udl) file: the first line that is no section or comment.
 QString ReadUdl(const QString& fileName)
 {
+    // Only a file of the size a data link has: never a device, a pipe or a folder.
+    const QFileInfo info(fileName);
+    if (!info.isFile() || info.size() > 64 * 1024)
+        throw EDatabaseError(
+            QStringLiteral("Nie można odczytać pliku połączenia %1: to nie jest plik połączenia.").arg(fileName));
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EDatabaseError(
@@ -109,19 +117,68 @@ QString StripSecrets(const QString& text, bool nested)
     return pairs.join(u';');
 }
 
-TDbTarget FirebirdTarget(const TConnectionItems& odbc, const QString& user, const QString& password)
+// The items of an ODBC string (ReadOdbcItems) with a name set, replacing the one there.
+void SetItem(TOdbcItems& items, const QString& name, const QString& value)
 {
+    for (auto& item : items)
+        if (SameName(item.first, name)) {
+            item.second = value;
+            return;
+        }
+    items.append({name, value});
+}
+
+bool HasItem(const TOdbcItems& items, const char* name)
+{
+    for (const auto& item : items)
+        if (SameName(item.first, QString::fromLatin1(name)))
+            return true;
+    return false;
+}
+
+QString ItemValue(const TOdbcItems& items, const char* name)
+{
+    for (const auto& item : items)
+        if (SameName(item.first, QString::fromLatin1(name)))
+            return item.second;
+    return {};
+}
+
+bool LeadsToDriver(const TOdbcItems& items)
+{
+    return HasItem(items, "DRIVER") || HasItem(items, "DSN") || HasItem(items, "FILEDSN");
+}
+
+// The ODBC items of an ADO string of the MSDASQL provider (or of none): its Extended Properties, with
+// the data source, user, password and catalogue the ADO items give.
+TOdbcItems MsdasqlItems(const TConnectionItems& ado)
+{
+    TOdbcItems odbc = ReadOdbcItems(ado.Value(QStringLiteral("Extended Properties")));
+    const QString dataSource = ado.Value(QStringLiteral("Data Source"));
+    if (!dataSource.isEmpty() && !LeadsToDriver(odbc))
+        odbc.append({QStringLiteral("DSN"), dataSource});
+    const QString adoUser = ado.Value(QStringLiteral("User ID"));
+    const QString adoPassword = ado.Value(QStringLiteral("Password"));
+    if (!adoUser.isEmpty())
+        SetItem(odbc, QStringLiteral("UID"), adoUser);
+    if (!adoPassword.isEmpty())
+        SetItem(odbc, QStringLiteral("PWD"), adoPassword);
+    const QString catalog = ado.Value(QStringLiteral("Initial Catalog"));
+    if (!catalog.isEmpty() && !HasItem(odbc, "DATABASE"))
+        odbc.append({QStringLiteral("DATABASE"), catalog});
+    return odbc;
+}
+
+TDbTarget FirebirdTarget(const TOdbcItems& items, const QString& user, const QString& password)
+{
+    const TRebuiltOdbc rebuilt = RebuildFirebird(items);
     TDbTarget t;
     t.kind = TDbTarget::Firebird;
-    t.database = odbc.Value(QStringLiteral("DBNAME"));
-    if (t.database.isEmpty())
-        t.database = odbc.Value(QStringLiteral("DATABASE"));
-    t.user = !user.isEmpty() ? user : odbc.Value(QStringLiteral("UID"));
-    t.password = !password.isEmpty() ? password : odbc.Value(QStringLiteral("PWD"));
-    if (t.user.isEmpty())
-        t.user = odbc.Value(QStringLiteral("USER"));
-    if (t.password.isEmpty())
-        t.password = odbc.Value(QStringLiteral("PASSWORD"));
+    t.family = TDriverFamily::Firebird;
+    t.dropped = rebuilt.Dropped;
+    t.database = rebuilt.Value(QStringLiteral("DBNAME"));
+    t.user = !user.isEmpty() ? user : rebuilt.Value(QStringLiteral("UID"));
+    t.password = !password.isEmpty() ? password : rebuilt.Value(QStringLiteral("PWD"));
     if (t.database.isEmpty())
         throw EDatabaseError(QStringLiteral("Parametry połączenia nie wskazują pliku bazy danych Firebird."));
     return t;
@@ -216,55 +273,62 @@ QString TDbTarget::Key() const
 
 TDbTarget TranslateConnectionString(const QString& connectionString, const QString& user, const QString& password)
 {
-    TConnectionItems ado = TConnectionItems::Parse(connectionString);
+    QString text = connectionString;
+    TConnectionItems ado = TConnectionItems::Parse(text);
     const QString udl = ado.Value(QStringLiteral("File Name"));
     if (!udl.isEmpty()) {
-        TConnectionItems linked = TConnectionItems::Parse(ReadUdl(udl));
+        // The data link's own string, with the items given beside it.
+        QStringList parts{ReadUdl(udl)};
         for (const auto& item : ado.Items())
             if (item.first.compare(QLatin1String("File Name"), Qt::CaseInsensitive) != 0)
-                linked.Set(item.first, item.second);
-        ado = linked;
+                parts << item.first + u'=' + AdoValue(item.second);
+        text = parts.join(u';');
+        ado = TConnectionItems::Parse(text);
     }
 
-    TConnectionItems odbc;
+    TOdbcItems odbc;
     const QString provider = ado.Value(QStringLiteral("Provider"));
-    if (provider.isEmpty() && (ado.Has(QStringLiteral("DRIVER")) || ado.Has(QStringLiteral("DSN")))) {
-        odbc = ado;                                           // already an ODBC connection string
-        odbc.Remove(QStringLiteral("Persist Security Info")); // the alias layer's, not the driver's
-    } else if (provider.isEmpty() || provider.startsWith(QLatin1String("MSDASQL"), Qt::CaseInsensitive)) {
-        odbc = TConnectionItems::Parse(ado.Value(QStringLiteral("Extended Properties")));
-        const QString dataSource = ado.Value(QStringLiteral("Data Source"));
-        if (!dataSource.isEmpty() && !odbc.Has(QStringLiteral("DSN")) && !odbc.Has(QStringLiteral("DRIVER")))
-            odbc.Set(QStringLiteral("DSN"), dataSource);
-        const QString adoUser = ado.Value(QStringLiteral("User ID"));
-        const QString adoPassword = ado.Value(QStringLiteral("Password"));
-        if (!adoUser.isEmpty())
-            odbc.Set(QStringLiteral("UID"), adoUser);
-        if (!adoPassword.isEmpty())
-            odbc.Set(QStringLiteral("PWD"), adoPassword);
-        const QString catalog = ado.Value(QStringLiteral("Initial Catalog"));
-        if (!catalog.isEmpty() && !odbc.Has(QStringLiteral("DATABASE")))
-            odbc.Set(QStringLiteral("DATABASE"), catalog);
+    if (provider.isEmpty()) {
+        odbc = ReadOdbcItems(text); // an ODBC connection string, read as the driver manager reads it
+        if (!LeadsToDriver(odbc))
+            odbc = MsdasqlItems(ado);
+    } else if (provider.startsWith(QLatin1String("MSDASQL"), Qt::CaseInsensitive)) {
+        odbc = MsdasqlItems(ado);
     } else {
         throw EDatabaseError(
             QStringLiteral("Dostawca danych %1 nie jest dostępny; połączenie wymaga sterownika ODBC.").arg(provider));
     }
-    if (!odbc.Has(QStringLiteral("DSN")) && !odbc.Has(QStringLiteral("DRIVER")))
+    if (!LeadsToDriver(odbc))
         throw EDatabaseError(QStringLiteral("Parametry połączenia nie wskazują źródła danych ODBC ani sterownika."));
 
-    if (IsFirebirdDriver(odbc.Value(QStringLiteral("DRIVER"))))
+    if (IsFirebirdDriver(ItemValue(odbc, "DRIVER")))
         return FirebirdTarget(odbc, user, password);
 
+    TRebuiltOdbc rebuilt = RebuildOdbc(odbc);
     if (!user.isEmpty())
-        odbc.Set(QStringLiteral("UID"), user);
+        rebuilt.Set(QStringLiteral("UID"), user);
     if (!password.isEmpty())
-        odbc.Set(QStringLiteral("PWD"), password);
+        rebuilt.Set(QStringLiteral("PWD"), password);
     TDbTarget t;
-    t.odbc = odbc.ToPairs().join(u';');
+    t.family = rebuilt.Family;
+    t.dropped = rebuilt.Dropped;
+    t.odbc = rebuilt.Text();
     return t;
 }
 
 QString StripCredentials(const QString& connectionString)
 {
     return StripSecrets(connectionString, false);
+}
+
+QString ProgramName()
+{
+    // Only what a server takes as a plain name, whatever the program is called.
+    QString name;
+    for (const QChar c : QCoreApplication::applicationName())
+        if (c.isLetterOrNumber() && c.unicode() < 0x80)
+            name += c;
+        else if (c == u'.' || c == u'-' || c == u'_')
+            name += c;
+    return name.isEmpty() ? QStringLiteral("tolvidar") : name.left(60);
 }

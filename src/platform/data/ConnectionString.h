@@ -25,21 +25,29 @@ private:
     QList<QPair<QString, QString>> FItems;
 };
 
+// Kinds of ODBC drivers whose options the program knows (ConnectionPolicy.h).
+enum class TDriverFamily { PostgreSql, MariaDb, Sqlite, Firebird, Other };
+
 // Where a connection string leads.
 struct TDbTarget {
     enum Kind { Odbc, Firebird };
     Kind kind = Odbc;
-    QString odbc;     // ODBC connection string for QODBC (Odbc)
-    QString database; // database file or host:/path (Firebird)
-    QString user;     // Firebird user
-    QString password; // Firebird password
+    TDriverFamily family = TDriverFamily::Other;
+    QString odbc;        // ODBC connection string for QODBC (Odbc), rebuilt by ConnectionPolicy.h
+    QString database;    // database file or host:/path (Firebird)
+    QString user;        // Firebird user
+    QString password;    // Firebird password
+    QStringList dropped; // options of the string that were left out (ConnectionPolicy.h)
     // A key that tells two targets apart (connections are shared by key).
     QString Key() const;
 };
 
 // Translates an ADO connection string. User and password, when given, are added to the
 // connection (they come from the login session and never become part of the stored string).
-// Throws EDatabaseError for a string that cannot lead anywhere here.
+// The ODBC part is rebuilt (ConnectionPolicy.h): only a registered driver or data source and the
+// options of its family pass. Throws EDatabaseError for a string that cannot lead anywhere here
+// (EConnectionRefused for a driver by path, an unregistered driver or an unknown data source). A
+// data-link file the string names is read only when it is a small regular file.
 TDbTarget TranslateConnectionString(const QString& connectionString, const QString& user = {},
                                     const QString& password = {});
 
@@ -51,3 +59,7 @@ QString StripCredentials(const QString& connectionString);
 QString OdbcValue(const QString& value);
 // An item value of an ADO connection string, in double quotes when it holds characters that need it.
 QString AdoValue(const QString& value);
+
+// The program's name as servers show it to their administrators (letters, digits, ".", "-", "_"): the
+// program's own, never one a connection string gives.
+QString ProgramName();

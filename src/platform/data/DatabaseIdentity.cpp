@@ -1,5 +1,6 @@
 #include "platform/data/DatabaseIdentity.h"
 #include "platform/Firebird.h"
+#include "platform/data/ConnectionPolicy.h"
 #include "platform/data/ConnectionString.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/OdbcDrivers.h"
@@ -65,4 +66,35 @@ QString DatabaseIdentity(const QString& connectionString, bool followDataLink)
     for (const char* name : kPlaceItems)
         parts << QLatin1String(name) + u'=' + value(name).toLower();
     return parts.join(u'\n');
+}
+
+QString DatabaseDescription(const QString& connectionString)
+{
+    TDbTarget target;
+    try {
+        target = TranslateConnectionString(connectionString);
+    } catch (const EDatabaseError&) {
+        return StripCredentials(connectionString).left(300);
+    }
+    if (target.kind == TDbTarget::Firebird)
+        return target.database;
+    const TOdbcItems items = ReadOdbcItems(target.odbc);
+    QString source;
+    QString server, port, database;
+    for (const auto& [name, value] : items) {
+        if (SameName(name, u"DRIVER") || SameName(name, u"DSN"))
+            source = value;
+        else if (SameName(name, u"Servername") || SameName(name, u"SERVER"))
+            server = value;
+        else if (SameName(name, u"Port"))
+            port = value;
+        else if (SameName(name, u"Database"))
+            database = value;
+    }
+    QString place = server;
+    if (!port.isEmpty())
+        place += u':' + port;
+    if (!database.isEmpty())
+        place += place.isEmpty() ? database : u'/' + database;
+    return place.isEmpty() ? source : QStringLiteral("%1 (%2)").arg(place, source);
 }

@@ -9,3 +9,7 @@
 // counts (options, users, passwords). Empty when the string leads nowhere here. A data-link file
 // that the string names is read only when followDataLink; otherwise its name is what counts.
 QString DatabaseIdentity(const QString& connectionString, bool followDataLink);
+
+// The database a connection string reaches, as a user reads it: the file, or the driver (or data
+// source) with the server, port and database; the string without its passwords when it leads nowhere.
+QString DatabaseDescription(const QString& connectionString);

@@ -1,9 +1,12 @@
 #include "platform/data/DbConnection.h"
 #include "platform/Firebird.h"
+#include "platform/data/ConnectionPolicy.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/DatabaseTrust.h"
 #include "platform/data/OdbcCursor.h"
 #include "platform/data/OdbcDrivers.h"
 #include "platform/data/OdbcSession.h"
+#include "platform/data/SqliteGuard.h"
 #include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -33,12 +36,40 @@ QString QodbcDatabaseName(const QString& odbc)
     if (odbc.contains(QLatin1String("DRIVER="), Qt::CaseInsensitive)
         || odbc.contains(QLatin1String("SERVER="), Qt::CaseInsensitive))
         return odbc;
-    TConnectionItems items = TConnectionItems::Parse(odbc);
-    const QString dsn = items.Value(QStringLiteral("DSN"));
-    items.Remove(QStringLiteral("DSN"));
-    QStringList parts{OdbcValue(dsn)};
-    parts << items.ToPairs();
+    QStringList parts;
+    for (const auto& [name, value] : ReadOdbcItems(odbc)) {
+        if (SameName(name, u"DSN"))
+            parts.prepend(OdbcValue(value));
+        else
+            parts << name + u'=' + OdbcValue(value);
+    }
     return parts.join(u';');
+}
+
+// How a data set attaches to a Firebird database. A local file is attached embedded as SYSDBA (the
+// engine then checks no password) without its own database triggers, whatever user the string names;
+// an offline package only when the program vouches for the file. A server only when the user's own
+// configuration names it, with the login the data set was given and nothing added to it.
+platform::FbConnectParams FirebirdParams(const TDbTarget& target)
+{
+    platform::FbConnectParams params(target.database);
+    if (!platform::Firebird::isServerName(target.database)) {
+        if (platform::IsPackageFileName(target.database) && !platform::IsTrustedPackageFile(target.database))
+            throw EConnectionRefused(QStringLiteral("Plik %1 jest pakietem offline: program otwiera go tylko jako "
+                                                    "pakiet (Otwórz raport), po sprawdzeniu jego zawartości, nigdy "
+                                                    "jako bazę danych źródła danych.")
+                                         .arg(target.database));
+        params.noDbTriggers = true;
+        return params;
+    }
+    if (!platform::FirebirdServerAllowed(target.database))
+        throw EConnectionRefused(QStringLiteral("Serwer Firebird %1 nie jest wskazany przez żaden z aliasów ani przez "
+                                                "plik boot.xml, więc program się z nim nie łączy.")
+                                     .arg(platform::FirebirdServerOf(target.database)));
+    params.user = target.user;
+    params.password = target.password;
+    params.settingPassword = false;
+    return params;
 }
 
 } // namespace
@@ -54,15 +85,9 @@ std::shared_ptr<TDbConnection> TDbConnection::Acquire(const TDbTarget& target)
 
     static int counter = 0;
     const QString name = QStringLiteral("tolvidar-data-%1").arg(++counter);
+    void* sqlite = nullptr;
     if (target.kind == TDbTarget::Firebird) {
-        platform::FbConnectParams params(target.database);
-        if (!target.user.isEmpty())
-            params.user = target.user;
-        params.password = target.password;
-        // A file here (an offline package's copies among them) opens without its own triggers; only
-        // the administrator may ask that, which a local file's SYSDBA is.
-        params.noDbTriggers = !platform::Firebird::isServerName(target.database)
-                              && params.user.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0;
+        const platform::FbConnectParams params = FirebirdParams(target);
         try {
             platform::Firebird::open(name, params);
         } catch (const platform::FbError& e) {
@@ -70,13 +95,18 @@ std::shared_ptr<TDbConnection> TDbConnection::Acquire(const TDbTarget& target)
         }
     } else {
         // A missing SQLite database is an error naming it, never a new empty file.
-        const QString odbc = WithStreamingSwitch(WithoutCreatingDatabase(WithoutConnectStatements(target.odbc)));
+        const QString odbc = WithApplicationName(WithStreamingSwitch(WithoutCreatingDatabase(target.odbc)),
+                                                 target.family);
+        platform::GuardSqliteOpens();
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
             db.setDatabaseName(QodbcDatabaseName(odbc));
             db.setConnectOptions(QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY"));
             QString message;
-            if (!db.open()) {
+            const platform::TSqliteOpenWatch opens;
+            const bool opened = db.open();
+            sqlite = opens.Opened();
+            if (!opened) {
                 message = QStringLiteral("Nie można połączyć się z bazą danych: %1").arg(DriverMessage(db.lastError()));
             } else {
                 try {
@@ -94,6 +124,7 @@ std::shared_ptr<TDbConnection> TDbConnection::Acquire(const TDbTarget& target)
         }
     }
     auto connection = std::make_shared<TDbConnection>(name, target);
+    connection->FSqlite = sqlite;
     Pool().insert(key, connection);
     return connection;
 }

@@ -11,8 +11,9 @@ class TDbConnection {
 public:
     // The open connection for a target, opened now when no data set holds it or the one held
     // was dropped by the server. An ODBC connection reads only: its session is put into the
-    // driver's read-only mode. Throws EDatabaseError with the driver's message; nothing stays
-    // registered then.
+    // driver's read-only mode. A Firebird file is attached without its database triggers, a package
+    // file or a server only as DatabaseTrust.h allows (EConnectionRefused otherwise). Throws
+    // EDatabaseError with the driver's message; nothing stays registered then.
     static std::shared_ptr<TDbConnection> Acquire(const TDbTarget& target);
 
     explicit TDbConnection(QString connectionName, TDbTarget target);
@@ -37,8 +38,13 @@ public:
     // while those who hold this one keep it until they let go.
     void Forget();
 
+    // The SQLite database under an ODBC connection of the SQLite driver (sqlite3*, for an interrupt);
+    // nullptr for other drivers.
+    void* SqliteHandle() const { return FSqlite; }
+
 private:
     QString FConnectionName;
     TDbTarget FTarget;
+    void* FSqlite = nullptr;
     mutable std::shared_ptr<const TOdbcConnectionInfo> FOdbcInfo;
 };

@@ -1,4 +1,5 @@
 #include "platform/data/OdbcCatalog.h"
+#include "platform/data/ConnectionPolicy.h"
 #include <QDir>
 #include <QFileInfo>
 #include <dlfcn.h>
@@ -150,12 +151,12 @@ QList<TOdbcKeyword> KnownServerKeywords(const QString& driver)
 {
     char file[1024] = {};
     SQLGetPrivateProfileString(driver.toLocal8Bit().constData(), "Driver", "", file, int(sizeof file), "ODBCINST.INI");
-    const QString library = QFileInfo(QString::fromLocal8Bit(file)).fileName().toLower();
+    const TDriverFamily family = DriverFamily(driver, QString::fromLocal8Bit(file));
     const auto text = [](const char* name, const char* help) {
         return TOdbcKeyword{QLatin1String(name), {}, TOdbcKeyword::Text, {}, QString::fromUtf8(help)};
     };
     // Keywords as the drivers' documentation names them; the user and password come from the login.
-    if (library.startsWith(QLatin1String("psqlodbc")))
+    if (family == TDriverFamily::PostgreSql)
         return {text("Servername", "Nazwa lub adres serwera PostgreSQL (domyślnie localhost)"),
                 text("Port", "Port serwera (domyślnie 5432)"), text("Database", "Nazwa bazy danych"),
                 TOdbcKeyword{QStringLiteral("SSLmode"),
@@ -164,9 +165,16 @@ QList<TOdbcKeyword> KnownServerKeywords(const QString& driver)
                              {QString(), QStringLiteral("disable"), QStringLiteral("allow"), QStringLiteral("prefer"),
                               QStringLiteral("require"), QStringLiteral("verify-ca"), QStringLiteral("verify-full")},
                              QStringLiteral("Szyfrowanie połączenia (SSL)")}};
-    if (library.startsWith(QLatin1String("libmaodbc")) || library.startsWith(QLatin1String("libmyodbc")))
+    if (family == TDriverFamily::MariaDb)
         return {text("SERVER", "Nazwa lub adres serwera MariaDB/MySQL (domyślnie localhost)"),
-                text("PORT", "Port serwera (domyślnie 3306)"), text("DATABASE", "Nazwa bazy danych")};
+                text("PORT", "Port serwera (domyślnie 3306)"),
+                text("DATABASE", "Nazwa bazy danych"),
+                text("CHARSET", "Zestaw znaków połączenia (na przykład utf8mb4)"),
+                text("SSLVERIFY", "1: sprawdzaj certyfikat serwera"),
+                text("FORCETLS", "1: tylko połączenie szyfrowane (TLS)"),
+                text("CONN_TIMEOUT", "Czas na nawiązanie połączenia, w sekundach"),
+                text("READ_TIMEOUT", "Czas na odczyt z serwera, w sekundach"),
+                text("WRITE_TIMEOUT", "Czas na zapis do serwera, w sekundach")};
     return {};
 }
 
@@ -179,6 +187,10 @@ QList<TOdbcKeyword> OdbcDriverKeywords(const QString& driver)
     const TSetupLibrary::TGetProperties getProperties = setup.GetProperties();
     if (!getProperties)
         return KnownServerKeywords(driver);
+    // Only what a connection of the driver's family takes from a string (ConnectionPolicy.h).
+    char file[1024] = {};
+    SQLGetPrivateProfileString(driver.toLocal8Bit().constData(), "Driver", "", file, int(sizeof file), "ODBCINST.INI");
+    const QStringList offered = DialogOptions(DriverFamily(driver, QString::fromLocal8Bit(file)));
     // The library appends its properties after the last one given; each is freed as unixODBC does.
     auto head = std::make_unique<ODBCINSTPROPERTY>();
     std::memset(head.get(), 0, sizeof(ODBCINSTPROPERTY));
@@ -198,7 +210,8 @@ QList<TOdbcKeyword> OdbcDriverKeywords(const QString& driver)
                     k.Choices << QString::fromLocal8Bit(*item);
             if (p->pszHelp)
                 k.Help = QString::fromLocal8Bit(p->pszHelp).trimmed();
-            keywords << k;
+            if (offered.contains(keyword, Qt::CaseInsensitive))
+                keywords << k;
         }
         const HODBCINSTPROPERTY next = p->pNext;
         std::free(p->aPromptData);

@@ -23,10 +23,11 @@ struct TOdbcKeyword {
 QStringList OdbcDrivers();
 // User and system data sources.
 QList<TOdbcDataSource> OdbcDataSources();
-// The connection keywords of a driver, as its setup library declares them (without the entries
-// every driver has: Name, Description, Driver); for a server driver without one (Debian's
+// The connection keywords of a driver, as its setup library declares them, those alone that its family
+// takes from a connection string (ConnectionPolicy.h); for a server driver without one (Debian's
 // PostgreSQL and MariaDB drivers) those of KnownServerKeywords; empty otherwise.
 QList<TOdbcKeyword> OdbcDriverKeywords(const QString& driver);
 // The keywords that reach a server with the PostgreSQL (psqlODBC) and MariaDB drivers, found by
-// the driver's library in odbcinst.ini: server, port, database (and SSL mode for PostgreSQL).
+// the driver's library in odbcinst.ini: server, port, database, SSL, and MariaDB's character set and
+// time-outs.
 QList<TOdbcKeyword> KnownServerKeywords(const QString& driver);

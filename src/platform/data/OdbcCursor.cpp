@@ -1,6 +1,7 @@
 #include "platform/data/OdbcCursor.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/OdbcSession.h"
+#include "platform/data/ReadOnlyStatement.h"
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -589,7 +590,11 @@ void TOdbcCursor::Execute(const QVariantList& values)
         SQLFreeStmt(h, SQL_CLOSE);
     d->open = false;
     d->BindParameters(values);
-    const SQLRETURN r = SQLExecute(h);
+    SQLRETURN r = SQL_ERROR;
+    {
+        const TReadOnlyStatement readOnly(d->connection); // the statement's own read-only transaction
+        r = SQLExecute(h);
+    }
     if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA)
         Fail(SQL_HANDLE_STMT, h);
     d->open = true;

@@ -1,4 +1,5 @@
 #include "platform/data/OdbcDrivers.h"
+#include "platform/data/ConnectionPolicy.h"
 #include "platform/data/ConnectionString.h"
 #include "platform/data/DataSet.h"
 #include <QFileInfo>
@@ -31,15 +32,39 @@ bool IsSqliteDriver(const TOdbcDriverRef& driver)
     return driver.name.contains(family, Qt::CaseInsensitive) || driver.library.contains(family, Qt::CaseInsensitive);
 }
 
+QString ItemValue(const TOdbcItems& items, const QString& name)
+{
+    for (const auto& item : items)
+        if (SameName(item.first, name))
+            return item.second;
+    return {};
+}
+
+bool HasItem(const TOdbcItems& items, const QString& name)
+{
+    for (const auto& item : items)
+        if (SameName(item.first, name))
+            return true;
+    return false;
+}
+
+QString Joined(const TOdbcItems& items)
+{
+    QStringList pairs;
+    for (const auto& [name, value] : items)
+        pairs << name + u'=' + OdbcValue(value);
+    return pairs.join(u';');
+}
+
 } // namespace
 
 TOdbcDriverRef FindOdbcDriver(const QString& odbc)
 {
-    const TConnectionItems items = TConnectionItems::Parse(odbc);
+    const TOdbcItems items = ReadOdbcItems(odbc);
     TOdbcDriverRef ref;
-    ref.name = items.Value(QStringLiteral("DRIVER"));
+    ref.name = ItemValue(items, QStringLiteral("DRIVER"));
     if (ref.name.isEmpty()) {
-        ref.dsn = items.Value(QStringLiteral("DSN"));
+        ref.dsn = ItemValue(items, QStringLiteral("DSN"));
         ref.name = ProfileValue(ref.dsn, QStringLiteral("Driver"), "ODBC.INI");
     }
     if (ref.name.contains(u'/') || ref.name.endsWith(QLatin1String(".so")))
@@ -57,7 +82,7 @@ QString WithStreamingSwitch(const QString& odbc)
         if (!driver.name.contains(family, Qt::CaseInsensitive) && !driver.library.contains(family, Qt::CaseInsensitive))
             continue;
         const QString key = QLatin1String(s.key);
-        if (TConnectionItems::Parse(odbc).Has(key) || !ProfileValue(driver.dsn, key, "ODBC.INI").isEmpty())
+        if (HasItem(ReadOdbcItems(odbc), key) || !ProfileValue(driver.dsn, key, "ODBC.INI").isEmpty())
             return odbc;
         QString result = odbc;
         if (!result.trimmed().isEmpty() && !result.trimmed().endsWith(u';'))
@@ -77,13 +102,24 @@ QString WithoutCreatingDatabase(const QString& odbc)
     const TOdbcDriverRef driver = FindOdbcDriver(odbc);
     if (!IsSqliteDriver(driver))
         return odbc;
-    TConnectionItems items = TConnectionItems::Parse(odbc);
-    QString file = items.Value(QStringLiteral("Database"));
-    if (!items.Has(QStringLiteral("Database")))
+    TOdbcItems items = ReadOdbcItems(odbc);
+    QString file = ItemValue(items, QStringLiteral("Database"));
+    if (!HasItem(items, QStringLiteral("Database")))
         file = ProfileValue(driver.dsn, QStringLiteral("Database"), "ODBC.INI");
     if (!file.isEmpty() && !QFileInfo(file).isFile())
         throw EDatabaseError(QStringLiteral("Nie znaleziono pliku bazy danych: %1").arg(file));
-    items.Remove(QStringLiteral("NoCreat"));
-    items.Set(QStringLiteral("NoCreat"), QStringLiteral("1"));
-    return items.ToPairs().join(u';');
+    items.removeIf([](const QPair<QString, QString>& item) { return SameName(item.first, u"NoCreat"); });
+    items.append({QStringLiteral("NoCreat"), QStringLiteral("1")});
+    return Joined(items);
+}
+
+QString WithApplicationName(const QString& odbc, TDriverFamily family)
+{
+    if (family != TDriverFamily::PostgreSql)
+        return odbc;
+    TOdbcItems items = ReadOdbcItems(odbc);
+    items.removeIf([](const QPair<QString, QString>& item) { return SameName(item.first, u"pqopt"); });
+    // psqlODBC hands pqopt to libpq as connection parameters.
+    items.append({QStringLiteral("pqopt"), QStringLiteral("application_name=") + ProgramName()});
+    return Joined(items);
 }

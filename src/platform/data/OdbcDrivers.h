@@ -1,5 +1,6 @@
 // What the data layer knows of particular ODBC drivers.
 #pragma once
+#include "platform/data/ConnectionString.h"
 #include <QString>
 
 // The driver an ODBC connection string leads to: its DRIVER= name, or the driver that its data
@@ -24,3 +25,7 @@ QString WithStreamingSwitch(const QString& odbc);
 // NoCreat=1, whatever the string or its data source say. Throws EDatabaseError naming the file when
 // the database the string names does not exist. Other drivers' strings stay as they are.
 QString WithoutCreatingDatabase(const QString& odbc);
+
+// The connection string with the program's name where the driver's family takes one (PostgreSQL:
+// application_name through psqlODBC's pqopt), never a name the string itself gives.
+QString WithApplicationName(const QString& odbc, TDriverFamily family);

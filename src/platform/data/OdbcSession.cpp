@@ -28,19 +28,6 @@ QString DriverName(SQLHDBC dbc)
 
 } // namespace
 
-QString WithoutConnectStatements(const QString& odbc)
-{
-    TConnectionItems items = TConnectionItems::Parse(odbc);
-    bool changed = false;
-    for (const char* name : {"ConnSettings", "pqopt", "InitStmt"}) {
-        while (items.Has(QLatin1String(name))) {
-            items.Remove(QLatin1String(name));
-            changed = true;
-        }
-    }
-    return changed ? items.ToPairs().join(u';') : odbc;
-}
-
 void MakeSessionReadOnly(const QSqlDatabase& db)
 {
     const SQLHDBC dbc = Handle(db);

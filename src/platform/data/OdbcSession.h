@@ -5,11 +5,6 @@
 
 class QSqlDatabase;
 
-// The string without the driver options that run statements or set session options when the
-// connection opens (psqlODBC's ConnSettings and pqopt, MariaDB's InitStmt): a report file's
-// string could otherwise write at connect, or undo the read-only session.
-QString WithoutConnectStatements(const QString& odbc);
-
 // Puts the session of a freshly opened connection into the driver's read-only mode where the
 // driver has one of its own: PostgreSQL and MariaDB refuse every write in a read-only session
 // (nextval, a function that inserts), which SQL_ATTR_ACCESS_MODE alone does not make them do.

@@ -1,4 +1,5 @@
 #include "platform/data/StatementKind.h"
+#include <QHash>
 #include <QSet>
 #include <QStringView>
 
@@ -47,10 +48,21 @@ const QSet<QString>& WritingWords()
     return words;
 }
 
-// Functions that move a generator or sequence whatever the transaction.
-const QSet<QString>& SequenceFunctions()
+// Functions whose call does what no transaction takes back: move a generator or sequence, take a lock
+// the session keeps after the statement, load a library.
+const QHash<QString, TStatementKind::TReason>& SideEffectFunctions()
 {
-    static const QSet<QString> names = {QStringLiteral("GEN_ID"), QStringLiteral("NEXTVAL"), QStringLiteral("SETVAL")};
+    static const QHash<QString, TStatementKind::TReason> names = {
+        {QStringLiteral("GEN_ID"), TStatementKind::srMovesSequence},
+        {QStringLiteral("NEXTVAL"), TStatementKind::srMovesSequence},
+        {QStringLiteral("SETVAL"), TStatementKind::srMovesSequence},
+        {QStringLiteral("GET_LOCK"), TStatementKind::srLocks},
+        {QStringLiteral("PG_ADVISORY_LOCK"), TStatementKind::srLocks},
+        {QStringLiteral("PG_ADVISORY_LOCK_SHARED"), TStatementKind::srLocks},
+        {QStringLiteral("PG_TRY_ADVISORY_LOCK"), TStatementKind::srLocks},
+        {QStringLiteral("PG_TRY_ADVISORY_LOCK_SHARED"), TStatementKind::srLocks},
+        {QStringLiteral("LOAD_EXTENSION"), TStatementKind::srLoads},
+    };
     return names;
 }
 
@@ -113,7 +125,7 @@ public:
         }
         if (!FCall.isEmpty()) {
             if (isChar && text == u"(")
-                return Decide(TStatementKind::srMovesSequence, FCall);
+                return Decide(SideEffectFunctions().value(FCall), FCall);
             FCall.clear();
         }
         if (!FStarted) {
@@ -136,7 +148,7 @@ public:
             Word(up);
             if (FDecided)
                 return;
-        } else if (kind == TToken::Name && SequenceFunctions().contains(up)) {
+        } else if (kind == TToken::Name && SideEffectFunctions().contains(up)) {
             FCall = up; // a quoted name calls the function as well
         }
         FPrevPrev = FPrev;
@@ -179,7 +191,7 @@ private:
             return Decide(TStatementKind::srWrites, up);
         if (FPrevPrev == QLatin1String("NEXT") && after("VALUE", "FOR"))
             return Decide(TStatementKind::srMovesSequence, QStringLiteral("NEXT VALUE FOR"));
-        if (SequenceFunctions().contains(up))
+        if (SideEffectFunctions().contains(up))
             FCall = up;
     }
 
@@ -189,7 +201,7 @@ private:
     bool FEnded = false; // a ";" closed the statement
     QString FPrev;       // the last two significant tokens, upper case when words, else empty
     QString FPrevPrev;
-    QString FCall; // a sequence function waiting for its "("
+    QString FCall; // a function of SideEffectFunctions waiting for its "("
 };
 
 enum class TBackslash {
@@ -464,7 +476,8 @@ QString StatementRefusal(const TStatementKind& kind, const QString& dataSetName)
     case TStatementKind::srMovesSequence:
         text = QStringLiteral("Zapytanie źródła danych%1 zmienia wartość generatora lub sekwencji");
         break;
-    case TStatementKind::srLocks: text = QStringLiteral("Zapytanie źródła danych%1 blokuje rekordy"); break;
+    case TStatementKind::srLocks: text = QStringLiteral("Zapytanie źródła danych%1 zakłada blokadę"); break;
+    case TStatementKind::srLoads: text = QStringLiteral("Zapytanie źródła danych%1 wczytuje bibliotekę"); break;
     case TStatementKind::srSeveral:
         text = QStringLiteral("Zapytanie źródła danych%1 zawiera więcej niż jedno polecenie");
         break;

@@ -1,5 +1,6 @@
 #include "reports/package/PackageDatabase.h"
 #include "platform/Firebird.h"
+#include "platform/data/DatabaseTrust.h"
 #include "reports/package/PackageCheck.h"
 #include "reports/package/PackageCodes.h"
 #include <QDir>
@@ -255,10 +256,13 @@ bool TPackageDatabase::TableExists(const QString& storedName)
     return q.exec() && q.next();
 }
 
+TCheckedPackage::TCheckedPackage() = default;
+TCheckedPackage::~TCheckedPackage() = default;
+
 TPackageContent ReadPackage(const QString& path)
 {
-    const QTemporaryDir folder;
-    const QString copy = folder.filePath(QStringLiteral("pakiet.olp"));
+    auto checked = std::make_shared<TCheckedPackage>();
+    const QString copy = checked->FFolder.filePath(QStringLiteral("pakiet.olp"));
     const auto naming = [&](const QString& reason) {
         return QString(reason).replace(copy, QDir::toNativeSeparators(path));
     };
@@ -266,16 +270,22 @@ TPackageContent ReadPackage(const QString& path)
         throw EPackageError(pcCannotOpenFile, QStringLiteral("Nie znaleziono pliku bazy danych: %1").arg(path));
     {
         QFile source(path);
-        if (!folder.isValid() || !source.copy(copy))
-            throw EPackageError(pcCannotOpenFile,
-                                QStringLiteral("Nie można odczytać pliku %1: %2")
-                                    .arg(path, folder.isValid() ? source.errorString() : folder.errorString()));
+        if (!checked->FFolder.isValid() || !source.copy(copy))
+            throw EPackageError(
+                pcCannotOpenFile,
+                QStringLiteral("Nie można odczytać pliku %1: %2")
+                    .arg(path, checked->FFolder.isValid() ? source.errorString() : checked->FFolder.errorString()));
     }
     try {
         TPackageContent content;
-        TPackageDatabase db(copy);
-        content.Template = db.ReadTemplate();
-        content.Rows = db.ReadRows();
+        {
+            TPackageDatabase db(copy);
+            content.Template = db.ReadTemplate();
+            content.Rows = db.ReadRows();
+        }
+        checked->FPath = copy;
+        checked->FTrust = std::make_unique<platform::TTrustedPackageFile>(copy);
+        content.Copy = std::move(checked);
         return content;
     } catch (const EPackageError& e) {
         throw EPackageError(e.Code(), naming(e.Reason()));

@@ -6,8 +6,14 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
+#include <QTemporaryDir>
+#include <memory>
 #include <stdexcept>
 #include <vector>
+
+namespace platform {
+class TTrustedPackageFile;
+}
 
 namespace olp {
 
@@ -89,10 +95,26 @@ private:
     QString FConnection;
 };
 
-// What a package holds for opening it: the report and the data-set rows.
+// A private copy of a package, checked (PackageCheck.h) and vouched for, that data sets may read while
+// it lives: the package's own file is never attached, so opening it never writes it.
+struct TCheckedPackage {
+    TCheckedPackage();
+    ~TCheckedPackage();
+    TCheckedPackage(const TCheckedPackage&) = delete;
+    TCheckedPackage& operator=(const TCheckedPackage&) = delete;
+    const QString& Path() const { return FPath; }
+
+    QTemporaryDir FFolder;
+    QString FPath; // set once the copy passed the checks
+    std::unique_ptr<platform::TTrustedPackageFile> FTrust;
+};
+
+// What a package holds for opening it: the report, the data-set rows and the checked copy its data
+// sets read when no alias reaches their source.
 struct TPackageContent {
     QByteArray Template;
     std::vector<TPackageRow> Rows;
+    std::shared_ptr<const TCheckedPackage> Copy;
 };
 
 // Reads a package through a private copy of it, checked as it opens: a package that is refused, or

@@ -79,7 +79,9 @@ int TQuickRepExt::UpdateOLP(const QString& FileName, bool bSynchro)
         work.reset();
         before.Restore(false);
         try {
-            olp::OpenPackageDataSets(*this, path, olp::ReadPackage(path).Rows, false, &before);
+            olp::TPackageContent content = olp::ReadPackage(path);
+            FOLPCopy = content.Copy;
+            olp::OpenPackageDataSets(*this, FOLPCopy->Path(), content.Rows, false, &before);
         } catch (...) {
             platform::LogDropped(lcReports, "data sets not opened again from the package");
             before.Restore(true);
@@ -240,7 +242,8 @@ int TQuickRepExt::UpdateOLP(const QString& FileName, bool bSynchro)
     work.reset();
     // The report's data sets open from the refreshed package, as when it is opened.
     try {
-        olp::OpenPackageDataSets(*this, path, written, false);
+        FOLPCopy = olp::ReadPackage(path).Copy;
+        olp::OpenPackageDataSets(*this, FOLPCopy->Path(), written, false);
     } catch (...) {
         platform::LogDropped(lcReports, "data sets not opened from the refreshed package");
     }

@@ -1,6 +1,7 @@
 #include "reports/package/PackageReport.h"
 #include "platform/Log.h"
 #include "platform/data/ADODataSet.h"
+#include "platform/data/DatabaseTrust.h"
 #include "platform/data/DataSnapshot.h"
 #include "platform/stream/ComponentWriter.h"
 #include "reports/Log.h"
@@ -90,6 +91,8 @@ QByteArray SnapshotOf(TDataSet& dataSet, const QString& name, int* rows)
 
 int LocalRowCount(const TADOQuery& query, const QString& packagePath)
 {
+    // A package the program is writing itself, or has checked.
+    const platform::TTrustedPackageFile trusted(packagePath);
     const std::unique_ptr<TADOQuery> local = CopyOfQuery(query);
     local->SetConnectionString(LocalConnectionString(packagePath));
     local->Open();

@@ -72,8 +72,8 @@ private:
 QString RemoteConnection(const TPackageRow& row);
 
 // Opens the report's data sets from the package's rows as a package opens: a query on its remote
-// source, else on the package's table copies (the holder's bOLP_DS tells which, for the last
-// query); a table on its remote source, else on its snapshot. A remote source is reached only
+// source, else on the table copies of the package's checked copy at `path` (ReadPackage) (the holder's bOLP_DS tells
+// which, for the last query); a table on its remote source, else on its snapshot. A remote source is reached only
 // through the user's alias to it (RemoteConnection); the names of the data sets whose row names no
 // such source go to `fromCopy` (when given). sPathToFile follows only when setPath. A data set
 // without a row takes the connection string of `unpaired` (when given) and is opened when it can

@@ -139,7 +139,7 @@ void CopyTable(TPackageDatabase& package, const QString& writtenName, const QStr
     TADOTable source;
     source.SetConnectionString(connectString);
     source.SetTableName(remoteName);
-    source.BeforeOpen = beforeOpen ? beforeOpen : TDataSet::TDataSetNotifyEvent(shell::SessionCredentialsBeforeOpen);
+    source.BeforeOpen = beforeOpen ? beforeOpen : TDataSet::TDataSetNotifyEvent(shell::AliasLoginBeforeOpen);
     // Connected only: opening the table would read it whole once more.
     const std::shared_ptr<TDbConnection> remote = source.Connect();
     if (!remote)

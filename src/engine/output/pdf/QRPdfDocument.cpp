@@ -61,12 +61,10 @@ bool WritePdfDocument(const TQRPreparedReport& report, TQRPdfShared& shared, con
         const TQRPdfPageWriter::Page* page = nullptr;
     };
     std::vector<Placed> pages(size_t(std::max(0, pageCount)));
-    TQRPdfGlyphLog glyphs;
     for (size_t p = 0; p < parts.size(); ++p) {
         for (const TQRPdfPageWriter::Page& page : parts[p].writer->Pages())
             if (page.index >= 0 && page.index < pageCount)
                 pages[size_t(page.index)] = {p, &page};
-        glyphs.Merge(parts[p].writer->Glyphs());
     }
     for (const Placed& placed : pages)
         if (!placed.page)
@@ -122,7 +120,7 @@ bool WritePdfDocument(const TQRPreparedReport& report, TQRPdfShared& shared, con
     if (pages.empty())
         addPage(' ' + Ref(resources), pdf::Deflate(QByteArray()));
 
-    file.Object(fonts, "<<" + shared.fonts.Write(file, glyphs) + ">>");
+    file.Object(fonts, "<<" + shared.fonts.Write(file) + ">>");
     file.Object(images, "<<" + shared.images.Write(file, read) + ">>");
     file.Object(resources, "<<" + procSet + "/Font " + Ref(fonts) + "/XObject " + Ref(images) + ">>");
     kids.chop(1);

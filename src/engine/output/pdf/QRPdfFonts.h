@@ -1,63 +1,56 @@
 // The fonts of one PDF document, shared by the threads that draw its pages: each font file once,
-// under a name that depends on the font alone (so a page's content is the same whichever
-// thread drew it), and, at the end, one font program with the glyphs that all of them used.
+// whatever style was asked of it, under a name that depends on the file alone, and the codes its
+// texts are drawn with. A glyph showing the character the font's character map gives it is drawn
+// with its own number; a glyph showing another text (a no-break space that shares the space's
+// glyph, a ligature, a cluster of a script) gets a code of its own for that text, placed past
+// the glyphs by the text alone, so that a page's content is the same whichever thread drew it.
+// At the end, one font program per file with the glyphs the codes use.
 #pragma once
 #include "engine/output/pdf/QRTrueTypeFont.h"
 #include <QByteArray>
 #include <QHash>
 #include <QString>
-#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <unordered_map>
 #include <vector>
 
 class QRawFont;
 class TQRPdfFile;
 
-struct TQRPdfFace {
-    QString key;         // family, style and weight of the font file
+class TQRPdfFace {
+public:
     QByteArray resource; // its name in the pages' resources
     TQRTrueTypeFont font;
-};
 
-// The glyphs one thread drew in each face, and the text each glyph stands for.
-class TQRPdfGlyphLog {
-public:
+    // The code of `glyph` showing `text`, the same for the whole document; any thread.
+    quint16 Code(quint32 glyph, QStringView text);
     struct Use {
-        std::vector<bool> glyphs;
-        QHash<quint32, QString> text;
+        quint32 glyph = 0;
+        QString text;
     };
-    // The record of one face, which stays where it is while the log lives.
-    Use& For(const TQRPdfFace* face) { return FUse[face]; }
-    // Notes the glyph; `text` is kept for a glyph not seen before.
-    static void Note(Use& use, const TQRPdfFace* face, quint32 glyph, QStringView text)
-    {
-        if (use.glyphs.size() <= glyph)
-            use.glyphs.resize(std::max<size_t>(size_t(face->font.GlyphCount()), size_t(glyph) + 1));
-        if (!use.glyphs[glyph]) {
-            use.glyphs[glyph] = true;
-            use.text.insert(glyph, text.toString());
-        }
-    }
-    void Merge(const TQRPdfGlyphLog& other);
-    const std::unordered_map<const TQRPdfFace*, Use>& Faces() const { return FUse; }
+    // What the document drew, read once the threads are done: the glyphs drawn by their own
+    // numbers, and the codes of other texts.
+    const std::vector<bool>& Used() const { return FUsed; }
+    const std::map<quint16, Use>& Others() const { return FOthers; }
 
 private:
-    std::unordered_map<const TQRPdfFace*, Use> FUse;
+    std::mutex FLock;
+    std::vector<bool> FUsed;
+    std::map<quint16, Use> FOthers;
 };
 
 class TQRPdfFontTable {
 public:
     // The face of the font file, read at its first use; null for a font without TrueType
     // outlines, which the PDF cannot take as it is.
-    const TQRPdfFace* Face(const QRawFont& raw);
-    // Writes every face that `log` used (font, descendant, descriptor, program, text map) and
+    TQRPdfFace* Face(const QRawFont& raw);
+    // Writes every face that drew a text (font, descendant, descriptor, program, text map) and
     // returns the entries of the resources' font dictionary ("/Fxx 12 0 R...").
-    QByteArray Write(TQRPdfFile& file, const TQRPdfGlyphLog& log) const;
+    QByteArray Write(TQRPdfFile& file) const;
 
 private:
     mutable std::mutex FLock;
-    std::map<QString, std::unique_ptr<TQRPdfFace>> FFaces; // by key
+    std::map<QByteArray, std::unique_ptr<TQRPdfFace>> FFaces; // by the file's identity
+    QHash<QString, TQRPdfFace*> FByFont;                      // by family, style and weight
 };

@@ -44,6 +44,7 @@ struct TQRPdfPageWriter::Stream {
     qint64 fill = -1, stroke = -1;
     double width = -1;
     int dash = -1;
+    int render = 0; // text rendering mode: 0 fill, 2 fill and stroke
 
     void Num(double v)
     {
@@ -53,8 +54,26 @@ struct TQRPdfPageWriter::Stream {
     void EndText()
     {
         if (inText) {
+            Render(0, 0);
             out += "ET\n";
             inText = false;
+        }
+    }
+    // Filled glyphs, or (a bold the font lacks) filled and stroked with lines `w` wide.
+    void Render(int mode, double w)
+    {
+        if (mode == 2 && w != width) {
+            Num(w);
+            out += "w\n";
+            width = w;
+        }
+        if (mode == 2 && dash != QR::psSolid) {
+            out += "[]0 d\n";
+            dash = QR::psSolid;
+        }
+        if (mode != render) {
+            out += mode == 2 ? "2 Tr\n" : "0 Tr\n";
+            render = mode;
         }
     }
     void Color(QRgb rgb, bool stroking)
@@ -98,7 +117,7 @@ QSizeF TQRPdfPageWriter::PagePoints(const TQRPreparedReport& report)
 TQRPdfPageWriter::TQRPdfPageWriter(const TQRPreparedReport& report, TQRPdfShared& shared, int partIndex,
                                    QIODevice& part, std::function<QIODevice&()> qtPart)
     : FReport(report), FShared(shared), FPartIndex(partIndex), FPart(part), FQtPart(std::move(qtPart)),
-      FSetter(shared.fonts, FGlyphs), FHeight(PagePoints(report).height())
+      FSetter(shared.fonts), FHeight(PagePoints(report).height())
 {
 }
 
@@ -122,18 +141,21 @@ void TQRPdfPageWriter::Draw(const TQRPreparedPage& page, int index)
     // Items only Qt draws, in groups: an item joins the open group when nothing we drew since
     // the group began reaches into its box, so drawing the group where it began keeps every
     // overlap as it was.
+    // A text of ours drawn since closes the group too, so that texts stay in reading order.
     std::vector<TQRPageItem> group;
     std::vector<QRectF> drawnSince;
+    bool textSince = false;
     const auto closeGroup = [&] {
         if (!group.empty())
             record.forms.back().second = DrawByQt(group);
         group.clear();
         drawnSince.clear();
+        textSince = false;
     };
     const auto joins = [&](const QRectF& box) {
-        return !group.empty() && std::none_of(drawnSince.begin(), drawnSince.end(), [&](const QRectF& drawn) {
-            return drawn.intersects(box);
-        });
+        return !group.empty() && !textSince
+               && std::none_of(drawnSince.begin(), drawnSince.end(),
+                               [&](const QRectF& drawn) { return drawn.intersects(box); });
     };
     for (const TQRPageItem& item : page.items) {
         // Where the item may put ink, with a pixel to spare (a text's accents, a pen's width).
@@ -153,8 +175,10 @@ void TQRPdfPageWriter::Draw(const TQRPreparedPage& page, int index)
         case TQRPageItem::Drawing: drawn = false; break;
         }
         if (drawn) {
-            if (!group.empty())
+            if (!group.empty()) {
                 drawnSince.push_back(box);
+                textSince = textSince || item.kind == TQRPageItem::Text;
+            }
             continue;
         }
         if (!joins(box)) {
@@ -193,44 +217,53 @@ bool TQRPdfPageWriter::DrawText(Stream& s, const TQRPageItem& item, QRectF& box)
     else if (item.flags & TQRPageItem::AlignCenter)
         x = item.x * kPt + (item.w * kPt - FSet.width) / 2;
     const double baseline = FHeight - item.y * kPt - font.ascent;
-    box = QRectF(x / kPt - 1, item.y - 1, FSet.width / kPt + 2, item.h + 2);
+    // A slanted glyph leans past its advance by up to a third of the row's height.
+    box = QRectF(x / kPt - 1, item.y - 1, FSet.width / kPt + 2 + item.h / 3, item.h + 2);
     if (!s.inText) {
         s.out += "BT\n";
         s.inText = true;
     }
     s.Color(item.color, false);
     for (const TQRPdfGlyphRun& run : FSet.runs) {
-        if (run.face != s.font || font.size != s.size) {
+        if (run.face != s.font || run.size != s.size) {
             s.out += '/' + run.face->resource + ' ';
-            s.Num(font.size);
+            s.Num(run.size);
             s.out += "Tf\n";
             s.font = run.face;
-            s.size = font.size;
+            s.size = run.size;
         }
-        s.out += "1 0 0 1 ";
+        if (run.bold)
+            s.Color(item.color, true);
+        s.Render(run.bold ? 2 : 0, TQRPdfTextSetter::BoldStroke(run.size));
+        s.out += run.italic ? "1 0 " : "1 0 0 1 ";
+        if (run.italic) {
+            s.Num(TQRPdfTextSetter::kSlant);
+            s.out += "1 ";
+        }
         s.Num(x + run.x);
         s.Num(baseline + run.y);
         s.out += "Tm\n";
         if (run.adjust.empty()) {
             s.out += '<';
-            for (const quint32 g : run.glyphs)
-                pdf::AppendGlyph(s.out, g);
+            for (const quint16 code : run.codes)
+                pdf::AppendGlyph(s.out, code);
             s.out += ">Tj\n";
             continue;
         }
         s.out += "[<";
-        for (size_t g = 0; g < run.glyphs.size(); ++g) {
+        for (size_t g = 0; g < run.codes.size(); ++g) {
             if (g > 0 && run.adjust[g] != 0) {
                 s.out += '>';
                 pdf::AppendNumber(s.out, run.adjust[g]);
                 s.out += '<';
             }
-            pdf::AppendGlyph(s.out, run.glyphs[g]);
+            pdf::AppendGlyph(s.out, run.codes[g]);
         }
         s.out += ">]TJ\n";
     }
     if (font.underline || font.strikeOut) {
         s.EndText();
+        s.Color(item.color, false);
         for (const double at : {font.underline ? font.underlinePos : NAN, font.strikeOut ? font.strikeOutPos : NAN}) {
             if (std::isnan(at))
                 continue;

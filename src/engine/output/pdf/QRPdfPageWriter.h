@@ -1,8 +1,9 @@
 // One thread's share of a PDF's pages: each page's content written by us (texts as glyphs of the
 // document's shared fonts, lines, rectangles, pictures), compressed, into this thread's part
-// file; what only Qt draws (formatted texts, charts, texts of other scripts, styles a font
-// file lacks, see-through fills) goes to Qt's PDF writer, one page there per group of such
-// items, which the document takes in as a form drawn where the group stood.
+// file; what only Qt draws (formatted texts, charts, texts in fonts without TrueType outlines,
+// see-through fills) goes to Qt's PDF writer, one page there per group of such items, which the
+// document takes in as a form drawn where the group stood. A group ends at a text of ours, so
+// that the texts are drawn in the order they stand.
 #pragma once
 #include "engine/output/pdf/QRPdfFonts.h"
 #include "engine/output/pdf/QRPdfImages.h"
@@ -48,7 +49,6 @@ public:
     bool Finish();
 
     const std::vector<Page>& Pages() const { return FPages; }
-    const TQRPdfGlyphLog& Glyphs() const { return FGlyphs; }
     // The page's height in points (as Qt's PDF writer sizes pages).
     static QSizeF PagePoints(const TQRPreparedReport& report);
 
@@ -68,7 +68,6 @@ private:
     const int FPartIndex;
     QIODevice& FPart;
     std::function<QIODevice&()> FQtPart;
-    TQRPdfGlyphLog FGlyphs;
     TQRPdfTextSetter FSetter;
     TQRPdfSetText FSet;
     QByteArray FContent, FCompressed;

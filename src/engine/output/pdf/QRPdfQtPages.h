@@ -1,5 +1,5 @@
 // Pages that Qt's PDF writer drew (what the PDF writer of our own leaves to Qt: formatted texts,
-// charts, texts of other scripts) taken into our document, each as a form that our page draws
+// charts, texts in fonts without TrueType outlines) taken into our document, each as a form that our page draws
 // where the items stood: the page's content and everything its resources need, renumbered.
 // The files are ones this program's PDF writer made a moment before.
 #pragma once

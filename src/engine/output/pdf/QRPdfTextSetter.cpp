@@ -2,17 +2,21 @@
 #include "engine/output/QRPreparedReport.h"
 #include <QFontMetricsF>
 #include <QGlyphRun>
-#include <QImage>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <map>
+#include <tuple>
 
 namespace {
 
 constexpr quint32 kUnknown = 0xFFFFFFFF;
-constexpr qint32 kUnsafe = INT32_MIN;
 constexpr char16_t kLatin = 0x250;
-// Qt's PDF writer measured fonts at its resolution; the texts stand where it put them.
-constexpr double kPdfDpi = 600;
+constexpr double kPt = 0.75; // points per report pixel
+// A glyph whose place by the font's advances strays further than this (points) from where Qt's
+// layout put it is moved there.
+constexpr double kDrift = 0.04;
 
 // Characters of scripts that Qt sets one glyph per character from left to right: Latin,
 // Greek, Cyrillic, punctuation, currency and letter-like signs.
@@ -23,33 +27,6 @@ bool IsPlain(char16_t c)
     return c < kLatin || (c >= 0x370 && c <= 0x3FF) || (c >= 0x400 && c <= 0x4FF && !(c >= 0x483 && c <= 0x489))
            || (c >= 0x2010 && c <= 0x2027) || (c >= 0x2030 && c <= 0x205E) || (c >= 0x20A0 && c <= 0x20BF)
            || (c >= 0x2100 && c <= 0x214F);
-}
-
-// One glyph per character of a plain text, or the characters of a ligature: which part of
-// `text` each glyph of a run stands for, taking the glyphs in order.
-QStringList GlyphTexts(const QString& text, const QRawFont& raw, const QList<quint32>& glyphs, qsizetype& at)
-{
-    QStringList out;
-    const auto glyphOf = [&](qsizetype i) {
-        const QList<quint32> g = raw.glyphIndexesForString(text.mid(i, 1));
-        return g.isEmpty() ? kUnknown : g.front();
-    };
-    for (qsizetype g = 0; g < glyphs.size(); ++g) {
-        if (at >= text.size()) {
-            out << QString();
-            continue;
-        }
-        qsizetype end = at + 1;
-        if (glyphOf(at) != glyphs[g] && g + 1 < glyphs.size()) {
-            while (end < text.size() && glyphOf(end) != glyphs[g + 1])
-                ++end;
-        } else if (g + 1 == glyphs.size() && glyphOf(at) != glyphs[g]) {
-            end = text.size();
-        }
-        out << text.mid(at, end - at);
-        at = end;
-    }
-    return out;
 }
 
 } // namespace
@@ -64,57 +41,73 @@ const TQRPdfFont& TQRPdfTextSetter::Font(int index, const TQRPreparedReport& rep
     slot = std::make_unique<Slot>();
     const TQRFontSpec spec = report.Font(index);
     TQRPdfFont& f = slot->font;
+    // The size in whole pixels of the report's resolution, as the designer and the preview have it.
     QFont font = spec.ToQFont();
-    f.size = spec.pointSize;
-    QImage device(1, 1, QImage::Format_Mono);
-    device.setDotsPerMeterX(qRound(kPdfDpi / 0.0254));
-    device.setDotsPerMeterY(qRound(kPdfDpi / 0.0254));
-    const QFontMetricsF fm(font, &device);
-    const double pt = 72.0 / kPdfDpi;
-    f.ascent = fm.ascent() * pt;
+    font.setPixelSize(std::max(1, qRound(spec.pointSize * 96.0 / 72.0)));
+    const QFontMetricsF fm(font);
+    f.ascent = fm.ascent() * kPt;
     f.underline = spec.underline;
     f.strikeOut = spec.strikeOut;
-    f.underlinePos = fm.underlinePos() * pt;
-    f.strikeOutPos = -fm.ascent() / 3 * pt;
-    f.lineWidth = fm.lineWidth() * pt;
-    const QRawFont raw = QRawFont::fromFont(font);
-    // A style the font file lacks is drawn by Qt, which makes it up.
-    const bool madeUp = (spec.bold && raw.weight() < QFont::DemiBold)
-                        || (spec.italic && raw.style() == QFont::StyleNormal);
-    f.face = raw.isValid() && !madeUp ? FFonts.Face(raw) : nullptr;
-    if (!f.face)
-        return f;
+    f.underlinePos = fm.underlinePos() * kPt;
+    f.strikeOutPos = -fm.ascent() / 3 * kPt;
+    f.lineWidth = fm.lineWidth() * kPt;
+    font.setUnderline(false);
+    font.setStrikeOut(false);
     slot->layoutFont = font;
-    slot->layoutFont.setPixelSize(f.face->font.UnitsPerEm());
-    slot->layoutFont.setUnderline(false);
-    slot->layoutFont.setStrikeOut(false);
-    slot->raw = QRawFont::fromFont(slot->layoutFont);
-    slot->use = &FLog.For(f.face);
-    slot->latin.assign(kLatin, kUnknown);
-    f.usable = slot->raw.isValid();
+    slot->metrics.emplace(font);
+    slot->raw = QRawFont::fromFont(font);
+    slot->wantBold = spec.bold;
+    slot->wantItalic = spec.italic;
+    if (!slot->raw.isValid())
+        return f;
+    slot->primary = FaceOf(*slot, slot->raw);
+    slot->latin.assign(kLatin, Char{0, kUnknown, 0});
+    f.usable = slot->primary.face != nullptr;
     return f;
 }
 
-quint32 TQRPdfTextSetter::Glyph(Slot& slot, char16_t c)
+TQRPdfTextSetter::Face TQRPdfTextSetter::FaceOf(const Slot& slot, const QRawFont& raw)
 {
-    quint32* known = c < kLatin ? &slot.latin[c] : nullptr;
-    if (known && *known != kUnknown)
-        return *known;
-    if (!known) {
-        const auto found = slot.glyphs.constFind(c);
-        if (found != slot.glyphs.cend())
-            return *found;
-    }
-    const QList<quint32> glyphs = slot.raw.glyphIndexesForString(QString(QChar(c)));
-    const quint32 glyph = glyphs.size() == 1 ? glyphs.front() : 0;
-    if (known)
-        *known = glyph;
-    else
-        slot.glyphs.insert(c, glyph);
-    return glyph;
+    Face f;
+    f.face = FFonts.Face(raw);
+    if (!f.face)
+        return f;
+    f.size = raw.pixelSize() * kPt;
+    const TQRTrueTypeFont& file = f.face->font;
+    // Qt makes up a bold for a file lighter than bold, but not for a monospaced or a large one,
+    // and an italic for a file that is upright.
+    f.bold = slot.wantBold && !file.Bold() && !file.FixedPitch() && file.HasWeightClass() && file.WeightClass() < 700
+             && raw.pixelSize() < 64;
+    f.italic = slot.wantItalic && !file.Italic();
+    return f;
 }
 
-qint32 TQRPdfTextSetter::Pair(Slot& slot, char16_t a, char16_t b)
+TQRPdfTextSetter::Char TQRPdfTextSetter::CharOf(Slot& slot, char16_t c)
+{
+    Char* known = c < kLatin ? &slot.latin[c] : nullptr;
+    if (known && known->glyph != kUnknown)
+        return *known;
+    if (!known) {
+        const auto found = slot.chars.constFind(c);
+        if (found != slot.chars.cend())
+            return *found;
+    }
+    Char ch;
+    const QString one(QChar{c});
+    const QList<quint32> glyphs = slot.raw.glyphIndexesForString(one);
+    ch.glyph = glyphs.size() == 1 ? glyphs.front() : 0;
+    if (ch.glyph != 0) {
+        ch.advance = slot.metrics->horizontalAdvance(one);
+        ch.code = slot.primary.face->Code(ch.glyph, one);
+    }
+    if (known)
+        *known = ch;
+    else
+        slot.chars.insert(c, ch);
+    return ch;
+}
+
+double TQRPdfTextSetter::Pair(Slot& slot, char16_t a, char16_t b)
 {
     const quint32 key = (quint32(a) << 16) | b;
     const auto found = slot.pairs.constFind(key);
@@ -127,14 +120,14 @@ qint32 TQRPdfTextSetter::Pair(Slot& slot, char16_t a, char16_t b)
     layout.createLine();
     layout.endLayout();
     const QList<QGlyphRun> runs = layout.glyphRuns();
-    qint32 kerning = kUnsafe;
+    double kerning = std::numeric_limits<double>::quiet_NaN();
     if (runs.size() == 1) {
         const QList<quint32> glyphs = runs.front().glyphIndexes();
         const QList<QPointF> positions = runs.front().positions();
-        if (glyphs.size() == 2 && positions.size() == 2 && glyphs[0] == Glyph(slot, a) && glyphs[1] == Glyph(slot, b)
-            && positions[0].y() == positions[1].y() && FFonts.Face(runs.front().rawFont()) == slot.font.face)
-            kerning = qint32(
-                std::lround(positions[1].x() - positions[0].x() - slot.font.face->font.Advance(glyphs[0])));
+        const Char first = CharOf(slot, a), second = CharOf(slot, b);
+        if (glyphs.size() == 2 && positions.size() == 2 && glyphs[0] == first.glyph && glyphs[1] == second.glyph
+            && positions[0].y() == positions[1].y() && FFonts.Face(runs.front().rawFont()) == slot.primary.face)
+            kerning = positions[1].x() - positions[0].x() - first.advance;
     }
     slot.pairs.insert(key, kerning);
     return kerning;
@@ -149,38 +142,25 @@ bool TQRPdfTextSetter::Set(int index, const QString& text, TQRPdfSetText& out)
         return false;
     for (const QChar c : text)
         if (!IsPlain(c.unicode()))
-            return false;
-    const TQRPdfFace* face = slot.font.face;
-    out.runs.resize(1);
-    TQRPdfGlyphRun& run = out.runs.front();
-    run.face = face;
-    run.glyphs.reserve(size_t(text.size()));
-    qint64 units = 0;
-    bool kerned = false;
+            return SetByQt(slot, text, out);
+    FPlaced.clear();
+    double x = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        const quint32 glyph = Glyph(slot, c);
-        if (glyph == 0)
+        const Char ch = CharOf(slot, c);
+        if (ch.glyph == 0)
             return SetByQt(slot, text, out);
         if (i > 0) {
-            const qint32 kerning = Pair(slot, text[i - 1].unicode(), c);
-            if (kerning == kUnsafe)
+            const double kerning = Pair(slot, text[i - 1].unicode(), c);
+            if (std::isnan(kerning))
                 return SetByQt(slot, text, out);
-            if (kerning != 0 && !kerned) {
-                run.adjust.assign(size_t(i), 0.0);
-                kerned = true;
-            }
-            if (kerned)
-                run.adjust.push_back(-kerning * 1000.0 / face->font.UnitsPerEm());
-            units += kerning;
+            x += kerning;
         }
-        units += face->font.Advance(glyph);
-        run.glyphs.push_back(glyph);
-        TQRPdfGlyphLog::Note(*slot.use, face, glyph, QStringView(text).mid(i, 1));
+        FPlaced.push_back({slot.primary, ch.code, ch.glyph, x, 0});
+        x += ch.advance;
     }
-    if (kerned)
-        run.adjust.resize(run.glyphs.size(), 0.0);
-    out.width = double(units) * slot.font.size / face->font.UnitsPerEm();
+    Runs(FPlaced, out);
+    out.width = x * kPt;
     return true;
 }
 
@@ -188,44 +168,126 @@ bool TQRPdfTextSetter::SetByQt(Slot& slot, const QString& text, TQRPdfSetText& o
 {
     out.runs.clear();
     QTextLayout layout(text, slot.layoutFont);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight); // as QPainter draws a line of text
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
     layout.beginLayout();
-    QTextLine line = layout.createLine();
+    const QTextLine line = layout.createLine();
     layout.endLayout();
-    const double pixels = slot.layoutFont.pixelSize(); // a point of the PDF is size / pixels of these
-    const double scale = slot.font.size / pixels;
-    qsizetype at = 0;
-    for (const QGlyphRun& glyphRun : layout.glyphRuns()) {
-        const TQRPdfFace* face = FFonts.Face(glyphRun.rawFont());
-        if (!face)
+    if (!line.isValid())
+        return false;
+    const double baseline = line.ascent();
+
+    // Every glyph where Qt put it, and the characters whose cluster it belongs to.
+    struct Entry {
+        Placed placed;
+        qsizetype first = std::numeric_limits<qsizetype>::max(), last = -1;
+    };
+    std::vector<Entry> entries;
+    using Key = std::tuple<const TQRPdfFace*, quint32, qint64, qint64>;
+    std::map<Key, std::vector<size_t>> where;
+    const auto keyOf = [](const TQRPdfFace* face, quint32 glyph, QPointF p) {
+        return Key(face, glyph, std::llround(p.x() * 64), std::llround(p.y() * 64));
+    };
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const Face face = FaceOf(slot, run.rawFont());
+        if (!face.face)
             return false;
-        const QList<quint32> glyphs = glyphRun.glyphIndexes();
-        const QList<QPointF> positions = glyphRun.positions();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
         if (glyphs.size() != positions.size())
             return false;
-        const QStringList texts = GlyphTexts(text, glyphRun.rawFont(), glyphs, at);
-        TQRPdfGlyphLog::Use& use = FLog.For(face);
-        const double unitsToPixels = pixels / face->font.UnitsPerEm();
         for (qsizetype g = 0; g < glyphs.size(); ++g) {
-            const QPointF p = positions[g];
-            TQRPdfGlyphRun* run = out.runs.empty() ? nullptr : &out.runs.back();
-            double natural = 0;
-            if (run && g > 0 && run->face == face && positions[g - 1].y() == p.y())
-                natural = positions[g - 1].x() + face->font.Advance(glyphs[g - 1]) * unitsToPixels;
-            else
-                run = nullptr;
-            if (!run) {
-                out.runs.emplace_back();
-                run = &out.runs.back();
-                run->face = face;
-                run->x = p.x() * scale;
-                run->y = (line.ascent() - p.y()) * scale;
-                natural = p.x();
-            }
-            run->glyphs.push_back(glyphs[g]);
-            run->adjust.push_back(run->glyphs.size() == 1 ? 0.0 : -(p.x() - natural) / pixels * 1000.0);
-            TQRPdfGlyphLog::Note(use, face, glyphs[g], texts.value(g));
+            where[keyOf(face.face, glyphs[g], positions[g])].push_back(entries.size());
+            entries.push_back({{face, 0, glyphs[g], positions[g].x(), positions[g].y() - baseline}});
         }
     }
-    out.width = line.naturalTextWidth() * scale;
-    return !out.runs.empty();
+    if (entries.empty())
+        return false;
+    std::vector<bool> covered(size_t(text.size()), false);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        for (const QGlyphRun& run : layout.glyphRuns(int(i), 1)) {
+            const TQRPdfFace* face = FFonts.Face(run.rawFont());
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g) {
+                const auto found = where.find(keyOf(face, glyphs[g], positions[g]));
+                if (found == where.end())
+                    continue;
+                for (const size_t e : found->second) {
+                    entries[e].first = std::min(entries[e].first, i);
+                    entries[e].last = std::max(entries[e].last, i);
+                    covered[size_t(i)] = true;
+                }
+            }
+        }
+    }
+    // A character that no glyph shows (a joiner, a control) goes with the glyph before it.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (covered[size_t(i)])
+            continue;
+        Entry* into = nullptr;
+        for (Entry& e : entries)
+            if (e.last >= 0 && (i == 0 ? e.first == i + 1 : e.last == i - 1) && (!into || e.first < into->first))
+                into = &e;
+        if (into) {
+            into->first = std::min(into->first, i);
+            into->last = std::max(into->last, i);
+            covered[size_t(i)] = true;
+        }
+    }
+
+    // In reading order; the first glyph of a cluster shows its characters, the others none.
+    std::vector<size_t> order(entries.size());
+    for (size_t e = 0; e < order.size(); ++e)
+        order[e] = e;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return std::tie(entries[a].first, entries[a].placed.x) < std::tie(entries[b].first, entries[b].placed.x);
+    });
+    FPlaced.clear();
+    qsizetype shownFirst = -1, shownLast = -1;
+    for (const size_t e : order) {
+        Entry& entry = entries[e];
+        QStringView shows;
+        if (entry.last >= 0 && (entry.first != shownFirst || entry.last != shownLast)) {
+            shows = QStringView(text).mid(entry.first, entry.last - entry.first + 1);
+            shownFirst = entry.first;
+            shownLast = entry.last;
+        }
+        entry.placed.code = entry.placed.face.face->Code(entry.placed.glyph, shows);
+        FPlaced.push_back(entry.placed);
+    }
+    Runs(FPlaced, out);
+    out.width = slot.metrics->horizontalAdvance(text) * kPt;
+    return true;
+}
+
+void TQRPdfTextSetter::Runs(const std::vector<Placed>& glyphs, TQRPdfSetText& out)
+{
+    out.runs.clear();
+    double pen = 0; // where the font's advances put the next glyph, in points
+    for (const Placed& g : glyphs) {
+        const double x = g.x * kPt, y = -g.y * kPt;
+        TQRPdfGlyphRun* run = out.runs.empty() ? nullptr : &out.runs.back();
+        if (!run || run->face != g.face.face || run->size != g.face.size || run->bold != g.face.bold
+            || run->italic != g.face.italic || run->y != y) {
+            run = &out.runs.emplace_back();
+            run->face = g.face.face;
+            run->size = g.face.size;
+            run->bold = g.face.bold;
+            run->italic = g.face.italic;
+            run->x = pen = x;
+            run->y = y;
+        } else if (std::abs(x - pen) > kDrift) {
+            if (run->adjust.empty())
+                run->adjust.assign(run->codes.size(), 0.0);
+            run->adjust.push_back(-(x - pen) * 1000.0 / run->size);
+            pen = x;
+        } else if (!run->adjust.empty()) {
+            run->adjust.push_back(0.0);
+        }
+        run->codes.push_back(g.code);
+        pen += g.face.face->font.Advance(g.glyph) * run->size / g.face.face->font.UnitsPerEm();
+    }
 }

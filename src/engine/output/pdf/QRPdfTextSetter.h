@@ -1,23 +1,32 @@
-// Sets the report's texts in glyphs for a PDF page as Qt sets them on the screen, without Qt's
-// text layout for the common case: each character's glyph and each pair's kerning are asked of
-// Qt once and kept, so a page of texts costs lookups. Texts of other scripts, and fonts the PDF
-// cannot take as they are, are left to Qt's own PDF writer.
+// Sets the report's texts in glyphs for a PDF page where the designer and the preview put them:
+// Qt's layout of the text at the report's own resolution (96 dots an inch), glyph by glyph, each
+// glyph a code of its face that stands for the characters it shows. The common case goes without
+// Qt's text layout: each character's glyph and advance and each pair's kerning are asked of Qt
+// once and kept, so a page of texts costs lookups. Other texts are laid out by Qt, and each glyph
+// takes the characters of its cluster; only fonts the PDF cannot take as they are are left to
+// Qt's own PDF writer.
 #pragma once
 #include "engine/output/pdf/QRPdfFonts.h"
 #include <QFont>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QRawFont>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TQRPreparedReport;
 
-// Glyphs of one face from one point: the adjustments (kerning) come before glyph i, in
-// thousandths of the size, as a PDF's TJ takes them.
+// Glyphs of one face at one size from one point: the adjustments (kerning, and where Qt's
+// layout departs from the font's advances) come before glyph i, in thousandths of the size, as
+// a PDF's TJ takes them.
 struct TQRPdfGlyphRun {
-    const TQRPdfFace* face = nullptr;
+    TQRPdfFace* face = nullptr;
+    double size = 0;     // points
     double x = 0, y = 0; // from the text's start on its baseline, in points, y upwards
-    std::vector<quint32> glyphs;
+    bool bold = false;   // a bold the font file lacks: stroked as well as filled
+    bool italic = false; // an italic the font file lacks: slanted
+    std::vector<quint16> codes;
     std::vector<double> adjust; // empty, or one per glyph (the first 0)
 };
 
@@ -29,36 +38,61 @@ struct TQRPdfSetText {
 // A report font as the PDF draws it.
 struct TQRPdfFont {
     bool usable = false; // false: Qt draws this font's texts
-    const TQRPdfFace* face = nullptr;
-    double size = 0;   // points
-    double ascent = 0; // points, as Qt's PDF writer measured it
+    double ascent = 0;   // points
     bool underline = false, strikeOut = false;
     double underlinePos = 0, strikeOutPos = 0, lineWidth = 0; // points below the baseline
 };
 
 class TQRPdfTextSetter {
 public:
-    TQRPdfTextSetter(TQRPdfFontTable& fonts, TQRPdfGlyphLog& log) : FFonts(fonts), FLog(log) {}
+    explicit TQRPdfTextSetter(TQRPdfFontTable& fonts) : FFonts(fonts) {}
     // The report's font `index`, looked up once.
     const TQRPdfFont& Font(int index, const TQRPreparedReport& report);
     // The text in font `index` (Font() asked before); false when Qt has to draw it.
     bool Set(int index, const QString& text, TQRPdfSetText& out);
 
+    // How much a stroke thickens a bold the font file lacks, and how far an italic it lacks
+    // leans, as Qt draws them on the screen.
+    static double BoldStroke(double size) { return size / 24; }
+    static constexpr double kSlant = 0x366A / 65536.0;
+
 private:
+    struct Char {
+        quint16 code = 0;
+        quint32 glyph = 0;  // 0: the font lacks it
+        double advance = 0; // report pixels
+    };
+    struct Face {
+        TQRPdfFace* face = nullptr;
+        double size = 0;
+        bool bold = false, italic = false;
+    };
     struct Slot {
         TQRPdfFont font;
-        QFont layoutFont; // at a pixel per font unit
-        QRawFont raw;     // the same
-        TQRPdfGlyphLog::Use* use = nullptr;
-        std::vector<quint32> latin; // glyphs of characters below kLatin, kUnknown until asked
-        QHash<char16_t, quint32> glyphs;
-        QHash<quint32, qint32> pairs; // kerning of two characters in font units, or kUnsafe
+        QFont layoutFont; // at the report's resolution
+        std::optional<QFontMetricsF> metrics;
+        QRawFont raw; // the same
+        Face primary;
+        bool wantBold = false, wantItalic = false;
+        std::vector<Char> latin; // characters below kLatin, glyph kUnknown until asked
+        QHash<char16_t, Char> chars;
+        QHash<quint32, double> pairs; // kerning of two characters in report pixels, or NaN
     };
-    quint32 Glyph(Slot& slot, char16_t c);
-    qint32 Pair(Slot& slot, char16_t a, char16_t b);
+    // A glyph where Qt's layout puts it, with the characters it shows.
+    struct Placed {
+        Face face;
+        quint16 code = 0;
+        quint32 glyph = 0;
+        double x = 0, y = 0; // report pixels from the start, on the baseline, y downwards
+    };
+    Char CharOf(Slot& slot, char16_t c);
+    double Pair(Slot& slot, char16_t a, char16_t b);
+    Face FaceOf(const Slot& slot, const QRawFont& raw);
     bool SetByQt(Slot& slot, const QString& text, TQRPdfSetText& out);
+    // The glyphs in the order given as runs of the PDF.
+    static void Runs(const std::vector<Placed>& glyphs, TQRPdfSetText& out);
 
     TQRPdfFontTable& FFonts;
-    TQRPdfGlyphLog& FLog;
     std::vector<std::unique_ptr<Slot>> FSlots;
+    std::vector<Placed> FPlaced;
 };

@@ -1,6 +1,6 @@
 // A TrueType font's tables as a PDF needs them: glyph advances, the figures of its font
-// descriptor, and a font program cut down to the glyphs a document uses (each glyph keeps its
-// number, so the document's glyph codes stand as they are).
+// descriptor, the styles the file itself has, the character each glyph shows, and a font program
+// cut down to the glyphs a document uses, without hinting (each glyph keeps its number).
 #pragma once
 #include <QByteArray>
 #include <QString>
@@ -26,19 +26,35 @@ public:
     bool FixedPitch() const { return FFixedPitch; }
     // xMin, yMin, xMax, yMax in font units.
     const int* BoundingBox() const { return FBox; }
+    // The styles the file has (as FreeType reads them: the OS/2 selection flags, else the
+    // header's style bits) and its weight class (400 without an OS/2 table).
+    bool Bold() const { return FBold; }
+    bool Italic() const { return FItalic; }
+    int WeightClass() const { return FWeightClass; }
+    bool HasWeightClass() const { return FOs2.size() >= 6; }
+    // Tells one font file from another: a digest of its header and names.
+    const QByteArray& Identity() const { return FIdentity; }
+
+    // The character the font's character map gives the glyph (the lowest of several), empty
+    // for a glyph it gives none (a ligature, a form used in one place of a word).
+    QString TextOf(quint32 glyph) const;
 
     // A font program with the glyphs marked in `used` (and the parts of composite glyphs) and
-    // glyph 0; the other glyphs are empty.
+    // glyph 0, without hinting; each glyph keeps its number, the others are empty.
     QByteArray Subset(const std::vector<bool>& used) const;
 
 private:
     QByteArray GlyphData(quint32 glyph) const;
+    void ReadCharacterMap(const QByteArray& cmap);
 
-    QByteArray FHead, FHhea, FMaxp, FHmtx, FLoca, FGlyf, FCvt, FFpgm, FPrep, FOs2, FPost, FName;
+    QByteArray FHead, FHhea, FMaxp, FHmtx, FLoca, FGlyf, FOs2, FPost, FIdentity;
     int FUnitsPerEm = 1000, FGlyphCount = 0, FMetrics = 0;
     bool FLongLoca = false;
     int FAscent = 0, FDescent = 0, FCapHeight = 0;
     double FItalicAngle = 0;
-    bool FFixedPitch = false;
+    bool FFixedPitch = false, FBold = false, FItalic = false;
+    int FWeightClass = 400;
     int FBox[4] = {0, 0, 0, 0};
+    QString FPostScriptName;
+    std::vector<char32_t> FCharacter; // by glyph, 0 for none
 };

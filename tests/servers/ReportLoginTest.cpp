@@ -1,0 +1,271 @@
+// Reports over the servers' password accounts: a report file finds its login through the user's alias
+// to its database, asked for the way the alias layer asks, in a session that has not logged in yet;
+// the wizard's SQL page and query builder do the same. Every statement runs in a transaction that is
+// read-only from its own start, and servers show the program by its name.
+#include "TestSupport.h"
+#include "DataSetFixture.h"
+#include "ReportFixtures.h"
+#include "ServerDatabases.h"
+#include "UsersDbFixture.h"
+#include "WizardFixture.h"
+#include "platform/Dialogs.h"
+#include "platform/Firebird.h"
+#include "platform/data/ADODataSet.h"
+#include "platform/data/ConnectionString.h"
+#include "query/QueryDatabase.h"
+#include "query/VisualQuery.h"
+#include "reports/QuickRepExt.h"
+#include "reports/ReportClasses.h"
+#include "reports/wizards/DataSetForm.h"
+#include "shell/ADODBLogic.h"
+#include "shell/FormProgress.h"
+#include "shell/Globals.h"
+#include "shell/ModalResult.h"
+#include "shell/StartMode.h"
+#include <QPlainTextEdit>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+using namespace servertest;
+
+namespace {
+
+platform::Answer LoginAnswer()
+{
+    return platform::Answer{1, {}, {{"user", kUser}, {"password", kPassword}}};
+}
+
+// The string an alias to the company database holds, as the connection dialog writes it.
+QString AliasOf(const TCompany& company)
+{
+    return QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=")
+           + AdoValue(company.OdbcString());
+}
+
+int Asked(const platform::ScriptedDialogs& dialogs, const QString& kind)
+{
+    int n = 0;
+    for (const platform::Question& q : dialogs.asked())
+        n += q.kind == kind ? 1 : 0;
+    return n;
+}
+
+// A report listing the customers' names from a query over the connection string.
+QString SaveCustomerReport(const QString& file, const QString& connection)
+{
+    return SaveListReport(file, QStringLiteral("Klienci"), connection,
+                          QStringLiteral("select ID, NAZWA from KLIENCI order by ID"), QStringLiteral("NAZWA"));
+}
+
+class ReportOverServer : public ::testing::TestWithParam<TKind> {
+protected:
+    void SetUp() override
+    {
+        shell::ResetStartValues();
+        shell::LoginSession = {};
+        db.addUser({1, kUser, kPassword, {}, 1, 1, 1});
+        db.open(2);
+    }
+    void TearDown() override
+    {
+        shell::FreeSettings();
+        shell::LoginSession = {};
+    }
+    // A session begins: nothing logged in, nothing read yet.
+    static void NewSession()
+    {
+        shell::FreeSettings();
+        shell::LoginSession = {};
+    }
+    const TCompany& company = Company(GetParam());
+    testsupport::TempDir tmp;
+    testsupport::UsersDb db{tmp};
+};
+
+std::string KindName(const ::testing::TestParamInfo<TKind>& info)
+{
+    return Company(info.param).name;
+}
+
+TEST_P(ReportOverServer, ASavedReportOpensInANewSessionAfterTheLoginQuestion)
+{
+    shell::Settings();
+    shell::ADOLogic()->AddAlias(QStringLiteral("FIRMA"), AliasOf(company));
+    shell::ADOLogic()->SaveAliases();
+    const QString file = SaveCustomerReport(tmp.file("klienci.rap"), AliasOf(company));
+
+    NewSession();
+    MainWindowFixture window;
+    platform::ScriptedDialogs dialogs;
+    dialogs.answerText(file).answer(LoginAnswer());
+    MainWindowFixture::Run("acOpenReport");
+    const QString shown = ShownPreview([] { MainWindowFixture::Run("acPreview"); });
+    EXPECT_TRUE(shown.contains(QStringLiteral("Zażółć gęślą jaźń"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Wiśniewski"))) << shown.toStdString();
+    EXPECT_EQ(Asked(dialogs, QStringLiteral("login")), 1);
+}
+
+TEST_P(ReportOverServer, OptionsThatRunStatementsAtConnectAreLeftOutAndNamed)
+{
+    company.Sql(
+        "create table if not exists OFIARY (A integer); delete from OFIARY; insert into OFIARY values (1), (2);");
+    shell::Settings();
+    shell::ADOLogic()->AddAlias(QStringLiteral("FIRMA"), AliasOf(company));
+    shell::ADOLogic()->SaveAliases();
+    // A statement run at connect (psqlODBC's short name for it, MariaDB's), and MariaDB's options that
+    // choose where client plugins load from and read the option files.
+    const QString options = company.kind == TKind::Postgres
+                                ? QStringLiteral("A6=delete from OFIARY")
+                                : QStringLiteral("INITSTMT=delete from OFIARY;PLUGIN_DIR=%1;DEFAULTAUTH=dialog;"
+                                                 "USE_MYCNF=1")
+                                      .arg(tmp.path());
+    const QString named = company.kind == TKind::Postgres
+                              ? QStringLiteral("A6")
+                              : QStringLiteral("INITSTMT, PLUGIN_DIR, DEFAULTAUTH, USE_MYCNF");
+    const QString altered = QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=")
+                            + AdoValue(company.OdbcString() + u';' + options);
+    const QString file = SaveCustomerReport(tmp.file("zmieniony.rap"), altered);
+
+    NewSession();
+    MainWindowFixture window;
+    platform::ScriptedDialogs dialogs;
+    dialogs.answerText(file).answerResult(1).answer(LoginAnswer());
+    MainWindowFixture::Run("acOpenReport");
+    const QString shown = ShownPreview([] { MainWindowFixture::Run("acPreview"); });
+    EXPECT_TRUE(shown.contains(QStringLiteral("Wiśniewski"))) << shown.toStdString();
+    ASSERT_GE(dialogs.asked().size(), 2u);
+    EXPECT_TRUE(dialogs.asked()[1].text.contains(QStringLiteral("Klienci: ") + named))
+        << dialogs.asked()[1].text.toStdString();
+    EXPECT_EQ(company.Sql("select count(*) from OFIARY"), "2");
+}
+
+TEST_P(ReportOverServer, ADatabaseNoAliasReachesGetsNoLoginAndTheMessageSaysSo)
+{
+    const QString file = SaveCustomerReport(tmp.file("obcy.rap"), AliasOf(company));
+    NewSession();
+    MainWindowFixture window;
+    platform::ScriptedDialogs dialogs;
+    dialogs.answerText(file).answerResult(1).answerResult(1);
+    MainWindowFixture::Run("acOpenReport");
+    const QString shown = ShownPreview([] { MainWindowFixture::Run("acPreview"); });
+    EXPECT_FALSE(shown.contains(QStringLiteral("Wiśniewski"))) << shown.toStdString();
+    EXPECT_EQ(Asked(dialogs, QStringLiteral("login")), 0);
+    bool told = false;
+    for (const platform::Question& q : dialogs.asked())
+        told = told
+               || (q.text.contains(QStringLiteral("żaden z Twoich aliasów"))
+                   && q.text.contains(QStringLiteral("firma")));
+    EXPECT_TRUE(told);
+}
+
+TEST_P(ReportOverServer, TheWizardsSqlPageAndQueryBuilderAskForTheLoginAndShowTheRows)
+{
+    wizardtest::World w;
+    w.db.addUser({2, kUser, kPassword, {}, 1, 1, 1});
+    shell::ADOLogic()->AddAlias(QStringLiteral("FIRMA"), AliasOf(company));
+    shell::ADOLogic()->SaveAliases();
+    w.NewDesigner();
+    platform::ScriptedDialogs dialogs;
+    dialogs.answer(LoginAnswer());
+    TfrmDataSet wizard;
+    wizard.ChooseKind(1);
+    ASSERT_TRUE(wizard.SelectAliasNode(QStringLiteral("FIRMA"), QString()));
+    wizard.ButtonNext();
+    ASSERT_EQ(wizard.host.pcMain->currentWidget(), wizard.tsSQL);
+    EXPECT_TRUE(
+        shell::HolderForm().atADODatabase1.TableNames().contains(QStringLiteral("klienci"), Qt::CaseInsensitive));
+    wizard.atVisualQuery1->ImportSQL(QStringLiteral("SELECT KLIENCI.ID, KLIENCI.NAZWA FROM KLIENCI"));
+    EXPECT_TRUE(wizard.TestQuery());
+    wizard.ButtonNext();
+    wizard.edDataSourceName->setText(QStringLiteral("Klienci"));
+    wizard.ButtonNext();
+    ASSERT_EQ(wizard.result(), shell::mrOk);
+    const std::unique_ptr<TDataSet> made = wizard.TakeDataSet();
+    ASSERT_TRUE(made && made->Active());
+    EXPECT_EQ(made->RecordCount(), 3);
+    EXPECT_EQ(Asked(dialogs, QStringLiteral("login")), 1);
+}
+
+TEST_P(ReportOverServer, EveryStatementStartsItsOwnReadOnlyTransaction)
+{
+    if (company.kind == TKind::Postgres) {
+        company.Sql("create table if not exists DO_USUNIECIA (A integer); delete from DO_USUNIECIA;"
+                    "insert into DO_USUNIECIA values (1), (2);"
+                    "create or replace function WYCZYSC() returns integer language sql as "
+                    "'delete from DO_USUNIECIA returning 1';");
+        // The first data set turns the session's default off; the second, on the same connection, writes.
+        auto first = CompanyQuery(company, QStringLiteral("SELECT set_config('default_transaction_read_only', "
+                                                          "'off', false) AS X"));
+        first->Open();
+        auto second = CompanyQuery(company, QStringLiteral("SELECT WYCZYSC() AS X"));
+        EXPECT_THROW(second->Open(), EDatabaseError);
+        EXPECT_EQ(company.Sql("select count(*) from DO_USUNIECIA"), "2");
+        EXPECT_EQ(datatest::OpenDataConnections().size(), 1); // the two shared one session
+    }
+    // Session locks are refused before they are taken, and none is left with the program's connection.
+    const QString lock = company.kind == TKind::Postgres ? QStringLiteral("SELECT pg_advisory_lock(4646) AS X")
+                                                         : QStringLiteral("SELECT GET_LOCK('tolvidar', 1) AS X");
+    auto locking = CompanyQuery(company, lock);
+    try {
+        locking->Open();
+        ADD_FAILURE() << "a session lock was taken";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("zakłada blokadę"))) << e.Message().toStdString();
+    }
+    if (company.kind == TKind::Postgres)
+        EXPECT_EQ(company.Sql("select count(*) from pg_locks where locktype = 'advisory'"), "0");
+    else
+        EXPECT_EQ(company.Sql("select coalesce(IS_USED_LOCK('tolvidar'), 0)"), "0");
+}
+
+TEST_P(ReportOverServer, TheServerShowsTheProgramByItsName)
+{
+    if (company.kind != TKind::Postgres)
+        GTEST_SKIP() << "MariaDB's ODBC driver takes no name for its connections";
+    auto q = CompanyQuery(company, QStringLiteral("select application_name from pg_stat_activity where pid = "
+                                                  "pg_backend_pid()"));
+    q->Open();
+    EXPECT_EQ(q->Fields(0)->AsString(), ProgramName());
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ReportOverServer, ::testing::Values(TKind::Postgres, TKind::MariaDb), KindName);
+
+// A Firebird server that an alias names is reached with the alias's login; one that no alias or boot.xml
+// names is not reached at all, and the server is told the program's name.
+TEST(FirebirdServerOfAnAlias, IsReachedAndAStrangerIsNot)
+{
+    shell::ResetStartValues();
+    shell::LoginSession = {};
+    testsupport::TempDir tmp;
+    testsupport::UsersDb db{tmp};
+    db.addUser({1, kUser, kPassword, {}, 1, 1, 1});
+    db.open(2);
+    const TFirebirdServer& server = TFirebirdServer::Instance();
+    const QString name = server.DatabaseName(tmp.file("firma.fdb"));
+    platform::Firebird::createDatabase(name, QStringLiteral("SYSDBA"), {});
+    const QString fb = QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;User ID=SYSDBA;Extended "
+                                      "Properties=\"DRIVER=Firebird/InterBase(r) driver;DBNAME=%1\"");
+    shell::Settings();
+    shell::ADOLogic()->AddAlias(QStringLiteral("FB"), fb.arg(name));
+    shell::ADOLogic()->SaveAliases();
+
+    TADOQuery ours;
+    ours.SetConnectionString(fb.arg(name));
+    ours.SetSQLText(QStringLiteral("select MON$REMOTE_PROCESS from MON$ATTACHMENTS where MON$ATTACHMENT_ID = "
+                                   "CURRENT_CONNECTION"));
+    ours.BeforeOpen = shell::AliasLoginBeforeOpen;
+    ours.Open();
+    EXPECT_EQ(ours.Fields(0)->AsString(), ProgramName());
+
+    TADOQuery stranger;
+    stranger.SetName(QStringLiteral("qObcy"));
+    stranger.SetConnectionString(fb.arg(QStringLiteral("127.0.0.2/%1:/x.fdb").arg(server.Port())));
+    stranger.SetSQLText(QStringLiteral("select 1 from RDB$DATABASE"));
+    stranger.BeforeOpen = shell::AliasLoginBeforeOpen;
+    EXPECT_THROW(stranger.Open(), EDatabaseError);
+    ours.Close();
+    shell::FreeSettings();
+}
+
+} // namespace
