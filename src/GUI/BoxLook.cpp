@@ -177,6 +177,11 @@ void ApplyGUISettingsToBox(TImageListBox* box, TItemGraphicElementType kind, Mem
     ApplyGUISettingsToBox(box, kind, items, look);
 }
 
+QColor SectionPageColour()
+{
+    return ColorFromNumber(16773091);
+}
+
 void StyleSectionTabPage(TSmoothTabPage* page)
 {
     if (!page)
@@ -185,7 +190,7 @@ void StyleSectionTabPage(TSmoothTabPage* page)
     page->setFocusPolicy(Qt::TabFocus);
     page->setAutoFillBackground(true);
     QPalette p = page->palette();
-    p.setColor(QPalette::Window, ColorFromNumber(16773091));
+    p.setColor(QPalette::Window, SectionPageColour());
     p.setColor(QPalette::WindowText, Qt::black);
     page->setPalette(p);
     QFont f(QStringLiteral("Tahoma"));

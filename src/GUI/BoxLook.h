@@ -1,5 +1,6 @@
 // The look of image list boxes from the user's look row, by the box's element kind.
 #pragma once
+#include <QColor>
 #include "GUI/ElementKinds.h"
 
 namespace platform {
@@ -22,6 +23,8 @@ void ApplyHeaderSettings(const platform::MemTable& look, TItemGraphicElementType
 void ApplyFooterSettings(const platform::MemTable& look, TItemGraphicElementType kind, TImageListBox* box);
 // Fixed styles: a section page and a box created for a section, popup or dialog.
 void StyleSectionTabPage(TSmoothTabPage* page);
+// The colour of a section page (and of its tab when selected).
+QColor SectionPageColour();
 void StyleDefaultPopupList(TImageListBox* box);
 
 } // namespace gui

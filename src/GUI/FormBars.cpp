@@ -146,6 +146,19 @@ void SetupFormGUI(QWidget* form)
     SetupFormGUI(form, host.pcMain, host.FormGUI, *host.LocalActionTable, host.FormBTN);
 }
 
+bool PrepareFormGUI(QWidget* form)
+{
+    // Away: said once, not through what fails after it.
+    if (!shell::UsersDatabaseAnswers())
+        return false;
+    try {
+        SetupFormGUI(form);
+    } catch (...) {
+        shell::ReportException(); // the window still works by its keys
+    }
+    return true;
+}
+
 void FillFormBar(const QWidget* form, TImageListBox* box, TItemGraphicElementType kind, MemTable& table, MemTable& look)
 {
     if (!box)

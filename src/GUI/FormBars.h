@@ -71,6 +71,10 @@ void SetupFormGUI(QWidget* form, QTabWidget* pages, TImageListBox* optionBar, pl
                   TImageListBox* footerBar);
 // The same with the window's own components; a window without LocalActionTable raises.
 void SetupFormGUI(QWidget* form);
+// SetupFormGUI for a window whose buttons are all on its bars: false, the user told why, when the
+// users database is away; the window is then not to be shown, it would have no buttons. Another
+// failure is shown and the window kept.
+bool PrepareFormGUI(QWidget* form);
 
 // Fills one bar: a button for every row with a positive tag whose ITEM_TYPE suits the kind, in the
 // table's order, then the look and the pictures.

@@ -752,6 +752,7 @@ void ShowGUISettingsEditor(int userKey, MemTable& items)
         const OverrideCursor wait;
         editor = std::make_unique<TQrGUISettingsForm>(items);
         try {
+            shell::CheckUsersDatabase();
             LoadLookRow(userKey, editor->local());
             shell::CopyFieldDefs(shell::IBDLOG()->Table(QStringLiteral("T_APP_IMAGE")), editor->GUImage());
             shell::LoadByKey(editor->GUImage(), QStringLiteral("APP_IMAGE"), QStringLiteral("ITEM_CAPTION"),
@@ -762,7 +763,9 @@ void ShowGUISettingsEditor(int userKey, MemTable& items)
                 SetDefaultPopupSettings(editor->cdsPopup(), shell::CurrentUserKey);
             FillMissingPopupSettings(editor->cdsPopup());
         } catch (...) {
+            // Without the user's settings (the users database away ...) there is nothing to edit.
             shell::ReportException();
+            return;
         }
     }
     platform::CentreOnWindow(*editor, Host().form);

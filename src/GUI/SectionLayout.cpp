@@ -1,10 +1,13 @@
 #include "GUI/SectionLayout.h"
 #include "GUI/BoxLook.h"
+#include "GUI/ButtonDispatch.h"
 #include "GUI/GUIHost.h"
 #include "GUI/HotKeys.h"
+#include "GUI/LookRow.h"
 #include "GUI/Log.h"
 #include "GUI/Sections.h"
 #include "GUI/UserPanel.h"
+#include "GUI/Visibility.h"
 #include "GUI/widgets/ExpanderPanel.h"
 #include "GUI/widgets/ImageListBox.h"
 #include "GUI/widgets/SmoothTabPager.h"
@@ -111,6 +114,22 @@ void buildDefaultSections(int userKey, MemTable& buttons, MemTable& items)
     }
 }
 
+// The section changed: the choice menus close, the ribbon comes out when it was collapsed and the
+// section's page takes the focus. A build changes the pages of the pager it keeps hidden: nothing then.
+void SectionTabChanged(TSmoothTabPager* pager)
+{
+    if (pager->isHidden())
+        return;
+    try {
+        CloseExpMenus();
+        ExpandAppMenuPanel();
+        if (TSmoothTabPage* page = pager->activePage(); page && page->isVisible())
+            page->setFocus();
+    } catch (...) {
+        platform::LogDropped(lcGUI, "section change not followed");
+    }
+}
+
 } // namespace
 
 TSmoothTabPager* CreateMainSectionPager(QWidget* panel)
@@ -123,8 +142,11 @@ TSmoothTabPager* CreateMainSectionPager(QWidget* panel)
     pager->setObjectName(QStringLiteral("ATabPager"));
     pager->setFixedHeight(200);
     pager->hide();
+    pager->setFill(ColorFromNumber(16445929));
+    pager->setTabSettings({1, 1, 1, 1, ColorFromNumber(15260877), SectionPageColour()});
     pager->setTabReorder(true);
     pager->tabBar()->setCursor(Qt::PointingHandCursor);
+    QObject::connect(pager, &TSmoothTabPager::currentChanged, pager, [pager] { SectionTabChanged(pager); });
     if (auto* expander = qobject_cast<TSmoothExpanderPanel*>(panel))
         expander->addContent(pager);
     else if (panel && panel->layout())

@@ -1,4 +1,5 @@
 #include "platform/AtomicFile.h"
+#include "platform/AppPaths.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QIODevice>
@@ -17,6 +18,11 @@
 #include <vector>
 
 namespace platform {
+
+struct MadeRecord {
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
 
 namespace {
 
@@ -118,6 +124,66 @@ std::set<FileId> heldOpen(const std::set<FileId>& files)
     return held;
 }
 
+// What the program made beside a target, until it is gone: one small file per temporary or work
+// folder in the user's settings folder, named by the file's device and inode and holding its path
+// and birth time. A file or folder of a leftover's name without its record is the user's, never
+// taken away.
+
+QByteArray recordOf(dev_t dev, ino_t ino)
+{
+    return QFile::encodeName(configDir()) + "/temporaries/" + QByteArray::number(quint64(dev), 16) + '-'
+           + QByteArray::number(quint64(ino), 16);
+}
+
+// Birth time of a file where the file system keeps it; 0 elsewhere.
+qint64 bornAt(const QByteArray& path)
+{
+    struct statx sx {};
+    if (::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &sx) != 0 || !(sx.stx_mask & STATX_BTIME))
+        return 0;
+    return qint64(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec;
+}
+
+QByteArray recordText(const QByteArray& path)
+{
+    return path + '\n' + QByteArray::number(bornAt(path));
+}
+
+// Notes a file or folder just made; an unwritable settings folder leaves it unnoted (it then stays
+// when a killed run leaves it).
+MadeRecord noteMade(const QByteArray& path)
+{
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0)
+        return {};
+    ::mkdir(QFile::encodeName(configDir() + QStringLiteral("/temporaries")).constData(), 0700);
+    const QByteArray record = recordOf(st.st_dev, st.st_ino);
+    const int fd = ::open(record.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return {};
+    const QByteArray text = recordText(path);
+    const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
+    ::close(fd);
+    if (!written) {
+        ::unlink(record.constData());
+        return {};
+    }
+    return {st.st_dev, st.st_ino};
+}
+
+void forgetMade(const MadeRecord& made)
+{
+    if (made.ino != 0)
+        ::unlink(recordOf(made.dev, made.ino).constData());
+}
+
+// Whether the program made this file or folder (and it is still the one it made).
+bool madeHere(const QByteArray& path, const struct stat& st)
+{
+    QFile record(QFile::decodeName(recordOf(st.st_dev, st.st_ino)));
+    return record.open(QIODevice::ReadOnly) && record.read(4096) == recordText(path);
+}
+
 // ".<base>.<8 hex digits>.tmp"
 bool isLeftoverName(const QByteArray& name, const QByteArray& base)
 {
@@ -139,6 +205,7 @@ struct Leftover {
     QByteArray path;
     bool folder = false;
     std::vector<std::pair<QByteArray, FileId>> files;
+    MadeRecord made;
 };
 
 // A file of this user's that this run did not make; fills its identity.
@@ -264,6 +331,7 @@ AtomicFile::AtomicFile(const QString& fileName, std::optional<QFileDevice::Permi
     }
     if (m_fd < 0)
         throw FileWriteError(fileName, systemReason(errno));
+    m_made = std::make_unique<MadeRecord>(noteMade(QFile::encodeName(m_tempName)));
     struct stat made {};
     if ((permissions || exists) && ::fstat(m_fd, &made) == 0 && (made.st_mode & 07777) != mode)
         ::fchmod(m_fd, mode);
@@ -285,6 +353,8 @@ AtomicFile::~AtomicFile()
         ::close(m_fd);
     if (!m_done && !m_tempName.isEmpty())
         ::unlink(QFile::encodeName(m_tempName).constData());
+    if (m_made)
+        forgetMade(*m_made);
 }
 
 QIODevice& AtomicFile::device()
@@ -415,10 +485,12 @@ void removeLeftovers(const QString& fileName)
             const QByteArray name(e->d_name);
             if (!isLeftoverName(name, base))
                 continue;
-            Leftover leftover{folder + '/' + name, false, {}};
+            Leftover leftover{folder + '/' + name, false, {}, {}};
             struct stat st {};
-            if (::lstat(leftover.path.constData(), &st) != 0 || st.st_uid != ::geteuid() || !olderThanRun(st))
+            if (::lstat(leftover.path.constData(), &st) != 0 || st.st_uid != ::geteuid() || !olderThanRun(st)
+                || !madeHere(leftover.path, st))
                 continue;
+            leftover.made = {st.st_dev, st.st_ino};
             if (S_ISDIR(st.st_mode)) {
                 leftover.folder = true;
                 if (!readLeftoverFolder(leftover))
@@ -449,6 +521,9 @@ void removeLeftovers(const QString& fileName)
             ::unlink(f.first.constData());
         if (l.folder)
             ::rmdir(l.path.constData());
+        struct stat gone {};
+        if (::lstat(l.path.constData(), &gone) != 0)
+            forgetMade(l.made);
     }
 }
 
@@ -460,8 +535,11 @@ WorkFolder::WorkFolder(const QString& target) : m_target(target)
     m_permissions = permissionsOf(::stat(name.constData(), &old) == 0 ? (old.st_mode & 0777) : newFileMode());
     for (int attempt = 0; attempt < 100; ++attempt) {
         m_path = uniqueSiblingName(target);
-        if (::mkdir(QFile::encodeName(m_path).constData(), 0700) == 0)
+        const QByteArray path = QFile::encodeName(m_path);
+        if (::mkdir(path.constData(), 0700) == 0) {
+            m_made = std::make_unique<MadeRecord>(noteMade(path));
             return;
+        }
         if (errno != EEXIST)
             break;
     }
@@ -482,6 +560,9 @@ WorkFolder::~WorkFolder()
         ::closedir(dir);
     }
     ::rmdir(folder.constData());
+    struct stat gone {};
+    if (m_made && ::lstat(folder.constData(), &gone) != 0)
+        forgetMade(*m_made);
 }
 
 QString WorkFolder::file(const QString& name) const

@@ -35,6 +35,8 @@ private:
     QString m_reason;
 };
 
+struct MadeRecord;
+
 class AtomicFile {
 public:
     // Creates the temporary beside fileName; throws FileWriteError when it cannot be created
@@ -77,6 +79,7 @@ private:
     std::unique_ptr<Device> m_device;
     QString m_failure;
     bool m_done = false;
+    std::unique_ptr<MadeRecord> m_made;
 };
 
 // The whole content at once; throws FileWriteError.
@@ -86,9 +89,10 @@ void writeFileAtomically(const QString& fileName, const QByteArray& bytes,
 // A name beside fileName that no file has now: "<folder>/.<name>.<random>.tmp".
 QString uniqueSiblingName(const QString& fileName);
 
-// Removes what killed runs left beside fileName: files and work folders of the names the program
-// makes there (".<name>.<8 hex digits>.tmp"), owned by this user, last changed before this run
-// began and held open by no process. Anything else is left alone.
+// Removes what killed runs left beside fileName: files and work folders the program made there
+// (".<name>.<8 hex digits>.tmp", recorded in the settings folder when made), owned by this user,
+// last changed before this run began and held open by no process. Anything else, a file or folder
+// of the user's with such a name included, is left alone.
 void removeLeftovers(const QString& fileName);
 
 // A folder of the program's own beside a target (".<name>.<random>.tmp", mode 0700), for files
@@ -117,6 +121,7 @@ private:
     QString m_target;
     QString m_path;
     QFileDevice::Permissions m_permissions;
+    std::unique_ptr<MadeRecord> m_made;
 };
 
 // Puts a finished file (in a work folder) in the target's place, replacing it: the file gets the

@@ -1,4 +1,5 @@
 #include "platform/Firebird.h"
+#include "platform/DriverText.h"
 #include "platform/FirebirdAttach.h"
 #include "platform/Settings.h"
 #include <QFileInfo>
@@ -13,6 +14,12 @@ namespace platform {
 FbError::FbError(const QString& message, const QString& serverMessage, int code)
     : std::runtime_error(message.toStdString()), m_serverMessage(serverMessage), m_code(code)
 {
+}
+
+QString FbError::shortServerMessage() const
+{
+    // Qt's driver joins the client's lines with " - ".
+    return FirstDiagnostic(m_serverMessage.section(QStringLiteral(" - "), 0, 0));
 }
 
 FbError FbError::fromSqlError(const QSqlError& error, const QString& context)
@@ -46,6 +53,8 @@ QSqlDatabase Firebird::open(const QString& connectionName, const FbConnectParams
     db.setUserName(params.user);
     db.setPassword(params.password.isEmpty() && params.settingPassword ? sysdbaPassword() : params.password);
     db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+    if (params.readCommittedNoWait)
+        UseReadCommittedNoWait(name);
     std::optional<NoDbTriggers> noTriggers;
     if (params.noDbTriggers)
         noTriggers.emplace();

@@ -16,6 +16,8 @@ public:
     FbError(const QString& message, const QString& serverMessage, int code);
     QString message() const { return QString::fromStdString(what()); }
     QString serverMessage() const { return m_serverMessage; }
+    // The server's first diagnostic, short (FirstDiagnostic), as a message box shows it.
+    QString shortServerMessage() const;
     int code() const { return m_code; }
 
     // From a failed query or connection; context names what was being done.
@@ -42,6 +44,9 @@ struct FbConnectParams {
     // Attached without running the database's own triggers (a file from elsewhere: an offline
     // package); needs the rights a local file gives. The open fails when it cannot be done so.
     bool noDbTriggers = false;
+    // The transactions Qt starts on it read committed (rec_version) and nowait: a database that
+    // several workstations write at the same time.
+    bool readCommittedNoWait = false;
 };
 
 class Firebird {

@@ -1,10 +1,15 @@
-// Attaching a Firebird database without running its own database triggers (ON CONNECT and the
-// like), for files that come from elsewhere. Qt's Firebird driver has no option for it, so the
-// program carries its own isc_attach_database (exported from every executable, see CMakeLists.txt)
-// that the driver binds to: it passes each attach on to the client library, adding the
-// no-triggers item while a NoDbTriggers guard lives on the calling thread. An attach to a server
-// offers only the current login methods (never the old password hash) and gives the program's name.
+// The program's own entry points of the Firebird client that Qt's Firebird driver binds to (they
+// are exported from every executable, see CMakeLists.txt) and that pass each call on to the client
+// library:
+// - isc_attach_database adds the no-triggers item while a NoDbTriggers guard lives on the calling
+//   thread, for files that come from elsewhere (Qt's driver has no option for it); an attach to a
+//   server offers only the current login methods (never the old password hash) and gives the
+//   program's name;
+// - isc_start_transaction gives the transactions the driver starts with the client's defaults
+//   (concurrency, wait) on a database named with UseReadCommittedNoWait the parameters
+//   read_committed, rec_version and nowait (Qt's driver has no option for them either).
 #pragma once
+#include <QString>
 
 namespace platform {
 
@@ -19,5 +24,10 @@ public:
     // was made (false when the driver reached the client library some other way).
     bool applied() const;
 };
+
+// Every later attach of the database of that name (as the driver passes it) starts its default
+// transactions read committed, reading the newest committed version of a row, and without waiting:
+// a write that meets another connection's uncommitted change fails at once.
+void UseReadCommittedNoWait(const QString& databaseName);
 
 } // namespace platform

@@ -104,6 +104,7 @@ private:
 
 class TatMetaSQL {
 public:
+    QString With; // a WITH clause before the SELECT, as written; empty when none
     bool Distinct = false;
     QList<TSQLTable> Tables;
     QList<TSQLField> Fields;
@@ -125,10 +126,13 @@ public:
     // Each table name (as NameKey has it) with the index of the last table of that name, the one
     // the written SQL takes for it.
     QHash<QString, qsizetype> TableIndex() const;
-    // Reads a SELECT statement; throws EQuerySyntaxError for text it cannot read.
+    // Reads a SELECT statement, a WITH clause before it kept as written; throws EQuerySyntaxError
+    // for text it cannot read.
     static TatMetaSQL FromSQL(const QString& text);
     // The tables the query reads (sub-selects included), each once, as the database names them.
     QStringList TablesRead() const;
+    // The names the WITH clause defines, as written.
+    QStringList WithNames() const;
 
     // The meta-SQL text of the query, and back; LoadFromText throws EMetaSQLError.
     QString SaveToText() const;
@@ -167,10 +171,13 @@ public:
     void SyncParams();
 };
 
-// The tables a SELECT statement reads (sub-selects and every part of a union included),
-// each once, as the database names them. Throws EQuerySyntaxError.
+// The tables a SELECT statement reads (sub-selects, every part of a union and the queries of a WITH
+// clause included, the names the clause defines left out), each once, as the database names them.
+// Throws EQuerySyntaxError.
 QStringList TablesOfSQL(const QString& text);
 // The same tables as the statement writes them (quotes kept), each once.
 QStringList WrittenTablesOfSQL(const QString& text);
+// Whether the text is a WITH clause (as TatMetaSQL::With holds it) and nothing more.
+bool IsWithClause(const QString& text);
 
 } // namespace query

@@ -99,6 +99,7 @@ QList<TSQLCondition> ReadConditions(const TProps& props, const char* name)
 
 void ReadQuery(const TProps& p, TatMetaSQL& m)
 {
+    m.With = Text(p, "With");
     m.Distinct = Flag(p, "Distinct");
     for (const TProps& item : Items(p, "Tables")) {
         TSQLTable t;
@@ -167,6 +168,7 @@ QString TatMetaSQL::SaveToText() const
     w.EndItems();
 
     w.BeginObject(QStringLiteral("MetaSql1"), QStringLiteral("TatMetaSQL"));
+    OptString(w, "With", With);
     if (Distinct)
         w.Ident(QStringLiteral("Distinct"), QStringLiteral("True"));
     if (!Tables.isEmpty()) {
@@ -276,6 +278,9 @@ TatMetaSQL TatMetaSQL::LoadFromText(const QString& text)
     if (!query)
         Fail(QStringLiteral("brak obiektu MetaSql1"));
     ReadQuery(query->props, m);
+    // A WITH clause from a file is taken only when it reads as one, and as nothing more.
+    if (!m.With.isEmpty() && !IsWithClause(m.With))
+        Fail(QStringLiteral("błędna klauzula WITH"));
     m.SyncParams();
     return m;
 }

@@ -143,6 +143,110 @@ void ForEachItem(TgaListOfSQLTokenLists* list, F&& f)
             f(item);
 }
 
+bool IsStatementWord(const QString& word);
+
+// A leading WITH clause: what it covers of the text and what it defines.
+struct TWithClause {
+    qsizetype End = 0; // where the main SELECT begins; 0 without a WITH clause
+    QString Text;      // from WITH to the bracket that closes the last definition, as written
+    QStringList Names; // the names it defines
+    std::vector<std::pair<qsizetype, qsizetype>> Bodies; // each definition's query, inside its brackets
+};
+
+// Reads "WITH [RECURSIVE] name [(columns)] AS (query) [, ...]" before the main SELECT.
+TWithClause ReadWith(const QString& text, const std::vector<TSQLTok>& tokens)
+{
+    TWithClause with;
+    std::vector<std::size_t> sig;
+    for (std::size_t i = 0; i < tokens.size(); ++i)
+        if (!tokens[i].IsBlank())
+            sig.push_back(i);
+    const auto tok = [&](std::size_t k) -> const TSQLTok* { return k < sig.size() ? &tokens[sig[k]] : nullptr; };
+    const auto isWord = [&](std::size_t k, const char* word) {
+        const TSQLTok* t = tok(k);
+        return t && t->Kind == stSymbol && TokString(text, *t).compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    };
+    const auto at = [&](std::size_t k) { return tok(k) ? tok(k)->Start : text.size(); };
+    if (!isWord(0, "WITH"))
+        return with;
+    std::size_t k = 1;
+    if (isWord(k, "RECURSIVE"))
+        ++k;
+    // The bracket closing the one opened at token k.
+    const auto closing = [&](std::size_t open) {
+        int depth = 0;
+        for (std::size_t j = open; j < sig.size(); ++j) {
+            if (tok(j)->Kind == stLParen)
+                ++depth;
+            else if (tok(j)->Kind == stRParen && --depth == 0)
+                return j;
+        }
+        FailAt(text, text.size(), QStringLiteral("zapytanie urywa się przed końcem"));
+    };
+    for (;;) {
+        const TSQLTok* name = tok(k);
+        if (!name || (name->Kind != stSymbol && name->Kind != stQuotedSymbol)
+            || IsStatementWord(TokString(text, *name)))
+            FailAt(text, at(k), QStringLiteral("klauzula WITH: brak nazwy zapytania"));
+        with.Names << TokString(text, *name);
+        ++k;
+        if (tok(k) && tok(k)->Kind == stLParen)
+            k = closing(k) + 1; // the column names
+        if (!isWord(k, "AS"))
+            FailAt(text, at(k), QStringLiteral("klauzula WITH: brak słowa AS"));
+        ++k;
+        if (!tok(k) || tok(k)->Kind != stLParen)
+            FailAt(text, at(k), QStringLiteral("klauzula WITH: zapytanie musi stać w nawiasach"));
+        const std::size_t close = closing(k);
+        with.Bodies.push_back({tok(k)->End, tok(close)->Start});
+        with.Text = text.left(tok(close)->End).trimmed();
+        k = close + 1;
+        if (tok(k) && tok(k)->Kind == stComma) {
+            ++k;
+            continue;
+        }
+        break;
+    }
+    if (!isWord(k, "SELECT"))
+        FailAt(text, at(k), QStringLiteral("po klauzuli WITH musi stać zapytanie SELECT"));
+    with.End = tok(k)->Start;
+    return with;
+}
+
+// The text with everything outside [from, to) blanked, lines kept: places in it stay those of the
+// whole text.
+QString Blanked(const QString& text, qsizetype from, qsizetype to)
+{
+    QString out = text;
+    for (qsizetype i = 0; i < out.size(); ++i)
+        if ((i < from || i >= to) && out.at(i) != u'\n')
+            out[i] = u' ';
+    return out;
+}
+
+// A WITH clause alone, as a statement to read it in.
+QString WithProbe(const QString& with)
+{
+    return with + QStringLiteral("\nSELECT * FROM t");
+}
+
+// Each definition of a WITH clause reads as a query (UNION allowed); calls f with its statement.
+template <class F>
+void ForEachWithBody(const QString& text, const TWithClause& with, F&& f)
+{
+    for (const auto& [from, to] : with.Bodies) {
+        const QString body = Blanked(text, from, to);
+        const std::vector<TSQLTok> tokens = ScanSQL(body);
+        TQueryParser parser;
+        TgaSelectSQLStatement* stm = ParseSelect(parser, body, tokens, true);
+        bool tables = false;
+        ForEachItem<TgaSQLTable>(stm->StatementTables(), [&](TgaSQLTable*) { tables = true; });
+        if (const qsizetype at = TopLevelWord(body, tokens, "FROM"); at >= 0 && !tables)
+            FailAt(text, at, QStringLiteral("klauzula FROM nie wymienia żadnej tabeli"));
+        f(stm);
+    }
+}
+
 // The significant tokens of a text.
 struct TWords {
     QString text;
@@ -430,10 +534,17 @@ TatMetaSQL TatMetaSQL::FromSQL(const QString& text)
     for (qsizetype i = 0; i < text.size(); ++i)
         if (text.at(i).unicode() < 0x20 && !QStringView(u"\t\n\r\f").contains(text.at(i)))
             FailAt(text, i, QStringLiteral("niedozwolony znak w tekście zapytania"));
-    const std::vector<TSQLTok> tokens = ScanSQL(text);
+    const std::vector<TSQLTok> all = ScanSQL(text);
+    // A WITH clause stays as written; the builder works on the SELECT after it.
+    const TWithClause with = ReadWith(text, all);
+    ForEachWithBody(text, with, [](TgaSelectSQLStatement*) {});
+    // Places in the blanked text are those of the whole: the checks below read both alike.
+    const QString main = with.End ? Blanked(text, with.End, text.size()) : text;
+    const std::vector<TSQLTok> tokens = with.End ? ScanSQL(main) : all;
     TQueryParser parser;
-    TgaSelectSQLStatement* stm = ParseSelect(parser, text, tokens, false);
+    TgaSelectSQLStatement* stm = ParseSelect(parser, main, tokens, false);
     TatMetaSQL m;
+    m.With = with.Text;
     m.Distinct = stm->SelectType() == sstSelectDistinct;
     ForEachItem<TgaSQLTable>(stm->StatementTables(), [&](TgaSQLTable* t) { m.Tables.append(ReadTable(t)); });
     if (m.Tables.isEmpty())
@@ -558,21 +669,42 @@ TatMetaSQL TatMetaSQL::FromSQL(const QString& text)
 
 QStringList WrittenTablesOfSQL(const QString& text)
 {
-    const std::vector<TSQLTok> tokens = ScanSQL(text);
-    TQueryParser parser;
-    TgaSelectSQLStatement* stm = ParseSelect(parser, text, tokens, true);
+    const std::vector<TSQLTok> all = ScanSQL(text);
+    const TWithClause with = ReadWith(text, all);
+    QSet<QString> defined;
+    for (const QString& name : with.Names)
+        defined.insert(NameKey(name));
     QStringList names;
     QSet<QString> seen;
-    ForEachItem<TgaSQLTable>(stm->AllTables(), [&](TgaSQLTable* t) {
-        if (!t->NamedTable())
-            return;
-        const QString name = TableName(t);
-        if (seen.contains(NameKey(name)))
-            return;
-        seen.insert(NameKey(name));
-        names << name;
-    });
+    // The queries of a WITH clause first; the names it defines are no tables of the database.
+    const auto collect = [&](TgaSelectSQLStatement* stm) {
+        ForEachItem<TgaSQLTable>(stm->AllTables(), [&](TgaSQLTable* t) {
+            if (!t->NamedTable())
+                return;
+            const QString name = TableName(t);
+            if (seen.contains(NameKey(name)) || defined.contains(NameKey(name)))
+                return;
+            seen.insert(NameKey(name));
+            names << name;
+        });
+    };
+    ForEachWithBody(text, with, collect);
+    const QString main = with.End ? Blanked(text, with.End, text.size()) : text;
+    TQueryParser parser;
+    collect(ParseSelect(parser, main, with.End ? ScanSQL(main) : all, true));
     return names;
+}
+
+bool IsWithClause(const QString& text)
+{
+    try {
+        const QString probe = WithProbe(text);
+        const TWithClause with = ReadWith(probe, ScanSQL(probe));
+        ForEachWithBody(probe, with, [](TgaSelectSQLStatement*) {});
+        return with.End > 0 && with.Text == text.trimmed();
+    } catch (const EQuerySyntaxError&) {
+        return false;
+    }
 }
 
 QStringList TablesOfSQL(const QString& text)
@@ -581,6 +713,18 @@ QStringList TablesOfSQL(const QString& text)
     for (QString& name : names)
         name = PlainName(name);
     return names;
+}
+
+QStringList TatMetaSQL::WithNames() const
+{
+    if (With.isEmpty())
+        return {};
+    const QString probe = WithProbe(With);
+    try {
+        return ReadWith(probe, ScanSQL(probe)).Names;
+    } catch (const EQuerySyntaxError&) {
+        return {};
+    }
 }
 
 QStringList TatMetaSQL::TablesRead() const

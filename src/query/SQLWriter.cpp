@@ -203,7 +203,7 @@ QString TatMetaSQL::SQL() const
     }
     if (!orders.isEmpty())
         out += QStringLiteral("\nORDER BY ") + orders.join(QStringLiteral(", "));
-    return out;
+    return With.isEmpty() ? out : With + u'\n' + out;
 }
 
 } // namespace query

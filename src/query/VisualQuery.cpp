@@ -161,7 +161,11 @@ void TatVisualQuery::FillTableList()
 QList<QPair<QString, QString>> TatVisualQuery::FieldsOf(const TSQLTable& table)
 {
     QList<QPair<QString, QString>> fields;
-    if (FDatabase && !table.Name.isEmpty()) {
+    // A name the WITH clause defines is no table of the database: its fields are those the query names.
+    bool defined = false;
+    for (const QString& name : FMeta.WithNames())
+        defined = defined || SameName(name, table.Name);
+    if (FDatabase && !table.Name.isEmpty() && !defined) {
         try {
             for (const QString& f : FDatabase->FieldNames(PlainName(table.Name)))
                 fields.append({f, FDatabase->SQLFieldName(f)});

@@ -154,14 +154,10 @@ void acSaveExecute()
     TfrmRaportDesigner* designer = ActiveReportDesigner();
     if (!designer)
         return;
-    const auto refuse = [](const QString& text) {
-        shell::ShowMessageDialog(QStringLiteral("TOLVIDAR RAPORT"), text, QStringLiteral("I"), 1);
-    };
-    // The same rights as the ribbon's save commands: asked before anything is written.
-    if (!shell::UserMayCreateReport(shell::CurrentUserKey)) {
-        refuse(QStringLiteral(" Nie masz praw do zapisu plików (*.rap) szablonów raportów !  "));
+    // The same rights as the ribbon's save commands: a report's asked before anything is written,
+    // another kind's when its name is chosen.
+    if (!shell::MaySave(shell::SaveKind::Report))
         return;
-    }
     // A template or a form is saved under its own type and right.
     const QString fileName = platform::getSaveFileName(
         shell::frmMain(), QString(), QString(),
@@ -169,15 +165,9 @@ void acSaveExecute()
             "PELWARTH - raport|*.rap|PELWARTH szablon raport (*.szb)|*.szb|PELWARTH formatka (*.frm)|*.frm"));
     if (fileName.isEmpty())
         return;
-    const QString ext = QFileInfo(fileName).suffix().toLower();
-    if (ext == QLatin1String("szb") && !shell::UserMayCreateTemplate(shell::CurrentUserKey)) {
-        refuse(QStringLiteral(" Nie masz praw do zapisu plików (*.szb) szablonów wydruków !  "));
+    if (const shell::SaveKind kind = shell::SaveKindOf(fileName);
+        kind != shell::SaveKind::Report && !shell::MaySave(kind))
         return;
-    }
-    if (ext == QLatin1String("frm") && !shell::UserMayCreateForm(shell::CurrentUserKey)) {
-        refuse(QStringLiteral(" Nie masz praw do zapisu plików (*.frm) szablonów formatek !  "));
-        return;
-    }
     repaintMain();
     const OverrideCursor cursor;
     if (designer->QuickRepExt()->SaveQR(fileName))

@@ -250,10 +250,18 @@ QStringList MissingOwnTables(QSqlDatabase db)
     return missing;
 }
 
+platform::FbConnectParams UsersConnectParams(const QString& databaseName)
+{
+    platform::FbConnectParams params(databaseName);
+    // Shared by the workstations: a write that meets another's waits for nothing.
+    params.readCommittedNoWait = true;
+    return params;
+}
+
 void TIBDLOG::Open(const QString& databaseName, int startMode)
 {
     m_startMode = startMode;
-    const QSqlDatabase db = platform::Firebird::open(kUsersConnection, platform::FbConnectParams(databaseName));
+    const QSqlDatabase db = platform::Firebird::open(kUsersConnection, UsersConnectParams(databaseName));
     for (auto& [name, table] : m_tables)
         table.Database = db;
     IBDBTolvidarAAfterConnect();

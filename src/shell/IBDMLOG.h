@@ -1,6 +1,7 @@
 // The users-database data module: the connection, the table components and the schema
 // of the program's own tables.
 #pragma once
+#include "platform/Firebird.h"
 #include "shell/QrSlave.h"
 #include <QObject>
 #include <QSqlDatabase>
@@ -26,6 +27,10 @@ struct OwnTable {
 const std::vector<OwnTable>& OwnTables();
 // The own tables the users database lacks, in that order; throws on a server error.
 QStringList MissingOwnTables(QSqlDatabase db = UsersDatabase());
+
+// How a workstation connects to the users database: its transactions read committed (rec_version)
+// and nowait.
+platform::FbConnectParams UsersConnectParams(const QString& databaseName);
 
 class TIBDLOG : public QObject {
     Q_OBJECT

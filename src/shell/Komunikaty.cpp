@@ -2,6 +2,9 @@
 #include "platform/Dialogs.h"
 #include "shell/ModalResult.h"
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -25,6 +28,9 @@ void destroyForm()
     delete theForm().data();
 }
 
+constexpr int kWidth = 378;
+constexpr int kHeight = 137;
+constexpr int kTextHeight = 84;
 constexpr int kButtonTop = 100;
 constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 28;
@@ -43,7 +49,7 @@ TKomunikat_form::TKomunikat_form(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Komunikat_form"));
     setWindowTitle(QStringLiteral("TOLVIDAR RAPORT"));
-    setFixedSize(378, 137);
+    setFixedSize(kWidth, kHeight);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
 
     const std::array<QStyle::StandardPixmap, 4> icons = {QStyle::SP_MessageBoxCritical, QStyle::SP_MessageBoxQuestion,
@@ -59,11 +65,11 @@ TKomunikat_form::TKomunikat_form(QWidget* parent) : QDialog(parent)
     }
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(72, 8, 296, 84);
+    Label1->setGeometry(72, 8, 296, kTextHeight);
     Label1->hide();
     memtxt = new QPlainTextEdit(this);
     memtxt->setObjectName(QStringLiteral("memtxt"));
-    memtxt->setGeometry(72, 8, 296, 84);
+    memtxt->setGeometry(72, 8, 296, kTextHeight);
     memtxt->setReadOnly(true);
     memtxt->setFrameShape(QFrame::NoFrame);
     memtxt->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -104,7 +110,6 @@ void TKomunikat_form::prepare(const QString& text, const QString& kind, int butt
     QTextBlockFormat centred;
     centred.setAlignment(Qt::AlignHCenter);
     cursor.mergeBlockFormat(centred);
-    FitScrollBar();
 
     const QString k = kind.toUpper();
     if (k == QLatin1String("L"))
@@ -116,24 +121,32 @@ void TKomunikat_form::prepare(const QString& text, const QString& kind, int butt
     else if (k == QLatin1String("I"))
         m_images[3]->show();
 
+    // The box grows to show a longer text whole, up to half the screen; a text longer still scrolls.
+    const int extra = ExtraHeightFor(text);
+    setFixedSize(kWidth, kHeight + extra);
+    Label1->setGeometry(72, 8, 296, kTextHeight + extra);
+    memtxt->setGeometry(72, 8, 296, kTextHeight + extra);
+    FitScrollBar();
+    const int buttonTop = kButtonTop + extra;
+
     switch (buttons) {
     case 1:
         SpeedButton3->setText(QStringLiteral("&Wyjście"));
-        SpeedButton3->move(278, kButtonTop);
+        SpeedButton3->move(278, buttonTop);
         SpeedButton3->show();
         break;
     case 2:
-        SpeedButton1->move(106, kButtonTop);
-        SpeedButton2->move(192, kButtonTop);
+        SpeedButton1->move(106, buttonTop);
+        SpeedButton2->move(192, buttonTop);
         SpeedButton3->setText(QStringLiteral("&Anuluj"));
-        SpeedButton3->move(278, kButtonTop);
+        SpeedButton3->move(278, buttonTop);
         SpeedButton1->show();
         SpeedButton2->show();
         SpeedButton3->show();
         break;
     case 6:
-        SpeedButton1->move(206, kButtonTop);
-        SpeedButton2->move(292, kButtonTop);
+        SpeedButton1->move(206, buttonTop);
+        SpeedButton2->move(292, buttonTop);
         SpeedButton1->show();
         SpeedButton2->show();
         break;
@@ -157,6 +170,17 @@ void TKomunikat_form::FitScrollBar()
 bool TKomunikat_form::scrollBarShown() const
 {
     return memtxt->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && memtxt->verticalScrollBar()->isVisible();
+}
+
+int TKomunikat_form::ExtraHeightFor(const QString& text) const
+{
+    const QFontMetrics metrics(memtxt->font());
+    const int margins = 2 * int(memtxt->document()->documentMargin()) + 2 * memtxt->frameWidth();
+    const QRect needed = metrics.boundingRect(QRect(0, 0, 296 - margins - 4, 100000),
+                                              Qt::TextWordWrap | Qt::AlignHCenter, text);
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int most = screen ? screen->availableGeometry().height() / 2 - kHeight : 300;
+    return std::clamp(needed.height() + margins + metrics.lineSpacing() / 2 - kTextHeight, 0, std::max(0, most));
 }
 
 int TKomunikat_form::visibleImage() const

@@ -42,6 +42,8 @@ protected:
 
 private:
     explicit TKomunikat_form(QWidget* parent = nullptr);
+    // How much taller than its fixed size the box is for the whole text to show.
+    int ExtraHeightFor(const QString& text) const;
     void SpeedButton1Click();
     void SpeedButton2Click();
     void SpeedButton3Click();

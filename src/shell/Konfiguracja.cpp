@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -18,7 +17,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTreeView>
+#include <QStyle>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace shell {
@@ -233,16 +233,19 @@ TfrmStartDir::TfrmStartDir(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmStartDir"));
     setWindowTitle(QStringLiteral("LOKALIZACJA DOMYŚLNA RAPORTÓW"));
     auto* layout = new QVBoxLayout(this);
-    m_model = new QFileSystemModel(this);
-    m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    m_model->setRootPath(QDir::rootPath());
-    ShellTreeView1 = new QTreeView(this);
+    ShellTreeView1 = new QTreeWidget(this);
     ShellTreeView1->setObjectName(QStringLiteral("ShellTreeView1"));
-    ShellTreeView1->setModel(m_model);
     ShellTreeView1->setHeaderHidden(true);
-    for (int column = 1; column < m_model->columnCount(); ++column)
-        ShellTreeView1->hideColumn(column);
+    ShellTreeView1->setColumnCount(1);
     layout->addWidget(ShellTreeView1, 1);
+    // The tree starts at the user's desktop and home folder; the rest of the computer below them.
+    const QString home = QDir::homePath();
+    const QString desktop = platform::DesktopFolderPath(platform::DesktopFolder::Desktop);
+    if (QFileInfo(desktop).isDir() && QDir(desktop) != QDir(home))
+        AddFolder(nullptr, QStringLiteral("Pulpit"), desktop);
+    AddFolder(nullptr, QStringLiteral("Katalog domowy (%1)").arg(QFileInfo(home).fileName()), home);
+    AddFolder(nullptr, QStringLiteral("Komputer"), QDir::rootPath());
+    connect(ShellTreeView1, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { ReadFolder(item); });
     // The selected folder's path; a path typed here is the folder chosen.
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
@@ -255,11 +258,10 @@ TfrmStartDir::TfrmStartDir(QWidget* parent) : QDialog(parent)
     buttons->addWidget(SpeedButton2);
     buttons->addWidget(sbClose);
     layout->addLayout(buttons);
-    connect(ShellTreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& index) {
-                if (!m_typing)
-                    Edit1->setText(QDir::toNativeSeparators(m_model->filePath(index)));
-            });
+    connect(ShellTreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (!m_typing)
+            Edit1->setText(QDir::toNativeSeparators(item ? item->data(0, Qt::UserRole).toString() : QString()));
+    });
     // A folder typed that exists is shown in the tree.
     connect(Edit1, &QLineEdit::textEdited, this, [this](const QString& text) {
         const QString path = TypedFolder(text);
@@ -269,32 +271,77 @@ TfrmStartDir::TfrmStartDir(QWidget* parent) : QDialog(parent)
         SelectFolder(path);
         m_typing = false;
     });
-    // the tree reads its folders in the background: the selected one is brought into view once read
-    connect(m_model, &QFileSystemModel::directoryLoaded, this,
-            [this] { ShellTreeView1->scrollTo(ShellTreeView1->currentIndex(), QAbstractItemView::PositionAtCenter); });
     connect(SpeedButton2, &QPushButton::clicked, this, &TfrmStartDir::SpeedButton2Click);
     connect(sbClose, &QPushButton::clicked, this, &QDialog::reject);
     resize(400, 460);
     SelectFolder(StoredReportsStartDir());
-    if (!ShellTreeView1->currentIndex().isValid())
-        SelectFolder(QDir::homePath()); // nothing stored yet: the tree opens at the home folder
+    if (!ShellTreeView1->currentItem())
+        SelectFolder(home); // nothing stored yet: the tree opens at the home folder
+}
+
+QTreeWidgetItem* TfrmStartDir::AddFolder(QTreeWidgetItem* parent, const QString& caption, const QString& path)
+{
+    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(ShellTreeView1);
+    item->setText(0, caption);
+    item->setData(0, Qt::UserRole, QDir::cleanPath(path));
+    item->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
+    item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    return item;
+}
+
+void TfrmStartDir::ReadFolder(QTreeWidgetItem* item)
+{
+    if (!item || item->data(0, Qt::UserRole + 1).toBool())
+        return;
+    item->setData(0, Qt::UserRole + 1, true);
+    const QDir folder(item->data(0, Qt::UserRole).toString());
+    const QStringList names = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot,
+                                               QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+    for (const QString& name : names)
+        AddFolder(item, name, folder.filePath(name));
+    if (names.isEmpty())
+        item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
 }
 
 QString TfrmStartDir::SelectedFolder() const
 {
-    const QModelIndex index = ShellTreeView1->currentIndex();
-    return index.isValid() ? m_model->filePath(index) : QString();
+    const QTreeWidgetItem* item = ShellTreeView1->currentItem();
+    return item ? item->data(0, Qt::UserRole).toString() : QString();
 }
 
 void TfrmStartDir::SelectFolder(const QString& path)
 {
     if (path.isEmpty() || !QFileInfo(path).isDir())
         return; // a folder that is gone is ignored
-    const QModelIndex index = m_model->index(QDir::cleanPath(path));
-    if (!index.isValid())
+    const QString wanted = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    // From the top item nearest to the folder (the desktop or home folder before the computer).
+    QTreeWidgetItem* item = nullptr;
+    QString at;
+    for (int i = 0; i < ShellTreeView1->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* top = ShellTreeView1->topLevelItem(i);
+        const QString root = QDir::cleanPath(top->data(0, Qt::UserRole).toString());
+        const bool inside = wanted == root || wanted.startsWith(root.endsWith(u'/') ? root : root + u'/');
+        if (inside && root.size() > at.size()) {
+            item = top;
+            at = root;
+        }
+    }
+    if (!item)
         return;
-    ShellTreeView1->setCurrentIndex(index);
-    ShellTreeView1->scrollTo(index);
+    const QStringList parts = wanted.mid(at.size()).split(u'/', Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        ReadFolder(item);
+        QTreeWidgetItem* next = nullptr;
+        for (int i = 0; i < item->childCount() && !next; ++i)
+            if (QFileInfo(item->child(i)->data(0, Qt::UserRole).toString()).fileName() == part)
+                next = item->child(i);
+        if (!next)
+            return; // hidden or unreadable on the way: left as it was
+        item->setExpanded(true);
+        item = next;
+    }
+    ShellTreeView1->setCurrentItem(item);
+    ShellTreeView1->scrollToItem(item, QAbstractItemView::PositionAtCenter);
 }
 
 QString TfrmStartDir::TypedFolder(const QString& text)

@@ -7,11 +7,11 @@
 #include <QPointer>
 
 class QCheckBox;
-class QFileSystemModel;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QTreeView;
 
 namespace shell {
 
@@ -66,7 +66,9 @@ class TfrmStartDir : public QDialog {
 public:
     explicit TfrmStartDir(QWidget* parent = nullptr);
 
-    QTreeView* ShellTreeView1 = nullptr;
+    // Folders only: the desktop, the home folder and the whole computer at the top, each read as it
+    // is opened.
+    QTreeWidget* ShellTreeView1 = nullptr;
     QLineEdit* Edit1 = nullptr;
     QPushButton* SpeedButton2 = nullptr; // "&Zatwierdź"
     QPushButton* sbClose = nullptr;      // "&Porzuć"
@@ -81,8 +83,10 @@ public:
     static QString TypedFolder(const QString& text);
 
 private:
-    QFileSystemModel* m_model = nullptr;
     bool m_typing = false;
+    QTreeWidgetItem* AddFolder(QTreeWidgetItem* parent, const QString& caption, const QString& path);
+    // Lists an item's subfolders the first time it is opened.
+    void ReadFolder(QTreeWidgetItem* item);
 };
 
 // The windows of the settings commands, modal, held in their globals while shown.

@@ -3,11 +3,14 @@
 #include "platform/Firebird.h"
 #include "shell/AppImage.h"
 #include "shell/Globals.h"
+#include "platform/Log.h"
 #include "shell/Komunikaty.h"
+#include "shell/Log.h"
 #include "shell/ModalResult.h"
 #include "shell/QrSlave.h"
 #include "shell/StartMode.h"
 #include <QApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +19,8 @@
 #include <QSqlQuery>
 #include <QToolButton>
 #include <algorithm>
+#include <map>
+#include <string>
 
 namespace shell {
 
@@ -50,24 +55,51 @@ bool readSaveRight(const char* column, int userKey)
     return q.next() && !q.value(0).isNull() && q.value(0).toInt() == 1;
 }
 
-// While the users database's server is away the right cannot be read: the user is asked to wait
-// for it (each Yes tries again); No gives up without a word (EAbort), the report left as it is.
+const char* const kRightColumns[] = {"DOSTEP_TOLVIDAR_BI_RAP", "DOSTEP_TOLVIDAR_BI_SZB", "DOSTEP_TOLVIDAR_BI_FRM"};
+
+// The rights as the users database last gave them, by user key and column: what stands while its
+// server is away.
+std::map<std::pair<int, std::string>, bool>& KnownRights()
+{
+    static std::map<std::pair<int, std::string>, bool> known;
+    return known;
+}
+
+// Read from the users database; while its server is away the right read last (at the login at the
+// latest) stands. Without one the user is told and nothing is saved (EAbort).
 bool saveRight(const char* column, int userKey)
 {
-    for (;;) {
+    const std::pair<int, std::string> key{userKey, column};
+    try {
+        const bool granted = readSaveRight(column, userKey);
+        KnownRights()[key] = granted;
+        return granted;
+    } catch (const platform::FbError& e) {
+        if (!platform::Firebird::isConnectionLost(e))
+            throw;
+        if (const auto known = KnownRights().find(key); known != KnownRights().end()) {
+            qCWarning(lcShell, "save right %s of user %d taken as last read: %s", column, userKey,
+                      qUtf8Printable(e.message()));
+            return known->second;
+        }
+        ShowMessageDialog(QStringLiteral("TOLVIDAR"),
+                          QStringLiteral("Nie można sprawdzić prawa do zapisu pliku: brak połączenia z serwerem bazy "
+                                         "użytkowników (%1).\r\nRaport pozostaje otwarty; zapisz go, gdy serwer "
+                                         "będzie dostępny.")
+                              .arg(e.shortServerMessage()),
+                          QStringLiteral("I"), 1);
+        throw EAbort();
+    }
+}
+
+// The three rights of a user who has just logged in, so that they stand while the server is away.
+void RememberSaveRights(int userKey)
+{
+    for (const char* column : kRightColumns) {
         try {
-            return readSaveRight(column, userKey);
-        } catch (const platform::FbError& e) {
-            if (!platform::Firebird::isConnectionLost(e))
-                throw;
-            const int answer = ShowMessageDialog(
-                QStringLiteral("TOLVIDAR"),
-                QStringLiteral("Nie można sprawdzić prawa do zapisu pliku: brak połączenia z serwerem bazy "
-                               "użytkowników (%1).\r\nRaport pozostaje otwarty. Spróbować ponownie?")
-                    .arg(e.serverMessage()),
-                QStringLiteral("P"), 6);
-            if (answer != mrYes)
-                throw EAbort();
+            KnownRights()[{userKey, column}] = readSaveRight(column, userKey);
+        } catch (...) {
+            platform::LogDropped(lcShell, "save right not read at the login");
         }
     }
 }
@@ -136,6 +168,34 @@ bool UserMayCreateForm(int userKey)
     return saveRight("DOSTEP_TOLVIDAR_BI_FRM", userKey);
 }
 
+SaveKind SaveKindOf(const QString& fileName)
+{
+    const QString ext = QFileInfo(fileName).suffix();
+    if (ext.compare(QLatin1String("szb"), Qt::CaseInsensitive) == 0)
+        return SaveKind::Template;
+    if (ext.compare(QLatin1String("frm"), Qt::CaseInsensitive) == 0)
+        return SaveKind::Form;
+    return SaveKind::Report;
+}
+
+bool MaySave(SaveKind kind)
+{
+    struct Right {
+        bool (*granted)(int);
+        const char* refusal;
+    };
+    static const Right rights[] = {
+        {&UserMayCreateReport, " Nie masz praw do zapisu plików (*.rap) szablonów raportów !  "},
+        {&UserMayCreateTemplate, " Nie masz praw do zapisu plików (*.szb) szablonów wydruków !  "},
+        {&UserMayCreateForm, " Nie masz praw do zapisu plików (*.frm) szablonów formatek !  "},
+    };
+    const Right& right = rights[int(kind)];
+    if (right.granted(CurrentUserKey))
+        return true;
+    ShowMessageDialog(QStringLiteral("TOLVIDAR RAPORT"), QString::fromUtf8(right.refusal), QStringLiteral("I"), 1);
+    return false;
+}
+
 bool LoginUser(QString& userName, QString& password)
 {
     if (SilentLogin) {
@@ -143,6 +203,7 @@ bool LoginUser(QString& userName, QString& password)
         password = SilentLoginPassword;
         if (UserExists(userName) && GetUserPassword(userName) == password) {
             CurrentUserKey = GetUserKey(userName);
+            RememberSaveRights(CurrentUserKey);
             return true;
         }
         ShowMessageDialog(QString(), QStringLiteral("Podano błędne dane do logowania interaktywnego do TOLVIDAR.BI ! "),
@@ -193,6 +254,7 @@ bool LoginUser(QString& userName, QString& password)
             continue;
         case Check::Ok:
             CurrentUserKey = GetUserKey(user);
+            RememberSaveRights(CurrentUserKey);
             userName = user;
             password = pass;
             return true;

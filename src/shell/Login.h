@@ -18,10 +18,19 @@ QString GetUserPassword(const QString& login);
 int GetUserKey(const QString& login);
 
 // Save rights: granted only when the user's column holds 1. While the users database's server is
-// away the user is asked whether to try again; giving up throws EAbort (nothing is saved).
+// away the right read last (at the login at the latest) stands; without one the user is told and
+// EAbort is thrown (nothing is saved).
 bool UserMayCreateReport(int userKey);
 bool UserMayCreateTemplate(int userKey);
 bool UserMayCreateForm(int userKey);
+
+// The kinds of file a save right covers, by extension: "szb" print templates, "frm" forms, anything
+// else (reports, offline packages) reports.
+enum class SaveKind { Report, Template, Form };
+SaveKind SaveKindOf(const QString& fileName);
+// Whether CurrentUserKey may save a file of that kind; without the right the refusal is shown
+// (message dialog). Throws EAbort when the right cannot be read.
+bool MaySave(SaveKind kind);
 
 // The login dialog: one submission per showing; the checks run in LoginUser.
 class TfrmLogin : public QDialog {

@@ -29,9 +29,19 @@ inline const QString kUsersConnection = QStringLiteral("IBDBTolvidarA");
 // The users database; on a server, a connection the server dropped is first opened again when
 // the server answers (one try, no question).
 QSqlDatabase UsersDatabase();
-// True the first time it is asked after the users database's server went away: the user is told
-// of a lost connection once, not at every statement that fails while the server is away.
-bool TellLostConnectionOnce();
+// Throws the users database's failure (a lost connection ...) when no statement can run on it now:
+// a command that needs the database asks this before it opens a window.
+void CheckUsersDatabase();
+// CheckUsersDatabase for a command about to open a window: false, the user told why, when the
+// database is away.
+bool UsersDatabaseAnswers();
+// How the user is told of a lost connection: at length the first time after the server went away,
+// in short at each later action, and not again within one action (until the program waits for the
+// user again: every statement that fails in it fails for the same cause).
+enum class LostConnectionNote { Full, Short, None };
+LostConnectionNote NoteLostConnection();
+// Called when the note has been shown: the action ends when the program next waits for the user.
+void LostConnectionNoteShown();
 
 // A users-database table as the data module knows it: the table's name and the key column
 // (the index field names) under which per-user rows are saved.
@@ -104,12 +114,14 @@ bool LeftButtonDown();
 int TaskbarHeight();
 QPointF PixelsPerMM(const QPaintDevice* device);
 
-// The message of a lost connection to a database server.
+// The messages of a lost connection to a database server: the first while the server is away, and
+// the one of a later action.
 QString LostConnectionText(const platform::FbError& error);
+QString LostConnectionShortText(const platform::FbError& error);
 
-// Shows the exception being handled (call inside a catch block) with the message dialog;
-// nothing for EAbort, and a lost connection of a server only once while the server is away;
-// never raises.
+// Shows the exception being handled (call inside a catch block) with the message dialog: a driver's
+// or server's text as its first diagnostic; nothing for EAbort; a lost connection of a server as
+// NoteLostConnection says. What is not shown is written to the log with its reason. Never raises.
 void ReportException();
 
 // Loads a PNG, JPEG, bitmap or GIF file into picture; false (picture unchanged) when none reads it.

@@ -1,5 +1,7 @@
 #include "shell/QrSlave.h"
+#include "platform/DriverText.h"
 #include "platform/Firebird.h"
+#include "platform/data/DataSet.h"
 #include "platform/Log.h"
 #include "shell/Komunikaty.h"
 #include "shell/Log.h"
@@ -52,11 +54,26 @@ QuietReports::~QuietReports()
         --g_quietReports;
 }
 
+namespace {
+QString ReasonOf(const FbError& error)
+{
+    return error.serverMessage().isEmpty() ? platform::FirstDiagnostic(error.message()) : error.shortServerMessage();
+}
+} // namespace
+
 QString LostConnectionText(const FbError& error)
 {
     return QStringLiteral("Brak połączenia z serwerem bazy danych (%1).\r\nProgram połączy się ponownie, gdy serwer "
-                          "będzie dostępny; otwarte raporty pozostają otwarte i można je zapisać.")
-        .arg(error.serverMessage().isEmpty() ? error.message() : error.serverMessage());
+                          "będzie dostępny; do tego czasu polecenia, które potrzebują bazy użytkowników, nie są "
+                          "wykonywane, a otwarte raporty pozostają otwarte i można je zapisać.")
+        .arg(ReasonOf(error));
+}
+
+QString LostConnectionShortText(const FbError& error)
+{
+    return QStringLiteral("Brak połączenia z serwerem bazy danych (%1): polecenie wymaga tej bazy i nie zostało "
+                          "wykonane. Spróbuj ponownie, gdy serwer będzie dostępny.")
+        .arg(ReasonOf(error));
 }
 
 void ReportException()
@@ -70,28 +87,42 @@ void ReportException()
             return;
         }
         QString text;
+        bool lostConnection = false;
         try {
             std::rethrow_exception(current);
         } catch (const EAbort&) {
             return;
         } catch (const FbError& e) {
             if (platform::Firebird::isConnectionLost(e)) {
-                if (!TellLostConnectionOnce())
+                switch (NoteLostConnection()) {
+                case LostConnectionNote::None:
+                    platform::LogDropped(lcShell, "not shown, the lost connection was told in this action");
                     return;
-                text = LostConnectionText(e);
+                case LostConnectionNote::Full: text = LostConnectionText(e); break;
+                case LostConnectionNote::Short: text = LostConnectionShortText(e); break;
+                }
+                lostConnection = true;
             } else {
-                text = e.serverMessage().isEmpty()
-                           ? e.message()
-                           : QStringLiteral("Błąd serwera bazy danych: %1 (%2)").arg(e.serverMessage()).arg(e.code());
+                text =
+                    e.serverMessage().isEmpty()
+                        ? platform::FirstDiagnostic(e.message())
+                        : QStringLiteral("Błąd serwera bazy danych: %1 (%2)").arg(e.shortServerMessage()).arg(e.code());
             }
+        } catch (const EDatabaseError& e) {
+            // A driver's message chain: its first diagnostic.
+            text = platform::FirstDiagnostic(e.Message());
         } catch (const std::exception& e) {
             text = QString::fromUtf8(e.what());
         } catch (...) {
             text = QStringLiteral("Nieznany błąd");
         }
+        // The whole text goes to the log; the box shows the short one.
+        platform::LogDropped(lcShell, "shown to the user");
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
         ShowMessageDialog(QStringLiteral("TOLVIDAR"), text, QStringLiteral("I"), 1);
+        if (lostConnection)
+            LostConnectionNoteShown();
     } catch (...) {
         platform::LogDropped(lcShell, "error message could not be shown");
     }

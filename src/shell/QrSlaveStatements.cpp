@@ -4,7 +4,9 @@
 #include "platform/Log.h"
 #include "platform/OverrideCursor.h"
 #include "shell/Log.h"
+#include <QCoreApplication>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -21,6 +23,7 @@ namespace shell {
 namespace {
 
 bool g_lostConnectionTold = false;
+bool g_toldThisAction = false;
 
 // Whether the server of the users database takes a new connection now.
 bool ServerAnswers(const QSqlDatabase& db)
@@ -53,19 +56,50 @@ QSqlDatabase UsersDatabase()
     if (ServerAnswers(db)) {
         db.close();
         if (db.open())
-            g_lostConnectionTold = false;
+            g_lostConnectionTold = g_toldThisAction = false;
         else
             platform::LogDropped(lcShell, "the users database could not be opened again");
     }
     return db;
 }
 
-bool TellLostConnectionOnce()
+void CheckUsersDatabase()
 {
-    if (g_lostConnectionTold)
+    // Never opened (no login yet): nothing was lost, the command's own statements say what fails.
+    const QSqlDatabase db = UsersDatabase();
+    if (!db.isOpen())
+        return;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("select 1 from RDB$DATABASE")))
+        throw FbError::fromSqlError(q.lastError());
+}
+
+bool UsersDatabaseAnswers()
+{
+    try {
+        CheckUsersDatabase();
+        return true;
+    } catch (...) {
+        ReportException();
         return false;
+    }
+}
+
+LostConnectionNote NoteLostConnection()
+{
+    if (g_toldThisAction)
+        return LostConnectionNote::None;
+    g_toldThisAction = true;
+    if (g_lostConnectionTold)
+        return LostConnectionNote::Short;
     g_lostConnectionTold = true;
-    return true;
+    return LostConnectionNote::Full;
+}
+
+void LostConnectionNoteShown()
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QTimer::singleShot(0, app, [] { g_toldThisAction = false; });
 }
 
 QString CheckIdentifier(const QString& name)

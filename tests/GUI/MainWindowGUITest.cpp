@@ -4,8 +4,10 @@
 #include "GUI/GUIHooks.h"
 #include "GUI/GUIHost.h"
 #include "GUI/MainGUI.h"
+#include "GUI/ExpMenu.h"
 #include "GUI/PopupWindows.h"
 #include "GUI/SectionButtons.h"
+#include "GUI/widgets/ExpanderPanel.h"
 #include "GUI/widgets/ImageListBox.h"
 #include "GUI/widgets/SmoothTabPager.h"
 #include "GuiDbFixture.h"
@@ -285,4 +287,33 @@ TEST(MainWindowGUI, AStartWithoutTheProgramsTablesGivesOneMessage)
     shell::CurrentUserKey = -1;
     EXPECT_TRUE(main.close());
     EXPECT_EQ(dialogs.asked().size(), 1u);
+}
+
+TEST(MainWindowGUI, ChangingTheSectionClosesTheChoiceMenusAndBringsOutACollapsedRibbon)
+{
+    DemoMain demo;
+    shell::TfrmMain& main = *demo.main;
+    main.show();
+    ASSERT_TRUE(main.FormActivate());
+    TSmoothTabPager* pager = MainSectionPager();
+    ASSERT_NE(pager, nullptr);
+    // The ribbon's colour behind its tabs.
+    EXPECT_EQ(pager->palette().color(QPalette::Window), QColor(0xE9, 0xF1, 0xFA));
+    TImageListBox* menu = FormBox("ExpMenuPageSize");
+    ASSERT_NE(menu, nullptr);
+    ShowExpMenu(nullptr, menu);
+    ASSERT_TRUE(menu->isVisible());
+    // A click on another section's tab.
+    QTabBar* tabs = pager->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(3).center());
+    EXPECT_EQ(pager->activePageIndex(), 3);
+    EXPECT_FALSE(menu->isVisible());
+    // Collapsed, the ribbon comes out again when the section changes.
+    TSmoothExpanderPanel* panel = Host().appGUIPanel;
+    ASSERT_NE(panel, nullptr);
+    panel->collapse();
+    ASSERT_FALSE(pager->isVisible());
+    pager->setActivePageIndex(2);
+    EXPECT_TRUE(panel->expanded());
+    EXPECT_TRUE(pager->isVisible());
 }

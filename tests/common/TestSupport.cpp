@@ -50,6 +50,35 @@ QString fixturePath(const QString& area, const QString& name)
     return QDir(QStringLiteral(TOLVIDAR_SOURCE_DIR)).filePath("tests/" + area + "/fixtures/" + name);
 }
 
+namespace {
+QStringList g_logLines;
+} // namespace
+
+LogCapture::LogCapture()
+    : m_previous(
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { g_logLines << text; }))
+{
+    g_logLines.clear();
+}
+
+LogCapture::~LogCapture()
+{
+    qInstallMessageHandler(m_previous);
+}
+
+const QStringList& LogCapture::lines() const
+{
+    return g_logLines;
+}
+
+int LogCapture::count(const QString& text) const
+{
+    int n = 0;
+    for (const QString& line : g_logLines)
+        n += line.contains(text) ? 1 : 0;
+    return n;
+}
+
 QString RunWithFileSizeLimit(qint64 bytes, const std::function<QString()>& body)
 {
     int fds[2];

@@ -1,7 +1,9 @@
 // Small helpers shared by the tests.
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <QtMessageHandler>
 #include <functional>
 #include <ostream>
 
@@ -25,6 +27,21 @@ private:
 
 // Folder of the repository's test fixtures for an area (tests/<area>/fixtures).
 QString fixturePath(const QString& area, const QString& name);
+
+// Collects what the program writes to its log while it lives.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    const QStringList& lines() const;
+    // How many lines contain the text.
+    int count(const QString& text) const;
+
+private:
+    QtMessageHandler m_previous;
+};
 
 // Runs body in a forked child whose files may not grow past `bytes` (writes beyond fail as on
 // a full disk) and returns the text body returned; "crashed" when the child did not end

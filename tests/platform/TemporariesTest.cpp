@@ -1,11 +1,13 @@
 // What the program leaves beside the files it writes: temporaries made with their final mode, the
-// leftovers of killed runs taken away at the next write, the settings folder the user's alone.
+// leftovers of killed runs taken away at the next write (and nothing of the user's), the settings
+// folder the user's alone.
 #include "platform/AppPaths.h"
 #include "platform/AtomicFile.h"
 #include "TestSupport.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <optional>
@@ -104,29 +106,56 @@ TEST(Temporaries, ANarrowerUmaskIsMadeUpForAfterwardsNeverTheOtherWay)
     EXPECT_EQ(ModeOf(path), 0664);
 }
 
-TEST(Temporaries, LeftoversOfKilledRunsGoWhenTheTargetIsNextWritten)
+namespace {
+
+// A run killed while it writes beside target: a child process makes a temporary (or a work folder
+// holding two files) and ends without cleaning up. Returns the path it left.
+QString KilledRunLeaves(const QString& target, bool folder)
+{
+    return testsupport::RunWithFileSizeLimit(qint64(1) << 30, [&] {
+        if (!folder) {
+            auto* file = new platform::AtomicFile(target); // never freed: the run is killed
+            file->write("half");
+            return file->temporaryName();
+        }
+        auto* work = new platform::WorkFolder(target);
+        for (const char* name : {"stary.olp", "nowy.olp"}) {
+            QFile f(work->file(QString::fromLatin1(name)));
+            if (f.open(QIODevice::WriteOnly))
+                f.write("half");
+        }
+        return work->path();
+    });
+}
+
+} // namespace
+
+TEST(Temporaries, LeftoversOfKilledRunsGoWhenTheTargetIsNextWrittenAndTheUsersFilesStay)
 {
     testsupport::TempDir dir;
+    testsupport::TempDir settings; // where the program keeps its record of what it made
+    platform::setConfigDir(settings.path());
+    const auto restore = qScopeGuard([] { platform::setConfigDir({}); });
     const QString target = dir.file("raport.rap");
     Make(target, 0644);
-    const QString oldFile = dir.file(".raport.rap.0123abcd.tmp");
-    const QString oldFolder = dir.file(".raport.rap.89abcdef.tmp");
-    const QString held = dir.file(".raport.rap.00000001.tmp");
-    const QString fresh = dir.file(".raport.rap.00000002.tmp");
-    const QString foreignFolder = dir.file(".raport.rap.00000003.tmp");
+    const QString oldFile = KilledRunLeaves(target, false);
+    const QString oldFolder = KilledRunLeaves(target, true);
+    const QString held = KilledRunLeaves(target, false);
+    const QString fresh = KilledRunLeaves(target, false);
+    ASSERT_FALSE(oldFile.isEmpty() || oldFolder.isEmpty() || held.isEmpty() || fresh.isEmpty());
+    ASSERT_EQ(Entries(oldFolder), QStringList({"nowy.olp", "stary.olp"}));
+    // The user's own files and folders of such names: made by hand, whatever their names say.
+    const QString usersFile = dir.file(".raport.rap.0123abcd.tmp");
+    const QString usersFolder = dir.file(".raport.rap.89abcdef.tmp");
+    Make(usersFile, 0600);
+    ASSERT_TRUE(QDir().mkdir(usersFolder));
+    Make(usersFolder + "/moje.olp", 0600);
     const QStringList others{".inny.rap.0123abcd.tmp", ".raport.rap.0123ABCD.tmp", ".raport.rap.tmp",
                              ".raport.rap.0123abcd.tmp.bak", "raport.rap.0123abcd.tmp"};
-    Make(oldFile, 0600);
-    ASSERT_TRUE(QDir().mkdir(oldFolder));
-    Make(oldFolder + "/stary.olp", 0660);
-    Make(oldFolder + "/nowy.olp", 0660);
-    Make(held, 0600);
-    Make(fresh, 0600);
-    ASSERT_TRUE(QDir().mkpath(foreignFolder + "/podfolder"));
     for (const QString& name : others)
         Make(dir.file(name), 0600);
-    for (const QString& path : {oldFile, oldFolder + "/stary.olp", oldFolder + "/nowy.olp", oldFolder, held,
-                                foreignFolder + "/podfolder", foreignFolder})
+    for (const QString& path : {oldFile, oldFolder + "/stary.olp", oldFolder + "/nowy.olp", oldFolder, held, usersFile,
+                                usersFolder + "/moje.olp", usersFolder})
         MakeOld(path);
     for (const QString& name : others)
         MakeOld(dir.file(name));
@@ -136,15 +165,18 @@ TEST(Temporaries, LeftoversOfKilledRunsGoWhenTheTargetIsNextWritten)
     platform::writeFileAtomically(target, "new");
     QStringList expected = others;
     expected << "raport.rap" << QFileInfo(held).fileName() << QFileInfo(fresh).fileName()
-             << QFileInfo(foreignFolder).fileName();
+             << QFileInfo(usersFile).fileName() << QFileInfo(usersFolder).fileName();
     expected.sort();
     EXPECT_EQ(Entries(dir.path()), expected);
+    EXPECT_EQ(Entries(usersFolder), QStringList{"moje.olp"});
 
-    // Let go of, the file goes at the next write.
+    // Let go of, the file goes at the next write; the user's stay for good.
     holder.close();
     platform::writeFileAtomically(target, "newer");
     expected.removeAll(QFileInfo(held).fileName());
     EXPECT_EQ(Entries(dir.path()), expected);
+    // The records go with what they recorded; the one of this run's leftover stays with it.
+    EXPECT_EQ(Entries(settings.file("temporaries")).size(), 1);
 }
 
 TEST(Temporaries, AWorkFolderIsTheUsersAloneAndGoesWithWhatItHolds)

@@ -82,7 +82,17 @@ INSTANTIATE_TEST_SUITE_P(
             "group by o.id order by 2 asc;",
             "SELECT o.id, SUM(amount) AS total\nFROM orders o\nINNER JOIN customers c ON c.id = o.customer_id\n"
             "LEFT OUTER JOIN lines l ON l.order_id = o.id\nWHERE o.qty > 1 AND (o.x = 2 or o.y = 3)\n"
-            "GROUP BY o.id\nORDER BY 2"}));
+            "GROUP BY o.id\nORDER BY 2"},
+        // A WITH clause stays as written before the SELECT the builder works on.
+        RoundTrip{"WITH duze AS (SELECT o.id, o.amount FROM orders o WHERE o.amount > :prog)\n"
+                  "SELECT d.id, c.name\nFROM duze d\nINNER JOIN customers c ON c.id = d.id",
+                  nullptr},
+        RoundTrip{"with recursive drzewo (id, nad) as (select id, parent from nodes where parent is null union all "
+                  "select n.id, n.parent from nodes n join drzewo d on n.parent = d.id), liscie as (select id from "
+                  "drzewo)\r\nselect * from liscie",
+                  "with recursive drzewo (id, nad) as (select id, parent from nodes where parent is null union all "
+                  "select n.id, n.parent from nodes n join drzewo d on n.parent = d.id), liscie as (select id from "
+                  "drzewo)\nSELECT *\nFROM liscie"}));
 
 // A NUL in a query's text (found by fuzzing: the parser passed over it) is refused where it stands.
 TEST(MetaSQL, ANulCharacterIsASyntaxError)
@@ -183,7 +193,11 @@ INSTANTIATE_TEST_SUITE_P(
         SyntaxCase{"select a from t; where b = 1", 1, 18}, SyntaxCase{"select a from t u, \"u\"from v", 1, 10},
         SyntaxCase{"select a from t1 join t2 x y on x.a = y.b", 1, 28},
         SyntaxCase{"select a from t order by\r\nasc", 1, 17}, SyntaxCase{"select a from t\norder by a, desc", 2, 1},
-        SyntaxCase{"select o.id, c.name\n)from o\nfrom0 p o\njoin c on c.id = o.c", 2, 1}));
+        SyntaxCase{"select o.id, c.name\n)from o\nfrom0 p o\njoin c on c.id = o.c", 2, 1},
+        // a WITH clause: each of its queries, and the SELECT that must follow it
+        SyntaxCase{"with x as (select a from) select * from x", 1, 21},
+        SyntaxCase{"with x as (select a from t)\ndelete from x", 2, 1}, SyntaxCase{"with x (select 1) select 2", 1, 19},
+        SyntaxCase{"with as (select 1) select * from t", 1, 6}, SyntaxCase{"with x as select 1", 1, 11}));
 
 TEST(MetaSQL, AStatementCutShortSaysSo)
 {
@@ -221,6 +235,22 @@ TEST(MetaSQL, TablesReadOnceEachWithSubSelects)
     EXPECT_EQ(TablesOfSQL("select a from s.t union select b from \"Łąki\" where c in (select d from s.T)"),
               QStringList({"s.t", "Łąki"}));
     EXPECT_TRUE(TatMetaSQL().TablesRead().isEmpty());
+    // The queries of a WITH clause read tables; the names it defines are none.
+    EXPECT_EQ(TablesOfSQL("with d as (select * from orders where id in (select o from lines)), e as (select * from d)\n"
+                          "select * from e join customers c on c.id = e.c"),
+              QStringList({"orders", "lines", "customers"}));
+}
+
+TEST(MetaSQL, AWithClauseFromAFileIsTakenOnlyWhenItIsOne)
+{
+    TatMetaSQL m = TatMetaSQL::FromSQL("with d as (select * from orders) select * from d");
+    EXPECT_EQ(S(m.With), "with d as (select * from orders)");
+    EXPECT_EQ(TatMetaSQL::LoadFromText(m.SaveToText()), m);
+    for (const char* with : {"with d as (select * from orders); delete from orders", "select 1",
+                             "with d as (select * from orders) select * from d"}) {
+        m.With = QString::fromUtf8(with);
+        EXPECT_THROW(TatMetaSQL::LoadFromText(m.SaveToText()), EMetaSQLError) << with;
+    }
 }
 
 } // namespace

@@ -311,6 +311,79 @@ TEST(CommandForm, EachSaveAsksItsRightAndOpensNoDialogWithoutIt)
     EXPECT_EQ(ProposedSaveName(source, "rap"), tmp.file("zrodlo.rap"));
 }
 
+TEST(CommandForm, EveryPathThatWritesAReportFileAsksTheRight)
+{
+    testsupport::TempDir tmp;
+    testsupport::UsersDb db(tmp);
+    db.addUser({1, "BEZ", "x", {}, 0, 0, 0});
+    db.addUser({2, "RAP", "x", {}, 1, 0, 0});
+    db.open();
+    Commands c;
+    const QString source = WriteTwoBandReport(tmp.file("zrodlo.rap"));
+    const QByteArray before = [&] {
+        QFile f(source);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    {
+        platform::ScriptedDialogs open;
+        open.answerText(source);
+        Commands::run("acOpenReport");
+    }
+    TfrmRaportDesigner* designer = ActiveReportDesigner();
+    ASSERT_TRUE(designer);
+    // A change: the close asks whether to save it.
+    Commands::controls(designer->QuickRepExt(), "TQRLabelExt").first()->setProperty("Caption", "zmieniony");
+    const QString reportRefusal = " Nie masz praw do zapisu plików (*.rap) szablonów raportów !  ";
+    const QString templateRefusal = " Nie masz praw do zapisu plików (*.szb) szablonów wydruków !  ";
+    using shell::mrOk, shell::mrYes;
+    const platform::Answer yes{mrYes, {}, {}};
+    const platform::Answer ok{mrOk, {}, {}};
+    const struct {
+        const char* path;
+        int user;
+        std::function<void()> run;
+        std::vector<platform::Answer> answers;
+        QStringList asked; // kinds, the refusal's text for a message
+    } cases[] = {
+        {"Ctrl+S", 1, [] { acSaveExecute(); }, {ok}, {reportRefusal}},
+        {"Zapisz jako raport", 1, [] { Commands::run("acSaveAsRap"); }, {ok}, {reportRefusal}},
+        {"Zapisz pakiet", 1, [] { Commands::run("acSaveRemoteDS"); }, {ok}, {reportRefusal}},
+        {"zamknięcie, TAK",
+         1,
+         [designer] { designer->close(); },
+         {yes, {1, source, {}}, ok},
+         {"message", "saveFile", reportRefusal}},
+        {"zamknięcie, TAK, jako szablon",
+         2,
+         [designer] { designer->close(); },
+         {yes, {1, tmp.file("szablon.szb"), {}}, ok},
+         {"message", "saveFile", templateRefusal}},
+        {"Ctrl+S jako szablon",
+         2,
+         [] { acSaveExecute(); },
+         {{1, tmp.file("szablon.szb"), {}}, ok},
+         {"saveFile", templateRefusal}},
+    };
+    for (const auto& k : cases) {
+        shell::CurrentUserKey = k.user;
+        platform::ScriptedDialogs script;
+        for (const platform::Answer& a : k.answers)
+            script.answer(a);
+        k.run();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(int(script.asked().size()), int(k.asked.size())) << k.path;
+        for (int i = 0; i < int(k.asked.size()); ++i) {
+            const platform::Question& q = script.asked()[size_t(i)];
+            EXPECT_EQ(q.kind == "message" && k.asked[i].startsWith(' ') ? q.text : q.kind, k.asked[i]) << k.path;
+        }
+        EXPECT_TRUE(ActiveReportDesigner()) << k.path << ": the report stays open";
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before) << k.path;
+    }
+    EXPECT_EQ(QDir(tmp.path()).entryList({"*.szb", "*.olp", "*.OLP"}, QDir::Files), QStringList());
+}
+
 TEST(CommandForm, ANewReportProposesItsCaptionBeforeAndAfterAPreview)
 {
     testsupport::TempDir tmp;

@@ -1,4 +1,7 @@
 #include "WizardFixture.h"
+#include "GUI/FormBars.h"
+#include "GUI/widgets/ImageListBox.h"
+#include "reports/wizards/AliasCreateForm.h"
 #include "platform/data/ADODataSet.h"
 #include "platform/data/DataSource.h"
 #include "reports/QuickRepExt.h"
@@ -547,4 +550,33 @@ TEST(DataSourceWizard, AStatementStoppedAtItsTimeOutAfterTheEditSaysSoAndTheRepo
                                                       "zapytania (1 s): zapytanie przerwano."));
     EXPECT_FALSE(query->Active());
     EXPECT_EQ(ActiveReportDesigner(), designer);
+}
+
+TEST(DataSourceWizard, NewConnectionOnTheFirstPageMakesTheAliasThatWaitsChosenOnTheAliasPage)
+{
+    World w;
+    w.NewDesigner();
+    const QString kadry = w.tmp.file("kadry.db");
+    datatest::Exec(kadry, {"CREATE TABLE PRACOWNICY (NAZWISKO VARCHAR(40))"});
+    TfrmDataSet wizard(w.main.get());
+    ASSERT_TRUE(gui::PrepareFormGUI(&wizard));
+    ASSERT_EQ(wizard.host.pcMain->currentWidget(), wizard.tsStart);
+    platform::ScriptedDialogs dialogs;
+    dialogs.answerWith(Working<TfrmAliasCreate>([](TfrmAliasCreate& e) {
+        e.edtAlias->setText("KADRY");
+        ASSERT_TRUE(e.host.acFormAction->actions().run("AC_BUTTON_CREATE", nullptr));
+        ASSERT_TRUE(e.host.acFormAction->actions().run("AC_BUTTON_OK", nullptr));
+    }));
+    dialogs.answerText(AliasString(kadry));
+    ASSERT_TRUE(wizard.host.acFormAction->actions().run("AC_REP_NEWCONNECT", wizard.host.FormGUI));
+    ASSERT_EQ(dialogs.asked().size(), 2u);
+    EXPECT_EQ(dialogs.asked()[1].kind, "odbcConnection");
+    EXPECT_EQ(wizard.host.pcMain->currentWidget(), wizard.tsStart);
+    wizard.ChooseKind(0);
+    ASSERT_EQ(wizard.host.pcMain->currentWidget(), wizard.tsAliasDir);
+    QTreeWidgetItem* chosen = wizard.tvAliases->currentItem();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->text(0), "KADRY");
+    ASSERT_EQ(chosen->childCount(), 1);
+    EXPECT_EQ(chosen->child(0)->text(0), "PRACOWNICY");
 }

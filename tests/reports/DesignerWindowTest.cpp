@@ -14,8 +14,10 @@
 #include "shell/fmain.h"
 #include "DesignerFixture.h"
 #include "TestSupport.h"
+#include "UsersDbFixture.h"
 #include <QFile>
 #include <QMdiArea>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -378,6 +380,12 @@ platform::Answer File(const QString& name)
 TEST(DesignerWindow, CloseQuestion)
 {
     testsupport::TempDir tmp;
+    // A user who may save reports: the close asks the right before it writes.
+    testsupport::UsersDb users(tmp);
+    users.addUser({1, "JAN", "x", {}, 1, 1, 1});
+    users.open();
+    shell::CurrentUserKey = 1;
+    const auto nobody = qScopeGuard([] { shell::CurrentUserKey = -1; });
     const QString file = tmp.file("raport.rap");
     const QString missingDir = tmp.file("brak/raport.rap");
     using shell::mrCancel, shell::mrNo, shell::mrYes, shell::mrOk;

@@ -22,6 +22,7 @@
 #include "platform/Dialogs.h"
 #include "shell/ADODBLogic.h"
 #include "shell/FormProgress.h"
+#include "shell/Globals.h"
 #include "shell/MainHooks.h"
 #include "shell/ModalResult.h"
 #include "shell/fmain.h"
@@ -35,6 +36,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 #include <csignal>
 #include <sys/resource.h>
@@ -469,6 +471,16 @@ TEST_F(OfflinePackage, ADamagedPackageIsAClearErrorOfTheReader)
     } catch (const EReportFileError& e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("Błąd pliku.")) << e.what();
     }
+    ShowRemote();
+    // A data set whose row is missing: the opening says which, with the remote source there too.
+    ExecOnPackage(package(), "delete from tDataSet where tag_ = 10");
+    try {
+        Open();
+        ADD_FAILURE() << "opened";
+    } catch (const EReportFileError& e) {
+        const QString text = QString::fromUtf8(e.what());
+        EXPECT_TRUE(text.startsWith("Błąd pliku. (" + package() + ": brak danych źródła danych ")) << e.what();
+    }
     QFile::resize(package(), 8192 * 3);
     try {
         Open();
@@ -481,6 +493,10 @@ TEST_F(OfflinePackage, ADamagedPackageIsAClearErrorOfTheReader)
 TEST_F(OfflinePackage, TheCommandsSaveANewPackageAndRefreshItAndSoDoesTheDesignersClose)
 {
     using shell::mrNo, shell::mrOk, shell::mrYes;
+    // A user who may save reports, packages among them.
+    users.addUser({1, "JAN", "x", {}, 1, 1, 1});
+    shell::CurrentUserKey = 1;
+    const auto nobody = qScopeGuard([] { shell::CurrentUserKey = -1; });
     shell::Hooks() = shell::MainHooks{};
     auto main = std::make_unique<shell::TfrmMain>();
     InstallCommandForm(main.get());
@@ -565,6 +581,27 @@ TEST_F(OfflinePackage, TheCommandsSaveANewPackageAndRefreshItAndSoDoesTheDesigne
         EXPECT_TRUE(script.asked()[2].text.startsWith("Niedostępne źródła zdalne: "));
     }
     EXPECT_EQ(Label(*Open())->Caption(), "po zapisie");
+    // An unchanged package is asked about too: its close is when it is synchronised.
+    ShowRemote();
+    datatest::Exec(remote(), {"INSERT INTO ZAMOWIENIA (ID, KLIENT, OPIS) VALUES (9, 2, 'przy zamknięciu')"});
+    const int orders = PackageRows(package(), "select count(*) from ZAMOWIENIA").value(0).toInt();
+    {
+        platform::ScriptedDialogs script;
+        script.answerText(package());
+        run("acOpenReport");
+    }
+    designer = ActiveReportDesigner();
+    ASSERT_TRUE(designer);
+    ASSERT_FALSE(designer->QuickRepExt()->ChangedSinceSave());
+    {
+        platform::ScriptedDialogs script;
+        script.answerResult(mrYes).answerResult(mrYes);
+        EXPECT_TRUE(designer->close());
+        ASSERT_EQ(script.asked().size(), 2u);
+        EXPECT_EQ(script.asked()[0].text, "Zapisać Raport w obecnej postaci do " + package() + "?");
+        EXPECT_EQ(script.asked()[1].text, "Czy synchronizować źródła lokalne jeśli źródła zdalne będą dostępne?.");
+    }
+    EXPECT_EQ(PackageRows(package(), "select count(*) from ZAMOWIENIA"), QStringList{QString::number(orders + 1)});
     for (QMdiSubWindow* w : main->MdiArea()->subWindowList())
         delete w;
     main.reset();

@@ -1,7 +1,12 @@
 #include "shell/Komunikaty.h"
 #include "shell/ModalResult.h"
 #include "platform/Dialogs.h"
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace shell;
@@ -93,4 +98,41 @@ TEST(MessageDialog, GoesThroughTheDialogSeam)
     EXPECT_EQ(script.asked()[0].kind, "message");
     EXPECT_EQ(script.asked()[0].text, QString::fromUtf8("Zapisać zmiany?"));
     EXPECT_EQ(script.asked()[0].details.value("buttons").toInt(), 2);
+}
+
+TEST(MessageDialog, TheBoxFitsANormalMessageAndOnlyAVeryLongOneScrolls)
+{
+    TKomunikat_form* f = TKomunikat_form::instance();
+    auto* memo = f->findChild<QPlainTextEdit*>("memtxt");
+    ASSERT_TRUE(memo);
+    const auto scrolls = [&] {
+        f->show();
+        QCoreApplication::processEvents();
+        const bool s = memo->verticalScrollBar()->maximum() > 0;
+        f->hide();
+        return s;
+    };
+    f->prepare("krótki tekst", "I", 1);
+    EXPECT_EQ(f->size(), QSize(378, 137));
+    EXPECT_FALSE(scrolls());
+    const QString normal = QString::fromUtf8(
+        "Brak połączenia z serwerem bazy danych (Unable to complete network request to host \"127.0.0.1\".).\r\n"
+        "Program połączy się ponownie, gdy serwer będzie dostępny; do tego czasu polecenia, które potrzebują "
+        "bazy użytkowników, nie są wykonywane, a otwarte raporty pozostają otwarte i można je zapisać.");
+    f->prepare(normal, "I", 1);
+    EXPECT_GT(f->height(), 137);
+    EXPECT_EQ(f->width(), 378);
+    EXPECT_FALSE(scrolls());
+    // The buttons stay below the text.
+    auto* exit = f->findChild<QToolButton*>("SpeedButton3");
+    EXPECT_GE(exit->geometry().top(), memo->geometry().bottom());
+    EXPECT_LE(exit->geometry().bottom(), f->height());
+    QStringList lines;
+    for (int i = 0; i < 200; ++i)
+        lines << QString("wiersz %1").arg(i);
+    f->prepare(lines.join('\n'), "I", 1);
+    EXPECT_LE(f->height(), QGuiApplication::primaryScreen()->availableGeometry().height() / 2);
+    EXPECT_TRUE(scrolls());
+    f->prepare("a", "I", 1);
+    EXPECT_EQ(f->size(), QSize(378, 137));
 }

@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using testsupport::TempDir;
@@ -168,9 +169,27 @@ TEST(StartDir, TheFolderIsKeptInQuotesAndSelectedWhenTheWindowOpens)
     TempHome home;
     const QString folder = home.file("Raporty firmy");
     ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir().mkpath(home.file("Pulpit")));
+    ASSERT_TRUE(QDir().mkpath(home.file(".config")));
+    {
+        QFile dirs(home.file(".config/user-dirs.dirs"));
+        ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_DESKTOP_DIR=\"$HOME/Pulpit\"\n");
+    }
     {
         shell::TfrmStartDir w;
+        // The tree starts at the user's desktop and home folder, the rest of the computer after them.
+        QStringList tops;
+        for (int i = 0; i < w.ShellTreeView1->topLevelItemCount(); ++i)
+            tops << w.ShellTreeView1->topLevelItem(i)->text(0);
+        EXPECT_EQ(tops,
+                  QStringList({"Pulpit", "Katalog domowy (" + QFileInfo(home.path()).fileName() + ")", "Komputer"}));
         EXPECT_EQ(w.SelectedFolder(), home.path()); // nothing stored: the home folder
+        // A folder outside the home folder is reached through the computer.
+        testsupport::TempDir elsewhere;
+        w.SelectFolder(elsewhere.path());
+        EXPECT_EQ(w.SelectedFolder(), elsewhere.path());
+        EXPECT_EQ(w.Edit1->text(), elsewhere.path());
         w.SelectFolder(folder);
         EXPECT_EQ(w.Edit1->text(), folder);
         w.SpeedButton2Click();

@@ -148,6 +148,32 @@ void TSmoothTabPager::setTabReorder(bool on)
     m_tabs->setMovable(on);
 }
 
+void TSmoothTabPager::setFill(const QColor& colour)
+{
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, colour);
+    setPalette(p);
+}
+
+void TSmoothTabPager::setTabSettings(const TTabSettings& settings)
+{
+    // Tabs drawn by the style sheet: the margins apply only so.
+    m_tabs->setStyleSheet(
+        QStringLiteral("QTabBar::tab { padding: 3px %2px 3px %1px; margin-left: 0px; margin-right: %3px; "
+                       "margin-top: 2px; border: 1px solid %5; border-bottom: none; border-top-left-radius: 3px; "
+                       "border-top-right-radius: 3px; background: %6; } "
+                       "QTabBar::tab:first { margin-left: %4px; } "
+                       "QTabBar::tab:selected { background: %7; } "
+                       "QTabBar::tab:hover:!selected { background: %8; }")
+            .arg(settings.leftMargin)
+            .arg(settings.rightMargin)
+            .arg(settings.spacing)
+            .arg(settings.startMargin)
+            .arg(settings.tab.darker(130).name(), settings.tab.name(), settings.selected.name(),
+                 settings.tab.lighter(106).name()));
+}
+
 void TSmoothTabPager::tabMoved(int from, int to)
 {
     m_pages.move(from, to);

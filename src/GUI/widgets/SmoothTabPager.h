@@ -2,6 +2,7 @@
 // parenting it keeps its own ordered list of the components it owns, so that a box owned by
 // the pager can sit on one of its pages (or elsewhere) while the owner list keeps its place.
 #pragma once
+#include <QColor>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -23,6 +24,17 @@ signals:
 
 private:
     QString m_caption;
+};
+
+// Spaces around and between the tabs, in pixels: inside a tab left and right of its caption,
+// before the first tab and between two tabs.
+struct TTabSettings {
+    int leftMargin = 0;
+    int rightMargin = 0;
+    int startMargin = 0;
+    int spacing = 0;
+    QColor tab;      // a tab's colour
+    QColor selected; // the selected tab's (its page's)
 };
 
 class TSmoothTabPager : public QWidget {
@@ -50,6 +62,9 @@ public:
     void setActivePage(TSmoothTabPage* page);
 
     void setTabReorder(bool on);
+    // The colour behind the tabs and pages.
+    void setFill(const QColor& colour);
+    void setTabSettings(const TTabSettings& settings);
     QTabBar* tabBar() const { return m_tabs; }
 
 signals:

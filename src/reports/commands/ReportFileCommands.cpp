@@ -27,10 +27,9 @@ const QString kOpenFilter = QStringLiteral(
 const QString kMessageTitle = QStringLiteral("TOLVIDAR RAPORT");
 
 struct SaveKind {
-    bool (*mayCreate)(int userKey);
+    shell::SaveKind kind;
     QString filter;
     QString letters;
-    QString refusal;
     bool stripBanner;
 };
 
@@ -80,10 +79,8 @@ void saveAs(const SaveKind& kind)
     TfrmRaportDesigner* designer = ActiveReportDesigner();
     if (!designer)
         return;
-    if (!kind.mayCreate(shell::CurrentUserKey)) {
-        shell::ShowMessageDialog(QStringLiteral("TOLVIDAR RAPORT"), kind.refusal, QStringLiteral("I"), 1);
+    if (!shell::MaySave(kind.kind))
         return;
-    }
     TQuickRepExt* report = designer->QuickRepExt();
     // A report never saved nor previewed is named by its window.
     QString title = report->ReportTitle().isEmpty() ? designer->windowTitle() : report->ReportTitle();
@@ -92,6 +89,9 @@ void saveAs(const SaveKind& kind)
     const QString fileName = platform::getSaveFileName(shell::frmMain(), QString(),
                                                        ProposedSaveName(title, kind.letters), kind.filter);
     if (fileName.isEmpty())
+        return;
+    // A name of another kind needs that kind's right too.
+    if (const shell::SaveKind chosen = shell::SaveKindOf(fileName); chosen != kind.kind && !shell::MaySave(chosen))
         return;
     RepaintMainWindow();
     try {
@@ -129,6 +129,9 @@ void saveRemoteDS()
     const QString name = olp::PackageName(title);
     const bool isPackage = QFileInfo(name).suffix().compare(QLatin1String("OLP"), Qt::CaseInsensitive) == 0;
     try {
+        // A package holds the report: the report's right.
+        if (!shell::MaySave(shell::SaveKind::Report))
+            return;
         if (!isPackage || !QFileInfo::exists(name)) {
             // Packages are never overwritten: an existing name is refused below, not asked about.
             const QString fileName = platform::getSaveFileName(shell::frmMain(), QString(), name,
@@ -201,15 +204,12 @@ QString ProposedSaveName(const QString& title, const QString& letters)
 
 void RegisterReportFileCommands(gui::TActionList& list)
 {
-    static const SaveKind rap{&shell::UserMayCreateReport, QStringLiteral("PELWARTH raport (*.rap)|*.rap"),
-                              QStringLiteral("rap"),
-                              QStringLiteral(" Nie masz praw do zapisu plików (*.rap) szablonów raportów !  "), false};
-    static const SaveKind szb{&shell::UserMayCreateTemplate, QStringLiteral("PELWARTH raport (*.szb)|*.szb"),
-                              QStringLiteral("szb"),
-                              QStringLiteral(" Nie masz praw do zapisu plików (*.szb) szablonów wydruków !  "), true};
-    static const SaveKind frm{&shell::UserMayCreateForm, QStringLiteral("PELWARTH raport (*.frm)|*.frm"),
-                              QStringLiteral("frm"),
-                              QStringLiteral(" Nie masz praw do zapisu plików (*.frm) szablonów formatek !  "), false};
+    static const SaveKind rap{shell::SaveKind::Report, QStringLiteral("PELWARTH raport (*.rap)|*.rap"),
+                              QStringLiteral("rap"), false};
+    static const SaveKind szb{shell::SaveKind::Template, QStringLiteral("PELWARTH raport (*.szb)|*.szb"),
+                              QStringLiteral("szb"), true};
+    static const SaveKind frm{shell::SaveKind::Form, QStringLiteral("PELWARTH raport (*.frm)|*.frm"),
+                              QStringLiteral("frm"), false};
     list.add(QStringLiteral("acNewReport"), [](QObject*) { acNewExecute(); });
     list.add(QStringLiteral("acOpenReport"), [](QObject*) { openReport(); });
     list.add(QStringLiteral("acSaveAsSzb"), [](QObject*) { saveAs(szb); });

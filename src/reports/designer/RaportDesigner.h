@@ -115,6 +115,8 @@ private:
     void RunEditCommand(const char* name);
     void FitPage();
     bool FormCloseQuery();
+    // The user's save right for a file of that name's kind, asked before it is written.
+    bool MaySave(const QString& fileName) const;
     bool SaveWithDialog();
     // The close question's package branch: the synchronise question, then the refresh.
     bool RefreshPackage();

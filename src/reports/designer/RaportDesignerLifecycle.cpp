@@ -14,6 +14,7 @@
 #include "reports/script/ReportScript.h"
 #include "shell/fmain.h"
 #include "shell/Komunikaty.h"
+#include "shell/Login.h"
 #include "shell/ModalResult.h"
 #include "shell/QrSlave.h"
 #include <QCloseEvent>
@@ -236,10 +237,13 @@ void TfrmRaportDesigner::closeEvent(QCloseEvent* event)
 
 bool TfrmRaportDesigner::FormCloseQuery()
 {
-    // Nothing changed since the report was opened or saved: nothing to ask.
-    if (!FQuickRepExt->ChangedSinceSave())
-        return true;
     const QString caption = windowTitle();
+    const QString path = caption.contains(QLatin1Char('[')) ? BracketedPath(FQuickRepExt->ReportTitle()) : caption;
+    const bool package = QFileInfo(path).suffix().compare(QLatin1String("OLP"), Qt::CaseInsensitive) == 0;
+    // Nothing changed since the report was opened or saved: nothing to ask. A package is asked
+    // always: closing it is when it is synchronised with its remote sources.
+    if (!package && !FQuickRepExt->ChangedSinceSave())
+        return true;
     // A report with a file is saved "to" that file; a new one is named by its window.
     const QString question = FQuickRepExt->FileName().isEmpty()
                                  ? QStringLiteral("Zapisać Raport ") + caption + QStringLiteral(" w obecnej postaci?")
@@ -250,10 +254,15 @@ bool TfrmRaportDesigner::FormCloseQuery()
         return true;
     if (answer != shell::mrYes)
         return false;
-    const QString path = caption.contains(QLatin1Char('[')) ? BracketedPath(FQuickRepExt->ReportTitle()) : caption;
-    if (QFileInfo(path).suffix().compare(QLatin1String("OLP"), Qt::CaseInsensitive) == 0)
-        return RefreshPackage();
+    if (package)
+        return MaySave(path) && RefreshPackage();
     return SaveWithDialog();
+}
+
+bool TfrmRaportDesigner::MaySave(const QString& fileName) const
+{
+    // Refused: the user has been told, nothing is written and the report stays open.
+    return shell::MaySave(shell::SaveKindOf(fileName));
 }
 
 bool TfrmRaportDesigner::RefreshPackage()
@@ -286,6 +295,8 @@ bool TfrmRaportDesigner::SaveWithDialog()
 {
     const QString fileName = AskSaveFileName(this, windowTitle());
     if (fileName.isEmpty())
+        return false;
+    if (!MaySave(fileName))
         return false;
     // The question names the file that would be replaced.
     if (QFileInfo::exists(fileName)

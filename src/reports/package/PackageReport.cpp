@@ -6,6 +6,8 @@
 #include "platform/stream/ComponentWriter.h"
 #include "reports/Log.h"
 #include "reports/MetaSqlAppended.h"
+#include "reports/ReportFileError.h"
+#include "reports/package/PackageCodes.h"
 #include "reports/package/PackageProgress.h"
 #include "reports/QuickRepExt.h"
 #include "shell/ADODBLogic.h"
@@ -155,8 +157,10 @@ void OpenPackageDataSets(TQuickRepExt& report, const QString& path, const std::v
         TCustomADODataSet* ds = sets[k];
         const TPackageRow* row = FindRow(rows, ds);
         if (!row) {
+            // Opening a package, every data set has its row: one without is a damaged package.
             if (!unpaired)
-                continue;
+                throw EReportFileError(QStringLiteral("%1 (%2: brak danych źródła danych %3)")
+                                           .arg(CodeText(pcNoDataSets), path, ds->Name()));
             ds->Close();
             ds->SetConnectionString(unpaired->ConnectionString(k));
             try {

@@ -113,7 +113,8 @@ void TfrmDataSet::FormCreate()
     actions.add(QStringLiteral("AC_REP_TABLE"), [this](QObject*) { ChooseKind(0); });
     actions.add(QStringLiteral("AC_REP_SQL"), [this](QObject*) { ChooseKind(1); });
     actions.add(QStringLiteral("AC_REP_NEWCONNECT"), [this](QObject*) {
-        if (CurrentPage() == tsAliasDir)
+        // On the first page too: the new alias waits, chosen, on the alias page.
+        if (CurrentPage() == tsAliasDir || CurrentPage() == tsStart)
             NewConnection();
     });
     actions.add(QStringLiteral("AC_REP_OPEN_SQL"), [this](QObject*) {

@@ -48,18 +48,14 @@ void EditFirstDataSource(TFirstSourceEdit how)
                 wizard.iClickedFlag = 1;
                 wizard.EditSQL = how == TFirstSourceEdit::InspectorSQL;
                 wizard.EditParams = how == TFirstSourceEdit::InspectorParams;
-                if (how == TFirstSourceEdit::Command) {
-                    try {
-                        gui::SetupFormGUI(&wizard);
-                    } catch (...) {
-                        shell::ReportException();
-                    }
+                // The command's wizard has its buttons on its bars: none while the users database is away.
+                if (how != TFirstSourceEdit::Command || gui::PrepareFormGUI(&wizard)) {
+                    if (wizard.EditParams)
+                        wizard.ButtonNext(); // onto the parameter page
+                    wait.reset();
+                    platform::execDialog(wizard);
+                    report->DeleteParams(wizard.memSQL->toPlainText());
                 }
-                if (wizard.EditParams)
-                    wizard.ButtonNext(); // onto the parameter page
-                wait.reset();
-                platform::execDialog(wizard);
-                report->DeleteParams(wizard.memSQL->toPlainText());
             }
         }
     } catch (...) {

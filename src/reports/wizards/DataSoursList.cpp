@@ -111,12 +111,7 @@ void TfrmDataSoursList::sbInsertDSClick()
     if (designer) {
         TfrmDataSet wizard(this);
         wizard.SetTargetReport(designer->QuickRepExt());
-        try {
-            gui::SetupFormGUI(&wizard);
-        } catch (...) {
-            shell::ReportException();
-        }
-        if (platform::execDialog(wizard) == shell::mrOk) {
+        if (gui::PrepareFormGUI(&wizard) && platform::execDialog(wizard) == shell::mrOk) {
             std::unique_ptr<TDataSet> dataSet = wizard.TakeDataSet();
             std::unique_ptr<TDataSource> link = wizard.TakeDataSource();
             if (dataSet)

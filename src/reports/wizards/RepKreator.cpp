@@ -284,6 +284,9 @@ std::unique_ptr<TQuickRepExt> RunNewReportWizard(QWidget* parent, QString& fileC
 {
     fileCaption.clear();
     TfrmRepKreator wizard(parent);
+    // Its buttons are on its bars, which come from the users database.
+    if (!shell::UsersDatabaseAnswers())
+        return nullptr;
     if (platform::execDialog(wizard) != shell::mrOk)
         return nullptr;
     const OverrideCursor wait;
