@@ -171,7 +171,7 @@ void TQuickRepExt::LoadQR(const QString& FileName)
         TellDroppedOptions(*this);
     if (package) {
         try {
-            olp::OpenPackageDataSets(*this, FOLPCopy->Path(), rows, true, nullptr, &FOLPFromCopy);
+            olp::OpenPackageDataSets(*this, FOLPCopy->Path(), rows, true, nullptr, &FOLPFromCopy, FileName);
         } catch (const ESnapshotError& e) {
             throw EReportFileError(
                 QStringLiteral("%1 (%2: %3)").arg(olp::CodeText(olp::pcNoDataSets), FileName, e.Message()));

@@ -148,7 +148,7 @@ QString RemoteConnection(const TPackageRow& row)
 }
 
 void OpenPackageDataSets(TQuickRepExt& report, const QString& path, const std::vector<TPackageRow>& rows, bool setPath,
-                         const TDataSetStates* unpaired, QStringList* fromCopy)
+                         const TDataSetStates* unpaired, QStringList* fromCopy, const QString& shown)
 {
     TReportHolder& holder = ReportHolder();
     const QString local = LocalConnectionString(path);
@@ -160,7 +160,7 @@ void OpenPackageDataSets(TQuickRepExt& report, const QString& path, const std::v
             // Opening a package, every data set has its row: one without is a damaged package.
             if (!unpaired)
                 throw EReportFileError(QStringLiteral("%1 (%2: brak danych źródła danych %3)")
-                                           .arg(CodeText(pcNoDataSets), path, ds->Name()));
+                                           .arg(CodeText(pcNoDataSets), shown.isEmpty() ? path : shown, ds->Name()));
             ds->Close();
             ds->SetConnectionString(unpaired->ConnectionString(k));
             try {

@@ -77,8 +77,10 @@ QString RemoteConnection(const TPackageRow& row);
 // through the user's alias to it (RemoteConnection); the names of the data sets whose row names no
 // such source go to `fromCopy` (when given). sPathToFile follows only when setPath. A data set
 // without a row takes the connection string of `unpaired` (when given) and is opened when it can
-// be. Errors of the fallbacks reach the caller.
+// be. Errors of the fallbacks reach the caller; a missing row is told by `shown` (the file the user
+// opened), `path` when empty.
 void OpenPackageDataSets(TQuickRepExt& report, const QString& path, const std::vector<TPackageRow>& rows, bool setPath,
-                         const TDataSetStates* unpaired = nullptr, QStringList* fromCopy = nullptr);
+                         const TDataSetStates* unpaired = nullptr, QStringList* fromCopy = nullptr,
+                         const QString& shown = {});
 
 } // namespace olp
