@@ -50,7 +50,8 @@ QSqlDatabase UsersDatabase()
     if (!db.isOpen() || !platform::Firebird::isServerName(db.databaseName()))
         return db;
     if (platform::Firebird::ping(db)) {
-        g_lostConnectionTold = false;
+        // answering again: a later loss is told anew
+        g_lostConnectionTold = g_toldThisAction = false;
         return db;
     }
     if (ServerAnswers(db)) {

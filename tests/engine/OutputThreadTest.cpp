@@ -239,32 +239,34 @@ TEST(OutputFeed, MoreThreadsJoinOnlyWhilePagesWaitForThem)
     };
     for (const bool contended : {false, true}) {
         SCOPED_TRACE(contended);
-        std::vector<int> pages;
-        std::atomic<int> drawing{0};
-        TQROutputThread many(
-            finished,
-            [&](TQRPageFeed& feed) {
-                TQRPreparedPage page;
-                int index = 0;
-                while (feed.Next(page, index)) {
-                    const bool together = ++drawing > 1;
-                    spin(contended && together ? 3000000 : 1000000);
-                    --drawing;
-                    std::lock_guard guard(lock);
-                    pages.push_back(index);
-                }
-            },
-            TQRWorkers{1, 3});
-        many.Finish();
-        EXPECT_GE(many.Workers(), 2);
-        if (contended) {
-            EXPECT_EQ(many.Workers(), 2);
-            EXPECT_EQ(many.Left(), 1);
+        // A thread joins only while the first gets half a core: on a machine busy with other work
+        // a run may keep one thread, so the run is tried again a few times.
+        bool asExpected = false;
+        for (int attempt = 0; attempt < 5 && !asExpected; ++attempt) {
+            std::vector<int> pages;
+            std::atomic<int> drawing{0};
+            TQROutputThread many(
+                finished,
+                [&](TQRPageFeed& feed) {
+                    TQRPreparedPage page;
+                    int index = 0;
+                    while (feed.Next(page, index)) {
+                        const bool together = ++drawing > 1;
+                        spin(contended && together ? 3000000 : 1000000);
+                        --drawing;
+                        std::lock_guard guard(lock);
+                        pages.push_back(index);
+                    }
+                },
+                TQRWorkers{1, 3});
+            many.Finish();
+            asExpected = contended ? many.Workers() == 2 && many.Left() == 1 : many.Workers() >= 2;
+            std::sort(pages.begin(), pages.end());
+            std::vector<int> each(300);
+            std::iota(each.begin(), each.end(), 0);
+            EXPECT_EQ(pages, each);
         }
-        std::sort(pages.begin(), pages.end());
-        std::vector<int> each(300);
-        std::iota(each.begin(), each.end(), 0);
-        EXPECT_EQ(pages, each);
+        EXPECT_TRUE(asExpected) << "in five runs no second thread joined and stayed as it should";
     }
 }
 

@@ -67,8 +67,9 @@ TEST(MessageDialog, OnlyATextTallerThanTheBoxHasAScrollBar)
     TKomunikat_form* f = TKomunikat_form::instance();
     const QString threeLines = QString::fromUtf8("Plik /home/uzytkownik/raporty/grupy2.rap już istnieje.\r\n"
                                                  "Czy zastąpić jego zawartość?");
+    // the box grows up to half the screen: a text taller than that scrolls
     QStringList many;
-    for (int i = 1; i <= 15; ++i)
+    for (int i = 1; i <= 80; ++i)
         many << QStringLiteral("Wiersz %1 komunikatu").arg(i);
     for (const auto& [text, bar] : {std::pair{threeLines, false}, std::pair{many.join("\r\n"), true}}) {
         f->prepare(text, "P", 6);
