@@ -149,9 +149,10 @@ double StopMs(TQuickRepExt& report)
     TQRPreviewWindow window(std::move(prepared));
     QTimer press;
     press.setSingleShot(true);
+    press.setTimerType(Qt::PreciseTimer); // a coarse timer may come early
     QObject::connect(&press, &QTimer::timeout, [&] {
         if (pressed < 0)
-            pressed = kPressMs;
+            pressed = clock.elapsed();
         window.Progress()->Cancel();
     });
     press.start(int(std::max<qint64>(0, kPressMs - clock.elapsed())));
