@@ -5,12 +5,18 @@
 // pressed 300 ms into it (a timer due then, handled when the window next answers, as a click is)
 // and the time from then to the run's end is taken. Target: under one second for each case (the
 // median of its runs). Wall-clock times: the machine's load is printed with them.
+// Then the rich text's cost per cell at 40,000 cells against 10,000 (four of them, so that both
+// sides read as many cells), in processor time, read alone and read and laid out: it must grow
+// no faster than the cells (judged as BenchJudge.h says).
 //   scripts/bench.sh reports/bench_stop [runs]
+#include "BenchJudge.h"
 #include "BenchMachine.h"
 #include "engine/generation/QRGenerator.h"
 #include "engine/output/QRPreparedReport.h"
 #include "engine/output/QRPreview.h"
 #include "engine/output/QRProgress.h"
+#include "engine/text/QRRichDocument.h"
+#include "engine/text/QRRtfReader.h"
 #include "platform/Dialogs.h"
 #include "reports/QRExtBands.h"
 #include "reports/QRExtPrintables.h"
@@ -22,6 +28,8 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QTextCharFormat>
+#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -59,16 +67,23 @@ std::unique_ptr<TQuickRepExt> LoopBandReport()
     return r;
 }
 
-std::unique_ptr<TQuickRepExt> RichTableReport()
+// A table of ten columns.
+QString TableRtf(int cells)
 {
-    auto r = NewReport();
     QString rtf = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\trowd");
     for (int c = 1; c <= 10; ++c)
         rtf += QStringLiteral("\\cellx%1").arg(c * 900);
     rtf += QStringLiteral("\\pard\\intbl ");
-    for (int cell = 0; cell < 10000; ++cell)
+    for (int cell = 0; cell < cells; ++cell)
         rtf += QStringLiteral("k%1\\cell %2").arg(cell).arg(cell % 10 == 9 ? QStringLiteral("\\row\n") : QString());
     rtf += QLatin1Char('}');
+    return rtf;
+}
+
+std::unique_ptr<TQuickRepExt> RichTableReport()
+{
+    auto r = NewReport();
+    const QString rtf = TableRtf(10000);
     TQRLoopBand* loop = Loop(*r, 1000, 300);
     auto* rich = qobject_cast<TQRRichText*>(r->CreateQRControl(QStringLiteral("TQRRichTextExt"), loop, 0, 0));
     rich->SetBounds(0, 0, 700, 290);
@@ -134,9 +149,10 @@ double StopMs(TQuickRepExt& report)
     TQRPreviewWindow window(std::move(prepared));
     QTimer press;
     press.setSingleShot(true);
+    press.setTimerType(Qt::PreciseTimer); // a coarse timer may come early
     QObject::connect(&press, &QTimer::timeout, [&] {
         if (pressed < 0)
-            pressed = kPressMs;
+            pressed = clock.elapsed();
         window.Progress()->Cancel();
     });
     press.start(int(std::max<qint64>(0, kPressMs - clock.elapsed())));
@@ -145,6 +161,64 @@ double StopMs(TQuickRepExt& report)
     window.close();
     platform::setDialogHandler({});
     return generator.Cancelled() && pressed >= 0 ? double(end - pressed) : -1;
+}
+
+// Processor time of reading `rtf` `times` times, alone or laid out at a control's width.
+double RichMs(const QString& rtf, int times, bool laidOut)
+{
+    const long long start = bench::ProcessCpuMs();
+    for (int i = 0; i < times; ++i) {
+        if (laidOut) {
+            TQRRichSpec spec;
+            spec.text = rtf;
+            spec.source = TQRRichSource::Rtf;
+            spec.width = 700;
+            if (RichDocumentHeight(*MakeRichDocument(spec)) <= 0)
+                return -1;
+        } else {
+            QTextDocument document;
+            document.setUndoRedoEnabled(false);
+            ReadRtf(rtf, document, QTextCharFormat(), Qt::AlignLeft);
+            if (document.blockCount() < 2)
+                return -1;
+        }
+    }
+    return double(bench::ProcessCpuMs() - start);
+}
+
+// The rich text's cost per cell, 40,000 cells against 10,000, both sides in every round.
+int JudgeRichTextGrowth()
+{
+    using bench::Kind;
+    bench::Judge judge(QStringLiteral("bench_stop"));
+    judge.Declare({"stop.rich_text.read.per_cell_ratio",
+                   "rich text read, processor time per cell, 40,000 cells / 10,000", Kind::CpuRatio, true, 1.3});
+    judge.Declare({"stop.rich_text.laid_out.per_cell_ratio",
+                   "rich text read and laid out, processor time per cell, 40,000 cells / 10,000", Kind::CpuRatio, true,
+                   1.3});
+    const QString small = TableRtf(10000), large = TableRtf(40000);
+    bench::RunRounds(judge, 3, 8, [&](int round) {
+        for (const bool laidOut : {false, true}) {
+            // The order of the sides changes every round.
+            double smallMs = 0, largeMs = 0;
+            if (round % 2 == 0) {
+                smallMs = RichMs(small, 4, laidOut);
+                largeMs = RichMs(large, 1, laidOut);
+            } else {
+                largeMs = RichMs(large, 1, laidOut);
+                smallMs = RichMs(small, 4, laidOut);
+            }
+            if (smallMs <= 0 || largeMs < 0) {
+                judge.Fail(QStringLiteral("the rich text was not read"));
+                return false;
+            }
+            judge.Add(laidOut ? QStringLiteral("stop.rich_text.laid_out.per_cell_ratio")
+                              : QStringLiteral("stop.rich_text.read.per_cell_ratio"),
+                      largeMs / smallMs);
+        }
+        return true;
+    });
+    return judge.Finish();
 }
 
 } // namespace
@@ -181,5 +255,6 @@ int main(int argc, char** argv)
         std::printf("): %s\n", median < 0 ? "NOT STOPPED" : ok ? "met" : "MISSED");
         met = met && ok;
     }
-    return met ? 0 : 1;
+    const int growth = JudgeRichTextGrowth();
+    return met ? growth : int(bench::kMissed);
 }

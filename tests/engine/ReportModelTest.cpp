@@ -148,6 +148,7 @@ TEST(ReportModel, AFileWithValuesNoPageCanShowOpensWithThemHeldAndSaysWhich)
     loop->SetName("Petla");
     loop->SetParentComponent(&report);
     loop->SetPrintCount(INT_MAX);
+    loop->SetHeight(1000000);
 
     TQuickRep back;
     ReadRootComponent(WriteComponentToBytes(report), back);
@@ -155,12 +156,13 @@ TEST(ReportModel, AFileWithValuesNoPageCanShowOpensWithThemHeldAndSaysWhich)
     EXPECT_EQ(held.LeftMargin(), 0);
     EXPECT_EQ(held.TopMargin(), kMaxPageMM);
     EXPECT_EQ(held.Columns(), 200) << "columns of a millimetre on the 200 mm the page prints on now";
-    EXPECT_EQ(qobject_cast<TQRLoopBand*>(back.FindComponent("Petla")->Object())->PrintCount(),
-              TQRLoopBand::kMaxFilePrintCount);
-    EXPECT_EQ(
-        back.TakeHeldValues(),
-        QStringList({"lewy margines [mm]: 0 zamiast -5", "górny margines [mm]: 10000 zamiast 1e+09",
-                     "ilość kolumn: 200 zamiast 100000000", "Petla, ilość powtórzeń: 100000 zamiast 2147483647"}));
+    const auto* heldLoop = qobject_cast<TQRLoopBand*>(back.FindComponent("Petla")->Object());
+    EXPECT_EQ(heldLoop->PrintCount(), TQRLoopBand::kMaxFilePrintCount);
+    EXPECT_EQ(heldLoop->Height(), 37795) << "ten metres";
+    EXPECT_EQ(back.TakeHeldValues(),
+              QStringList({"lewy margines [mm]: 0 zamiast -5", "górny margines [mm]: 10000 zamiast 1e+09",
+                           "ilość kolumn: 200 zamiast 100000000", "Petla, wysokość: 37795 zamiast 1000000",
+                           "Petla, ilość powtórzeń: 100000 zamiast 2147483647"}));
     EXPECT_TRUE(back.TakeHeldValues().isEmpty());
 
     // Sensible values pass untouched; what the designer and generation lay out never exceeds what fits.

@@ -245,6 +245,49 @@ TEST(Inspector, BandTypeChangedToDetailRepeatsPerRow)
         EXPECT_TRUE(dump.contains(QString::fromUtf8(title))) << title;
 }
 
+// A band height no page could print is held to what the report file reader holds it to, and the
+// message names what was kept.
+TEST(Inspector, ABandHeightNoPageCanPrintIsHeldWithTheReadersMessage)
+{
+    TQRControl* loop = nullptr;
+    Inspector t([&](TQuickRepExt& report) { loop = report.CreateQRControl("TQRLoopBandExt", nullptr, 0, 0); });
+    const QString title = t.band->Name(), name = loop->Name();
+    struct Case {
+        bool both; // the title band selected too
+        const char* typed;
+        int titleHeight, loopHeight;
+        QStringList lines; // empty: taken as typed, no message
+    } cases[] = {
+        {false, "1000000", 40, 37795, {name + ", wysokość: 37795 zamiast 1000000"}},
+        {false, "300", 40, 300, {}},
+        {true,
+         "40000",
+         37795,
+         37795,
+         {name + ", wysokość: 37795 zamiast 40000", title + ", wysokość: 37795 zamiast 40000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Inspector::click(loop);
+        if (c.both)
+            Inspector::click(t.band, Qt::ShiftModifier);
+        platform::ScriptedDialogs dialogs;
+        if (!c.lines.isEmpty())
+            dialogs.answerResult(1);
+        t.type("Wysokość", c.typed);
+        EXPECT_EQ(t.band->Height(), c.titleHeight);
+        EXPECT_EQ(loop->Height(), c.loopHeight);
+        if (c.lines.isEmpty()) {
+            EXPECT_TRUE(dialogs.asked().empty());
+            continue;
+        }
+        ASSERT_EQ(dialogs.asked().size(), 1u);
+        EXPECT_EQ(dialogs.asked()[0].text, "Strona nie pokaże takiej wartości; przyjęto:\r\n" + c.lines.join("\r\n"));
+        EXPECT_EQ(dialogs.asked()[0].details.value("kind").toString(), "W");
+        EXPECT_EQ(t.text("Wysokość"), "37795") << "the cell shows what was kept";
+    }
+}
+
 TEST(Inspector, AGroupsFooterListOffersGroupFooterBandsOnly)
 {
     QWidget* group = nullptr;

@@ -27,16 +27,33 @@ TQRLoopBand::TQRLoopBand(QWidget* parent) : TQRCustomBand(parent)
     SetBandType(QR::rbDetail);
 }
 
-void TQRLoopBand::Loaded()
+QStringList TQRCustomBand::HoldToPage()
 {
-    TQRCustomBand::Loaded();
-    const int held = std::clamp(FPrintCount, 0, kMaxFilePrintCount);
-    if (held == FPrintCount)
-        return;
-    if (auto* report = qobject_cast<TQuickRep*>(Owner() ? Owner()->Object() : nullptr))
-        report->NoteHeldValue(
-            QStringLiteral("%1, ilość powtórzeń: %2 zamiast %3").arg(Name()).arg(held).arg(FPrintCount));
-    FPrintCount = held;
+    const int held = std::clamp(Height(), 0, kMaxHeight);
+    if (held == Height())
+        return {};
+    const QString line = QStringLiteral("%1, wysokość: %2 zamiast %3").arg(Name()).arg(held).arg(Height());
+    SetHeight(held);
+    return {line};
+}
+
+void TQRCustomBand::Loaded()
+{
+    TQRControl::Loaded();
+    auto* report = qobject_cast<TQuickRep*>(Owner() ? Owner()->Object() : nullptr);
+    for (const QString& line : HoldToPage())
+        if (report)
+            report->NoteHeldValue(line);
+}
+
+QStringList TQRLoopBand::HoldToPage()
+{
+    QStringList held = TQRCustomBand::HoldToPage();
+    const int prints = std::clamp(FPrintCount, 0, kMaxFilePrintCount);
+    if (prints != FPrintCount)
+        held << QStringLiteral("%1, ilość powtórzeń: %2 zamiast %3").arg(Name()).arg(prints).arg(FPrintCount);
+    FPrintCount = prints;
+    return held;
 }
 
 TQRStringsBand::TQRStringsBand(QWidget* parent) : TQRCustomBand(parent)

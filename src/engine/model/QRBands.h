@@ -2,6 +2,7 @@
 #pragma once
 #include "engine/model/QRControl.h"
 #include "engine/model/QRGraphics.h"
+#include "engine/model/QRPage.h"
 #include "platform/data/DataSet.h"
 #include <QPointer>
 #include <QStringList>
@@ -64,8 +65,17 @@ public:
 
     TQRBandBeforePrintEvent BeforePrint;
 
+    // The tallest band: the longest page a report may have.
+    static constexpr int kMaxHeight = int(kMaxPageMM * kPixelsPerMM);
+    // Holds what no page can print (a damaged report file, a typed value) to what one can: the
+    // height to kMaxHeight. One line for each value changed, naming the band, the value and its
+    // old and new value.
+    virtual QStringList HoldToPage();
+
 protected:
     void BoundsChanged() override;
+    // Values held when the band is read are noted on its report.
+    void Loaded() override;
 
 private:
     bool FEnabled = true;
@@ -164,14 +174,14 @@ class TQRLoopBand : public TQRCustomBand {
     Q_OBJECT
     Q_PROPERTY(int PrintCount READ PrintCount WRITE SetPrintCount)
 public:
-    // The most prints a report file may ask for; more is held to it when the file is read.
+    // The most prints a report may ask for; more is held to it when the file is read or the
+    // value typed.
     static constexpr int kMaxFilePrintCount = 100000;
     explicit TQRLoopBand(QWidget* parent = nullptr);
     int PrintCount() const { return FPrintCount; }
     void SetPrintCount(int v) { FPrintCount = v; }
-
-protected:
-    void Loaded() override;
+    // Also holds the prints to 0 .. kMaxFilePrintCount.
+    QStringList HoldToPage() override;
 
 private:
     int FPrintCount = 1;

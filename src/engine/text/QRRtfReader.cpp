@@ -9,6 +9,7 @@
 #include <QTextTable>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -26,6 +27,7 @@ struct CharState {
     bool bold = false, italic = false, underline = false, strike = false;
     int color = 0;      // colour table index; 0: the base colour
     int background = 0; // colour table index; 0: none
+    bool operator==(const CharState&) const = default;
 };
 
 struct Group {
@@ -195,6 +197,8 @@ public:
         qsizetype i = text.indexOf(QLatin1Char('{'));
         if (i < 0)
             return;
+        // One edit: a cursor placed outside an edit lays out its block to find its x.
+        FCursor.beginEditBlock();
         while (i < n && !FDone) {
             const QChar c = text.at(i);
             if (c == QLatin1Char('{')) {
@@ -216,6 +220,7 @@ public:
             EndParagraph();
         }
         EndTable();
+        FCursor.endEditBlock();
     }
 
 private:
@@ -366,6 +371,7 @@ private:
                 g.dest = Dest::ColorTable;
                 FColors.clear();
                 FColor = QColor();
+                FLastFormat.reset();
                 return;
             }
             if (starred || IsHiddenDestination(word)) {
@@ -418,6 +424,7 @@ private:
             FCodePage = 850;
         } else if (word == QLatin1String("deff")) {
             FDefaultFont = value;
+            FLastFormat.reset();
         } else if (word == QLatin1String("plain")) {
             Flush();
             ch = CharState();
@@ -521,6 +528,7 @@ private:
             return;
         case Dest::ColorTable:
             if (c == QLatin1Char(';')) {
+                FLastFormat.reset();
                 FColors.push_back(FColor);
                 FColor = QColor();
             }
@@ -575,15 +583,19 @@ private:
 
     void FlushFontName()
     {
+        FLastFormat.reset();
         DecodeBytes(FFontName);
         if (FFontEntry >= 0 && FFonts.contains(FFontEntry) && FFonts[FFontEntry].name.isEmpty())
             FFonts[FFontEntry].name = FFontName.trimmed();
         FFontName.clear();
     }
 
-    QTextCharFormat Format() const
+    // The format of the current characters; runs of the same characters share one.
+    QTextCharFormat Format()
     {
         const CharState& ch = FGroups.back().chars;
+        if (FLastFormat && FLastFormat->first == ch)
+            return FLastFormat->second;
         QTextCharFormat f = FBase;
         const int font = ch.font >= 0 ? ch.font : FDefaultFont;
         if (const auto it = FFonts.constFind(font); it != FFonts.cend() && !it->name.isEmpty())
@@ -598,6 +610,7 @@ private:
             f.setForeground(FColors[ch.color]);
         if (ch.background > 0 && ch.background < int(FColors.size()) && FColors[ch.background].isValid())
             f.setBackground(FColors[ch.background]);
+        FLastFormat.emplace(ch, f);
         return f;
     }
 
@@ -766,6 +779,8 @@ private:
     QString FFontName;
     std::vector<QColor> FColors;
     QColor FColor;
+    std::optional<std::pair<CharState, QTextCharFormat>>
+        FLastFormat; // cleared when a table or the default font changes
     std::map<int, std::unique_ptr<QStringDecoder>> FDecoders;
     // Tables: the row definition being read, and the table being read.
     std::vector<int> FCellX;

@@ -258,12 +258,16 @@ bool TfrmRepMenager::ApplyPropertyValue(const QString& property, const QVariant&
         return false;
     SaveSnapshot();
     QString failure;
+    QStringList held;
     for (QObject* object : objects) {
         const TPropertyDescriptor* p = FindPropertyDescriptor(object->metaObject(), property);
         if (!p)
             continue;
         try {
             WriteValue(object, *p, value);
+            // A band keeps to what a page can print, as when a report file is read.
+            if (auto* band = qobject_cast<TQRCustomBand*>(object))
+                held << band->HoldToPage();
         } catch (const EPropertyError& e) {
             failure = e.Message();
         } catch (const EStreamError& e) {
@@ -275,6 +279,13 @@ bool TfrmRepMenager::ApplyPropertyValue(const QString& property, const QVariant&
             widget->update();
     }
     AfterChange();
+    if (!held.isEmpty()) {
+        shell::ShowMessageDialog(MessageTitle,
+                                 QStringLiteral("Strona nie pokaże takiej wartości; przyjęto:\r\n")
+                                     + held.join(QStringLiteral("\r\n")),
+                                 QStringLiteral("W"), 1);
+        repaint();
+    }
     if (failure.isEmpty())
         return true;
     ShowFailure(failure);
