@@ -17,7 +17,8 @@
 namespace {
 
 constexpr int kRows = 100000;
-const char* kDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+// the SQLite driver by its name registered with unixODBC, as aliases name it
+const char* kDriver = "SQLite3";
 const QString kSql = QStringLiteral("SELECT ID, NAME, CITY, CODE, NOTE, CAT, AMOUNT FROM T");
 
 QString& DatabaseFile()

@@ -33,7 +33,8 @@
 
 namespace {
 
-const char* kDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+// the SQLite driver by its name registered with unixODBC, as aliases name it
+const char* kDriver = "SQLite3";
 
 QString OdbcString(const QString& db)
 {
