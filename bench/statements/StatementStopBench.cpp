@@ -11,6 +11,7 @@
 #include "ServerFixtures.h"
 #include "platform/Firebird.h"
 #include "platform/data/ADODataSet.h"
+#include "platform/data/DatabaseTrust.h"
 #include "platform/data/StatementWait.h"
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -95,6 +96,9 @@ int main(int argc, char** argv)
              + servertest::TFirebirdServer::Instance().DatabaseName(onServer),
          QStringLiteral("SYSDBA"), QStringLiteral("plumtrove"), cross},
     };
+    // The user's configuration names the benchmark's server, and no other.
+    platform::SetFirebirdServerRule([server = platform::FirebirdServerOf(engines.back().connection.section('=', -1))](
+                                        const QString& name) { return platform::FirebirdServerOf(name) == server; });
     std::printf("%s\n%-16s %10s %10s   (milliseconds from \"Anuluj\" to the stop, %d runs)\n",
                 qPrintable(bench::LoadText()), "engine", "median", "slowest", runs);
     bool ok = true;
