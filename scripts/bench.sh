@@ -5,7 +5,7 @@
 #   scripts/bench.sh NAME [ARGS]    one benchmark (a name as `list` gives it) with its arguments
 #   scripts/bench.sh calibrate      every benchmark twice, on a quiet machine; then writes
 #                                   bench/targets.txt: each figure's target 1.25 times the larger
-#                                   median of the two runs (at-least figures: the smaller / 1.25),
+#                                   figure of the two runs (at-least figures: the smaller / 1.25),
 #                                   never beyond the benchmark's own requirement, for the figures
 #                                   both runs measured and agree on within 10 %
 # Exit status (of a benchmark, and of `all`): 0 every target met; 1 a target missed; 2 a benchmark
@@ -66,13 +66,13 @@ calibrate)
     echo "# The benchmarks' targets: figure, target. Written by scripts/bench.sh calibrate on $(date +%F), on"
     echo "# cores $(grep Cpus_allowed_list /proc/self/status | cut -f2) of $(getconf _NPROCESSORS_ONLN)" \
       "($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')): 1.25 times the"
-    echo "# larger median of the two runs (at-least figures: the smaller divided by 1.25), so that 30 % slower"
-    echo "# misses; never beyond the benchmark's requirement; after each target the two medians. A figure"
+    echo "# larger figure of the two runs (at-least figures: the smaller divided by 1.25), so that 30 % slower"
+    echo "# misses; never beyond the benchmark's requirement; after each target the two figures. A figure"
     echo "# missing here is judged on its requirement alone, or not at all."
     awk -F'\t' -v old="$targets" -v cores="$(nproc)" '
       FNR == 1 { file++ }
       { seen[$1] = 1; state[file, $1] = $6 }
-      $6 == "ok" || $6 == "other-cores" { median[file, $1] = $2; dir[$1] = $7; req[$1] = $8; what[$1] = $9; names[$1] = 1 }
+      $6 == "ok" || $6 == "other-cores" { figure[file, $1] = $2; dir[$1] = $7; req[$1] = $8; what[$1] = $9; names[$1] = 1 }
       END {
         printf "%-42s %-10d # the cores these targets were set on; timed figures are judged on as many\n", "machine.cores", cores
         done["machine.cores"] = 1
@@ -81,7 +81,7 @@ calibrate)
           if (line !~ /^#/ && w[1] != "") kept[w[1]] = line
         }
         for (n in names) {
-          a = median[1, n]; b = median[2, n]
+          a = figure[1, n]; b = figure[2, n]
           if (a == "" || b == "") { reason = "measured in one run only" }
           else if ((a > b ? a - b : b - a) > 0.10 * (a > b ? a : b)) { reason = sprintf("the runs disagree: %g and %g", a, b) }
           else {

@@ -388,8 +388,8 @@ int main(int argc, char** argv)
         }
         const double tokenizer = BestCpuSeconds(sample, Pass::Tokenize, 3),
                      parser = BestCpuSeconds(sample, Pass::Parse, 3);
-        judge.Add("sql_parser.sqlparse.lexer", lexer / tokenizer);
-        judge.Add("sql_parser.sqlparse.parse", parse / parser);
+        judge.AddSides("sql_parser.sqlparse.lexer", lexer, tokenizer);
+        judge.AddSides("sql_parser.sqlparse.parse", parse, parser);
         std::printf("  round %d: tokenizer %.4f s, %.1fx the lexer; full parse %.3f s, %.1fx sqlparse.parse\n",
                     round + 1, tokenizer, lexer / tokenizer, parser, parse / parser);
         std::fflush(stdout);

@@ -40,6 +40,22 @@ void Print(const QString& text)
     std::fflush(stdout);
 }
 
+// Rounds each half needs before its best counts.
+constexpr int kHalfRounds = 3;
+
+// Low and high from the best of each half; steady when both halves have their rounds and agree.
+Spread Halves(Spread s, const double half[2])
+{
+    if (std::isnan(half[0]) || std::isnan(half[1])) {
+        s.low = s.high = s.median;
+        return s;
+    }
+    s.low = std::min(half[0], half[1]);
+    s.high = std::max(half[0], half[1]);
+    s.steady = s.rounds >= 2 * kHalfRounds && s.median > 0 && s.high - s.low <= kSteady * s.median;
+    return s;
+}
+
 } // namespace
 
 double MedianOf(std::vector<double> v)
@@ -75,6 +91,41 @@ Spread SpreadOf(const std::vector<double>& rounds)
     return s;
 }
 
+Spread BestOf(const std::vector<double>& rounds, bool least)
+{
+    Spread s;
+    s.rounds = int(rounds.size());
+    if (rounds.empty())
+        return s;
+    const auto better = [least](double a, double b) { return least ? std::min(a, b) : std::max(a, b); };
+    double half[2] = {NAN, NAN};
+    s.median = rounds.front();
+    for (int r = 0; r < s.rounds; ++r) {
+        const double v = rounds[size_t(r)];
+        s.median = better(s.median, v);
+        double& h = half[HalfOf(r)];
+        h = std::isnan(h) ? v : better(h, v);
+    }
+    return Halves(s, half);
+}
+
+Spread BestOf(const std::vector<double>& costs, const std::vector<double>& baseline)
+{
+    Spread s;
+    s.rounds = int(std::min(costs.size(), baseline.size()));
+    if (s.rounds == 0)
+        return s;
+    double cost[2] = {INFINITY, INFINITY}, base[2] = {INFINITY, INFINITY};
+    for (int r = 0; r < s.rounds; ++r) {
+        cost[HalfOf(r)] = std::min(cost[HalfOf(r)], costs[size_t(r)]);
+        base[HalfOf(r)] = std::min(base[HalfOf(r)], baseline[size_t(r)]);
+    }
+    const auto ratio = [](double a, double b) { return std::isinf(a) ? NAN : a / std::max(1e-9, b); };
+    s.median = ratio(std::min(cost[0], cost[1]), std::min(base[0], base[1]));
+    double half[2] = {ratio(cost[0], base[0]), ratio(cost[1], base[1])};
+    return Halves(s, half);
+}
+
 Judge::Judge(const QString& benchmark) : FBenchmark(benchmark)
 {
     const QString targets = qEnvironmentVariable("TOLVIDAR_BENCH_TARGETS");
@@ -97,7 +148,7 @@ Judge::Judge(const QString& benchmark) : FBenchmark(benchmark)
 
 void Judge::Declare(const Figure& figure)
 {
-    FFigures.push_back({figure, {}});
+    FFigures.push_back({figure, {}, {}});
 }
 
 Judge::Entry& Judge::Find(const QString& name)
@@ -114,6 +165,25 @@ void Judge::Add(const QString& name, double value)
     Find(name).rounds.push_back(value);
 }
 
+void Judge::AddSides(const QString& name, double cost, double baseline)
+{
+    Entry& e = Find(name);
+    e.rounds.push_back(cost);
+    e.baseline.push_back(baseline);
+}
+
+bool Judge::Entry::Best() const
+{
+    return !baseline.empty() || figure.kind == Kind::Cpu || figure.kind == Kind::Wall;
+}
+
+Spread Judge::Entry::Result() const
+{
+    if (!baseline.empty())
+        return BestOf(rounds, baseline);
+    return Best() ? BestOf(rounds, figure.atMost) : SpreadOf(rounds);
+}
+
 const std::vector<double>& Judge::Rounds(const QString& name) const
 {
     return const_cast<Judge*>(this)->Find(name).rounds;
@@ -122,7 +192,7 @@ const std::vector<double>& Judge::Rounds(const QString& name) const
 bool Judge::Steady() const
 {
     return std::all_of(FFigures.begin(), FFigures.end(), [](const Entry& e) {
-        return e.figure.kind == Kind::Amount || e.rounds.empty() || SpreadOf(e.rounds).steady;
+        return e.figure.kind == Kind::Amount || e.rounds.empty() || e.Result().steady;
     });
 }
 
@@ -148,7 +218,7 @@ int Judge::Finish()
     const int setOn = setOnLine == FTargets.end() ? 0 : int(setOnLine->second);
     for (const Entry& e : FFigures) {
         const Figure& f = e.figure;
-        const Spread s = SpreadOf(e.rounds);
+        const Spread s = e.Result();
         const bool timed = f.kind != Kind::Amount;
         const bool wall = f.kind == Kind::Wall || f.kind == Kind::WallRatio;
         // Why the machine does not let the figure be judged (state for the record, and words).
@@ -162,7 +232,9 @@ int Judge::Finish()
             why = QStringLiteral("needs %1 cores, may use %2").arg(f.cores).arg(cores);
         else if (timed && !s.steady)
             state = QStringLiteral("noisy"),
-            why = QStringLiteral("machine too noisy: rounds disagree by more than %1 %").arg(kSteady * 100, 0, 'f', 0);
+            why = QStringLiteral("machine too noisy: %1 disagree by more than %2 %")
+                      .arg(e.Best() ? QStringLiteral("the halves of the rounds") : QStringLiteral("rounds"))
+                      .arg(kSteady * 100, 0, 'f', 0);
         else if ((f.kind == Kind::Cpu || f.kind == Kind::Wall) && machine > kQuiet)
             state = QStringLiteral("busy"),
             why = QStringLiteral("machine not quiet: other work took %1 cores").arg(Number(machine));
@@ -198,11 +270,15 @@ int Judge::Finish()
             missed = missed || !met;
         }
         const QString unit = f.unit.isEmpty() ? QString() : u' ' + f.unit;
-        const QString figure = e.rounds.empty() ? QStringLiteral("-")
-                               : timed          ? QStringLiteral("%1%2 (%3 to %4, %5 rounds)")
-                                             .arg(Number(s.median), unit, Number(s.low), Number(s.high))
-                                             .arg(s.rounds)
-                                       : Number(s.median) + unit;
+        const QString figure =
+            e.rounds.empty() ? QStringLiteral("-")
+            : !timed         ? Number(s.median) + unit
+            : e.Best()       ? QStringLiteral("%1%2 (best of %5 rounds; halves %3 and %4)")
+                             .arg(Number(s.median), unit, Number(s.low), Number(s.high))
+                             .arg(s.rounds)
+                             : QStringLiteral("%1%2 (median of %5 rounds; %3 to %4)")
+                             .arg(Number(s.median), unit, Number(s.low), Number(s.high))
+                             .arg(s.rounds);
         const QString bound = limit > 0 ? QStringLiteral("%1 %2").arg(
                                   f.atMost ? QStringLiteral("at most") : QStringLiteral("at least"), Number(limit))
                                         : QStringLiteral("no target");

@@ -1,9 +1,16 @@
-// How every benchmark judges its figures. A figure is the median of its rounds, judged against
-// its target in bench/targets.txt (never beyond a requirement the benchmark names itself), and
-// only where this machine lets it be measured:
-//  - its rounds agree: the median's confidence interval from the ranks of the rounds (at least
-//    85 % sure) is at most 10 % of the median wide, so that two runs agree within 10 %;
-//    otherwise the machine is too noisy for it;
+// How every benchmark judges its figures, against their targets in bench/targets.txt (never
+// beyond a requirement the benchmark names itself):
+//  - a cost (a time, or a rate of one) is its best round, and a ratio of two sides' costs the
+//    ratio of each side's best round: other work only ever adds time, and on a machine whose
+//    cores other guests share a core runs up to half as fast again for seconds at a time, so the
+//    median of the rounds follows the host, while the best round is the code's own cost. The
+//    rounds are split in two halves (each with both orders of the sides); the figure is steady
+//    when the halves' best agree within 10 %, so that two runs agree within 10 %;
+//  - any other ratio of a round (a growth, a share) and an amount are the median of the
+//    rounds; steady when the median's confidence interval from the ranks of the rounds (at least
+//    85 % sure) is at most 10 % of it wide;
+// and only where this machine lets it be measured:
+//  - it is steady; otherwise the machine is too noisy for it;
 //  - sides compared on processor time need their cores to themselves: other work took at most
 //    a tenth of the time of the cores the benchmark may use;
 //  - a time of its own (not a ratio of sides run side by side in the same rounds) needs a quiet
@@ -61,14 +68,26 @@ struct Figure {
 // The median of the values (the mean of the two middle ones for an even count).
 double MedianOf(std::vector<double> values);
 
-// The middle of a series' rounds and how far two runs of it could differ.
+// A figure of a series' rounds and how far two runs of it could differ.
 struct Spread {
-    double median = 0, low = 0, high = 0; // low and high: the confidence interval of the median
+    double median = 0, low = 0, high = 0; // the figure; low and high: how far it could lie
     int rounds = 0;
-    bool steady = false; // the interval is at most kSteady of the median wide
+    bool steady = false; // low to high is at most kSteady of the figure
 };
 inline constexpr double kSteady = 0.10;
+// The median, low and high its confidence interval.
 Spread SpreadOf(const std::vector<double>& rounds);
+// The half of the rounds a round belongs to: 0, 1, 1, 0, 0, 1, 1, 0 ..., so that each half holds
+// rounds of both orders where sides alternate.
+inline int HalfOf(int round)
+{
+    return ((round + 1) / 2) % 2;
+}
+// The best round (the least when `least`, else the greatest), low and high the two halves' best.
+Spread BestOf(const std::vector<double>& rounds, bool least);
+// The ratio of the least of `costs` to the least of `baseline` (the rounds of two sides), low and
+// high the same ratio within each half.
+Spread BestOf(const std::vector<double>& costs, const std::vector<double>& baseline);
 
 class Judge {
 public:
@@ -76,8 +95,10 @@ public:
     explicit Judge(const QString& benchmark);
     // Declares a figure before its rounds are added.
     void Declare(const Figure& figure);
-    // One round's value of a declared figure.
+    // One round's value of a declared figure: of a cost (Kind Cpu, Wall), a ratio or an amount.
     void Add(const QString& name, double value);
+    // One round of a figure that is the ratio of two sides' costs: their costs.
+    void AddSides(const QString& name, double cost, double baseline);
     const std::vector<double>& Rounds(const QString& name) const;
     // True when every timed figure that has rounds has enough of them, agreeing.
     bool Steady() const;
@@ -93,7 +114,9 @@ public:
 private:
     struct Entry {
         Figure figure;
-        std::vector<double> rounds;
+        std::vector<double> rounds, baseline; // baseline: the other side's rounds of a ratio of sides
+        bool Best() const; // judged on the best round
+        Spread Result() const;
     };
     Entry& Find(const QString& name);
     QString FBenchmark;

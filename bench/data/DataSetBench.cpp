@@ -109,7 +109,7 @@ int main(int argc, char** argv)
     const std::vector<double>* layer = reporter.Find("BM_DataSetLayer");
     const std::vector<double>* direct = reporter.Find("BM_QSqlQueryDirect");
     for (size_t i = 0; layer && direct && i < std::min(layer->size(), direct->size()); ++i) {
-        judge.Add("data.layer_ratio", (*layer)[i] / std::max(1e-9, (*direct)[i]));
+        judge.AddSides("data.layer_ratio", (*layer)[i], std::max(1e-9, (*direct)[i]));
         judge.Add("data.layer_per_1000_rows", (*layer)[i] * 1000.0 / kRows);
     }
     return judge.Finish();

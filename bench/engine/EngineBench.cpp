@@ -2,9 +2,8 @@
 // company database read through the SQLite ODBC driver, against a program that reads the same
 // rows through Qt's own SQLite driver and draws the same texts on as many pages with Qt's PDF
 // writer on one thread (the baseline). Every side runs in a process of its own, with the heap
-// settings the program sets; the sides take turns at going first; a round's ratios are taken
-// side by side, and the medians of the rounds judged (BenchJudge.h), rounds added until they
-// agree.
+// settings the program sets; the sides take turns at going first; a ratio is that of each
+// side's best round (BenchJudge.h), rounds added until the halves of the rounds agree.
 //
 //   bench_engine [rows] [rounds]         the comparison (default 100000 rows, at least 5
 //                                        rounds), the time to the first page in the preview,
@@ -319,7 +318,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("bench-%1.db").arg(rows));
     CreateBenchTable(db, rows);
-    std::printf("%s; the baseline and the one-core sides on core %s; figures are medians of processes of their "
+    std::printf("%s; the baseline and the one-core sides on core %s; figures are the best rounds of processes of their "
                 "own\n\nList report, grouped report and the first page in the preview, generated and written "
                 "as PDF:\n",
                 qPrintable(k), qPrintable(bench::CoreList(1)));
@@ -333,22 +332,24 @@ int main(int argc, char** argv)
     bench::RunRounds(judge, least, 3 * least, [&](int round) {
         if (!Round(judge, round, sides, db, dir.path(), got))
             return false;
-        judge.Add("engine.cpu_ratio", Ratio(got["engine"].cpu, got["sqlite"].cpu));
+        // Ratios of sides: each side's best round (BenchJudge.h).
+        const auto sides = [&](const char* name, const char* side, const char* base, qint64 Result::*field) {
+            judge.AddSides(name, double(got[side].*field), double(std::max<qint64>(1, got[base].*field)));
+        };
+        sides("engine.cpu_ratio", "engine", "sqlite", &Result::cpu);
         judge.Add("engine.cpu_per_1000_rows", got["engine"].cpu * 1000.0 / rows);
-        judge.Add("engine.wall_ratio", Ratio(got["engine"].ms, got["sqlite"].ms));
-        judge.Add("engine.one_core.wall_ratio", Ratio(got["engine-one-core"].ms, got["sqlite"].ms));
-        judge.Add("engine.grouped.cpu_ratio", Ratio(got["engine-grouped"].cpu, got["sqlite-grouped"].cpu));
-        judge.Add("engine.grouped.wall_ratio", Ratio(got["engine-grouped"].ms, got["sqlite-grouped"].ms));
+        sides("engine.wall_ratio", "engine", "sqlite", &Result::ms);
+        sides("engine.one_core.wall_ratio", "engine-one-core", "sqlite", &Result::ms);
+        sides("engine.grouped.cpu_ratio", "engine-grouped", "sqlite-grouped", &Result::cpu);
+        sides("engine.grouped.wall_ratio", "engine-grouped", "sqlite-grouped", &Result::ms);
         judge.Add("engine.preview.first_page", double(got["preview"].ms));
         if (got.count("engine-two-cores")) {
-            judge.Add("engine.two_cores.wall_vs_one",
-                      Ratio(got["engine-two-cores"].ms, got["engine-two-cores-one-writer"].ms));
-            judge.Add("engine.two_cores.cpu_vs_one",
-                      Ratio(got["engine-two-cores"].cpu, got["engine-two-cores-one-writer"].cpu));
-            judge.Add("engine.export.two_cores.wall_vs_one",
-                      Ratio(got["export-two-cores"].ms, got["export-two-cores-one-writer"].ms));
-            judge.Add("engine.export.two_cores.cpu_vs_one",
-                      Ratio(got["export-two-cores"].cpu, got["export-two-cores-one-writer"].cpu));
+            sides("engine.two_cores.wall_vs_one", "engine-two-cores", "engine-two-cores-one-writer", &Result::ms);
+            sides("engine.two_cores.cpu_vs_one", "engine-two-cores", "engine-two-cores-one-writer", &Result::cpu);
+            sides("engine.export.two_cores.wall_vs_one", "export-two-cores", "export-two-cores-one-writer",
+                  &Result::ms);
+            sides("engine.export.two_cores.cpu_vs_one", "export-two-cores", "export-two-cores-one-writer",
+                  &Result::cpu);
         }
         return true;
     });
@@ -366,7 +367,8 @@ int main(int argc, char** argv)
         if (!Round(judge, round, {"engine", "sqlite"}, big, dir.path(), got))
             return false;
         judge.Add("engine.million.peak", double(got["engine"].peak));
-        judge.Add("engine.million.cpu_ratio", Ratio(got["engine"].cpu, got["sqlite"].cpu));
+        judge.AddSides("engine.million.cpu_ratio", double(got["engine"].cpu),
+                       double(std::max<qint64>(1, got["sqlite"].cpu)));
         return true;
     });
     return judge.Finish();

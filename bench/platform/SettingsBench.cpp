@@ -116,7 +116,7 @@ int main(int argc, char** argv)
             return false;
         }
         const double ratio = double(readsCpu) / std::max<qint64>(1, parseCpu);
-        judge.Add("settings.reads_ratio", ratio);
+        judge.AddSides("settings.reads_ratio", double(readsCpu), double(std::max<qint64>(1, parseCpu)));
         std::printf("round %d: %.1f MB: one parse %5lld ms CPU (%5lld ms wall), %d reads %5lld ms CPU (%5lld ms wall), "
                     "x%.2f\n",
                     i + 1, double(size) / (1 << 20), parseCpu, parseWall, reads, readsCpu, readsWall, ratio);

@@ -186,7 +186,7 @@ int main(int argc, char** argv)
             copy = RunSide(QStringLiteral("copy"), remote, package);
         }
         const double ratio = double(copy) / std::max<qint64>(1, batch);
-        judge.Add("package.copy_ratio", ratio);
+        judge.AddSides("package.copy_ratio", double(copy), double(std::max<qint64>(1, batch)));
         std::printf("round %d: %d rows: package copy %5lld ms (%.0f rows/s), batch insert %5lld ms (%.0f rows/s), "
                     "x%.3f\n",
                     i + 1, rows, copy, rows * 1000.0 / std::max<qint64>(1, copy), batch,

@@ -212,9 +212,9 @@ int JudgeRichTextGrowth()
                 judge.Fail(QStringLiteral("the rich text was not read"));
                 return false;
             }
-            judge.Add(laidOut ? QStringLiteral("stop.rich_text.laid_out.per_cell_ratio")
-                              : QStringLiteral("stop.rich_text.read.per_cell_ratio"),
-                      largeMs / smallMs);
+            judge.AddSides(laidOut ? QStringLiteral("stop.rich_text.laid_out.per_cell_ratio")
+                                   : QStringLiteral("stop.rich_text.read.per_cell_ratio"),
+                           largeMs, smallMs);
         }
         return true;
     });

@@ -143,9 +143,9 @@ int main(int argc, char** argv)
             return false;
         }
         const double base = double(std::max<qint64>(1, plain.ms));
-        judge.Add("script.ratio", double(script.ms) / base);
-        judge.Add("script.bound_ratio", double(bound.ms) / base);
-        judge.Add("script.runs_share", double(script.runs) / base);
+        judge.AddSides("script.ratio", double(script.ms), base);
+        judge.AddSides("script.bound_ratio", double(bound.ms), base);
+        judge.AddSides("script.runs_share", double(script.runs), base);
         std::printf("round %d: %d rows, %d pages: plain %5lld ms, script at every band %5lld ms (x%.3f), "
                     "bound without script %5lld ms; %d script runs alone %4lld ms\n",
                     round + 1, rows, plain.pages, plain.ms, script.ms, double(script.ms) / base, bound.ms, rows,

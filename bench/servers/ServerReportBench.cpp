@@ -146,8 +146,8 @@ int main(int argc, char** argv)
                 judge.Fail(QStringLiteral("%1 drew %2 pages, SQLite %3").arg(server).arg(f.pages).arg(base.pages));
                 return false;
             }
-            judge.Add(QStringLiteral("servers.%1.ratio").arg(key),
-                      (f.whole + f.pdf) / std::max(1.0, base.whole + base.pdf));
+            judge.AddSides(QStringLiteral("servers.%1.ratio").arg(key), f.whole + f.pdf,
+                           std::max(1.0, base.whole + base.pdf));
             judge.Add(QStringLiteral("servers.%1.first_page").arg(key), f.first);
         }
         std::printf("round %d done\n", round + 1);

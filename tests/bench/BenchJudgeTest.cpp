@@ -43,6 +43,42 @@ TEST(BenchSpread, RoundsAgreeOnlyWhenTheMiddleOfThemIsNarrow)
     EXPECT_FALSE(bench::SpreadOf({100, 100, 100}).steady);
 }
 
+TEST(BenchSpread, ACostIsItsBestRoundOnceBothHalvesOfTheRoundsReachIt)
+{
+    // A core that other guests share runs at two speeds, at random: the fast one is the cost.
+    const std::vector<double> twoSpeeds = {2740, 4100, 2755, 3960, 4200, 2746, 3170, 2767, 4160, 2745};
+    const bench::Spread s = bench::BestOf(twoSpeeds, true);
+    EXPECT_TRUE(s.steady);
+    EXPECT_DOUBLE_EQ(s.median, 2740);
+    // One half that never met the fast speed: the two runs it stands for would not agree.
+    std::vector<double> oneHalfSlow = twoSpeeds;
+    for (int r = 0; r < int(oneHalfSlow.size()); ++r)
+        if (bench::HalfOf(r) == 1)
+            oneHalfSlow[size_t(r)] += 1200;
+    EXPECT_FALSE(bench::BestOf(oneHalfSlow, true).steady);
+    // A rate's best is its greatest; five rounds are too few to say.
+    EXPECT_DOUBLE_EQ(bench::BestOf({80, 79, 81, 80, 78, 80}, false).median, 81);
+    EXPECT_FALSE(bench::BestOf({80, 79, 81, 80, 78}, false).steady);
+}
+
+TEST(BenchSpread, ARatioOfSidesIsTheRatioOfTheirBestRoundsNotTheBestRatioOfARound)
+{
+    // The round where the engine met the fast speed and the baseline the slow one gives 0.25; the
+    // figure is the cost of each at its best: 0.5.
+    const std::vector<double> engine = {1000, 1500, 1000, 1500, 1000, 1500, 1000, 1500};
+    const std::vector<double> baseline = {4000, 2000, 3000, 2000, 2000, 3000, 2000, 3000};
+    const bench::Spread s = bench::BestOf(engine, baseline);
+    EXPECT_DOUBLE_EQ(s.median, 0.5);
+    EXPECT_TRUE(s.steady);
+    // Judged as such: a requirement of 0.45 is missed, though a round's ratio met it (an amount,
+    // so that the machine's other work does not keep it from being judged).
+    JudgeWith judge("");
+    judge->Declare({"t.ratio", "ratio", Kind::Amount, true, 0.45});
+    for (size_t r = 0; r < engine.size(); ++r)
+        judge->AddSides("t.ratio", engine[r], baseline[r]);
+    EXPECT_EQ(judge->Finish(), bench::kMissed);
+}
+
 TEST(BenchJudge, StatusSaysMetMissedFailedOrNotJudged)
 {
     const std::vector<double> steady = {1.0, 1.01, 0.99, 1.0, 1.02, 0.98, 1.0, 1.01, 0.99};

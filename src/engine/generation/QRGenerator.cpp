@@ -344,7 +344,7 @@ void TQRGenerator::Impl::Run()
         // What was made so far stays, the page being filled with it.
         stopped = true;
         if (pageOpen && !page.bands.empty()) {
-            prepared->AddPage(page);
+            prepared->AddPage(std::move(page));
             ++pagesDone;
         }
     }

@@ -192,7 +192,8 @@ void TQRGenerator::Impl::EndPage(bool last)
     const TQRPage& p = *report.Page();
     AddFrameItems(page, TQRPageItem::kPageBand, *report.Frame(),
                   QRectF(left, top, printWidth, pageHeight - top - p.BottomMargin() * kPixelsPerMM));
-    prepared->AddPage(page);
+    // Handed over without copying its items; the moved-from page starts empty.
+    prepared->AddPage(std::move(page));
     ++pagesDone;
     page.Clear();
     pageOpen = false;

@@ -361,7 +361,7 @@ int ReadAt(int fd, char* data, qint64 size, qint64 offset)
 
 } // namespace
 
-void TQRPreparedReport::AddPage(const TQRPreparedPage& page)
+void TQRPreparedReport::AddPage(TQRPreparedPage page)
 {
     if (!FFile) {
         FFile = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/tolvidar-pages-XXXXXX"));
@@ -398,7 +398,7 @@ void TQRPreparedReport::AddPage(const TQRPreparedPage& page)
         FOffsets.push_back(end);
         FEnd = end + qint64(sizeof len) + len;
         if (FHandOverLimit > 0)
-            FHandedOver.emplace_back(int(FOffsets.size()) - 1, page);
+            FHandedOver.emplace_back(int(FOffsets.size()) - 1, std::move(page));
     }
     FChanged.notify_all();
     // A full hand-over waits until the reader has taken half of it: generation then goes on for

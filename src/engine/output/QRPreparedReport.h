@@ -120,7 +120,7 @@ public:
 
     // Writes the page to the page file; throws EQRError naming the file and the reason
     // (a full temporary folder) when it does not get there whole.
-    void AddPage(const TQRPreparedPage& page);
+    void AddPage(TQRPreparedPage page);
     int PageCount() const;
     // False while generation still adds pages; the page count shows as "…" until then.
     bool Finished() const;

@@ -32,7 +32,7 @@ public:
     std::function<void()> OnLeftRunning;
 
     // Rows per batch at most, and the bytes of values after which a batch ends.
-    static constexpr int kBatchRows = 256;
+    static constexpr int kBatchRows = 4096;
     static constexpr qsizetype kBatchBytes = 1 << 20;
     // Milliseconds a batch waits for more rows once it has some.
     static constexpr int kBatchMs = 50;
