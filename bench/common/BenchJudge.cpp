@@ -270,15 +270,14 @@ int Judge::Finish()
             missed = missed || !met;
         }
         const QString unit = f.unit.isEmpty() ? QString() : u' ' + f.unit;
-        const QString figure =
-            e.rounds.empty() ? QStringLiteral("-")
-            : !timed         ? Number(s.median) + unit
-            : e.Best()       ? QStringLiteral("%1%2 (best of %5 rounds; halves %3 and %4)")
-                             .arg(Number(s.median), unit, Number(s.low), Number(s.high))
-                             .arg(s.rounds)
-                             : QStringLiteral("%1%2 (median of %5 rounds; %3 to %4)")
-                             .arg(Number(s.median), unit, Number(s.low), Number(s.high))
-                             .arg(s.rounds);
+        const QString figure = e.rounds.empty() ? QStringLiteral("-")
+                               : !timed         ? Number(s.median) + unit
+                               : e.Best()       ? QStringLiteral("%1%2 (best of %5 rounds; halves %3 and %4)")
+                                                .arg(Number(s.median), unit, Number(s.low), Number(s.high))
+                                                .arg(s.rounds)
+                                          : QStringLiteral("%1%2 (median of %5 rounds; %3 to %4)")
+                                                .arg(Number(s.median), unit, Number(s.low), Number(s.high))
+                                                .arg(s.rounds);
         const QString bound = limit > 0 ? QStringLiteral("%1 %2").arg(
                                   f.atMost ? QStringLiteral("at most") : QStringLiteral("at least"), Number(limit))
                                         : QStringLiteral("no target");

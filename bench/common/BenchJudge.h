@@ -115,7 +115,7 @@ private:
     struct Entry {
         Figure figure;
         std::vector<double> rounds, baseline; // baseline: the other side's rounds of a ratio of sides
-        bool Best() const; // judged on the best round
+        bool Best() const;                    // judged on the best round
         Spread Result() const;
     };
     Entry& Find(const QString& name);
