@@ -264,8 +264,9 @@ int Judge::Finish()
             verdict = QStringLiteral("NOT JUDGED, ") + why;
             notJudged = true;
         } else {
-            const bool met = f.atMost ? s.median <= limit || (f.noWorse && s.low <= limit)
-                                      : s.median >= limit || (f.noWorse && s.high >= limit);
+            const bool met =
+                f.atMost ? s.median <= limit || (f.noWorse && (s.low <= limit || s.median <= limit * (1 + kNoWorse)))
+                         : s.median >= limit || (f.noWorse && (s.high >= limit || s.median >= limit * (1 - kNoWorse)));
             verdict = met ? QStringLiteral("met") : QStringLiteral("MISSED");
             missed = missed || !met;
         }

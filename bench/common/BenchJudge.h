@@ -59,10 +59,10 @@ struct Figure {
     bool atMost = true;  // false: the figure must be at least its target
     double required = 0; // what the program must reach whatever the calibration (0: nothing)
     int cores = 1;       // the cores it needs
-    QString unit = {};
-    // Met also when the target lies within the median's confidence interval: for a requirement
-    // of "no slower than" a side that may do the very same work, where only noise tells them apart.
-    bool noWorse = false; // "ms", "MB/s"; empty for ratios
+    QString unit = {}; // "ms", "MB/s"; empty for ratios
+    // For a requirement of "no slower than" a side that may do the very same work: met also when
+    // the figure misses by less than the benchmark can tell apart (kNoWorse), or one half met it.
+    bool noWorse = false;
 };
 
 // The median of the values (the mean of the two middle ones for an even count).
@@ -75,6 +75,9 @@ struct Spread {
     bool steady = false; // low to high is at most kSteady of the figure
 };
 inline constexpr double kSteady = 0.10;
+// What a "no slower" figure may miss by: two runs of one side may differ by kSteady, so half of it
+// (the sides' order alone moves a ratio of two runs of the same code by 3 %).
+inline constexpr double kNoWorse = kSteady / 2;
 // The median, low and high its confidence interval.
 Spread SpreadOf(const std::vector<double>& rounds);
 // The half of the rounds a round belongs to: 0, 1, 1, 0, 0, 1, 1, 0 ..., so that each half holds

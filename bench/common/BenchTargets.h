@@ -1,5 +1,6 @@
 // The targets of benchmarks run by Google Benchmark: a benchmark's time per iteration in
-// processor time of the thread that runs it (what a user waits for on an idle machine), judged
+// processor time of the thread that runs it (what a user waits for on an idle machine), or of the
+// whole process where the benchmark asks for it (MeasureProcessCPUTime), judged
 // as BenchJudge.h says. The benchmarks run in repetitions, their order shuffled in every round
 // of repetitions; each repetition is a round of the figure.
 #pragma once

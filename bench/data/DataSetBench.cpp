@@ -56,7 +56,8 @@ void BM_DataSetLayer(benchmark::State& state)
     }
     Report(state, rows);
 }
-BENCHMARK(BM_DataSetLayer)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+// The layer's driver calls run on a worker thread: the whole process's processor time counts.
+BENCHMARK(BM_DataSetLayer)->Unit(benchmark::kMillisecond)->MinTime(0.5)->MeasureProcessCPUTime();
 
 void BM_QSqlQueryDirect(benchmark::State& state)
 {
@@ -84,7 +85,7 @@ void BM_QSqlQueryDirect(benchmark::State& state)
     }
     Report(state, rows);
 }
-BENCHMARK(BM_QSqlQueryDirect)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_QSqlQueryDirect)->Unit(benchmark::kMillisecond)->MinTime(0.5)->MeasureProcessCPUTime();
 
 } // namespace
 
@@ -104,8 +105,8 @@ int main(int argc, char** argv)
                    Kind::Cpu, true, 0, 1, QStringLiteral("ms")});
     bench::TargetReporter reporter;
     bench::RunRepeated(argc, argv, reporter);
-    // Processor time of the benchmark's thread, where the ODBC driver runs too; the repetitions
-    // of a round ran side by side.
+    // Processor time of the whole process (our layer's driver calls run on a worker thread); the
+    // repetitions of a round ran side by side.
     const std::vector<double>* layer = reporter.Find("BM_DataSetLayer");
     const std::vector<double>* direct = reporter.Find("BM_QSqlQueryDirect");
     for (size_t i = 0; layer && direct && i < std::min(layer->size(), direct->size()); ++i) {

@@ -1,7 +1,8 @@
 // Generation of the 100,000-row list report with a script that runs before every band print,
 // against the same report without a script. Each generation runs in a process of its own, held
 // to one core (the same for every side); the sides take turns at going first, round after
-// round. Times are the CPU time of the generating thread. A third side binds the script
+// round. Times are the processor time of the side's process (the data set's driver calls run on
+// a worker thread, on the same core). A third side binds the script
 // handlers to a report without a script memo, as every preview from the designer does. Every
 // figure is judged as BenchJudge.h says.
 // Usage: bench_script [rows] [rounds]   (default 100000 rows, at least 5 rounds)
@@ -25,10 +26,10 @@
 
 namespace {
 
-// CPU time of the calling thread in milliseconds.
-class ThreadTimer {
+// Processor time of this process in milliseconds.
+class ProcessTimer {
 public:
-    ThreadTimer() { restart(); }
+    ProcessTimer() { restart(); }
     void restart() { FStart = Now(); }
     qint64 elapsed() const { return Now() - FStart; }
 
@@ -36,7 +37,7 @@ private:
     static qint64 Now()
     {
         timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
         return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
     }
     qint64 FStart = 0;
@@ -64,7 +65,7 @@ int Side(const QString& side, const QString& db, int rows)
         if (side == QLatin1String("script"))
             EnsureScriptMemo(*r)->SetLines(kScript);
     }
-    ThreadTimer timer;
+    ProcessTimer timer;
     const auto prepared = PrepareReport(*report);
     const qint64 generated = timer.elapsed();
     qint64 runs = 0;

@@ -104,6 +104,13 @@ TEST(BenchJudge, StatusSaysMetMissedFailedOrNotJudged)
          bench::kMissed},
         {"at least its target", "t.rate 80\n", {"t.rate", "rate", Kind::Amount, false}, {70}, bench::kMissed},
         {"no target at all", "", {"t.size", "size", Kind::Amount, true}, {0.9}, bench::kNotJudged},
+        // "No slower" than the same work: within what two runs of one side may differ by.
+        {"no slower, within the resolution",
+         "",
+         {"t.same", "same", Kind::Amount, true, 1.0, 1, {}, true},
+         {1.04},
+         bench::kMet},
+        {"no slower, beyond it", "", {"t.same", "same", Kind::Amount, true, 1.0, 1, {}, true}, {1.08}, bench::kMissed},
         // Noise is not judged, even where the median would miss.
         {"noisy rounds", "t.ratio 0.5\n", {"t.ratio", "ratio", Kind::CpuRatio, true, 0.5}, noisy, bench::kNotJudged},
         {"set on other cores",
