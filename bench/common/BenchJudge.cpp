@@ -140,6 +140,7 @@ Judge::Judge(const QString& benchmark) : FBenchmark(benchmark)
                 FTargets[words[0]] = value;
         }
     }
+    Probe();
     Print(QStringLiteral("%1 on cores %2 of %3 (load average %4)")
               .arg(FBenchmark, CoreList())
               .arg(sysconf(_SC_NPROCESSORS_ONLN))
@@ -196,6 +197,11 @@ bool Judge::Steady() const
     });
 }
 
+void Judge::Probe()
+{
+    FProbes.push_back(ProbeMs());
+}
+
 void Judge::Fail(const QString& why)
 {
     Print(QStringLiteral("%1 FAILED: %2").arg(FBenchmark, why));
@@ -213,6 +219,28 @@ int Judge::Finish()
     if (!record.fileName().isEmpty())
         record.open(QIODevice::Append | QIODevice::Text);
     bool missed = false, notJudged = false;
+    // The core's speed against what it was when the targets were set.
+    Probe();
+    const Spread probe = SpreadOf(FProbes);
+    const auto probeLine = FTargets.find(QString::fromLatin1(kProbeLine));
+    const double probeLimit = probeLine == FTargets.end() ? 0 : probeLine->second;
+    const bool slow = probeLimit > 0 && probe.median > probeLimit;
+    Print(QStringLiteral("  the core's speed: %1 ms of work (median of %2 probes; %3 to %4), %5")
+              .arg(Number(probe.median))
+              .arg(probe.rounds)
+              .arg(Number(FProbes.empty() ? 0 : *std::min_element(FProbes.begin(), FProbes.end())),
+                   Number(FProbes.empty() ? 0 : *std::max_element(FProbes.begin(), FProbes.end())),
+                   probeLimit <= 0 ? QStringLiteral("no target")
+                   : slow          ? QStringLiteral("SLOWER than its target %1").arg(Number(probeLimit))
+                                   : QStringLiteral("at most %1").arg(Number(probeLimit))));
+    if (record.isOpen())
+        record.write(QStringLiteral("%1\t%2\t%3\t%4\t%5\tok\tat-most\t0\tthe core's speed: ms of a fixed work\n")
+                         .arg(QString::fromLatin1(kProbeLine))
+                         .arg(probe.median, 0, 'g', 6)
+                         .arg(probe.low, 0, 'g', 6)
+                         .arg(probe.high, 0, 'g', 6)
+                         .arg(probe.rounds)
+                         .toUtf8());
     // The cores the targets were set on: times move with them.
     const auto setOnLine = FTargets.find(QString::fromLatin1(kCoresLine));
     const int setOn = setOnLine == FTargets.end() ? 0 : int(setOnLine->second);
@@ -235,6 +263,10 @@ int Judge::Finish()
             why = QStringLiteral("machine too noisy: %1 disagree by more than %2 %")
                       .arg(e.Best() ? QStringLiteral("the halves of the rounds") : QStringLiteral("rounds"))
                       .arg(kSteady * 100, 0, 'f', 0);
+        else if ((f.kind == Kind::Cpu || f.kind == Kind::Wall) && slow)
+            state = QStringLiteral("slow"),
+            why = QStringLiteral("machine slower than when its target was set: the core's speed %1 ms, at most %2")
+                      .arg(Number(probe.median), Number(probeLimit));
         else if ((f.kind == Kind::Cpu || f.kind == Kind::Wall) && machine > kQuiet)
             state = QStringLiteral("busy"),
             why = QStringLiteral("machine not quiet: other work took %1 cores").arg(Number(machine));
@@ -264,9 +296,10 @@ int Judge::Finish()
             verdict = QStringLiteral("NOT JUDGED, ") + why;
             notJudged = true;
         } else {
-            const bool met =
-                f.atMost ? s.median <= limit || (f.noWorse && (s.low <= limit || s.median <= limit * (1 + kNoWorse)))
-                         : s.median >= limit || (f.noWorse && (s.high >= limit || s.median >= limit * (1 - kNoWorse)));
+            const bool met = f.atMost ? s.median <= limit
+                                            || (f.noWorse && (s.low <= limit || s.median <= limit * (1 + kNoWorse)))
+                                      : s.median >= limit
+                                            || (f.noWorse && (s.high >= limit || s.median >= limit * (1 - kNoWorse)));
             verdict = met ? QStringLiteral("met") : QStringLiteral("MISSED");
             missed = missed || !met;
         }
@@ -310,6 +343,7 @@ void RunRounds(Judge& judge, int least, int most, const std::function<bool(int)>
     for (int r = 0; r < most; ++r) {
         if (!round(r))
             return;
+        judge.Probe();
         if (r + 1 >= least && judge.Steady())
             return;
     }

@@ -16,6 +16,9 @@
 //  - a time of its own (not a ratio of sides run side by side in the same rounds) needs a quiet
 //    machine: other work used at most half a core on average while the benchmark ran;
 //  - a timed figure needs as many cores as its target was set on (kCoresLine);
+//  - a time of its own needs the machine as fast as when its targets were set: the core's speed
+//    (ProbeMs, at the start, after every round and at the end; their median) at most its target
+//    kProbeLine, which calibration sets like any other;
 //  - a figure that needs several cores needs them allowed, and a wall-clock one needs them free
 //    of other work.
 // The targets come from bench/targets.txt, or the file TOLVIDAR_BENCH_TARGETS names.
@@ -35,6 +38,8 @@ namespace bench {
 // The line of bench/targets.txt that gives the number of cores its targets were set on: a timed
 // figure is judged only on as many.
 inline constexpr char kCoresLine[] = "machine.cores";
+// The line of the core's speed (ProbeMs, milliseconds) that a time of its own needs.
+inline constexpr char kProbeLine[] = "machine.probe_ms";
 
 // Exit statuses of every benchmark, and of scripts/bench.sh.
 enum Status : int {
@@ -59,7 +64,7 @@ struct Figure {
     bool atMost = true;  // false: the figure must be at least its target
     double required = 0; // what the program must reach whatever the calibration (0: nothing)
     int cores = 1;       // the cores it needs
-    QString unit = {}; // "ms", "MB/s"; empty for ratios
+    QString unit = {};   // "ms", "MB/s"; empty for ratios
     // For a requirement of "no slower than" a side that may do the very same work: met also when
     // the figure misses by less than the benchmark can tell apart (kNoWorse), or one half met it.
     bool noWorse = false;
@@ -105,6 +110,8 @@ public:
     const std::vector<double>& Rounds(const QString& name) const;
     // True when every timed figure that has rounds has enough of them, agreeing.
     bool Steady() const;
+    // Measures the core's speed once more (RunRounds does after every round).
+    void Probe();
     // The benchmark could not measure: printed, and the status is kFailed.
     void Fail(const QString& why);
     bool Failed() const { return FFailed; }
@@ -126,6 +133,7 @@ private:
     OtherWork FWatch;
     std::vector<Entry> FFigures;
     std::map<QString, double> FTargets;
+    std::vector<double> FProbes;
     bool FFailed = false;
     QString FNothing;
 };

@@ -218,4 +218,23 @@ double OtherWork::Seconds() const
     return Now() - FStart.at;
 }
 
+double ProbeMs()
+{
+    static std::vector<quint32> memory(1 << 20);
+    double best = 0;
+    for (int pass = 0; pass < 3; ++pass) {
+        timespec a{}, b{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+        quint64 x = quint64(pass) + 1;
+        for (int i = 0; i < (1 << 23); ++i) {
+            x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+            memory[(x >> 40) & (memory.size() - 1)] += quint32(x);
+        }
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+        const double ms = double(b.tv_sec - a.tv_sec) * 1e3 + double(b.tv_nsec - a.tv_nsec) * 1e-6;
+        best = pass == 0 ? ms : std::min(best, ms);
+    }
+    return best;
+}
+
 } // namespace bench

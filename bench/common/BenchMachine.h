@@ -26,6 +26,12 @@ int GivenCores();
 // Holds this process to its first `cores` allowed cores; false when it cannot.
 bool HoldToCores(int cores);
 
+// The speed of the core this thread runs on: processor milliseconds of a fixed piece of work
+// (integer arithmetic over random places of 4 MB, as generation walks its pages and strings), the
+// best of three. The host of a virtual machine slows a core for seconds or minutes at a time,
+// unseen as other work; this shows it.
+double ProbeMs();
+
 // The processor time other work used while it ran, from /proc/stat's busy time of each core
 // (time the host of a virtual machine gave to others included), the benchmark's own processes
 // (this one and every process it started) taken out.
