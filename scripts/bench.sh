@@ -85,7 +85,9 @@ calibrate)
           if (a == "" || b == "") { reason = "measured in one run only" }
           else if ((a > b ? a - b : b - a) > 0.10 * (a > b ? a : b)) { reason = sprintf("the runs disagree: %g and %g", a, b) }
           else {
-            if (dir[n] == "at-most") { t = 1.25 * (a > b ? a : b); if (req[n] > 0 && t > req[n]) t = req[n] }
+            # The core's speed slows less than the benchmarks' work when the host is slow: a tighter margin.
+            f = n == "machine.probe_ms" ? 1.1 : 1.25
+            if (dir[n] == "at-most") { t = f * (a > b ? a : b); if (req[n] > 0 && t > req[n]) t = req[n] }
             else { t = (a < b ? a : b) / 1.25; if (req[n] > 0 && t < req[n]) t = req[n] }
             printf "%-42s %-10.4g # %g, %g: %s\n", n, t, a, b, what[n]
             done[n] = 1
