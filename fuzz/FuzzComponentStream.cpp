@@ -1,9 +1,9 @@
 // A report file of any content read into an empty report, as the report
 // openers do: no crash and no undefined behaviour, whatever the bytes.
+#include "FuzzReportFile.h"
 #include "reports/QuickRepExt.h"
 #include "reports/ReportClasses.h"
 #include <QApplication>
-#include <QFile>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <memory>
@@ -20,19 +20,14 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication app(*argc, *argv);
     RegisterReportClasses();
+    fuzzdata::AnswerEveryQuestion();
     gDir = new QTemporaryDir;
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QString fileName = gDir->filePath(QStringLiteral("raport.rap"));
-    {
-        QFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            std::abort();
-        file.write(reinterpret_cast<const char*>(data), qint64(size));
-    }
+    const QString fileName = fuzzdata::InputFile(*gDir, "raport.rap", data, size);
     auto report = std::make_unique<TQuickRepExt>();
     try {
         report->LoadQR(fileName);

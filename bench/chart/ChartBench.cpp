@@ -203,6 +203,6 @@ int main(int argc, char** argv)
     std::printf("  whole drawing (once): %lld ms (CPU %lld ms), peak %ld MB, %.1f times the thinned; columns "
                 "reaching alike %.1f %%\n",
                 whole.ms, whole.cpu, whole.peak,
-                double(whole.ms) / std::max(1.0, bench::MedianOf(judge.Rounds("chart.thinned.wall"))), match * 100);
+                double(whole.ms) / std::max(1.0, Median(judge.Rounds("chart.thinned.wall"))), match * 100);
     return judge.Finish();
 }

@@ -8,7 +8,7 @@
 // CAT changes every 100 rows.
 void CreateBenchTable(const QString& file, int rows);
 
-// The middle value of paired runs' ratios (the mean of the two middle ones for an even count).
+// The middle value (the mean of the two middle ones for an even count).
 inline double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());

@@ -1,4 +1,5 @@
 #include "BenchJudge.h"
+#include "BenchData.h"
 #include <QFile>
 #include <QTextStream>
 #include <algorithm>
@@ -58,13 +59,6 @@ Spread Halves(Spread s, const double half[2])
 
 } // namespace
 
-double MedianOf(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 Spread SpreadOf(const std::vector<double>& rounds)
 {
     Spread s;
@@ -73,7 +67,7 @@ Spread SpreadOf(const std::vector<double>& rounds)
         return s;
     std::vector<double> v = rounds;
     std::sort(v.begin(), v.end());
-    s.median = MedianOf(v);
+    s.median = Median(v);
     // The widest rank j whose interval [v(j), v(n + 1 - j)] holds the median with the confidence
     // asked: 1 - 2 P(X <= j - 1).
     const int n = s.rounds;

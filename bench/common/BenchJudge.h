@@ -70,9 +70,6 @@ struct Figure {
     bool noWorse = false;
 };
 
-// The median of the values (the mean of the two middle ones for an even count).
-double MedianOf(std::vector<double> values);
-
 // A figure of a series' rounds and how far two runs of it could differ.
 struct Spread {
     double median = 0, low = 0, high = 0; // the figure; low and high: how far it could lie

@@ -1,0 +1,45 @@
+// What the fuzzers of report files share: the input as a file, answers to every question, and the
+// leak checker's view of fontconfig. Included by one source of each fuzzer.
+#pragma once
+#include "platform/Dialogs.h"
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace fuzzdata {
+
+// Writes the input to `name` in `dir` and returns the file's path; aborts when it cannot.
+inline QString InputFile(const QTemporaryDir& dir, const char* name, const std::uint8_t* data, std::size_t size)
+{
+    const QString fileName = dir.filePath(QString::fromLatin1(name));
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size) || !file.flush())
+        std::abort();
+    return fileName;
+}
+
+// Every question is answered at once, as no one is there to: messages (a report's held values
+// among them) are taken in, a script's offer to stop is declined (so a run goes on as far as it
+// can), file dialogs are cancelled.
+inline void AnswerEveryQuestion()
+{
+    platform::setDialogHandler([](const platform::Question& q, const platform::RealDialog&) {
+        platform::Answer a;
+        if (q.kind == QLatin1String("message"))
+            a.result = q.details.value(QStringLiteral("kind")).toString() == QLatin1String("P") ? 7 : 1;
+        return a;
+    });
+}
+
+} // namespace fuzzdata
+
+// Fontconfig keeps a pattern's elements at an offset from the pattern, not behind a pointer, so
+// the leak checker takes the elements of the patterns Qt's font cache holds for lost.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
