@@ -93,6 +93,9 @@ TEST(PdfWriter, TextsStandWhereThePreviewPutsThemAndCopyAsWritten)
         QR::TAlignment align;
         QString text;
         bool leftToRight = true; // pdftotext -raw keeps the drawing order only of these
+        // pdftotext lines glyphs up by where they stand: marks above or below a letter, or before
+        // it, stand apart there (each once); MuPDF reads them in their order.
+        bool popplerLinesUp = true;
     } cases[] = {
         {"kerned pairs", "Arial", 0, QR::taLeftJustify, QStringLiteral("AVAVA To Wa Yo, P. T. AWAY")},
         {"Polish", "Arial", 0, QR::taLeftJustify, QStringLiteral("Zażółć gęślą jaźń ŻÓŁW")},
@@ -107,9 +110,8 @@ TEST(PdfWriter, TextsStandWhereThePreviewPutsThemAndCopyAsWritten)
         {"mixed scripts", "DejaVu Sans", 0, QR::taLeftJustify, QStringLiteral("Cena 20 € Ελλάδα Россия ✓ ℃ office")},
         {"right to left", "DejaVu Sans", 0, QR::taLeftJustify, QStringLiteral("שלום עולם"), false},
         // Clusters: each text once and in its order, however the glyphs stand.
-        {"Devanagari", "Lohit Devanagari", 0, QR::taLeftJustify, QStringLiteral("नमस्ते दुनिया"), false},
-        {"Arabic with marks", "DejaVu Sans", 0, QR::taLeftJustify, QStringLiteral("مُحَمَّد رَسُول"), false},
-        {"Hebrew with points", "DejaVu Sans", 0, QR::taLeftJustify, QStringLiteral("שָׁלוֹם עוֹלָם"), false},
+        {"Arabic with marks", "DejaVu Sans", 0, QR::taLeftJustify, QStringLiteral("مُحَمَّد رَسُول"), false, false},
+        {"Hebrew with points", "DejaVu Sans", 0, QR::taLeftJustify, QStringLiteral("שָׁלוֹם עוֹלָם"), false, false},
         {"soft hyphen", "Arial", 0, QR::taLeftJustify, QStringLiteral("Za\u00ADrząd spół\u00ADki akcyjnej")},
         {"bold", "Arial", QR::fsBold, QR::taLeftJustify, QStringLiteral("Pogrubiony AVA")},
         {"italic", "Times New Roman", QR::fsItalic, QR::taLeftJustify, QStringLiteral("Kursywa Wały")},
@@ -125,6 +127,8 @@ TEST(PdfWriter, TextsStandWhereThePreviewPutsThemAndCopyAsWritten)
         {"underlined and struck", "Arial", QR::fsUnderline | QR::fsStrikeOut, QR::taLeftJustify,
          QStringLiteral("Podkreślony")},
         {"no such family", "Nieistniejąca Czcionka", 0, QR::taLeftJustify, QStringLiteral("Zastępcza")},
+        // Last: its vowel sign below the line reaches into the next row.
+        {"Devanagari", "Lohit Devanagari", 0, QR::taLeftJustify, QStringLiteral("नमस्ते दुनिया"), false, false},
     };
     ReportBuilder b;
     const int rows = int(std::size(cases));
@@ -161,7 +165,9 @@ TEST(PdfWriter, TextsStandWhereThePreviewPutsThemAndCopyAsWritten)
         EXPECT_NEAR(printed.bottom(), shown.bottom(), 1);
         // As dark as on the screen: a made-up bold is as heavy as there.
         EXPECT_NEAR(Ink(pdf, row), Ink(preview, row), Ink(preview, row) * 0.15);
-        EXPECT_TRUE(HasLine(poppler, cases[i].text)) << poppler.join(QLatin1Char('\n')).toStdString();
+        if (cases[i].popplerLinesUp) {
+            EXPECT_TRUE(HasLine(poppler, cases[i].text)) << poppler.join(QLatin1Char('\n')).toStdString();
+        }
         if (cases[i].leftToRight) {
             EXPECT_TRUE(HasLine(raw, cases[i].text)) << raw.join(QLatin1Char('\n')).toStdString();
         }
@@ -171,7 +177,7 @@ TEST(PdfWriter, TextsStandWhereThePreviewPutsThemAndCopyAsWritten)
     EXPECT_FALSE(HasReplacement(mupdf)) << mupdf.join(QLatin1Char('\n')).toStdString();
     // A made-up bold is heavier than the regular text of its font, as in the preview.
     const auto rowOf = [&](int i) { return QRect(0, 38 + 10 + kPitch * i - 4, preview.width(), kPitch); };
-    EXPECT_GT(Ink(pdf, rowOf(17)) * 1.0 / Ink(pdf, rowOf(20)), 1.15);
+    EXPECT_GT(Ink(pdf, rowOf(16)) * 1.0 / Ink(pdf, rowOf(19)), 1.15);
     // That font file is in the document once, whatever styles were asked of it.
     EXPECT_EQ(PdfFonts(file).filter(QStringLiteral("DejaVuMathTeXGyre")).size(), 1)
         << PdfFonts(file).join(QLatin1Char('\n')).toStdString();
@@ -376,13 +382,14 @@ TEST(PdfWriter, EveryVersionOfAPicturePrintsAsThePreviewShowsIt)
 TEST(PdfWriter, QtsFontsAreInTheDocumentOnceWhateverTheWriters)
 {
     ReportBuilder b;
-    auto* loop = b.Add<TQRLoopBand>(QStringLiteral("Loop"), &b.Report());
-    loop->SetPrintCount(120);
-    loop->SetHeight(90);
-    auto* rich = b.Add<TQRRichText>(QStringLiteral("Rich"), loop);
+    auto* rich = b.Add<TQRRichText>(QStringLiteral("Rich"), b.Band(QStringLiteral("Header"), QR::rbPageHeader, 40));
     rich->SetBounds(0, 0, 400, 40);
     rich->SetLines({R"({\rtf1{\colortbl;\red200\green0\blue0;})", R"({\cf1\b Pogrubiony} zwykły {\i kursywa}})"});
-    b.Label(loop, QStringLiteral("Text"), QStringLiteral("Zażółć gęślą jaźń"), 0, 50);
+    auto* loop = b.Add<TQRLoopBand>(QStringLiteral("Loop"), &b.Report());
+    loop->SetPrintCount(1000);
+    loop->SetHeight(30);
+    b.Label(loop, QStringLiteral("Text"), QStringLiteral("Pozycja zestawienia: zażółć gęślą jaźń"), 0, 5);
+    b.Label(loop, QStringLiteral("Amount"), QStringLiteral("1 234,50 zł"), 400, 5);
     const auto prepared = PrepareReport(b.Report());
     ASSERT_GE(prepared->PageCount(), 10);
     testsupport::TempDir dir;
