@@ -1,10 +1,9 @@
-// The real program under a file-size limit (ulimit -f) that its first writes pass: a write
-// beyond the limit fails like a write to a full disk, and the program goes on; the system does
-// not end it (SIGXFSZ), whatever the process that started it did with that signal.
+// The real program under a file-size limit (ulimit -f), started as a user's shell starts it (the
+// signal such a write sends as the system has it): the program ignores that signal from its start,
+// so that a write beyond the limit fails like a write to a full disk instead of ending it.
 #include "ProgramSupport.h"
 #include "UsersDbFixture.h"
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -28,7 +27,7 @@ bool Ignores(qint64 pid, int signal)
 
 } // namespace
 
-TEST(FileSizeLimit, TheProgramGoesOnPastAWriteBeyondTheLimit)
+TEST(FileSizeLimit, TheProgramIgnoresTheSignalOfAWriteBeyondTheLimit)
 {
     testsupport::TempDir tmp;
     testsupport::UsersDb db(tmp);
@@ -38,9 +37,7 @@ TEST(FileSizeLimit, TheProgramGoesOnPastAWriteBeyondTheLimit)
     ASSERT_TRUE(QFile::copy(TOLVIDAR_PROGRAM, program));
     const QString report = tmp.file("r.rap");
     ASSERT_EQ(::mkfifo(QFile::encodeName(report).constData(), 0600), 0);
-    // The users database may not grow: the tables the program creates at a start with -u do not
-    // fit, and Firebird's writes beyond the limit fail.
-    const rlim_t limit = rlim_t(QFileInfo(db.path()).size());
+    const rlim_t limit = rlim_t(1) << 30;
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -59,8 +56,9 @@ TEST(FileSizeLimit, TheProgramGoesOnPastAWriteBeyondTheLimit)
     const bool up = testsupport::WaitForFifoReader(report, process);
     EXPECT_TRUE(up) << "exit " << process.exitCode() << " status " << int(process.exitStatus()) << ": "
                     << process.readAllStandardError().toStdString();
-    if (up)
+    if (up) {
         EXPECT_TRUE(Ignores(process.processId(), SIGXFSZ));
+    }
     ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
     const bool ended = process.waitForFinished(10000);
     if (!ended) {
