@@ -19,6 +19,16 @@ using namespace enginetest;
 
 namespace {
 
+// `piece` `times` over, built in place.
+QString Repeated(const QString& piece, qsizetype times)
+{
+    QString text;
+    text.reserve(piece.size() * times);
+    for (qsizetype i = 0; i < times; ++i)
+        text.append(piece);
+    return text;
+}
+
 // Numbered words "w00001 w00002 …" making `chars` characters.
 QString NumberedWords(int chars)
 {
@@ -228,7 +238,7 @@ std::unique_ptr<ReportBuilder> OneTextReport(const QString& text, bool stretch)
 TEST(LongContentStop, AHugeTextStopsWhereTheRunIsCancelledAndPrintsOnlyWhatShows)
 {
     // Twenty million characters: about four thousand pages.
-    QString huge = QStringLiteral("słowo ").repeated(20000000 / 6);
+    const QString huge = Repeated(QStringLiteral("słowo "), 20000000 / 6);
 
     // Cancelled as its band starts, the run stops within the band's first page.
     auto b = OneTextReport(huge, true);
@@ -254,12 +264,15 @@ TEST(LongContentStop, AHugeTextStopsWhereTheRunIsCancelledAndPrintsOnlyWhatShows
 TEST(LongContentStop, ALongRtfIsReadWithItsCallerAskedEveryFewThousandCharacters)
 {
     // Text, a group skipped whole for its depth and a binary blob: the caller is asked in each.
-    QString deep = QStringLiteral("{").repeated(kMaxRtfDepth + 5) + QStringLiteral("x").repeated(3000000)
-                   + QStringLiteral("}").repeated(kMaxRtfDepth + 5);
-    const QString blob = QString(QChar(0xFF)).repeated(4000000);
-    const QString rtf = QStringLiteral("{\\rtf1 ") + QStringLiteral("tekst ").repeated(500000) + deep
-                        + QStringLiteral("{\\*\\blipuid \\bin%1 ").arg(blob.size()) + blob
-                        + QStringLiteral("} koniec}");
+    const QString blob(4000000, QChar(0xFF));
+    QString rtf = QStringLiteral("{\\rtf1 ");
+    rtf += Repeated(QStringLiteral("tekst "), 500000);
+    rtf += QString(kMaxRtfDepth + 5, QLatin1Char('{'));
+    rtf += QString(3000000, QLatin1Char('x'));
+    rtf += QString(kMaxRtfDepth + 5, QLatin1Char('}'));
+    rtf += QStringLiteral("{\\*\\blipuid \\bin%1 ").arg(blob.size());
+    rtf += blob;
+    rtf += QStringLiteral("} koniec}");
     int polls = 0;
     QTextDocument doc;
     ReadRtf(rtf, doc, QTextCharFormat(), Qt::AlignLeft, [&] { ++polls; });
@@ -283,9 +296,13 @@ TEST(LongContentStop, ALongRtfIsReadWithItsCallerAskedEveryFewThousandCharacters
 TEST(LongContentStop, ARichTextWithABigBinaryBlobStopsWhenTheRunIsCancelled)
 {
     // 50 MB of binary data in a picture of the text.
-    const QString blob = QString(QChar(0x41)).repeated(50 << 20);
-    const QString rtf = QStringLiteral("{\\rtf1 początek {\\pict\\pngblip\\bin%1 ").arg(blob.size()) + blob
-                        + QStringLiteral("}") + QStringLiteral("dalej ").repeated(1000000) + QStringLiteral("}");
+    const qsizetype blob = 50 << 20;
+    QString rtf = QStringLiteral("{\\rtf1 początek {\\pict\\pngblip\\bin%1 ").arg(blob);
+    rtf.reserve(rtf.size() + blob + 7000000);
+    rtf += QString(blob, QLatin1Char('A'));
+    rtf += QLatin1Char('}');
+    rtf += Repeated(QStringLiteral("dalej "), 1000000);
+    rtf += QLatin1Char('}');
     ReportBuilder b;
     TQRBand* detail = b.Band("Detail", QR::rbDetail, 60);
     auto* rich = b.Add<TQRRichText>("Rich", detail);
