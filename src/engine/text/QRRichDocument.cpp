@@ -47,7 +47,7 @@ std::unique_ptr<QTextDocument> MakeRichDocument(const TQRRichSpec& spec)
     base.setFont(font);
     switch (spec.source) {
     case TQRRichSource::Html: doc->setHtml(spec.text); break;
-    case TQRRichSource::Rtf: ReadRtf(spec.text, *doc, base, spec.alignment); break;
+    case TQRRichSource::Rtf: ReadRtf(spec.text, *doc, base, spec.alignment, spec.poll); break;
     case TQRRichSource::Plain: {
         QTextCursor cursor(doc.get());
         QTextBlockFormat block;
@@ -106,6 +106,7 @@ std::shared_ptr<QTextDocument> RichDocument(const TQRRichSpec& spec)
         }
     std::shared_ptr<QTextDocument> doc = MakeRichDocument(spec);
     entries.emplace_front(spec, doc);
+    entries.front().first.poll = nullptr;
     qsizetype characters = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
         characters += entries[i].first.text.size();
