@@ -93,6 +93,8 @@ void ExpectSameReading(const QByteArray& bytes)
                QStringLiteral("ours:\n%1\ndriver manager:\n%2").arg(Shown(ours), Shown(theirs)));
 }
 
+void ExpectSqliteReadsBack(const QString& text, const TRebuiltOdbc& rebuilt);
+
 void ExpectRebuiltReadsBack(const QString& text)
 {
     TRebuiltOdbc rebuilt;

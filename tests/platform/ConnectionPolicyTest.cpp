@@ -150,7 +150,7 @@ TEST(ConnectionPolicy, LongStringsAreReadInOnePass)
         EXPECT_FALSE(stored.contains(QStringLiteral("PWD=x")));
         EXPECT_FALSE(stored.contains(QStringLiteral("Password=x")));
         try {
-            const TDbTarget target = TranslateConnectionString(text);
+            const TDbTarget target = TranslateConnectionString(stored);
             EXPECT_EQ(target.odbc, QStringLiteral("DRIVER=SQLite3;Database=/dane/a.db"));
             EXPECT_LE(target.dropped.size(), 20);
         } catch (const EDatabaseError&) {
@@ -252,7 +252,8 @@ TEST_F(HostileString, NoLibraryLoadsNoFileIsWrittenNoDatabaseChanges)
         ExpectNothingHappened(c.connection);
     }
     // Nor a login whose password the SQLite driver would read apart.
-    for (const QString& password : {";LoadExt=" + lib, "{p;Tracefile=" + trace + "}", "'p;JournalMode=WAL'"}) {
+    for (const QString& password :
+         QStringList{";LoadExt=" + lib, "{p;Tracefile=" + trace + "}", "'p;JournalMode=WAL'"}) {
         TADOQuery q;
         q.SetConnectionString(OdbcString(db));
         q.SetLoginCredentials(QStringLiteral("jan"), password);

@@ -23,8 +23,11 @@ TEST(ConnectionStringTest, AdoStringsBecomeOdbcConnections)
         {"Provider=MSDASQL.1;Persist Security Info=False;Data Source=TolvidarTest", "", "", "DSN=TolvidarTest"},
         {"Provider=MSDASQL.1;Persist Security Info=False;User ID=jan;Password=tajne;Data Source=TolvidarTest", "", "",
          "DSN=TolvidarTest;UID=jan;PWD=tajne"},
+        // A password the SQLite driver would read apart is left out.
         {"Provider=MSDASQL.1;Persist Security Info=False;Data Source=TolvidarTest", "ola", "x;y",
-         "DSN=TolvidarTest;UID=ola;PWD={x;y}"},
+         "DSN=TolvidarTest;UID=ola"},
+        {"Provider=MSDASQL.1;Persist Security Info=False;Data Source=TolvidarTest", "ola", "x y",
+         "DSN=TolvidarTest;UID=ola;PWD=x y"},
         {"Provider=MSDASQL.1;Extended Properties=\"DRIVER=SQLite3;Database=/tmp/a b.db\"", "", "",
          "DRIVER=SQLite3;Database=/tmp/a b.db"},
         {"Provider=MSDASQL.1;Extended Properties=\"DSN=TolvidarTest;UID=a\";Data Source=INNE", "", "",
@@ -172,7 +175,7 @@ TEST(ConnectionStringTest, DataSetsKeepNoPasswords)
         {"Provider=MSDASQL.1;Persist Security Info=False;User ID=jan;Password=tajne;Data Source=KADRY",
          "Provider=MSDASQL.1;Persist Security Info=False;User ID=jan;Data Source=KADRY"},
         {"Provider=MSDASQL.1;Extended Properties=\"DSN=KADRY;UID=a;PWD=b\"",
-         "Provider=MSDASQL.1;Extended Properties=\"DSN=KADRY;UID=a\""},
+         "Provider=MSDASQL.1;Extended Properties={DSN=KADRY;UID=a}"},
         {"Driver=SQLite3;Database=/tmp/x.db", "Driver=SQLite3;Database=/tmp/x.db"},
         {"Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=x;Data Source=a.mdb",
          "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb"},
@@ -293,7 +296,8 @@ TEST_F(DataSetConnectionTest, ADatabaseWhoseStringHoldsDsnOpens)
     ASSERT_TRUE(QDir(tmp.path()).mkpath("kopie.dsn"));
     const QString file = tmp.file("kopie.dsn/a.db");
     Exec(file, {"CREATE TABLE T (ID INTEGER)", "INSERT INTO T VALUES (7)"});
-    for (const auto& [user, password] : {std::pair<QString, QString>{}, {"jan", ""}, {"jan", "x.dsn"}}) {
+    for (const auto& [user, password] :
+         std::initializer_list<std::pair<QString, QString>>{{}, {"jan", ""}, {"jan", "x.dsn"}}) {
         TADOQuery q;
         q.SetConnectionString(OdbcString(file));
         q.SetLoginCredentials(user, password);

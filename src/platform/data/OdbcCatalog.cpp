@@ -145,7 +145,7 @@ QString OdbcProfileValue(const QString& section, const QString& key, const char*
     char buffer[1024] = {};
     SQLGetPrivateProfileString(section.toUtf8().constData(), key.toUtf8().constData(), "", buffer, sizeof buffer, file);
     const QString value = QString::fromUtf8(buffer).trimmed();
-    if (g_registry)
+    if (g_registry && g_registry->values.size() < 4096) // names a string makes up are not kept without end
         g_registry->values.insert(id, value);
     return value;
 }
