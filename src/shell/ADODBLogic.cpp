@@ -571,7 +571,7 @@ struct TAliasMatch {
 // The user's alias that reaches the database `stored` reaches.
 TAliasMatch FindAlias(const QString& stored)
 {
-    const QString wanted = DatabaseIdentity(stored, false);
+    const QString wanted = DatabaseIdentity(stored);
     if (wanted.isEmpty())
         return {};
     try {
@@ -585,7 +585,7 @@ TAliasMatch FindAlias(const QString& stored)
     TAliasMatch found;
     for (bool more = aliases.first(); more && !aliases.eof() && found.Name.isEmpty(); aliases.next()) {
         const QString own = aliases.asString(QStringLiteral("ConnStr"));
-        if (DatabaseIdentity(own, false) == wanted || DatabaseIdentity(own, true) == wanted)
+        if (DatabaseIdentity(own) == wanted)
             found = {aliases.asString(QStringLiteral("Name")), own};
     }
     if (at >= 0)
@@ -618,9 +618,7 @@ bool AliasLogin(const QString& aliasName, QString& userID, QString& password)
         platform::MemTable& aliases = g_adoLogic->AliasDS;
         const int at = aliases.recNo();
         if (g_adoLogic->LocateAlias(aliasName)) {
-            const TConnectionItems items = TConnectionItems::Parse(aliases.asString(QStringLiteral("ConnStr")));
-            for (const auto& [name, value] : items.Items())
-                params << name + u'=' + value;
+            params = ConnectionParams(aliases.asString(QStringLiteral("ConnStr")));
         }
         if (at >= 0)
             aliases.moveTo(at);

@@ -37,11 +37,8 @@ void TADOConnection::Close()
 
 QStringList TADOConnection::ConnectionParams() const
 {
-    const TConnectionItems items = TConnectionItems::Parse(FConnectionString);
-    if (items.Has(QStringLiteral("FILE NAME")))
+    const TConnectionReading reading = ReadConnectionString(FConnectionString);
+    if (reading.Ado && reading.AdoItems.Has(QStringLiteral("FILE NAME")))
         return {};
-    QStringList params;
-    for (const auto& item : items.Items())
-        params << item.first + u'=' + item.second;
-    return params;
+    return ::ConnectionParams(FConnectionString);
 }

@@ -11,6 +11,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace {
 
@@ -29,21 +30,57 @@ QString DriverMessage(const QSqlError& error)
     return text;
 }
 
-// QODBC passes a name holding "DRIVER=" or "SERVER=" as it is and puts "DSN=" before
-// any other; a DSN string therefore goes without its own "DSN=" key, the DSN first.
-QString QodbcDatabaseName(const QString& odbc)
+// What QODBC's open() is given: it reads a name holding ".dsn" anywhere as a file data source, passes one
+// holding "DRIVER=" or "SERVER=" as it is and puts "DSN=" before any other, then appends ";UID=" and
+// ";PWD=" with the user and password as they stand. A DSN string therefore goes without its own "DSN="
+// key, the DSN first; items holding ".dsn" go after the login, never in the name.
+struct TQodbcOpen {
+    QString name, user, password;
+};
+
+bool HoldsDsnSuffix(const QString& text)
 {
-    if (odbc.contains(QLatin1String("DRIVER="), Qt::CaseInsensitive)
-        || odbc.contains(QLatin1String("SERVER="), Qt::CaseInsensitive))
-        return odbc;
-    QStringList parts;
-    for (const auto& [name, value] : ReadOdbcItems(odbc)) {
-        if (SameName(name, u"DSN"))
-            parts.prepend(OdbcValue(value));
+    return text.contains(QLatin1String(".dsn"), Qt::CaseInsensitive);
+}
+
+TQodbcOpen QodbcOpen(const QString& odbc)
+{
+    const TOdbcItems items = ReadOdbcItems(odbc);
+    TQodbcOpen open;
+    QStringList head, tail;
+    QString user, password;
+    bool dsn = false;
+    for (const auto& [name, value] : items) {
+        const QString pair = name + u'=' + OdbcValue(value);
+        if (SameName(name, u"UID"))
+            user = OdbcValue(value);
+        else if (SameName(name, u"PWD"))
+            password = OdbcValue(value);
+        else if (SameName(name, u"DSN") || SameName(name, u"DRIVER")) {
+            if (HoldsDsnSuffix(value))
+                throw EConnectionRefused(QStringLiteral("Sterownika ani źródła danych ODBC o nazwie zawierającej "
+                                                        "„.dsn” (%1) nie można użyć: warstwa ODBC programu "
+                                                        "czyta ją jako plik źródła danych.")
+                                             .arg(value.left(200)));
+            dsn = SameName(name, u"DSN");
+            head.prepend(dsn ? OdbcValue(value) : pair);
+        } else if (HoldsDsnSuffix(pair))
+            tail << pair;
         else
-            parts << name + u'=' + OdbcValue(value);
+            head << pair;
     }
-    return parts.join(u';');
+    if (dsn && std::any_of(head.cbegin(), head.cend(), [](const QString& p) {
+            return p.contains(QLatin1String("DRIVER="), Qt::CaseInsensitive)
+                   || p.contains(QLatin1String("SERVER="), Qt::CaseInsensitive);
+        }))
+        head.first() = QStringLiteral("DSN=") + head.first();
+    // After the password when there is one, else after the user (an empty one when none is given).
+    if (!tail.isEmpty())
+        (!password.isEmpty() ? password : user) += u';' + tail.join(u';');
+    open.name = head.join(u';');
+    open.user = user;
+    open.password = password;
+    return open;
 }
 
 // How a data set attaches to a Firebird database. A local file is attached embedded as SYSDBA (the
@@ -97,10 +134,13 @@ std::shared_ptr<TDbConnection> TDbConnection::Acquire(const TDbTarget& target)
         // A missing SQLite database is an error naming it, never a new empty file.
         const QString odbc = WithApplicationName(WithStreamingSwitch(WithoutCreatingDatabase(target.odbc)),
                                                  target.family);
+        const TQodbcOpen open = QodbcOpen(odbc);
         platform::GuardSqliteOpens();
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
-            db.setDatabaseName(QodbcDatabaseName(odbc));
+            db.setDatabaseName(open.name);
+            db.setUserName(open.user);
+            db.setPassword(open.password);
             db.setConnectOptions(QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY"));
             QString message;
             const platform::TSqliteOpenWatch opens;

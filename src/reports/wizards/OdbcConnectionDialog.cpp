@@ -106,10 +106,13 @@ TfrmOdbcConnection::TfrmOdbcConnection(const QString& connectionString, QWidget*
 
 void TfrmOdbcConnection::Seed(const QString& connectionString)
 {
-    const TConnectionItems ado = TConnectionItems::Parse(connectionString);
-    TConnectionItems odbc = ado;
-    if (!ado.Value(QStringLiteral("Provider")).isEmpty()) {
-        odbc = TConnectionItems::Parse(ado.Value(QStringLiteral("Extended Properties")));
+    // The string's one reading: an ODBC string's items, or an ADO string's Extended Properties.
+    const TConnectionReading reading = ReadConnectionString(connectionString);
+    const TConnectionItems& ado = reading.AdoItems;
+    TConnectionItems odbc;
+    for (const auto& [name, value] : reading.Odbc)
+        odbc.Set(name, value);
+    if (reading.Ado) {
         const QString dsn = ado.Value(QStringLiteral("Data Source"));
         if (!dsn.isEmpty() && !odbc.Has(QStringLiteral("DSN")) && !odbc.Has(QStringLiteral("DRIVER")))
             odbc.Set(QStringLiteral("DSN"), dsn);
