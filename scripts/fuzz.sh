@@ -36,7 +36,8 @@ export CCACHE_BASEDIR="$here"
     || { cat "$build/configure.log"; exit 1; }
   # the seed writer links nearly everything: built only for the targets whose seeds it writes
   case "$name" in
-    component_stream | report_run | boot_xml | query_meta_sql | data_snapshot | chart_data) seeder=(fuzz_seeds) ;;
+    component_stream | report_run | boot_xml | query_meta_sql | data_snapshot | chart_data | package | picture)
+      seeder=(fuzz_seeds) ;;
     *) seeder=() ;;
   esac
   cmake --build "$build" --parallel "${TOLVIDAR_JOBS:-$(nproc)}" --target "fuzz_$name" "${seeder[@]}"
@@ -92,6 +93,12 @@ case "$name" in
       /usr/share/fonts/truetype/dejavu/DejaVuMathTeXGyre.ttf "$seeds/" ;;
   chart_data)
     ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_seeds" points "$seeds" ;;
+  package)
+    # the package the program saves, whose content the target writes each input into (it finds it
+    # beside the seeds), and that content as seeds
+    ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_seeds" packages "$seeds" "$build/seeds/package.olp" ;;
+  picture)
+    ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_seeds" pictures "$seeds" ;;
   form_command)
     i=0
     while IFS= read -r command; do
