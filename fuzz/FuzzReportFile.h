@@ -16,7 +16,7 @@ inline QString InputFile(const QTemporaryDir& dir, const char* name, const std::
 {
     const QString fileName = dir.filePath(QString::fromLatin1(name));
     QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)
         || file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size) || !file.flush())
         std::abort();
     return fileName;
