@@ -64,6 +64,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     RegisterReportClasses();
     fuzzdata::AnswerEveryQuestion();
     gDir = new QTemporaryDir;
+    // The engine's lock files of its own: the engines of other processes on the machine (the other
+    // workers, test runs) share the default folder, and a stopped or busy one there stalled this
+    // one's detaching, or made it fail inside the engine.
+    QDir().mkpath(gDir->filePath(QStringLiteral("firebird")));
+    qputenv("FIREBIRD_LOCK", gDir->filePath(QStringLiteral("firebird")).toLocal8Bit());
     // The user's settings (their aliases) come from a folder of the fuzzer's own, empty.
     QDir().mkpath(gDir->filePath(QStringLiteral("config")));
     platform::setConfigDir(gDir->filePath(QStringLiteral("config")));
