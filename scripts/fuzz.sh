@@ -133,7 +133,7 @@ options=(-jobs="$workers" -workers="$workers" -max_total_time="$seconds" -timeou
 [ -f "$here/fuzz/$name.dict" ] && options+=(-dict="$here/fuzz/$name.dict")
 asan="${ASAN_OPTIONS:-}"
 # The leak checker stops the process to look at it and fails on the Firebird engine's threads (its
-# tracer crashes), and a process stopped so keeps the engine's lock shared with the other workers.
+# tracer crashes).
 if [ "$name" = package ]; then
   options+=(-detect_leaks=0)
   asan="${asan:+$asan:}detect_leaks=0"
