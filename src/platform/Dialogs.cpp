@@ -314,7 +314,7 @@ bool openDocument(const QString& path)
 void setFittedText(QMessageBox& box, const QString& text)
 {
     // A box wraps a plain text only at blanks: longer lines and more lines than these go to the details.
-    constexpr qsizetype kLineChars = 120, kLines = 20, kDetailChars = 100'000;
+    constexpr qsizetype kLineChars = 80, kLines = 20, kDetailChars = 100'000;
     QString shown;
     qsizetype lines = 0;
     bool cut = false;
