@@ -108,6 +108,9 @@ int ClampLen(int v)
     return std::clamp(v, 0, QWIDGETSIZE_MAX);
 }
 
+// Dynamic property: the height last given when the widget's limits held it (see TQRCustomBand).
+const char* const kGivenHeight = "tolvidarGivenHeight";
+
 } // namespace
 
 void TQRControl::SetInitialSize(int width, int height)
@@ -119,6 +122,10 @@ void TQRControl::SetInitialSize(int width, int height)
 
 void TQRControl::SetBounds(int left, int top, int width, int height)
 {
+    // A height beyond what a widget takes (a file's value) is kept beside it, so that what holds
+    // it to a page can name it.
+    if (height != ClampLen(height) || property(kGivenHeight).isValid())
+        setProperty(kGivenHeight, height != ClampLen(height) ? QVariant(height) : QVariant());
     FBounds = QRect(ClampPos(left), ClampPos(top), ClampLen(width), ClampLen(height));
     FApplied = geometry();
     ApplyZoom();
