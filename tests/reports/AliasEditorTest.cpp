@@ -191,7 +191,7 @@ QStringList ProposedLogins(const platform::ScriptedDialogs& dialogs)
     QStringList names;
     for (const Question& q : dialogs.asked())
         if (q.kind == "login")
-            names << q.values.value("user").toString();
+            names << q.details.value("user").toString();
     return names;
 }
 

@@ -310,7 +310,7 @@ TEST(ReportOperations, AReportOpenedFromTheCommandLineIsSavedUnderItsFileName)
     MainWindowFixture::Run("acSaveAsRap");
     ASSERT_EQ(script.asked().size(), 1u);
     EXPECT_EQ(script.asked()[0].kind, "saveFile");
-    EXPECT_EQ(script.asked()[0].values.value("dir").toString(), rap);
+    EXPECT_EQ(script.asked()[0].details.value("dir").toString(), rap);
     shell::CurrentUserKey = -1;
 }
 
