@@ -146,7 +146,8 @@ TEST(OutputFeed, PagesComeAsTheyAreFinishedAndThePageCountAtTheEnd)
         return got;
     };
     const auto waitFor = [&](size_t n) {
-        for (int i = 0; i < 500 && seen().size() < n; ++i)
+        // Up to a minute: the output thread may wait long for a core on a busy machine.
+        for (int i = 0; i < 30000 && seen().size() < n; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return seen();
     };

@@ -153,9 +153,10 @@ TEST_F(HostileReport, OpenedAndPreviewedItLoadsWritesChangesAndReachesNothing)
         const QString shown = OpenAndPreview(SaveReport(c.connection, c.sql), told);
         const std::string what = c.connection.toStdString() + " / " + c.sql.toStdString();
         EXPECT_EQ(shown.contains(QStringLiteral("Północ 23")), c.rows) << what << "\n" << shown.toStdString();
-        if (*c.told)
+        if (*c.told) {
             EXPECT_TRUE(told.join(u'\n').contains(QString::fromUtf8(c.told))) << what << "\n"
                                                                               << told.join(u'\n').toStdString();
+        }
         EXPECT_FALSE(QFileInfo::exists(marker)) << what;
         EXPECT_FALSE(QFileInfo::exists(trace)) << what;
         EXPECT_FALSE(QFileInfo::exists(sales + "-wal")) << what;

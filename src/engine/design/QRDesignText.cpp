@@ -125,7 +125,25 @@ bool SizedByText(const TQRControl& control)
            || qobject_cast<const TQRMemo*>(&control) || qobject_cast<const TQRExprMemo*>(&control);
 }
 
+// What the size of an auto-sized control follows: its text, font and alignment.
+QString FitKey(const TQRCustomLabel& label, const QString& text)
+{
+    const TFont& font = *label.Font();
+    return QStringLiteral("%1|%2|%3|%4|%5")
+        .arg(text, font.Name())
+        .arg(font.Size())
+        .arg(font.Style().toInt())
+        .arg(int(label.Alignment()));
+}
+
 } // namespace
+
+void KeepAutoSize(TQRControl& control)
+{
+    auto* label = qobject_cast<TQRCustomLabel*>(&control);
+    if (label && label->AutoSize() && SizedByText(control))
+        label->setProperty(kFitKey, FitKey(*label, DesignText(*label)));
+}
 
 bool FitAutoSize(TQRControl& control)
 {
@@ -136,11 +154,7 @@ bool FitAutoSize(TQRControl& control)
     // The size follows the text: a new text, font or alignment sizes the control again, while a
     // size the user gave it with the handles stays until then.
     const TFont& font = *label->Font();
-    const QString key = QStringLiteral("%1|%2|%3|%4|%5")
-                            .arg(text, font.Name())
-                            .arg(font.Size())
-                            .arg(font.Style().toInt())
-                            .arg(int(label->Alignment()));
+    const QString key = FitKey(*label, text);
     if (label->property(kFitKey).toString() == key)
         return false;
     label->setProperty(kFitKey, key);

@@ -31,3 +31,6 @@ QString ShownText(QStringView text, double width, double height, double lineHeig
 // whenever its text, font or alignment changed since; a size given in between (the handles)
 // stays until then. False when nothing changed.
 bool FitAutoSize(TQRControl& control);
+// The control's present size stands as the size of its present text (an undo brought both back):
+// it is fitted again only when the text, font or alignment changes.
+void KeepAutoSize(TQRControl& control);

@@ -339,7 +339,7 @@ void ExportToHtml(const TQRPreparedReport& report, const QString& fileName)
     out.setEncoding(QStringConverter::Utf8);
     const auto px = [](double v) { return QString::number(v, 'f', 1) + QStringLiteral("px"); };
     const QSizeF size = report.PageSize();
-    out << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" << report.Title().toHtmlEscaped()
+    out << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" << report.DocumentTitle().toHtmlEscaped()
         << "</title>\n<style>.page{position:relative;background:#fff;margin:10px auto;border:1px solid #999;"
         << "overflow:hidden;width:" << px(size.width()) << ";height:" << px(size.height())
         << "}.page>*{position:absolute;margin:0;white-space:pre}</style></head>\n<body style=\"background:#ddd\">\n";
@@ -428,7 +428,7 @@ void PrintPages(const TQRPreparedReport& report, QPrinter& printer, int fromPage
     printer.setFullPage(true);
     printer.setPageSize(PageSizeOf(report));
     printer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    printer.setDocName(report.Title());
+    printer.setDocName(report.DocumentTitle());
     const int first = fromPage > 0 ? fromPage : 1;
     const int last = toPage > 0 ? std::min(toPage, report.PageCount()) : report.PageCount();
     QPainter painter;

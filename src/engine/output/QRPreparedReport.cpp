@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QImageReader>
@@ -17,6 +18,22 @@
 #include <cstring>
 #include <sys/statvfs.h>
 #include <unistd.h>
+
+QString TQRPreparedReport::DocumentTitle() const
+{
+    QString title = FTitle.trimmed();
+    if (title.endsWith(u']')) {
+        const qsizetype open = title.lastIndexOf(QLatin1String(" - ["));
+        if (open >= 0)
+            title = title.mid(open + 4, title.size() - open - 5).trimmed();
+    }
+    static const QStringList kReportFiles{QStringLiteral("rap"), QStringLiteral("szb"), QStringLiteral("frm"),
+                                          QStringLiteral("olp")};
+    const QFileInfo file(title);
+    if (kReportFiles.contains(file.suffix().toLower()))
+        title = file.completeBaseName();
+    return title;
+}
 
 QFont TQRFontSpec::ToQFont() const
 {

@@ -21,7 +21,13 @@ void TADOConnection::Open()
     QString user, password;
     if (OnWillConnect && !OnWillConnect(user, password))
         throw EAbort();
-    FDb = TDbConnection::Acquire(TranslateConnectionString(FConnectionString, user, password));
+    try {
+        FDb = TDbConnection::Acquire(TranslateConnectionString(FConnectionString, user, password));
+    } catch (EDatabaseError& e) {
+        if (SourceName)
+            e.NameSource(SourceName());
+        throw;
+    }
     FUserID = user;
     FPassword = password;
     if (OnAfterConnect)

@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -128,7 +129,10 @@ std::shared_ptr<TDbConnection> TDbConnection::Acquire(const TDbTarget& target)
         try {
             platform::Firebird::open(name, params);
         } catch (const platform::FbError& e) {
-            throw EDatabaseError(e.message());
+            // The program's own texts (a missing file, a file in use) stand as they are.
+            if (e.serverMessage().isEmpty())
+                throw EDatabaseError(e.message());
+            throw EDatabaseError(ClassifyFirebird(e.code(), e.serverMessage()), e.serverMessage());
         }
     } else {
         // A missing SQLite database is an error naming it, never a new empty file.
@@ -142,24 +146,28 @@ std::shared_ptr<TDbConnection> TDbConnection::Acquire(const TDbTarget& target)
             db.setUserName(open.user);
             db.setPassword(open.password);
             db.setConnectOptions(QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY"));
-            QString message;
+            std::optional<EDatabaseError> failure;
             const platform::TSqliteOpenWatch opens;
             const bool opened = db.open();
             sqlite = opens.Opened();
             if (!opened) {
-                message = QStringLiteral("Nie można połączyć się z bazą danych: %1").arg(DriverMessage(db.lastError()));
+                const QSqlError error = db.lastError();
+                const QString detail = DriverMessage(error);
+                const TDbFailure kind = ClassifyOdbcError(error.nativeErrorCode(), detail);
+                // Whatever the driver says, a connect that failed reached no database.
+                failure.emplace(kind == TDbFailure::Other ? TDbFailure::NoConnection : kind, detail);
             } else {
                 try {
                     MakeSessionReadOnly(db);
                 } catch (const EDatabaseError& e) {
-                    message = e.Message();
+                    failure = e;
                     db.close();
                 }
             }
-            if (!message.isEmpty()) {
+            if (failure) {
                 db = QSqlDatabase();
                 QSqlDatabase::removeDatabase(name);
-                throw EDatabaseError(message);
+                throw *failure;
             }
         }
     }

@@ -314,24 +314,20 @@ QString TfrmOdbcConnection::TestConnection() const
     try {
         TADOConnection connection;
         connection.SetConnectionString(ConnectionString());
-        // The login a real connect asks: the session's, the string's, or the program's own.
+        // The login a real connect asks, kept for the alias of this database: the alias made from
+        // this string, or the report that reads it, does not ask again.
         connection.OnWillConnect = [&connection](QString& user, QString& password) {
-            return shell::TADOLogic::LoginWith(connection.ConnectionParams(), user, password);
+            return shell::ConnectionLogin(connection.ConnectionString(), connection.ConnectionParams(), user, password);
         };
         connection.Open();
-        // A login given is kept like that of a real connect: the alias made from this string does not
-        // ask again.
-        if (!connection.Password().isEmpty()) {
-            shell::LoginSession.UserID = connection.UserID();
-            shell::LoginSession.Password = connection.Password();
-            shell::LoginSession.ConnectionString = connection.ConnectionString();
-            shell::LoginSession.IsLoged = true;
-        }
         connection.Close();
         return {};
     } catch (const EAbort&) {
         throw;
     } catch (const EDatabaseError& e) {
+        // A refused login is asked again at the next try.
+        if (e.Failure() == TDbFailure::Login)
+            shell::ForgetConnectionLogin(ConnectionString());
         return e.Message();
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());

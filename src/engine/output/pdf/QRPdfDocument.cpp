@@ -126,7 +126,7 @@ bool WritePdfDocument(const TQRPreparedReport& report, TQRPdfShared& shared, con
     kids.chop(1);
     file.Object(tree, "<</Type/Pages/Kids[" + kids + "]/Count " + QByteArray::number(std::max(1, pageCount)) + ">>");
     file.Object(catalog, "<</Type/Catalog/Pages " + Ref(tree) + ">>");
-    file.Object(info, "<</Title " + pdf::TextString(report.Title()) + "/Creator "
+    file.Object(info, "<</Title " + pdf::TextString(report.DocumentTitle()) + "/Creator "
                           + pdf::TextString(QStringLiteral("TOLVIDAR.BI")) + "/Producer "
                           + pdf::TextString(QStringLiteral("TOLVIDAR.BI")) + "\n/CreationDate "
                           + DateString(QDateTime::currentDateTime()) + ">>");
