@@ -157,6 +157,7 @@ int showMessageDialog(const QString& title, const QString& text, const QString& 
                    QMessageBox box(kind.compare(QLatin1String("L"), Qt::CaseInsensitive) == 0 ? QMessageBox::Critical
                                                                                               : QMessageBox::Warning,
                                    title, text, QMessageBox::Ok);
+                   box.setTextFormat(Qt::PlainText); // as written: a text may quote a file's contents
                    box.exec();
                    return Answer{1, {}, {}};
                })
@@ -312,6 +313,7 @@ void showMessage(QWidget* parent, const QString& title, const QString& text)
 {
     ask(Question{"showMessage", title, text, {}}, [&] {
         QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+        box.setTextFormat(Qt::PlainText);
         box.exec();
         return Answer{1, {}, {}};
     });
@@ -323,6 +325,7 @@ int messageBox(QWidget* parent, const QString& title, const QString& text, int b
     return ask(q,
                [&] {
                    QMessageBox box(QMessageBox::Icon(icon), title, text, QMessageBox::StandardButtons(buttons), parent);
+                   box.setTextFormat(Qt::PlainText);
                    return Answer{box.exec(), {}, {}};
                })
         .result;

@@ -1,6 +1,7 @@
 // Output of formatted texts: rich texts (RTF or plain lines), rich texts from a field and
 // HTML labels, laid out as the designer shows them and stretched with their text when asked.
 #include "engine/generation/QRControlOutput.h"
+#include "engine/text/QRRichResources.h"
 #include "engine/generation/QRDataContext.h"
 #include "engine/model/QRControlKinds.h"
 #include "engine/model/QRGraphicControls.h"
@@ -41,11 +42,24 @@ public:
         case Html: FText = static_cast<const TQRHTMLLabel*>(FControl)->ShownHtml(); break;
         }
         FSource = RichSourceOf(FText, FKind == Html);
-        if (!FStretch)
+        // A text that names pictures or files outside the report is told of once per control.
+        const bool check = FSource == TQRRichSource::Html && !FRefusalTold && FText != FCheckedText;
+        if (!FStretch && !check)
             return FControl->Height();
         TQRPageItem item;
         Fill(item, QRectF(0, 0, FControl->Width(), FControl->Height()));
-        return qMax<double>(FControl->Height(), RichDocumentHeight(*RichDocument(FPrepared.RichSpecOf(item))));
+        const std::shared_ptr<QTextDocument> doc = RichDocument(FPrepared.RichSpecOf(item));
+        if (check) {
+            FCheckedText = FText;
+            const QString refused = RefusedResourcesMessage(FControl->Name(), RefusedResources(*doc));
+            if (!refused.isEmpty()) {
+                FPrepared.AddWarning(refused);
+                FRefusalTold = true;
+            }
+        }
+        if (!FStretch)
+            return FControl->Height();
+        return qMax<double>(FControl->Height(), RichDocumentHeight(*doc));
     }
 
     void Emit(TQRPreparedPage& page, quint16 bandIndex, const QRectF& band, double stretchedHeight) const override
@@ -106,6 +120,8 @@ private:
     QR::TAlignment FAlignment = QR::taLeftJustify;
     std::function<QVariant()> FField;
     QString FText;
+    QString FCheckedText;
+    bool FRefusalTold = false;
     TQRRichSource FSource = TQRRichSource::Plain;
 };
 
