@@ -495,12 +495,6 @@ std::unique_ptr<MemTable> LocalSql::exec(const QString& sql, const QVariantMap& 
     }
 
     const QByteArray text = sql.toUtf8();
-    const QString word = FirstWord(text);
-    if (!word.isEmpty() && !AllowedStatement(word))
-        fail(word == QLatin1String("?")
-                 ? QStringLiteral("Lokalny SQL wykonuje tylko instrukcje SELECT, INSERT, UPDATE i DELETE")
-                 : QStringLiteral("Instrukcja %1 jest niedozwolona w lokalnym SQL").arg(word));
-
     // Prepared against the empty tables: the authorizer tells which ones the statement uses.
     guard.userPhase = true;
     sqlite3_stmt* rawStmt = nullptr;
@@ -512,6 +506,11 @@ std::unique_ptr<MemTable> LocalSql::exec(const QString& sql, const QVariantMap& 
                                     : QStringLiteral("%1 (%2)").arg(guard.denied, engineMessage(db)));
     if (!run->stmt)
         return nullptr;
+    // Prepared only: a statement of another kind (VACUUM INTO a file) never runs.
+    if (const QString word = FirstWord(text); !AllowedStatement(word))
+        fail(word == QLatin1String("?")
+                 ? QStringLiteral("Lokalny SQL wykonuje tylko instrukcje SELECT, INSERT, UPDATE i DELETE")
+                 : QStringLiteral("Instrukcja %1 jest niedozwolona w lokalnym SQL").arg(word));
     sqlite3_stmt* const stmt = rawStmt;
     if (sqlite3_stmt_isexplain(stmt))
         fail(QStringLiteral("Instrukcja EXPLAIN jest niedozwolona w lokalnym SQL"));
