@@ -540,7 +540,7 @@ TEST(DataEntryForm, AButtonReachesNoFileAndItsEndlessCommandStopsAtAnuluj)
         } cases[] = {
             {"btDodaj", "Instrukcja VACUUM jest niedozwolona"},
             {"btZmien", "ATTACH"},
-            {"btZapisz", "pragma_database_list"}, // the placeholder is refused, the command goes on
+            {"btZapisz", "niedostępna"}, // the placeholder is refused, the command goes on
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.button);
