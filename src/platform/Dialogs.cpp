@@ -338,6 +338,7 @@ void setFittedText(QMessageBox& box, const QString& text)
     }
     if (cut && lines > kLines)
         shown += QLatin1Char('\n') + kCutMark;
+    box.setTextFormat(Qt::PlainText); // as written: a text may quote a file's contents
     box.setText(shown);
     if (!cut)
         return;

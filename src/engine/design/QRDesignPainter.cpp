@@ -1,4 +1,5 @@
 #include "engine/design/QRDesignPainter.h"
+#include "engine/text/QRRichResources.h"
 #include "engine/design/QRDesignText.h"
 #include "engine/model/QRControlKinds.h"
 #include "engine/model/QRBands.h"
@@ -130,6 +131,17 @@ void DrawRichText(const TQRControl& w, QPainter& p, const QString& text, TQRRich
     spec.wrap = wrap;
     const std::shared_ptr<QTextDocument> doc = RichDocument(spec);
     DrawRichDocument(*doc, p, w.LogicalRect(), ColorToQColor(font.Color()));
+    // What the text names outside the report is not loaded: said once, over the control.
+    const QString refused = RefusedResourcesMessage(w.Name(), RefusedResources(*doc));
+    if (!refused.isEmpty()) {
+        p.save();
+        QFont note = p.font();
+        note.setPointSize(7);
+        p.setFont(note);
+        p.setPen(Qt::red);
+        p.drawText(w.LogicalRect().adjusted(2, 2, -2, -2), Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap, refused);
+        p.restore();
+    }
 }
 
 void PaintRichText(TQRRichText& rich, QPainter& p)

@@ -1,6 +1,7 @@
 // Output of formatted texts: rich texts (RTF or plain lines), rich texts from a field and
 // HTML labels, laid out as the designer shows them and stretched with their text when asked.
 #include "engine/generation/QRControlOutput.h"
+#include "engine/text/QRRichResources.h"
 #include "engine/generation/QRDataContext.h"
 #include "engine/model/QRControlKinds.h"
 #include "engine/model/QRGraphicControls.h"
@@ -99,13 +100,26 @@ public:
         case Html: FText = static_cast<const TQRHTMLLabel*>(FControl)->ShownHtml(); break;
         }
         FSource = RichSourceOf(FText, FKind == Html);
-        if (!FStretch)
+        // A text that names pictures or files outside the report is told of once per control.
+        const bool check = FSource == TQRRichSource::Html && !FRefusalTold && FText != FCheckedText;
+        if (!FStretch && !check)
             return FControl->Height();
         TQRPageItem item;
         Fill(item, QRectF(0, 0, FControl->Width(), FControl->Height()));
         TQRRichSpec spec = FPrepared.RichSpecOf(item);
         spec.poll = info.keepAlive;
-        FDocument = RichDocument(spec);
+        std::shared_ptr<QTextDocument> doc = RichDocument(spec);
+        if (check) {
+            FCheckedText = FText;
+            const QString refused = RefusedResourcesMessage(FControl->Name(), RefusedResources(*doc));
+            if (!refused.isEmpty()) {
+                FPrepared.AddWarning(refused);
+                FRefusalTold = true;
+            }
+        }
+        if (!FStretch)
+            return FControl->Height();
+        FDocument = std::move(doc);
         return qMax<double>(FControl->Height(), RichDocumentHeight(*FDocument));
     }
 
@@ -214,6 +228,8 @@ private:
     QR::TAlignment FAlignment = QR::taLeftJustify;
     std::function<QVariant()> FField;
     QString FText;
+    QString FCheckedText;
+    bool FRefusalTold = false;
     TQRRichSource FSource = TQRRichSource::Plain;
     const TQRRunInfo* FInfo = nullptr;
     // The document measured for this print and, while it goes on over pages, its cuts and the

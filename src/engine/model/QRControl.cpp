@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "engine/model/QRControlKinds.h"
 #include "engine/model/QuickRep.h"
+#include "engine/text/QRRichResources.h"
 #include <QEvent>
 #include <QPainter>
 
@@ -45,13 +46,13 @@ TQRControl::TQRControl(QWidget* parent) : QWidget(parent), FBounds(geometry()), 
 void TQRControl::SetHint(const QString& v)
 {
     FHint = v;
-    setToolTip(FShowHint ? FHint : QString());
+    setToolTip(FShowHint ? PlainToolTip(FHint) : QString());
 }
 
 void TQRControl::SetShowHint(bool v)
 {
     FShowHint = v;
-    setToolTip(FShowHint ? FHint : QString());
+    setToolTip(FShowHint ? PlainToolTip(FHint) : QString());
 }
 
 double TQRControl::ZoomScale() const

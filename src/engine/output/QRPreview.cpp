@@ -313,7 +313,10 @@ void ShowWarning(QWidget* parent, const QString& message)
     q.title = QStringLiteral("TOLVIDAR RAPORT");
     q.text = message;
     platform::ask(q, [&] {
-        QMessageBox::warning(parent, q.title, message);
+        // shown as written: a text that looks like HTML would load what it names
+        QMessageBox box(QMessageBox::Warning, q.title, message, QMessageBox::Ok, parent);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
         return platform::Answer{1, {}, {}};
     });
 }
@@ -344,6 +347,7 @@ bool TQRPreviewWindow::Export()
                                                    &type);
     if (file.isEmpty())
         return false;
+    const qsizetype told = FReport->Warnings().size();
     try {
         if (type == 2)
             ExportToCsv(*FReport, file);
@@ -355,6 +359,10 @@ bool TQRPreviewWindow::Export()
         ShowError(e.Message());
         return false;
     }
+    // What the export met (a damaged font) and generation did not tell.
+    const QStringList met = FReport->Warnings().mid(told);
+    if (!met.isEmpty())
+        ShowError(met.join(QLatin1Char('\n')));
     return true;
 }
 

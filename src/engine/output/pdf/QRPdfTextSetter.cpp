@@ -44,6 +44,14 @@ const TQRPdfFont& TQRPdfTextSetter::Font(int index, const TQRPreparedReport& rep
     // The size in whole pixels of the report's resolution, as the designer and the preview have it.
     QFont font = spec.ToQFont();
     font.setPixelSize(std::max(1, qRound(spec.pointSize * 96.0 / 72.0)));
+    // A damaged font file (glyphs sharing their bytes) is not embedded: its texts take another font.
+    if (const QRawFont asked = QRawFont::fromFont(font); asked.isValid() && FFonts.Damaged(asked)) {
+        font.setFamily(QStringLiteral("Sans Serif"));
+        // the report's warnings are the one list an output adds to while it reads the report
+        const_cast<TQRPreparedReport&>(report).AddWarning(
+            QStringLiteral("Czcionka %1 jest uszkodzona: jej teksty w pliku PDF mają czcionkę %2.")
+                .arg(asked.familyName(), QRawFont::fromFont(font).familyName()));
+    }
     const QFontMetricsF fm(font);
     f.ascent = fm.ascent() * kPt;
     f.underline = spec.underline;
