@@ -146,7 +146,7 @@ TEST(PdfWriter, TextsStandWhereThePreviewPutsThemAndCopyAsWritten)
          QStringLiteral("Podkreślony")},
         {"no such family", "Nieistniejąca Czcionka", 0, QR::taLeftJustify, QStringLiteral("Zastępcza")},
         // Last: its vowel sign below the line reaches into the next row.
-        {"Devanagari", "Lohit Devanagari", 0, QR::taLeftJustify, QStringLiteral("नमस्ते दुनिया"), false},
+        {"Devanagari", "Lohit Devanagari", 0, QR::taLeftJustify, QStringLiteral("नमस्ते दुनिया")},
     };
     ReportBuilder b;
     const int rows = int(std::size(cases));
