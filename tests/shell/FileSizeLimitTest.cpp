@@ -6,6 +6,7 @@
 #include "ProgramSupport.h"
 #include "UsersDbFixture.h"
 #include "shell/QrSlave.h"
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -40,6 +41,8 @@ TEST(FileSizeLimit, AWriteBeyondTheLimitFailsAndTheProgramGoesOn)
     db.writeBootFile();
     const testsupport::TProgramCopy copy = testsupport::CopyProgram(tmp.path(), TOLVIDAR_PROGRAM);
     const qint64 size = QFileInfo(db.path()).size();
+    const QDir folder = QFileInfo(db.path()).dir();
+    const QStringList files = folder.entryList(QDir::Files | QDir::Hidden);
     const rlim_t limit = rlim_t(size);
     QProcess process;
     process.setProcessEnvironment(copy.env);
@@ -76,8 +79,9 @@ TEST(FileSizeLimit, AWriteBeyondTheLimitFailsAndTheProgramGoesOn)
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
 
-    // The database is as it was: no larger, its user still there.
+    // The database is as it was: no larger, nothing left beside it, its user still there.
     EXPECT_LE(QFileInfo(db.path()).size(), size);
+    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden), files);
     db.open(0, {}, false);
     QSqlQuery q(shell::UsersDatabase());
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT IDENTYFIKATOR FROM UZYTKOWNICY")));
