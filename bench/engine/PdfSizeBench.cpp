@@ -2,8 +2,8 @@
 // (the preview's renderer on QPdfWriter at 600 dots an inch): the four-column list report over
 // the table of BenchData.h with a title in bold, for 1, 3 and 10 pages, and a page of texts in
 // several fonts and styles (fallback signs, ligatures, a bold and an italic the font file lacks);
-// and the list of 10 pages with a formatted text that Qt draws on every page, written by four
-// threads (Qt's fonts must be in the file once, not once a thread). Both files are of the same
+// and the rows of the 10 pages with a formatted text that Qt draws on every page (21 pages then),
+// written by four threads (Qt's fonts must be in the file once, not once a thread). Both files are of the same
 // pages of one generated report, written one after the other.
 //
 //   bench_pdf_size           prints each size and the ratio; no file of ours may be larger than

@@ -19,7 +19,12 @@ FbError::FbError(const QString& message, const QString& serverMessage, int code)
 QString FbError::shortServerMessage() const
 {
     // Qt's driver joins the client's lines with " - ".
-    return FirstDiagnostic(m_serverMessage.section(QStringLiteral(" - "), 0, 0));
+    const QStringList lines = m_serverMessage.split(QStringLiteral(" - "));
+    QString first = lines.value(0);
+    // A file the server could not read or write: the system's reason, the last line, goes with it.
+    if (first.startsWith(QLatin1String("I/O error")) && lines.size() > 2)
+        first += QStringLiteral(": ") + lines.last();
+    return FirstDiagnostic(first);
 }
 
 FbError FbError::fromSqlError(const QSqlError& error, const QString& context)

@@ -2,6 +2,7 @@
 #include "platform/Log.h"
 #include "platform/OverrideCursor.h"
 #include "shell/AppImage.h"
+#include "shell/Application.h"
 #include "shell/Banner.h"
 #include "platform/Dialogs.h"
 #include "shell/Globals.h"
@@ -208,6 +209,10 @@ bool TfrmMain::FormActivate()
     // A users database without the program's tables: one message says what to do, and the steps
     // that read those tables fail without messages of their own.
     const bool tablesMissing = OwnTablesMissingMessage();
+    // The session asked the program to end while a step's message was open: no further step runs
+    // (the report named on the command line is not opened).
+    if (EndRequested())
+        return false;
     // Each step's error is shown; the login that follows still guards the program.
     try {
         const QuietReports quiet(tablesMissing);
@@ -217,6 +222,8 @@ bool TfrmMain::FormActivate()
         const QuietReports quiet(tablesMissing);
         ReportException();
     }
+    if (EndRequested())
+        return false;
     QString user;
     QString password;
     bool loggedIn = false;
@@ -237,9 +244,13 @@ bool TfrmMain::FormActivate()
         const QuietReports quiet(tablesMissing);
         if (hooks.buildMainGUI)
             hooks.buildMainGUI();
+        if (EndRequested())
+            return false;
         if (hooks.registerPopups)
             hooks.registerPopups();
     } catch (...) {
+        if (EndRequested())
+            return false;
         // The report named on the command line is still opened; then the error is shown.
         if (!CommandLineReportFile.isEmpty() && hooks.openReportFile)
             swallow([&] { hooks.openReportFile(CommandLineReportFile); });
@@ -247,6 +258,8 @@ bool TfrmMain::FormActivate()
         ReportException();
         return true;
     }
+    if (EndRequested())
+        return false;
     if (!CommandLineReportFile.isEmpty() && hooks.openReportFile) {
         try {
             hooks.openReportFile(CommandLineReportFile);

@@ -317,3 +317,77 @@ TEST(LongContentStop, ARichTextWithABigBinaryBlobStopsWhenTheRunIsCancelled)
 }
 
 } // namespace
+
+// A table of a formatted text taller than a page goes on over pages by its rows, in the preview
+// and the PDF; nothing of it is lost. In a band that cannot go on over pages (a title) it is cut
+// at the page's end with a message.
+TEST_F(LongContent, ATableTallerThanAPageGoesOnOverPagesByItsRows)
+{
+    constexpr int kRows = 150;
+    QString rtf = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Przed tabelą.\\par ");
+    QString html = QStringLiteral("<p>Przed tabelą.</p><table border=\"1\">");
+    QStringList want = {QStringLiteral("Przed"), QStringLiteral("tabelą.")};
+    for (int i = 1; i <= kRows; ++i) {
+        const QString n = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
+        rtf += QStringLiteral("\\trowd\\cellx3000\\cellx6000\\intbl r%1\\cell k%1\\cell\\row ").arg(n);
+        html += QStringLiteral("<tr><td>r%1</td><td>k%1</td></tr>").arg(n);
+        want << QStringLiteral("r") + n << QStringLiteral("k") + n;
+    }
+    rtf += QStringLiteral("\\pard Po tabeli.\\par}");
+    html += QStringLiteral("</table><p>Po tabeli.</p>");
+    want << QStringLiteral("Po") << QStringLiteral("tabeli.");
+    const LongTextCase cases[] = {
+        {"rich text",
+         [&rtf](ReportBuilder& b, TADOQuery*, TQRBand* band) {
+             auto* r = b.Add<TQRRichText>("Body", band);
+             r->SetBounds(10, 20, 500, 20);
+             r->SetAutoStretch(true);
+             r->SetLines({rtf});
+         }},
+        {"HTML label",
+         [&html](ReportBuilder& b, TADOQuery*, TQRBand* band) {
+             auto* h = b.Add<TQRHTMLLabel>("Body", band);
+             h->SetBounds(10, 20, 500, 20);
+             h->SetAutoSize(false);
+             h->SetAutoStretch(true);
+             h->SetCaption(html);
+         }},
+    };
+    for (const LongTextCase& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ReportBuilder b;
+        b.Label(b.Band("Header", QR::rbPageHeader, 30), "HeaderText", "Nagłówek", 0);
+        b.SysData(b.Band("Footer", QR::rbPageFooter, 30), "PageNo", QR::qrsPageNumber, "Strona ", 0);
+        TADOQuery* q = b.Query("qT", db, "SELECT ID FROM T");
+        b.Report().SetDataSet(q);
+        c.build(b, q, b.Band("Detail", QR::rbDetail, 60));
+        const std::unique_ptr<TQRPreparedReport> r = PrepareReport(b.Report());
+        EXPECT_GT(r->PageCount(), 2);
+        QStringList got;
+        for (const QString& part : BandTexts(*r, "Detail")) {
+            QTextDocument doc;
+            doc.setHtml(part);
+            got << Words(doc.toPlainText());
+        }
+        EXPECT_EQ(got, want);
+        for (int p = 0; p < r->PageCount(); ++p) {
+            const TQRPreparedPage page = r->Page(p);
+            double footerTop = -1;
+            for (const TQRPageBand& band : page.bands)
+                if (r->Name(band.name) == "Footer")
+                    footerTop = band.y;
+            for (const TQRPageItem& item : page.items)
+                if (item.band < page.bands.size() && r->Name(page.bands[item.band].name) == "Title") {
+                    EXPECT_LE(item.y + item.h, footerTop + 0.5) << "page " << p + 1;
+                }
+        }
+        EXPECT_TRUE(r->Warnings().isEmpty()) << r->Warnings().join('\n').toStdString();
+        const QString pdf = dir.file(QStringLiteral("tabela.pdf"));
+        ExportToPdf(*r, pdf);
+        QStringList pdfWords = Words(PdfText(pdf));
+        pdfWords.removeIf([](const QString& w) {
+            return w == QStringLiteral("Nagłówek") || w == QStringLiteral("Strona") || w.toInt() > 0;
+        });
+        EXPECT_EQ(pdfWords, want);
+    }
+}

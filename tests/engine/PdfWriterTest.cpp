@@ -59,6 +59,23 @@ bool HasLine(const QStringList& lines, QString line)
     return std::any_of(lines.begin(), lines.end(), [&](QString l) { return l.remove(QChar(0xAD)).trimmed() == line; });
 }
 
+// Whether a line holds the text's characters each once (spaces aside) and its letters in their
+// order, wherever the marks of a letter stand.
+bool HasLineOnce(const QStringList& lines, const QString& text)
+{
+    const auto letters = [](QString t) {
+        t.removeIf([](QChar c) { return c.isSpace() || c.category() == QChar::Mark_NonSpacing; });
+        return t;
+    };
+    const auto sorted = [](QString t) {
+        t.removeIf([](QChar c) { return c.isSpace(); });
+        std::sort(t.begin(), t.end());
+        return t;
+    };
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const QString& l) { return letters(l) == letters(text) && sorted(l) == sorted(text); });
+}
+
 // Whether a reader found characters it could not copy.
 bool HasReplacement(const QStringList& lines)
 {
@@ -93,9 +110,10 @@ TEST(PdfWriter, TextsStandWhereThePreviewPutsThemAndCopyAsWritten)
         QR::TAlignment align;
         QString text;
         bool leftToRight = true; // pdftotext -raw keeps the drawing order only of these
-        // pdftotext lines glyphs up by where they stand: marks above or below a letter, or before
-        // it, stand apart there (each once); MuPDF reads them in their order.
-        bool popplerLinesUp = true;
+        // pdftotext reads a cluster of several characters from left to right and then turns
+        // right-to-left text around, so that a letter's marks come before it there: each
+        // character once, on the text's line, its letters in order. MuPDF reads them in order.
+        bool popplerInOrder = true;
     } cases[] = {
         {"kerned pairs", "Arial", 0, QR::taLeftJustify, QStringLiteral("AVAVA To Wa Yo, P. T. AWAY")},
         {"Polish", "Arial", 0, QR::taLeftJustify, QStringLiteral("Zażółć gęślą jaźń ŻÓŁW")},
@@ -128,7 +146,7 @@ TEST(PdfWriter, TextsStandWhereThePreviewPutsThemAndCopyAsWritten)
          QStringLiteral("Podkreślony")},
         {"no such family", "Nieistniejąca Czcionka", 0, QR::taLeftJustify, QStringLiteral("Zastępcza")},
         // Last: its vowel sign below the line reaches into the next row.
-        {"Devanagari", "Lohit Devanagari", 0, QR::taLeftJustify, QStringLiteral("नमस्ते दुनिया"), false, false},
+        {"Devanagari", "Lohit Devanagari", 0, QR::taLeftJustify, QStringLiteral("नमस्ते दुनिया")},
     };
     ReportBuilder b;
     const int rows = int(std::size(cases));
@@ -165,8 +183,10 @@ TEST(PdfWriter, TextsStandWhereThePreviewPutsThemAndCopyAsWritten)
         EXPECT_NEAR(printed.bottom(), shown.bottom(), 1);
         // As dark as on the screen: a made-up bold is as heavy as there.
         EXPECT_NEAR(Ink(pdf, row), Ink(preview, row), Ink(preview, row) * 0.15);
-        if (cases[i].popplerLinesUp) {
+        if (cases[i].popplerInOrder) {
             EXPECT_TRUE(HasLine(poppler, cases[i].text)) << poppler.join(QLatin1Char('\n')).toStdString();
+        } else {
+            EXPECT_TRUE(HasLineOnce(poppler, cases[i].text)) << poppler.join(QLatin1Char('\n')).toStdString();
         }
         if (cases[i].leftToRight) {
             EXPECT_TRUE(HasLine(raw, cases[i].text)) << raw.join(QLatin1Char('\n')).toStdString();

@@ -142,3 +142,24 @@ TEST(FirebirdNames, ServerNamesAreToldFromLocalPaths)
     EXPECT_FALSE(Firebird::isServerName("C:\\DANE\\USERS.GDB"));
     EXPECT_FALSE(Firebird::isServerName("USERS.GDB"));
 }
+
+// The short message a box shows: the server's first line; for a file it could not read or write,
+// with the system's reason (a full disk, a file-size limit).
+TEST(FirebirdMessage, AFailedWriteKeepsTheFileAndTheReason)
+{
+    const struct {
+        const char* server;
+        const char* shown;
+    } cases[] = {
+        {"I/O error during \"write_retry\" operation for file \"/dane/USERS.GDB\" - Error while trying to write to file - "
+         "File too large",
+         "I/O error during \"write_retry\" operation for file \"/dane/USERS.GDB\": File too large"},
+        {"I/O error during \"write\" operation for file \"/dane/USERS.GDB\" - Error while trying to write to file - No "
+         "space left on device",
+         "I/O error during \"write\" operation for file \"/dane/USERS.GDB\": No space left on device"},
+        {"Dynamic SQL Error - SQL error code = -204 - Table unknown - QRP_GUI_IMAGE", "Dynamic SQL Error"},
+        {"violation of PRIMARY or UNIQUE KEY constraint", "violation of PRIMARY or UNIQUE KEY constraint"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FbError("", c.server, -902).shortServerMessage(), QString::fromUtf8(c.shown));
+}

@@ -1,14 +1,20 @@
-// The real program under a file-size limit (ulimit -f), started as a user's shell starts it (the
-// signal such a write sends as the system has it): the program ignores that signal from its start,
-// so that a write beyond the limit fails like a write to a full disk instead of ending it.
+// The real program under a file-size limit (ulimit -f) that its users database cannot grow past,
+// started as a user's shell starts it (the signal such a write sends as the system has it): the
+// tables a start with -u creates do not fit, Firebird's writes fail like writes to a full disk,
+// and the program goes on to the start's error message; the database keeps what it held. A
+// session's request to end while that message is open ends the program without the later steps.
 #include "ProgramSupport.h"
 #include "UsersDbFixture.h"
+#include "shell/QrSlave.h"
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QSqlQuery>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -27,32 +33,42 @@ bool Ignores(qint64 pid, int signal)
 
 } // namespace
 
-TEST(FileSizeLimit, TheProgramIgnoresTheSignalOfAWriteBeyondTheLimit)
+TEST(FileSizeLimit, AWriteBeyondTheLimitFailsAndTheProgramGoesOn)
 {
     testsupport::TempDir tmp;
     testsupport::UsersDb db(tmp);
     db.addUser({1, "DEMO", "demo", {}, 1, 1, 1});
     db.writeBootFile();
     const testsupport::TProgramCopy copy = testsupport::CopyProgram(tmp.path(), TOLVIDAR_PROGRAM);
-    const QString& program = copy.program;
-    const QString& report = copy.report;
-    const rlim_t limit = rlim_t(1) << 30;
+    const qint64 size = QFileInfo(db.path()).size();
+    const QDir folder = QFileInfo(db.path()).dir();
+    const QStringList files = folder.entryList(QDir::Files | QDir::Hidden);
+    const rlim_t limit = rlim_t(size);
     QProcess process;
     process.setProcessEnvironment(copy.env);
+    process.setReadChannel(QProcess::StandardError);
     process.setChildProcessModifier([limit] {
-        // As a user's shell starts it: the signal as the system has it, the limit set.
         std::signal(SIGXFSZ, SIG_DFL);
         const rlimit l{limit, limit};
         ::setrlimit(RLIMIT_FSIZE, &l);
     });
-    process.start(program, {"-sl", "DEMO", "demo", report, "-u"});
+    process.start(copy.program, {"-sl", "DEMO", "demo", copy.report, "-u"});
     ASSERT_TRUE(process.waitForStarted());
-    const bool up = testsupport::WaitForFifoReader(report, process);
-    EXPECT_TRUE(up) << "exit " << process.exitCode() << " status " << int(process.exitStatus()) << ": "
-                    << process.readAllStandardError().toStdString();
-    if (up) {
-        EXPECT_TRUE(Ignores(process.processId(), SIGXFSZ));
+    // The start goes on past the failed writes until a message waits for the user.
+    QByteArray log;
+    QElapsedTimer waited;
+    waited.start();
+    while (!log.contains("shown to the user") && process.state() == QProcess::Running && waited.elapsed() < 120000) {
+        process.waitForReadyRead(500);
+        log += process.readAllStandardError();
     }
+    EXPECT_EQ(process.state(), QProcess::Running)
+        << "exit " << process.exitCode() << " status " << int(process.exitStatus()) << ": " << log.toStdString();
+    EXPECT_TRUE(log.contains("shown to the user")) << log.toStdString();
+    EXPECT_TRUE(Ignores(process.processId(), SIGXFSZ));
+    // The failed write names the file and the system's reason.
+    EXPECT_TRUE(log.contains(QFile::encodeName(db.path())) && log.contains("File too large")) << log.toStdString();
+
     ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
     const bool ended = process.waitForFinished(10000);
     if (!ended) {
@@ -62,4 +78,13 @@ TEST(FileSizeLimit, TheProgramIgnoresTheSignalOfAWriteBeyondTheLimit)
     EXPECT_TRUE(ended);
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
+
+    // The database is as it was: no larger, nothing left beside it, its user still there.
+    EXPECT_LE(QFileInfo(db.path()).size(), size);
+    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden), files);
+    db.open(0, {}, false);
+    QSqlQuery q(shell::UsersDatabase());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT IDENTYFIKATOR FROM UZYTKOWNICY")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("DEMO"));
 }

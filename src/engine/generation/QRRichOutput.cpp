@@ -13,15 +13,40 @@
 #include <QTextLayout>
 #include <QTextTable>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
-// Where a document may be cut between pages: the top of each line outside tables and of each
-// table (a table goes whole), with the cursor position there; the document's end comes last.
+// Where a document may be cut between pages: the top of each line outside tables, of each table
+// and of each of its rows that no cell of an earlier row reaches into, with the cursor position
+// there (for a row, the table and the row); the document's end comes last.
 struct TCut {
     double y = 0;
     int position = 0;
+    QTextTable* table = nullptr;
+    int row = 0;
 };
+
+void AddTableCuts(const QTextDocument& doc, QTextTable* table, std::vector<TCut>& cuts)
+{
+    QAbstractTextDocumentLayout* layout = doc.documentLayout();
+    cuts.push_back({layout->frameBoundingRect(table).top(), table->firstPosition() - 1, table, 0});
+    const QTextTableFormat format = table->format();
+    const double above = format.cellPadding() + format.border();
+    for (int r = 1; r < table->rows(); ++r) {
+        double top = std::numeric_limits<double>::infinity();
+        bool spanned = false;
+        for (int c = 0; c < table->columns() && !spanned; ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            spanned = cell.row() != r;
+            if (!spanned)
+                top = std::min(top, layout->blockBoundingRect(cell.firstCursorPosition().block()).top() - above);
+        }
+        if (!spanned && std::isfinite(top))
+            cuts.push_back({top, table->cellAt(r, 0).firstPosition(), table, r});
+    }
+}
 
 void AddCuts(const QTextDocument& doc, QTextFrame* frame, std::vector<TCut>& cuts, const std::function<void()>& poll)
 {
@@ -29,7 +54,12 @@ void AddCuts(const QTextDocument& doc, QTextFrame* frame, std::vector<TCut>& cut
     int blocks = 0;
     for (auto it = frame->begin(); !it.atEnd(); ++it) {
         if (QTextFrame* child = it.currentFrame()) {
-            cuts.push_back({layout->frameBoundingRect(child).top(), child->firstPosition() - 1});
+            if (auto* table = qobject_cast<QTextTable*>(child))
+                AddTableCuts(doc, table, cuts);
+            else
+                cuts.push_back({layout->frameBoundingRect(child).top(), child->firstPosition() - 1});
+            if (poll)
+                poll();
             continue;
         }
         const QTextBlock block = it.currentBlock();
@@ -43,23 +73,40 @@ void AddCuts(const QTextDocument& doc, QTextFrame* frame, std::vector<TCut>& cut
     }
 }
 
-// The part [from, to) of the document as HTML that lays out as that part did.
-QString PartHtml(QTextDocument& doc, int from, int to)
+// The part between cuts `from` and `to` of the document as HTML that lays out as that part did:
+// its text, and of a table the rows it holds.
+QString PartHtml(QTextDocument& doc, const std::vector<TCut>& cuts, size_t from, size_t to)
 {
-    if (to > from && doc.findBlock(to).position() == to)
-        --to; // the paragraph's end goes with the next part
-    QTextCursor range(&doc);
-    range.setPosition(from);
-    range.setPosition(to, QTextCursor::KeepAnchor);
     QTextDocument part;
     part.setDefaultFont(doc.defaultFont());
     part.setDocumentMargin(0);
     QTextCursor into(&part);
-    QTextCursor at(&doc);
-    at.setPosition(from);
-    into.setBlockFormat(at.blockFormat());
-    into.setCharFormat(at.charFormat());
-    into.insertFragment(QTextDocumentFragment(range));
+    for (size_t i = from, j = from; i < to; i = j) {
+        const TCut& cut = cuts[i];
+        QTextCursor range(&doc);
+        j = i + 1;
+        while (j < to && (cuts[j].table == cut.table))
+            ++j;
+        if (cut.table) {
+            const int last = cuts[j].table == cut.table ? cuts[j].row - 1 : cut.table->rows() - 1;
+            range.setPosition(cut.table->cellAt(cut.row, 0).firstPosition());
+            range.setPosition(cut.table->cellAt(last, cut.table->columns() - 1).lastPosition(),
+                              QTextCursor::KeepAnchor);
+        } else {
+            int end = cuts[j].position;
+            if (end > cut.position && doc.findBlock(end).position() == end)
+                --end; // the paragraph's end goes with the next part
+            range.setPosition(cut.position);
+            range.setPosition(end, QTextCursor::KeepAnchor);
+            if (i == from) {
+                QTextCursor at(&doc);
+                at.setPosition(cut.position);
+                into.setBlockFormat(at.blockFormat());
+                into.setCharFormat(at.charFormat());
+            }
+        }
+        into.insertFragment(QTextDocumentFragment(range));
+    }
     return part.toHtml();
 }
 
@@ -145,14 +192,25 @@ public:
             ++next;
         if (next == FCut && atTop && FCut + 1 < FCuts.size())
             next = FCut + 1;
-        FNextCut = next;
         FPartHtml.clear();
-        FPartHeight = FCuts[next].y - from;
-        if (next > FCut) {
-            FPartHtml = PartHtml(*FDocument, FCuts[FCut].position, FCuts[next].position);
+        FPartHeight = 0;
+        // The part as drawn on its own (a table's borders at both ends) may stand taller than
+        // its cuts say: then it ends a cut earlier.
+        for (; next > FCut; --next) {
+            FPartHtml = PartHtml(*FDocument, FCuts, FCut, next);
+            FPartHeight = PartHeight(FPartHtml);
             if (FInfo && FInfo->keepAlive)
                 FInfo->keepAlive();
+            if (FPartHeight <= room + 0.01 || next == FCut + 1)
+                break;
         }
+        if (FPartHeight > room + 0.01 && atTop) {
+            // Taller than a page and not to be cut (a table row, a picture): its top is printed.
+            FPartHeight = std::max(0.0, room);
+            FPrepared.AddWarning(QStringLiteral("%1: część tekstu nie mieści się na stronie; wydrukowano jej początek.")
+                                     .arg(FControl->Name()));
+        }
+        FNextCut = next;
         return FPartHeight;
     }
 
@@ -170,6 +228,12 @@ public:
             box.setHeight(FPartHeight);
         } else if (FStretch) {
             box.setHeight(stretchedHeight);
+            // A band that cannot go on over pages (a page header, a title) shows what fits.
+            if (FInfo && box.height() > FInfo->pageRoom + 0.01) {
+                box.setHeight(FInfo->pageRoom);
+                FPrepared.AddWarning(QStringLiteral("%1: tekst nie mieści się na stronie; wydrukowano jego początek.")
+                                         .arg(FControl->Name()));
+            }
         }
         if (FKind == Html && static_cast<const TQRCustomLabel*>(FControl)->AlignToBand()) {
             box.setLeft(band.left());
@@ -188,6 +252,17 @@ public:
             page.items.push_back(item);
         }
         AddFrameItems(page, bandIndex, *FControl->Frame(), box);
+    }
+
+    // The height of a part as the outputs lay it out.
+    double PartHeight(const QString& html) const
+    {
+        TQRPageItem item;
+        Fill(item, QRectF(0, 0, FControl->Width(), FControl->Height()));
+        TQRRichSpec spec = FPrepared.RichSpecOf(item);
+        spec.text = html;
+        spec.source = TQRRichSource::Html;
+        return RichDocumentHeight(*MakeRichDocument(spec));
     }
 
     static std::unique_ptr<TQRControlOutput> CompileDBRich(TQRPrintable* control, TQRDataContext& data,

@@ -234,11 +234,15 @@ bool TQRPdfPageWriter::DrawText(Stream& s, const TQRPageItem& item, QRectF& box)
         s.Num(x + run.x);
         s.Num(baseline + run.y);
         s.out += "Tm\n";
+        if (!run.actualText.isEmpty())
+            s.out += "/Span<</ActualText" + pdf::TextString(run.actualText) + ">>BDC\n";
         if (run.adjust.empty()) {
             s.out += '<';
             for (const quint16 code : run.codes)
                 pdf::AppendGlyph(s.out, code);
             s.out += ">Tj\n";
+            if (run.closesSpan)
+                s.out += "EMC\n";
             continue;
         }
         s.out += "[<";
@@ -251,6 +255,8 @@ bool TQRPdfPageWriter::DrawText(Stream& s, const TQRPageItem& item, QRectF& box)
             pdf::AppendGlyph(s.out, run.codes[g]);
         }
         s.out += ">]TJ\n";
+        if (run.closesSpan)
+            s.out += "EMC\n";
     }
     if (font.underline || font.strikeOut) {
         s.EndText();

@@ -167,7 +167,8 @@ bool TQRPdfTextSetter::Set(int index, const QString& text, TQRPdfSetText& out)
         FPlaced.push_back({slot.primary, ch.code, ch.glyph, x, 0});
         x += ch.advance;
     }
-    Runs(FPlaced, out);
+    FSpans.clear();
+    Runs(FPlaced, FSpans, out);
     out.width = x * kPt;
     return true;
 }
@@ -281,6 +282,7 @@ bool TQRPdfTextSetter::SetByQt(Slot& slot, const QString& text, TQRPdfSetText& o
     // or the right of a right-to-left text) each take the next of its characters, the first
     // glyph as many more as the cluster has characters beyond its glyphs.
     FPlaced.clear();
+    FSpans.clear();
     for (auto& [first, cluster] : clusters) {
         auto& [last, glyphs] = cluster;
         if (glyphs.empty())
@@ -292,28 +294,39 @@ bool TQRPdfTextSetter::SetByQt(Slot& slot, const QString& text, TQRPdfSetText& o
             return entries[a].rightToLeft ? entries[a].placed.x > entries[b].placed.x
                                           : entries[a].placed.x < entries[b].placed.x;
         });
+        int span = -1;
+        if (glyphs.size() > 1) {
+            span = int(FSpans.size());
+            FSpans.push_back(text.mid(first, count));
+        }
         qsizetype at = first;
         for (size_t k = 0; k < glyphs.size(); ++k) {
             Entry& entry = entries[glyphs[k]];
             const qsizetype take = k == 0 ? count - qsizetype(glyphs.size()) + 1 : 1;
             entry.placed.code = entry.placed.face.face->Code(entry.placed.glyph, QStringView(text).mid(at, take));
             at += take;
+            entry.placed.span = span;
             FPlaced.push_back(entry.placed);
         }
     }
-    Runs(FPlaced, out);
+    Runs(FPlaced, FSpans, out);
     out.width = slot.metrics->horizontalAdvance(text) * kPt;
     return true;
 }
 
-void TQRPdfTextSetter::Runs(const std::vector<Placed>& glyphs, TQRPdfSetText& out)
+void TQRPdfTextSetter::Runs(const std::vector<Placed>& glyphs, const std::vector<QString>& spans, TQRPdfSetText& out)
 {
     out.runs.clear();
     double pen = 0; // where the font's advances put the next glyph, in points
+    int span = -1;
     for (const Placed& g : glyphs) {
         const double x = g.x * kPt, y = -g.y * kPt;
         TQRPdfGlyphRun* run = out.runs.empty() ? nullptr : &out.runs.back();
-        if (!run || run->face != g.face.face || run->size != g.face.size || run->bold != g.face.bold
+        const bool spanChanges = g.span != span;
+        if (spanChanges && span >= 0)
+            run->closesSpan = true;
+        span = g.span;
+        if (!run || spanChanges || run->face != g.face.face || run->size != g.face.size || run->bold != g.face.bold
             || run->italic != g.face.italic || run->y != y) {
             run = &out.runs.emplace_back();
             run->face = g.face.face;
@@ -322,6 +335,8 @@ void TQRPdfTextSetter::Runs(const std::vector<Placed>& glyphs, TQRPdfSetText& ou
             run->italic = g.face.italic;
             run->x = pen = x;
             run->y = y;
+            if (spanChanges && span >= 0)
+                run->actualText = spans[size_t(span)];
         } else if (std::abs(x - pen) > kDrift) {
             if (run->adjust.empty())
                 run->adjust.assign(run->codes.size(), 0.0);
@@ -333,4 +348,6 @@ void TQRPdfTextSetter::Runs(const std::vector<Placed>& glyphs, TQRPdfSetText& ou
         run->codes.push_back(g.code);
         pen += g.face.face->font.Advance(g.glyph) * run->size / g.face.face->font.UnitsPerEm();
     }
+    if (span >= 0)
+        out.runs.back().closesSpan = true;
 }

@@ -28,6 +28,11 @@ struct TQRPdfGlyphRun {
     bool italic = false; // an italic the font file lacks: slanted
     std::vector<quint16> codes;
     std::vector<double> adjust; // empty, or one per glyph (the first 0)
+    // A cluster whose glyphs stand apart from its characters' order (marks stacked or placed
+    // before their letter): its text read as a whole, from the run that opens it to the run that
+    // closes it, for readers that line glyphs up by where they stand.
+    QString actualText; // not empty: this run opens such a span
+    bool closesSpan = false;
 };
 
 struct TQRPdfSetText {
@@ -84,15 +89,17 @@ private:
         quint16 code = 0;
         quint32 glyph = 0;
         double x = 0, y = 0; // report pixels from the start, on the baseline, y downwards
+        int span = -1;       // the cluster's text in FSpans, when it is read as a whole
     };
     Char CharOf(Slot& slot, char16_t c);
     double Pair(Slot& slot, char16_t a, char16_t b);
     Face FaceOf(const Slot& slot, const QRawFont& raw);
     bool SetByQt(Slot& slot, const QString& text, TQRPdfSetText& out);
     // The glyphs in the order given as runs of the PDF.
-    static void Runs(const std::vector<Placed>& glyphs, TQRPdfSetText& out);
+    static void Runs(const std::vector<Placed>& glyphs, const std::vector<QString>& spans, TQRPdfSetText& out);
 
     TQRPdfFontTable& FFonts;
     std::vector<std::unique_ptr<Slot>> FSlots;
     std::vector<Placed> FPlaced;
+    std::vector<QString> FSpans;
 };
