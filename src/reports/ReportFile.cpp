@@ -15,6 +15,7 @@
 #include "shell/ADODBLogic.h"
 #include "shell/Globals.h"
 #include "shell/ReportHolder.h"
+#include "shell/ReportPlaces.h"
 #include "shell/Komunikaty.h"
 #include <QCryptographicHash>
 #include <QFile>
@@ -167,8 +168,10 @@ void TQuickRepExt::LoadQR(const QString& FileName)
         if (sql.size() != stored.size())
             query->SetSQLText(sql);
     }
-    if (!package)
+    if (!package) {
         TellDroppedOptions(*this);
+        shell::AskReportPlaces(*this, FileName);
+    }
     if (package) {
         try {
             olp::OpenPackageDataSets(*this, FOLPCopy->Path(), rows, true, nullptr, &FOLPFromCopy, FileName);

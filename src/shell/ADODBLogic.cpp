@@ -13,6 +13,7 @@
 #include "shell/Login.h"
 #include "shell/ModalResult.h"
 #include "shell/QrSlave.h"
+#include "shell/ReportPlaces.h"
 #include "shell/ReportHolder.h"
 #include <QCoreApplication>
 #include <QHash>
@@ -650,6 +651,8 @@ void AliasLoginBeforeOpen(TDataSet* dataSet)
         return;
     const QString alias = AliasReaching(ado->ConnectionString());
     if (alias.isEmpty()) {
+        if (!ReportPlaceAgreed(*ado))
+            throw EAbort(); // the user said no: nothing goes there
         ado->SetConnectHint(QStringLiteral("Raport chce bazy danych %1, a żaden z Twoich aliasów do niej nie "
                                            "prowadzi, więc program nie wysłał do niej loginu. Aby ją czytać, "
                                            "utwórz alias do tej bazy.")
