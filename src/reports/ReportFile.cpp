@@ -168,10 +168,9 @@ void TQuickRepExt::LoadQR(const QString& FileName)
         if (sql.size() != stored.size())
             query->SetSQLText(sql);
     }
-    if (!package) {
+    if (!package)
         TellDroppedOptions(*this);
-        shell::AskReportPlaces(*this, FileName);
-    }
+    shell::SetReportPlacesName(*this, FileName);
     if (package) {
         try {
             olp::OpenPackageDataSets(*this, FOLPCopy->Path(), rows, true, nullptr, &FOLPFromCopy, FileName);

@@ -177,14 +177,9 @@ void AskAbout(QObject& holder, const std::vector<TCustomADODataSet*>& sets)
 
 } // namespace
 
-void AskReportPlaces(TComponent& report, const QString& reportName)
+void SetReportPlacesName(TComponent& report, const QString& reportName)
 {
-    QObject* holder = report.Object();
-    if (!reportName.isEmpty())
-        holder->setProperty(kReportName, reportName);
-    std::vector<TCustomADODataSet*> sets;
-    CollectDataSets(report, sets);
-    AskAbout(*holder, sets);
+    report.Object()->setProperty(kReportName, reportName);
 }
 
 bool ReportPlaceAgreed(TCustomADODataSet& dataSet)

@@ -1,6 +1,6 @@
 // The places (a server and port, or a file) a report's data sets reach. Those an alias of the user or
 // boot.xml names are reached without a word; any other only after the user, asked once per report
-// (when it is opened, or when such a data set first opens), agreed. The answer stays with the report.
+// (when the first of its data sets opens, about all of them), agreed. The answer stays with the report.
 #pragma once
 #include <QString>
 
@@ -9,13 +9,13 @@ class TCustomADODataSet;
 
 namespace shell {
 
-// Asks about the data sets the report owns whose places neither an alias nor boot.xml names and that
-// no earlier answer for this report covers; reportName names the report in the question.
-void AskReportPlaces(TComponent& report, const QString& reportName);
+// The name the question gives the report (its file); its component name until one is given.
+void SetReportPlacesName(TComponent& report, const QString& reportName);
 
 // Whether the data set may reach its place: an alias or boot.xml names it, the user agreed for its
-// report, or it leads nowhere the program would connect anyway (the connection says why). Asks
-// first when nothing was answered for it yet.
+// report, or it leads nowhere the program would connect anyway (the connection says why). When
+// nothing was answered for it yet, asks first about every data set of its report whose place no
+// alias or boot.xml names and no earlier answer covers.
 bool ReportPlaceAgreed(TCustomADODataSet& dataSet);
 
 } // namespace shell

@@ -300,7 +300,16 @@ TEST(FirebirdServerOfAnAlias, IsReachedAndAStrangerIsNot)
     stranger.SetConnectionString(fb.arg(QStringLiteral("127.0.0.2/%1:/x.fdb").arg(server.Port())));
     stranger.SetSQLText(QStringLiteral("select 1 from RDB$DATABASE"));
     stranger.BeforeOpen = shell::AliasLoginBeforeOpen;
-    EXPECT_THROW(stranger.Open(), EDatabaseError);
+    {
+        // Asked about the place, the user says no: the data set stays closed.
+        platform::ScriptedDialogs dialogs;
+        dialogs.answerResult(shell::mrNo);
+        stranger.Open();
+        EXPECT_FALSE(stranger.Active());
+        ASSERT_EQ(dialogs.asked().size(), 1u);
+        EXPECT_TRUE(dialogs.asked()[0].text.contains(QStringLiteral("Źródło danych qObcy: Firebird, serwer 127.0.0.2")))
+            << dialogs.asked()[0].text.toStdString();
+    }
     ours.Close();
     shell::FreeSettings();
 }
