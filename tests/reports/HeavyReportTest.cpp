@@ -58,8 +58,9 @@ struct Heavy : MainWindowFixture {
             platform::ScriptedDialogs agree;
             agree.answerResult(shell::mrYes);
             for (TComponent* c : designer->QuickRepExt()->Components())
-                if (auto* ds = qobject_cast<TCustomADODataSet*>(c->Object()))
+                if (auto* ds = qobject_cast<TCustomADODataSet*>(c->Object())) {
                     EXPECT_TRUE(shell::ReportPlaceAgreed(*ds));
+                }
         }
         return designer && designer->windowTitle() == file ? designer : nullptr;
     }

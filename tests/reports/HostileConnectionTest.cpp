@@ -5,6 +5,8 @@
 #include "DataSetFixture.h"
 #include "ReportFixtures.h"
 #include "UsersDbFixture.h"
+#include "engine/model/QRBands.h"
+#include "engine/model/QRPrintables.h"
 #include "platform/Dialogs.h"
 #include "platform/Firebird.h"
 #include "platform/data/ADODataSet.h"
@@ -150,9 +152,10 @@ TEST_F(HostileReport, OpenedAndPreviewedItLoadsWritesChangesAndReachesNothing)
         const QString shown = OpenAndPreview(SaveReport(c.connection, c.sql), told, shell::mrYes);
         const std::string what = c.connection.toStdString() + " / " + c.sql.toStdString();
         EXPECT_EQ(shown.contains(QStringLiteral("Północ 23")), c.rows) << what << "\n" << shown.toStdString();
-        if (*c.told)
+        if (*c.told) {
             EXPECT_TRUE(told.join(u'\n').contains(QString::fromUtf8(c.told))) << what << "\n"
                                                                               << told.join(u'\n').toStdString();
+        }
         EXPECT_FALSE(QFileInfo::exists(marker)) << what;
         EXPECT_FALSE(QFileInfo::exists(trace)) << what;
         EXPECT_FALSE(QFileInfo::exists(sales + "-wal")) << what;
