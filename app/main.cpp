@@ -1,6 +1,7 @@
 // Entry point of TOLVIDAR.BI.
 #include "GUI/GUIHooks.h"
 #include "engine/output/QRStatementProgress.h"
+#include "platform/FileSizeSignal.h"
 #include "platform/HeapSettings.h"
 #include "reports/ReportClasses.h"
 #include "reports/ReportOperations.h"
@@ -14,6 +15,7 @@
 
 int main(int argc, char** argv)
 {
+    platform::IgnoreFileSizeSignal();
     platform::KeepFreedMemory();
     shell::TApplication app(argc, argv);
     RegisterReportClasses();

@@ -7,7 +7,8 @@ function(tolvidar_warnings target)
 endfunction()
 
 # Compiles every header of the library alone, without the precompiled header: one generated
-# source per header that includes only it. Built by the header_check target, which a test runs.
+# source per header that includes only it. Built by the header_check target, which a test runs
+# with every core; nothing is optimised, since only whether a header compiles counts.
 if(NOT TARGET header_check)
   add_custom_target(header_check)
 endif()
@@ -28,6 +29,7 @@ function(tolvidar_header_check library)
   set_target_properties(${library}_header_check PROPERTIES AUTOMOC OFF AUTORCC OFF)
   target_link_libraries(${library}_header_check PRIVATE ${library})
   tolvidar_warnings(${library}_header_check)
+  target_compile_options(${library}_header_check PRIVATE -O0 -g0)
   add_dependencies(header_check ${library}_header_check)
 endfunction()
 

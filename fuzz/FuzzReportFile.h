@@ -1,5 +1,5 @@
 // What the fuzzers of report files share: the input as a file, answers to every question, and the
-// leak checker's view of fontconfig. Included by one source of each fuzzer.
+// leak checker's view of the libraries we do not build. Included by one source of each fuzzer.
 #pragma once
 #include "platform/Dialogs.h"
 #include <QFile>
@@ -16,7 +16,7 @@ inline QString InputFile(const QTemporaryDir& dir, const char* name, const std::
 {
     const QString fileName = dir.filePath(QString::fromLatin1(name));
     QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)
         || file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size) || !file.flush())
         std::abort();
     return fileName;
@@ -38,8 +38,12 @@ inline void AnswerEveryQuestion()
 } // namespace fuzzdata
 
 // Fontconfig keeps a pattern's elements at an offset from the pattern, not behind a pointer, so
-// the leak checker takes the elements of the patterns Qt's font cache holds for lost.
+// the leak checker takes the elements of the patterns Qt's font cache holds for lost; the Firebird
+// engine keeps its plugins and caches (a package's attachment) for the life of the process.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\n"
+           "leak:libfbclient.so\n"
+           "leak:libEngine12.so\n"
+           "leak:libEngine13.so\n";
 }

@@ -2,9 +2,16 @@
 // the report files of the report tests' fixtures, "runs", reports over the rows of the report_run
 // target (pictures, rich texts, a chart, groups, a script), "packets", a data packet
 // with a field of every type, "snapshots", a data-set snapshot with a value of every kind,
-// "points", the points of the fixtures' chart series as report files keep them, or "metasql",
-// the meta-SQL texts of the queries in the files of SQL_FOLDER.
-// Usage: fuzz_seeds streams|runs|packets|snapshots|points FOLDER, fuzz_seeds metasql FOLDER SQL_FOLDER
+// "points", the points of the fixtures' chart series as report files keep them, "pictures", a picture
+// in every format the program's image readers write (JPEG also grey, progressive and with a comment,
+// PNG also with transparency and as a palette) and a GIF, "metasql",
+// the meta-SQL texts of the queries in the files of SQL_FOLDER, or "packages", a package saved by the
+// program at PACKAGE and what it holds (PackageInput.h), as it is and with the fixtures' full report.
+// Usage: fuzz_seeds streams|runs|packets|snapshots|points|pictures FOLDER, fuzz_seeds metasql FOLDER SQL_FOLDER,
+// fuzz_seeds packages FOLDER PACKAGE
+#include "DataSetFixture.h"
+#include "PackageFixture.h"
+#include "PackageInput.h"
 #include "ReportFixtures.h"
 #include "ReportRunData.h"
 #include "engine/model/QRChart.h"
@@ -16,12 +23,17 @@
 #include "reports/script/ReportScript.h"
 #include "platform/MemTable.h"
 #include "platform/data/DataSnapshot.h"
+#include "platform/stream/ComponentWriter.h"
 #include "query/MetaSQL.h"
 #include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QImageWriter>
+#include <QPainter>
+#include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -288,17 +300,76 @@ void WritePoints(const QDir& folder)
     }
 }
 
+void WritePictures(const QDir& folder)
+{
+    QImage colour(24, 16, QImage::Format_ARGB32);
+    colour.fill(Qt::transparent);
+    {
+        QPainter p(&colour);
+        p.setBrush(Qt::darkCyan);
+        p.drawEllipse(colour.rect().adjusted(1, 1, -1, -1));
+    }
+    const auto write = [&folder](const QImage& image, const QByteArray& format, const QString& name,
+                                 const std::function<void(QImageWriter&)>& set = {}) {
+        QImageWriter writer(folder.filePath(name), format);
+        if (set)
+            set(writer);
+        if (!writer.write(image))
+            std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(name), qPrintable(writer.errorString()));
+    };
+    for (const QByteArray& format : QImageWriter::supportedImageFormats())
+        write(colour, format, QStringLiteral("obrazek.") + QString::fromLatin1(format));
+    write(colour.convertToFormat(QImage::Format_Grayscale8), "jpeg", QStringLiteral("szary.jpeg"));
+    write(colour, "jpeg", QStringLiteral("progresywny.jpeg"), [](QImageWriter& w) {
+        w.setProgressiveScanWrite(true);
+        w.setText(QStringLiteral("Opis"), QStringLiteral("zażółć"));
+    });
+    write(colour.convertToFormat(QImage::Format_Indexed8), "png", QStringLiteral("paleta.png"));
+    write(colour.convertToFormat(QImage::Format_Mono), "bmp", QStringLiteral("mono.bmp"));
+    // Qt reads GIF but does not write it: a picture of one transparent pixel.
+    static const unsigned char gif[] = {'G',  'I', 'F', '8', '9', 'a',  1, 0, 1, 0,   0x80, 0, 0,   0xFF, 0xFF,
+                                        0xFF, 0,   0,   0,   '!', 0xF9, 4, 1, 0, 0,   0,    0, ',', 0,    0,
+                                        0,    0,   1,   0,   1,   0,    0, 2, 2, 'D', 1,    0, ';'};
+    QFile file(folder.filePath(QStringLiteral("obrazek.gif")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(reinterpret_cast<const char*>(gif), sizeof gif) != sizeof gif)
+        std::fprintf(stderr, "cannot write obrazek.gif\n");
+}
+
+// A report over a remote SQLite database saved as a package by the program, and the seeds of its content.
+void WritePackages(const QDir& folder, const QString& package)
+{
+    QTemporaryDir remote;
+    datatest::UseTestOdbcConfig();
+    olptest::CreateRemote(remote.filePath(QStringLiteral("firma.db")));
+    QFile::remove(package);
+    const auto report = olptest::MakePackageReport(datatest::OdbcString(remote.filePath(QStringLiteral("firma.db"))));
+    if (const int code = report->SaveAsOLP(package); code != 0) {
+        std::fprintf(stderr, "package not saved (%d): %s\n", code, qPrintable(report->OLPErrorText()));
+        std::exit(1);
+    }
+    olp::TPackageContent content = olp::ReadPackage(package);
+    fuzzdata::TPackageInput input{content.Template, content.Rows};
+    const auto write = [&folder](const char* name, const QByteArray& bytes) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+    };
+    write("sprzedaz.pkg", fuzzdata::WritePackageInput(input));
+    input.Template = WriteComponentToBytes(*MakeFullReport());
+    write("full.pkg", fuzzdata::WritePackageInput(input));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const QByteArray kind = argc >= 3 ? QByteArray(argv[1]) : QByteArray();
-    if (argc != (kind == "metasql" ? 4 : 3)
+    if (argc != (kind == "metasql" || kind == "packages" ? 4 : 3)
         || (kind != "streams" && kind != "runs" && kind != "packets" && kind != "snapshots" && kind != "points"
-            && kind != "metasql")) {
-        std::fprintf(
-            stderr,
-            "usage: fuzz_seeds streams|runs|packets|snapshots|points FOLDER, fuzz_seeds metasql FOLDER SQL_FOLDER\n");
+            && kind != "pictures" && kind != "metasql" && kind != "packages")) {
+        std::fprintf(stderr,
+                     "usage: fuzz_seeds streams|runs|packets|snapshots|points|pictures FOLDER, fuzz_seeds metasql "
+                     "FOLDER SQL_FOLDER, fuzz_seeds packages FOLDER PACKAGE\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -314,6 +385,10 @@ int main(int argc, char** argv)
         WriteSnapshot(folder);
     else if (kind == "points")
         WritePoints(folder);
+    else if (kind == "pictures")
+        WritePictures(folder);
+    else if (kind == "packages")
+        WritePackages(folder, QString::fromLocal8Bit(argv[3]));
     else
         WriteMetaSQL(folder, QDir(QString::fromLocal8Bit(argv[3])));
     return 0;

@@ -36,7 +36,8 @@ export CCACHE_BASEDIR="$here"
     || { cat "$build/configure.log"; exit 1; }
   # the seed writer links nearly everything: built only for the targets whose seeds it writes
   case "$name" in
-    component_stream | report_run | boot_xml | query_meta_sql | data_snapshot | chart_data) seeder=(fuzz_seeds) ;;
+    component_stream | report_run | boot_xml | query_meta_sql | data_snapshot | chart_data | package | picture)
+      seeder=(fuzz_seeds) ;;
     *) seeder=() ;;
   esac
   cmake --build "$build" --parallel "${TOLVIDAR_JOBS:-$(nproc)}" --target "fuzz_$name" "${seeder[@]}"
@@ -92,6 +93,12 @@ case "$name" in
       /usr/share/fonts/truetype/dejavu/DejaVuMathTeXGyre.ttf "$seeds/" ;;
   chart_data)
     ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_seeds" points "$seeds" ;;
+  package)
+    # the package the program saves, whose content the target writes each input into (it finds it
+    # beside the seeds), and that content as seeds
+    ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_seeds" packages "$seeds" "$build/seeds/package.olp" ;;
+  picture)
+    ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_seeds" pictures "$seeds" ;;
   form_command)
     i=0
     while IFS= read -r command; do
@@ -117,14 +124,23 @@ touch "$run/started"
 # Seconds an input may take: a report run that keeps the program busy longer is a finding.
 case "$name" in
   report_run) timeout=10 ;;
+  # a package's queries run over its copies with the program's own limit of 30 s, after its attachments
+  package) timeout=60 ;;
   *) timeout=30 ;;
 esac
 options=(-jobs="$workers" -workers="$workers" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=4096
          -artifact_prefix="$findings/" -print_final_stats=1)
 [ -f "$here/fuzz/$name.dict" ] && options+=(-dict="$here/fuzz/$name.dict")
+asan="${ASAN_OPTIONS:-}"
+# The leak checker stops the process to look at it and fails on the Firebird engine's threads (its
+# tracer crashes).
+if [ "$name" = package ]; then
+  options+=(-detect_leaks=0)
+  asan="${asan:+$asan:}detect_leaks=0"
+fi
 echo "fuzzing $name for $seconds s on $workers workers; findings go to $findings/"
 status=0
-(cd "$run" && QT_QPA_PLATFORM=offscreen UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}" "$build/fuzz/fuzz_$name" "${options[@]}" "$corpus" "$seeds") || status=$?
+(cd "$run" && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS="$asan" UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}" "$build/fuzz/fuzz_$name" "${options[@]}" "$corpus" "$seeds") || status=$?
 
 runs=0
 for log in "$run"/fuzz-*.log; do

@@ -1,8 +1,10 @@
 // The size of the PDF of a report of a few pages against the same pages drawn by Qt's PDF writer
 // (the preview's renderer on QPdfWriter at 600 dots an inch): the four-column list report over
 // the table of BenchData.h with a title in bold, for 1, 3 and 10 pages, and a page of texts in
-// several fonts and styles (fallback signs, ligatures, a bold and an italic the font file lacks).
-// Both files are of the same pages of one generated report, written one after the other.
+// several fonts and styles (fallback signs, ligatures, a bold and an italic the font file lacks);
+// and the list of 10 pages with a formatted text that Qt draws on every page, written by four
+// threads (Qt's fonts must be in the file once, not once a thread). Both files are of the same
+// pages of one generated report, written one after the other.
 //
 //   bench_pdf_size           prints each size and the ratio; no file of ours may be larger than
 //                            Qt's (and none beyond its target in bench/targets.txt), judged as
@@ -11,6 +13,7 @@
 #include "BenchJudge.h"
 #include "BenchReport.h"
 #include "engine/generation/QRGenerator.h"
+#include "engine/model/QRGraphicControls.h"
 #include "engine/model/QuickRep.h"
 #include "engine/output/QRExport.h"
 #include "engine/output/QRPageRenderer.h"
@@ -79,6 +82,16 @@ void AddTexts(TQuickRep& report, bool styles)
     }
 }
 
+// A formatted text in the page header: something Qt draws on every page.
+void AddFormattedHeader(TQuickRep& report)
+{
+    TQRBand* header = bench::Band(report, QStringLiteral("Formatted"), QR::rbPageHeader, 30);
+    auto* rich = bench::Add<TQRRichText>(report, QStringLiteral("Rich"), header);
+    rich->SetBounds(0, 2, 600, 26);
+    rich->SetLines({QStringLiteral(R"({\rtf1{\colortbl;\red200\green0\blue0;})"),
+                    QStringLiteral(R"({\cf1\b Zestawienie} zwykłe {\i kursywa} zażółć gęślą jaźń}})")});
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -92,11 +105,14 @@ int main(int argc, char** argv)
         const char* figure;
         int rows;
         bool styles;
+        bool formatted = false;
+        int writers = 0; // 0: as many as the program chooses
     } cases[] = {
         {"list, 1 page", "pdf_size.list_1_page", 40, false},
         {"list, 3 pages", "pdf_size.list_3_pages", 130, false},
         {"list, 10 pages", "pdf_size.list_10_pages", 450, false},
         {"fonts and styles, 1 page", "pdf_size.fonts_and_styles", 10, true},
+        {"Qt-drawn text, 4 writers", "pdf_size.qt_drawn_four_writers", 450, false, true, 4},
     };
     bench::Judge judge(QStringLiteral("bench_pdf_size"));
     for (const auto& c : cases)
@@ -109,10 +125,12 @@ int main(int argc, char** argv)
         CreateBenchTable(db, c.rows);
         const auto report = bench::BuildReport<TQuickRep>(db, false);
         AddTexts(*report, c.styles);
+        if (c.formatted)
+            AddFormattedHeader(*report);
         TQRGenerator generator(*report);
         const std::unique_ptr<TQRPreparedReport> prepared = generator.Generate();
         const QString ours = dir.filePath(QStringLiteral("ours.pdf")), qt = dir.filePath(QStringLiteral("qt.pdf"));
-        ExportToPdf(*prepared, ours);
+        ExportToPdf(*prepared, ours, c.writers);
         const qint64 oursBytes = QFileInfo(ours).size(), qtBytes = QtPdfSize(*prepared, qt);
         const double ratio = double(oursBytes) / double(qtBytes);
         std::printf("%-26s %6d %10lld %10lld %7.3f\n", c.what, prepared->PageCount(), oursBytes, qtBytes, ratio);

@@ -320,17 +320,24 @@ AtomicFile::AtomicFile(const QString& fileName, std::optional<QFileDevice::Permi
     if (exists && ::access(QFile::encodeName(m_target).constData(), W_OK) != 0)
         throw FileWriteError(fileName, systemReason(errno));
     removeLeftovers(m_target);
+    m_dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_dirFd < 0)
+        throw FileWriteError(fileName, systemReason(errno));
     // Created with the new file's permissions: the old one's, the given ones or a new file's (the
     // umask may take bits away, given back below; nothing is ever narrowed after creation).
     const mode_t mode = permissions ? modeOf(*permissions) : exists ? (old.st_mode & 07777) : 0666;
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
         m_tempName = uniqueSiblingName(m_target);
-        m_fd = ::open(QFile::encodeName(m_tempName).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777);
+        m_tempBase = QFile::encodeName(QFileInfo(m_tempName).fileName());
+        m_fd = ::openat(m_dirFd, m_tempBase.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777);
         if (m_fd < 0 && errno != EEXIST)
             break;
     }
-    if (m_fd < 0)
-        throw FileWriteError(fileName, systemReason(errno));
+    if (m_fd < 0) {
+        const int error = errno;
+        ::close(m_dirFd);
+        throw FileWriteError(fileName, systemReason(error));
+    }
     m_made = std::make_unique<MadeRecord>(noteMade(QFile::encodeName(m_tempName)));
     struct stat made {};
     if ((permissions || exists) && ::fstat(m_fd, &made) == 0 && (made.st_mode & 07777) != mode)
@@ -351,10 +358,20 @@ AtomicFile::~AtomicFile()
         m_device->close();
     if (m_fd >= 0)
         ::close(m_fd);
-    if (!m_done && !m_tempName.isEmpty())
-        ::unlink(QFile::encodeName(m_tempName).constData());
+    if (!m_done)
+        removeTemporary();
+    if (m_dirFd >= 0)
+        ::close(m_dirFd);
     if (m_made)
         forgetMade(*m_made);
+}
+
+// Through the folder it was made in, wherever that folder is now.
+void AtomicFile::removeTemporary()
+{
+    if (m_dirFd >= 0 && !m_tempBase.isEmpty())
+        ::unlinkat(m_dirFd, m_tempBase.constData(), 0);
+    m_tempBase.clear();
 }
 
 QIODevice& AtomicFile::device()
@@ -379,7 +396,7 @@ void AtomicFile::abandon(const QString& reason)
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
-    ::unlink(QFile::encodeName(m_tempName).constData());
+    removeTemporary();
     m_done = true;
     throw FileWriteError(m_fileName, reason);
 }
@@ -397,10 +414,96 @@ void AtomicFile::commit()
     m_fd = -1;
     if (::close(fd) != 0)
         abandon(systemReason(errno));
-    if (::rename(QFile::encodeName(m_tempName).constData(), QFile::encodeName(m_target).constData()) != 0)
-        abandon(systemReason(errno));
+    // To the target's name: a folder moved meanwhile does not take the file along.
+    if (::renameat(m_dirFd, m_tempBase.constData(), AT_FDCWD, QFile::encodeName(m_target).constData()) != 0) {
+        const int error = errno;
+        const QString folder = QFileInfo(m_target).absolutePath();
+        abandon(error == ENOENT && !QFileInfo(folder).isDir()
+                    ? QStringLiteral("folder %1 został przeniesiony lub usunięty").arg(QDir::toNativeSeparators(folder))
+                    : systemReason(error));
+    }
     m_done = true;
     syncFolderOf(m_target);
+}
+
+// Reads and writes at the device's position, straight to the descriptor.
+struct ScratchFile::Device : QIODevice {
+    explicit Device(ScratchFile& owner) : file(owner) {}
+    ScratchFile& file;
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override
+    {
+        struct stat st {};
+        return ::fstat(file.m_fd, &st) == 0 ? qint64(st.st_size) : 0;
+    }
+    qint64 readData(char* data, qint64 size) override
+    {
+        for (;;) {
+            const ssize_t n = ::pread(file.m_fd, data, size_t(size), off_t(pos()));
+            if (n >= 0)
+                return n;
+            if (errno != EINTR) {
+                if (file.m_failure.isEmpty())
+                    file.m_failure = systemReason(errno);
+                setErrorString(file.m_failure);
+                return -1;
+            }
+        }
+    }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        if (!file.m_failure.isEmpty())
+            return -1;
+        qint64 at = pos(), left = size;
+        while (left > 0) {
+            const ssize_t n = ::pwrite(file.m_fd, data, size_t(left), off_t(at));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                file.m_failure = systemReason(n < 0 ? errno : ENOSPC);
+                setErrorString(file.m_failure);
+                return -1;
+            }
+            data += n;
+            left -= n;
+            at += n;
+        }
+        return size;
+    }
+};
+
+ScratchFile::ScratchFile(const AtomicFile& beside) : m_target(beside.fileName())
+{
+    const int dir = beside.m_dirFd;
+    m_fd = ::openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (m_fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        // A file system without nameless files: a named one, its name taken away at once.
+        for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+            const QByteArray name = QFile::encodeName(QFileInfo(uniqueSiblingName(m_target)).fileName());
+            m_fd = ::openat(dir, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (m_fd >= 0)
+                ::unlinkat(dir, name.constData(), 0);
+            else if (errno != EEXIST)
+                break;
+        }
+    }
+    if (m_fd < 0)
+        throw FileWriteError(m_target, systemReason(errno));
+    m_device = std::make_unique<Device>(*this);
+    m_device->open(QIODevice::ReadWrite | QIODevice::Unbuffered);
+}
+
+ScratchFile::~ScratchFile()
+{
+    if (m_device)
+        m_device->close();
+    ::close(m_fd);
+}
+
+QIODevice& ScratchFile::device()
+{
+    return *m_device;
 }
 
 QString uniqueSiblingName(const QString& fileName)
@@ -533,36 +636,49 @@ WorkFolder::WorkFolder(const QString& target) : m_target(target)
     struct stat old {};
     const QByteArray name = QFile::encodeName(target);
     m_permissions = permissionsOf(::stat(name.constData(), &old) == 0 ? (old.st_mode & 0777) : newFileMode());
+    m_parentFd = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_parentFd < 0)
+        throw FileWriteError(target, systemReason(errno));
     for (int attempt = 0; attempt < 100; ++attempt) {
         m_path = uniqueSiblingName(target);
-        const QByteArray path = QFile::encodeName(m_path);
-        if (::mkdir(path.constData(), 0700) == 0) {
-            m_made = std::make_unique<MadeRecord>(noteMade(path));
+        m_base = QFile::encodeName(QFileInfo(m_path).fileName());
+        if (::mkdirat(m_parentFd, m_base.constData(), 0700) == 0) {
+            m_made = std::make_unique<MadeRecord>(noteMade(QFile::encodeName(m_path)));
             return;
         }
         if (errno != EEXIST)
             break;
     }
     const int error = errno;
+    ::close(m_parentFd);
     m_path.clear();
     throw FileWriteError(target, systemReason(error));
 }
 
 WorkFolder::~WorkFolder()
 {
-    const QByteArray folder = QFile::encodeName(m_path);
-    if (DIR* dir = ::opendir(folder.constData())) {
-        while (const dirent* e = ::readdir(dir)) {
-            const QByteArray name(e->d_name);
-            if (name != "." && name != "..")
-                ::unlink((folder + '/' + name).constData());
+    // Through the folder it was made in, wherever that folder is now.
+    const int folder = ::openat(m_parentFd, m_base.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder >= 0) {
+        std::vector<QByteArray> names;
+        if (DIR* dir = ::fdopendir(::dup(folder))) {
+            while (const dirent* e = ::readdir(dir)) {
+                const QByteArray name(e->d_name);
+                if (name != "." && name != "..")
+                    names.push_back(name);
+            }
+            ::closedir(dir);
         }
-        ::closedir(dir);
+        for (const QByteArray& name : names)
+            ::unlinkat(folder, name.constData(), 0);
+        ::close(folder);
     }
-    ::rmdir(folder.constData());
+    ::unlinkat(m_parentFd, m_base.constData(), AT_REMOVEDIR);
     struct stat gone {};
-    if (m_made && ::lstat(folder.constData(), &gone) != 0)
+    if (m_made && ::fstatat(m_parentFd, m_base.constData(), &gone, AT_SYMLINK_NOFOLLOW) != 0)
         forgetMade(*m_made);
+    ::close(m_parentFd);
 }
 
 QString WorkFolder::file(const QString& name) const

@@ -1,7 +1,8 @@
 // Writing a user's file so that it is never left half-written: the bytes go to a temporary
 // file in the target's folder, every write and the final sync are checked, and only then
 // does the temporary take the target's place. On any failure the temporary is removed and
-// the old file stays as it was, byte for byte.
+// the old file stays as it was, byte for byte. The folder is held open while the file is
+// written: the temporary is reached through it wherever the folder has gone meanwhile.
 //
 //   platform::writeFileAtomically(path, bytes);           // the whole content at once
 //
@@ -36,6 +37,7 @@ private:
 };
 
 struct MadeRecord;
+class ScratchFile;
 
 class AtomicFile {
 public:
@@ -51,8 +53,8 @@ public:
 
     // The target's name as given.
     QString fileName() const { return m_fileName; }
-    // The temporary's path, for a program that fills the file by its name (a database engine)
-    // before commit().
+    // The temporary's path when the folder was opened, for a program that fills the file by its name (a database
+    // engine) before commit().
     QString temporaryName() const { return m_tempName; }
     // An unbuffered device over the temporary, open for writing. A failed write returns -1
     // and is remembered, so that commit() refuses even when the writer ignored it.
@@ -65,21 +67,52 @@ public:
     // Why a write failed so far (empty while none did), for writers that stop at once.
     const QString& failure() const { return m_failure; }
     // Syncs the temporary to the disk and renames it over the target; throws FileWriteError
-    // naming the target and the reason, with the target unchanged.
+    // naming the target and the reason, with the target unchanged. A folder moved or removed
+    // since the file was begun is such a reason: the file goes nowhere else.
     void commit();
 
 private:
+    friend class ScratchFile;
     struct Device;
     [[noreturn]] void abandon(const QString& reason);
+    void removeTemporary();
 
     QString m_fileName;
     QString m_target; // the file actually replaced (a symbolic link's target)
     QString m_tempName;
+    QByteArray m_tempBase; // the temporary's name in its folder
+    int m_dirFd = -1;      // the folder, held open
     int m_fd = -1;
     std::unique_ptr<Device> m_device;
     QString m_failure;
     bool m_done = false;
     std::unique_ptr<MadeRecord> m_made;
+};
+
+// Bytes a writer keeps beside a file it writes until it joins them into it (the parts of a
+// document drawn by several threads): a file without a name in the folder the file is written
+// in, so that nothing of it is left however the program ends, whatever happens to the folder
+// meanwhile. Written and read back through device(); a failure names the target.
+class ScratchFile {
+public:
+    // Throws FileWriteError naming the file's target.
+    explicit ScratchFile(const AtomicFile& beside);
+    ~ScratchFile();
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+
+    QString target() const { return m_target; }
+    // Open for reading and writing, unbuffered; a failed write returns -1 and is remembered.
+    QIODevice& device();
+    // Why a write or read failed so far (empty while none did).
+    const QString& failure() const { return m_failure; }
+
+private:
+    struct Device;
+    QString m_target;
+    int m_fd = -1;
+    QString m_failure;
+    std::unique_ptr<Device> m_device;
 };
 
 // The whole content at once; throws FileWriteError.
@@ -120,6 +153,8 @@ public:
 private:
     QString m_target;
     QString m_path;
+    QByteArray m_base; // the folder's name in its parent
+    int m_parentFd = -1;
     QFileDevice::Permissions m_permissions;
     std::unique_ptr<MadeRecord> m_made;
 };

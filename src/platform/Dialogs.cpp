@@ -1,4 +1,6 @@
 #include "platform/Dialogs.h"
+#include "platform/MessageBoxText.h"
+#include "platform/data/RowCursor.h"
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QDialog>
@@ -156,7 +158,8 @@ int showMessageDialog(const QString& title, const QString& text, const QString& 
                        return Answer{messageDialog()(text, kind, buttons), {}, {}};
                    QMessageBox box(kind.compare(QLatin1String("L"), Qt::CaseInsensitive) == 0 ? QMessageBox::Critical
                                                                                               : QMessageBox::Warning,
-                                   title, text, QMessageBox::Ok);
+                                   title, QString(), QMessageBox::Ok);
+                   setFittedText(box, text);
                    box.exec();
                    return Answer{1, {}, {}};
                })
@@ -308,10 +311,48 @@ bool openDocument(const QString& path)
         .accepted();
 }
 
+void setFittedText(QMessageBox& box, const QString& text)
+{
+    // A box wraps a plain text only at blanks: longer lines and more lines than these go to the details.
+    constexpr qsizetype kLineChars = 80, kLines = 20, kDetailChars = 100'000;
+    QString shown;
+    qsizetype lines = 0;
+    bool cut = false;
+    for (const QStringView line : QStringView(text).tokenize(u'\n')) {
+        if (lines++ == kLines) {
+            cut = true;
+            break;
+        }
+        if (lines > 1)
+            shown += u'\n';
+        if (line.size() <= kLineChars) {
+            shown += line;
+            continue;
+        }
+        qsizetype keep = kLineChars;
+        if (line.at(keep - 1).isHighSurrogate())
+            --keep;
+        shown += line.left(keep);
+        shown += kCutMark;
+        cut = true;
+    }
+    if (cut && lines > kLines)
+        shown += QLatin1Char('\n') + kCutMark;
+    box.setTextFormat(Qt::PlainText); // as written: a text may quote a file's contents
+    box.setText(shown);
+    if (!cut)
+        return;
+    QString details = text.left(kDetailChars);
+    if (details.size() < text.size())
+        details += kCutMark;
+    box.setDetailedText(details);
+}
+
 void showMessage(QWidget* parent, const QString& title, const QString& text)
 {
     ask(Question{"showMessage", title, text, {}}, [&] {
-        QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+        QMessageBox box(QMessageBox::NoIcon, title, QString(), QMessageBox::Ok, parent);
+        setFittedText(box, text);
         box.exec();
         return Answer{1, {}, {}};
     });
@@ -322,7 +363,9 @@ int messageBox(QWidget* parent, const QString& title, const QString& text, int b
     const Question q{"messageBox", title, text, {{"buttons", buttons}, {"icon", icon}}};
     return ask(q,
                [&] {
-                   QMessageBox box(QMessageBox::Icon(icon), title, text, QMessageBox::StandardButtons(buttons), parent);
+                   QMessageBox box(QMessageBox::Icon(icon), title, QString(), QMessageBox::StandardButtons(buttons),
+                                   parent);
+                   setFittedText(box, text);
                    return Answer{box.exec(), {}, {}};
                })
         .result;

@@ -1,6 +1,9 @@
 #include "platform/LocalSql.h"
+#include "platform/data/StatementWait.h"
 #include <QRegularExpression>
+#include <QCoreApplication>
 #include <QSet>
+#include <QThread>
 #include <sqlite3.h>
 
 namespace platform {
@@ -30,40 +33,116 @@ QString engineMessage(sqlite3* db)
 struct Guard {
     bool userPhase = false;
     QString denied;
+    QSet<QString> own; // the tables given to the engine
     QSet<QString> read;
     QSet<QString> written;
 };
+
+// Functions a statement may call: SQLite's own over values, none that reaches a file, a library or
+// the engine's settings.
+bool AllowedFunction(const QByteArray& name)
+{
+    static const QSet<QByteArray> allowed = {
+        // scalar
+        "abs", "char", "coalesce", "concat", "concat_ws", "format", "glob", "hex", "ifnull", "iif", "instr", "length",
+        "like", "likelihood", "likely", "lower", "ltrim", "max", "min", "nullif", "octet_length", "printf", "quote",
+        "random", "replace", "round", "rtrim", "sign", "soundex", "substr", "substring", "trim", "typeof", "unhex",
+        "unicode", "unlikely", "upper", "changes", "total_changes", "last_insert_rowid",
+        // aggregate and window
+        "avg", "count", "group_concat", "string_agg", "sum", "total", "row_number", "rank", "dense_rank",
+        "percent_rank", "cume_dist", "ntile", "lag", "lead", "first_value", "last_value", "nth_value",
+        // dates
+        "date", "time", "datetime", "julianday", "unixepoch", "strftime", "timediff", "current_date", "current_time",
+        "current_timestamp",
+        // mathematics
+        "acos", "acosh", "asin", "asinh", "atan", "atan2", "atanh", "ceil", "ceiling", "cos", "cosh", "degrees", "exp",
+        "floor", "ln", "log", "log10", "log2", "mod", "pi", "pow", "power", "radians", "sin", "sinh", "sqrt", "tan",
+        "tanh", "trunc",
+        // JSON values
+        "json", "json_array", "json_array_length", "json_extract", "json_insert", "json_object", "json_patch",
+        "json_quote", "json_remove", "json_replace", "json_set", "json_type", "json_valid", "json_group_array",
+        "json_group_object", "->", "->>"};
+    return allowed.contains(name.toLower());
+}
 
 int authorize(void* ctx, int action, const char* a1, const char* a2, const char*, const char*)
 {
     Guard& g = *static_cast<Guard*>(ctx);
     if (!g.userPhase)
         return SQLITE_OK;
-    const auto deny = [&](const QString& what) {
-        g.denied = QStringLiteral("Instrukcja %1 jest niedozwolona w lokalnym SQL").arg(what);
+    const auto deny = [&](const QString& message) {
+        if (g.denied.isEmpty())
+            g.denied = message;
         return SQLITE_DENY;
     };
+    const auto statement = [&](const QString& what) {
+        return deny(QStringLiteral("Instrukcja %1 jest niedozwolona w lokalnym SQL").arg(what));
+    };
+    const QString table = QString::fromUtf8(a1).toLower();
     switch (action) {
-    case SQLITE_READ: g.read.insert(QString::fromUtf8(a1).toLower()); return SQLITE_OK;
+    case SQLITE_READ:
+        if (!g.own.contains(table))
+            return deny(QStringLiteral("Tabela %1 jest niedostępna w lokalnym SQL").arg(QString::fromUtf8(a1)));
+        g.read.insert(table);
+        return SQLITE_OK;
     case SQLITE_INSERT:
     case SQLITE_UPDATE:
     case SQLITE_DELETE:
-        g.written.insert(QString::fromUtf8(a1).toLower());
-        g.read.insert(QString::fromUtf8(a1).toLower());
+        if (!g.own.contains(table))
+            return deny(QStringLiteral("Tabela %1 jest niedostępna w lokalnym SQL").arg(QString::fromUtf8(a1)));
+        g.written.insert(table);
+        g.read.insert(table);
         return SQLITE_OK;
     case SQLITE_SELECT:
     case SQLITE_RECURSIVE: return SQLITE_OK;
     case SQLITE_FUNCTION:
-        if (a2 && QByteArray(a2).compare("load_extension", Qt::CaseInsensitive) == 0)
-            return deny(QStringLiteral("load_extension"));
-        return SQLITE_OK;
-    case SQLITE_ATTACH: return deny(QStringLiteral("ATTACH"));
-    case SQLITE_DETACH: return deny(QStringLiteral("DETACH"));
-    case SQLITE_PRAGMA: return deny(QStringLiteral("PRAGMA"));
+        if (a2 && AllowedFunction(QByteArray(a2)))
+            return SQLITE_OK;
+        return deny(QStringLiteral("Funkcja %1 jest niedozwolona w lokalnym SQL").arg(QString::fromUtf8(a2)));
+    case SQLITE_ATTACH: return statement(QStringLiteral("ATTACH"));
+    case SQLITE_DETACH: return statement(QStringLiteral("DETACH"));
+    case SQLITE_PRAGMA: return statement(QStringLiteral("PRAGMA"));
     case SQLITE_TRANSACTION:
-    case SQLITE_SAVEPOINT: return deny(QStringLiteral("transakcji"));
-    default: return deny(QStringLiteral("zmiany schematu"));
+    case SQLITE_SAVEPOINT: return statement(QStringLiteral("transakcji"));
+    default: return statement(QStringLiteral("zmiany schematu"));
     }
+}
+
+// The statement's first word, past blanks, semicolons and comments, in upper case; empty when
+// nothing else is there, "?" when what comes first is not a word.
+QString FirstWord(const QByteArray& sql)
+{
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    for (;;) {
+        while (i < n && (QChar::isSpace(uchar(sql[i])) || sql[i] == ';'))
+            ++i;
+        if (i + 1 < n && sql[i] == '-' && sql[i + 1] == '-') {
+            while (i < n && sql[i] != '\n')
+                ++i;
+        } else if (i + 1 < n && sql[i] == '/' && sql[i + 1] == '*') {
+            const qsizetype end = sql.indexOf("*/", i + 2);
+            i = end < 0 ? n : end + 2;
+        } else {
+            break;
+        }
+    }
+    if (i >= n)
+        return {};
+    const qsizetype start = i;
+    while (i < n && QChar::isLetter(uchar(sql[i])))
+        ++i;
+    // something that is not a word (a bracket, a quote) stands for a word no statement has
+    return i == start ? QStringLiteral("?") : QString::fromLatin1(sql.mid(start, i - start)).toUpper();
+}
+
+// The kinds of statement the engine runs: queries and changes of rows.
+bool AllowedStatement(const QString& word)
+{
+    static const QStringList allowed = {QStringLiteral("SELECT"), QStringLiteral("VALUES"),  QStringLiteral("WITH"),
+                                        QStringLiteral("INSERT"), QStringLiteral("REPLACE"), QStringLiteral("UPDATE"),
+                                        QStringLiteral("DELETE")};
+    return allowed.contains(word);
 }
 
 Stmt prepare(sqlite3* db, const QByteArray& sql)
@@ -74,7 +153,7 @@ Stmt prepare(sqlite3* db, const QByteArray& sql)
     return Stmt(raw);
 }
 
-void run(sqlite3* db, const char* sql)
+void runText(sqlite3* db, const char* sql)
 {
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
         fail(engineMessage(db));
@@ -216,7 +295,7 @@ void createTable(sqlite3* db, const QString& alias, const MemTable& t)
     QStringList columns;
     for (const FieldDef& def : t.fieldDefs())
         columns << quoted(def.name) + ' ' + declaredType(def);
-    run(db, QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(alias), columns.join(", ")).toUtf8().constData());
+    runText(db, QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(alias), columns.join(", ")).toUtf8().constData());
 }
 
 void fillTable(sqlite3* db, const QString& alias, const MemTable& t)
@@ -354,17 +433,54 @@ void LocalSql::addTable(const QString& alias, MemTable* table)
     m_tables.append({alias, table});
 }
 
+namespace {
+
+// One statement's engine, shared with the worker thread that steps it: a stop that did not end the
+// step in time leaves the worker holding it.
+struct Run {
+    Guard guard;
+    Db db;
+    Stmt stmt;
+    std::vector<MemRow> rows;
+    int rc = SQLITE_OK;
+    QString failure;
+
+    void Step()
+    {
+        const int columns = sqlite3_column_count(stmt.get());
+        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+            MemRow row(columns);
+            for (int i = 0; i < columns; ++i)
+                row[i] = column(stmt.get(), i);
+            rows.push_back(std::move(row));
+        }
+        if (rc != SQLITE_DONE)
+            failure = engineMessage(db.get());
+    }
+};
+
+bool OnScreenThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+} // namespace
+
 std::unique_ptr<MemTable> LocalSql::exec(const QString& sql, const QVariantMap& params)
 {
+    const auto run = std::make_shared<Run>();
     sqlite3* rawDb = nullptr;
     const int openRc = sqlite3_open_v2(":memory:", &rawDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    const Db db(rawDb);
+    run->db.reset(rawDb);
+    sqlite3* const db = rawDb;
     if (openRc != SQLITE_OK)
         fail(rawDb ? engineMessage(rawDb) : QStringLiteral("Nie można uruchomić lokalnego SQL"));
-    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
-    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    Guard guard;
-    sqlite3_set_authorizer(db.get(), authorize, &guard);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+    Guard& guard = run->guard;
+    sqlite3_set_authorizer(db, authorize, &guard);
 
     for (const Table& t : std::as_const(m_tables)) {
         if (!t.table || !t.table->isActive())
@@ -374,69 +490,77 @@ std::unique_ptr<MemTable> LocalSql::exec(const QString& sql, const QVariantMap& 
         } catch (const MemTableError& e) {
             fail(e.message());
         }
-        createTable(db.get(), t.alias, *t.table);
+        createTable(db, t.alias, *t.table);
+        guard.own.insert(t.alias.toLower());
     }
 
+    const QByteArray text = sql.toUtf8();
     // Prepared against the empty tables: the authorizer tells which ones the statement uses.
     guard.userPhase = true;
-    const QByteArray text = sql.toUtf8();
     sqlite3_stmt* rawStmt = nullptr;
     const char* tail = nullptr;
-    const int rc = sqlite3_prepare_v2(db.get(), text.constData(), int(text.size()), &rawStmt, &tail);
-    const Stmt stmt(rawStmt);
+    const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &rawStmt, &tail);
+    run->stmt.reset(rawStmt);
     if (rc != SQLITE_OK)
-        fail(guard.denied.isEmpty() ? engineMessage(db.get())
-                                    : QStringLiteral("%1 (%2)").arg(guard.denied, engineMessage(db.get())));
-    if (!stmt)
+        fail(guard.denied.isEmpty() ? engineMessage(db)
+                                    : QStringLiteral("%1 (%2)").arg(guard.denied, engineMessage(db)));
+    if (!run->stmt)
         return nullptr;
+    // Prepared only: a statement of another kind (VACUUM INTO a file) never runs.
+    if (const QString word = FirstWord(text); !AllowedStatement(word))
+        fail(word == QLatin1String("?")
+                 ? QStringLiteral("Lokalny SQL wykonuje tylko instrukcje SELECT, INSERT, UPDATE i DELETE")
+                 : QStringLiteral("Instrukcja %1 jest niedozwolona w lokalnym SQL").arg(word));
+    sqlite3_stmt* const stmt = rawStmt;
+    if (sqlite3_stmt_isexplain(stmt))
+        fail(QStringLiteral("Instrukcja EXPLAIN jest niedozwolona w lokalnym SQL"));
     if (tail && !onlySeparators(tail)) {
         sqlite3_stmt* rawNext = nullptr;
-        const int nextRc = sqlite3_prepare_v2(db.get(), tail, -1, &rawNext, nullptr);
+        const int nextRc = sqlite3_prepare_v2(db, tail, -1, &rawNext, nullptr);
         const Stmt next(rawNext);
         if (nextRc != SQLITE_OK || next)
             fail(QStringLiteral("Lokalny SQL wykonuje jedną instrukcję naraz"));
     }
     guard.userPhase = false;
 
-    run(db.get(), "BEGIN");
+    runText(db, "BEGIN");
     for (const Table& t : std::as_const(m_tables))
         if (guard.read.contains(t.alias.toLower()))
-            fillTable(db.get(), t.alias, *t.table);
-    run(db.get(), "COMMIT");
+            fillTable(db, t.alias, *t.table);
+    runText(db, "COMMIT");
+    guard.userPhase = true;
 
-    for (int i = 1; i <= sqlite3_bind_parameter_count(stmt.get()); ++i) {
-        const char* rawName = sqlite3_bind_parameter_name(stmt.get(), i);
+    for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i) {
+        const char* rawName = sqlite3_bind_parameter_name(stmt, i);
         const QString name = rawName ? QString::fromUtf8(rawName + 1) : QString::number(i);
         QVariant value = params.value(name);
         if (!params.contains(name))
             for (auto it = params.cbegin(); it != params.cend(); ++it)
                 if (it.key().compare(name, Qt::CaseInsensitive) == 0)
                     value = it.value();
-        bind(stmt.get(), i, value);
+        bind(stmt, i, value);
     }
 
-    std::vector<MemRow> rows;
-    const int columns = sqlite3_column_count(stmt.get());
-    int stepRc;
-    while ((stepRc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-        MemRow row(columns);
-        for (int i = 0; i < columns; ++i)
-            row[i] = column(stmt.get(), i);
-        rows.push_back(std::move(row));
-    }
-    if (stepRc != SQLITE_DONE)
-        fail(engineMessage(db.get()));
+    // On the screen's thread the statement runs on a worker: after a moment the wait shows progress
+    // with "Anuluj", which interrupts the engine.
+    if (OnScreenThread())
+        RunStatementCall([run] { run->Step(); }, [run] { sqlite3_interrupt(run->db.get()); }, 0);
+    else
+        run->Step();
+    if (!run->failure.isEmpty())
+        fail(run->failure);
 
     const Converter conv(m_formats);
     std::unique_ptr<MemTable> result;
-    if (columns > 0)
-        result = resultTable(stmt.get(), std::move(rows), conv);
+    if (sqlite3_column_count(stmt) > 0)
+        result = resultTable(stmt, std::move(run->rows), conv);
 
     // Every changed table is read back before any is replaced, so a failure changes none.
+    guard.userPhase = false;
     QVector<QPair<MemTable*, MemTableData>> changed;
     for (const Table& t : std::as_const(m_tables))
         if (guard.written.contains(t.alias.toLower()))
-            changed.append({t.table, readTable(db.get(), t.alias, *t.table, conv)});
+            changed.append({t.table, readTable(db, t.alias, *t.table, conv)});
     for (auto& [table, data] : changed)
         table->setData(std::move(data));
     return result;

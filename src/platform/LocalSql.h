@@ -41,8 +41,12 @@ public:
 
     // Runs one statement with its :name parameters bound from `params` (a missing one is NULL).
     // Tables the statement writes are copied back (field types kept, cursor on the first row).
-    // Returns the rows of a statement that yields rows, else nullptr. Only INSERT, UPDATE, DELETE and
-    // queries are allowed: no ATTACH, DETACH, PRAGMA, schema changes, transactions or extensions.
+    // Returns the rows of a statement that yields rows, else nullptr. Only queries, INSERT, UPDATE and
+    // DELETE over the given tables, calling SQLite's own functions over values, are run; anything
+    // else (VACUUM, ATTACH, PRAGMA, schema changes, transactions, a function that reaches a file or
+    // a library) is refused with LocalSqlError. On the screen's thread the statement runs on a worker
+    // and after a moment the wait shows progress with "Anuluj", which stops the engine
+    // (ECommandCancelled; the tables stay as they were).
     std::unique_ptr<MemTable> exec(const QString& sql, const QVariantMap& params = {});
 
 private:

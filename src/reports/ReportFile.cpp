@@ -153,7 +153,8 @@ void TQuickRepExt::LoadQR(const QString& FileName)
         const OverrideCursor wait;
         QFile file(FileName);
         if (!file.open(QIODevice::ReadOnly))
-            throw EReportFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, file.errorString()));
+            throw EReportFileError(
+                QStringLiteral("Nie można otworzyć pliku \"%1\": %2").arg(FileName, file.errorString()));
         ReadRootComponent(file, *this);
     }
     for (TComponent* c : Components()) {
@@ -187,5 +188,6 @@ void TQuickRepExt::LoadQR(const QString& FileName)
             QStringLiteral("W"), 1);
     FFileName = FileName;
     shell::NoteReportFile(FileName);
-    MarkSaved();
+    // The saved state is taken once, by the designer that shows the report (it places the report
+    // and sizes its controls first): reading the file does not take it again.
 }

@@ -72,13 +72,14 @@ std::unique_ptr<TQuickRepExt> LoadReportFile(const QString& fileName)
         return nullptr;
     auto report = std::make_unique<TQuickRepExt>();
     report->SetName(QStringLiteral("PROJEKT"));
-    report->SetReportTitle(fileName);
     std::unique_ptr<shell::TfrmOpenDataSource> wait;
     try {
         const OverrideCursor cursor;
         wait = std::make_unique<shell::TfrmOpenDataSource>();
         wait->show();
         report->LoadQR(fileName);
+        // The file's name, not the title stored in it, is what the report is saved as.
+        report->SetReportTitle(fileName);
         wait.reset();
         repaintMain();
         return report;

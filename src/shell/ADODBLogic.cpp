@@ -46,6 +46,42 @@ void ForgetAliasLogin(const QString& aliasName)
     AliasLogins().remove(aliasName.toUpper());
 }
 
+// A login given for a connection string that no alias reaches yet (the connection dialog's test while
+// an alias is made): the alias made from it takes it.
+struct TPendingLogin {
+    QString Database; // DatabaseIdentity of the string
+    QString UserID;
+    QString Password;
+};
+TPendingLogin& PendingLogin()
+{
+    static TPendingLogin pending;
+    return pending;
+}
+
+// Where the login names a user gave for the aliases are kept: per user of the program, so that
+// the question proposes one's own name, never that of whoever used the alias before.
+QString LoginNamesKey()
+{
+    return QStringLiteral("Software\\PelWarth\\Tolvidar\\AliasLogins\\%1")
+        .arg(QString::fromLatin1(ProgramLogin.toUtf8().toHex()));
+}
+
+QString RememberedLoginName(const QString& aliasName)
+{
+    if (aliasName.isEmpty())
+        return ProgramLogin;
+    return platform::Registry::readString(platform::RegistryRoot::CurrentUser, LoginNamesKey(), aliasName.toUpper(),
+                                          ProgramLogin);
+}
+
+void RememberLoginName(const QString& aliasName, const QString& userID)
+{
+    if (!aliasName.isEmpty() && !ProgramLogin.isEmpty() && !userID.isEmpty())
+        platform::Registry::writeValue(platform::RegistryRoot::CurrentUser, LoginNamesKey(), aliasName.toUpper(),
+                                       userID);
+}
+
 QString ItemValue(const QStringList& params, const QString& name)
 {
     for (const QString& item : params) {
@@ -54,6 +90,16 @@ QString ItemValue(const QStringList& params, const QString& name)
             return item.mid(eq + 1);
     }
     return {};
+}
+
+// Whether a connection string's items give the login themselves (user and password, SYSDBA) or
+// say that none is needed ("Persist Security Info=True"), so that nobody is asked.
+bool StringDecidesLogin(const QStringList& params)
+{
+    const QString user = ItemValue(params, QStringLiteral("User ID"));
+    return ItemValue(params, QStringLiteral("Persist Security Info")).toUpper() == QLatin1String("TRUE")
+           || (!user.isEmpty() && !ItemValue(params, QStringLiteral("Password")).isEmpty())
+           || user.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0;
 }
 
 int RunAliasEditor(TAliasEditorRequest& request)
@@ -79,6 +125,10 @@ TADOLogic::TADOLogic(QObject* parent) : QObject(parent), AliasDS(QStringLiteral(
         return ConnectionWillConnect(user, password);
     };
     Connection.OnAfterConnect = [this] { ConnectionAfterConnect(); };
+    Connection.SourceName = [this] {
+        const QString alias = CurrentAliasName();
+        return alias.isEmpty() ? QString() : AliasSource(alias);
+    };
     tblTabela.SetName(QStringLiteral("tblTabela"));
     tblTabela.SetConnection(&Connection);
     ADOQuery1.SetName(QStringLiteral("ADOQuery1"));
@@ -106,6 +156,11 @@ void TADOLogic::CreateAliasFields()
 
 bool TADOLogic::Login(QString& userID, QString& password)
 {
+    // The alias's login, whichever window asked for it first.
+    const QString alias = CurrentAliasName();
+    if (!LoginSession.IsLoged && !alias.isEmpty()
+        && AliasDS.asString(QStringLiteral("ConnStr")).compare(Connection.ConnectionString(), Qt::CaseInsensitive) == 0)
+        return AliasLogin(alias, userID, password);
     return LoginWith(Connection.ConnectionParams(), userID, password);
 }
 
@@ -119,7 +174,7 @@ bool TADOLogic::LoginWith(const QStringList& params, QString& userID, QString& p
     return LoginOf(params, userID, password);
 }
 
-bool TADOLogic::LoginOf(const QStringList& params, QString& userID, QString& password)
+bool TADOLogic::LoginOf(const QStringList& params, QString& userID, QString& password, const QString& aliasName)
 {
     userID = ItemValue(params, QStringLiteral("User ID"));
     password = ItemValue(params, QStringLiteral("Password"));
@@ -128,7 +183,14 @@ bool TADOLogic::LoginOf(const QStringList& params, QString& userID, QString& pas
     if (ItemValue(params, QStringLiteral("Persist Security Info")).toUpper() == QLatin1String("TRUE")
         || (!userID.isEmpty() && !password.isEmpty()))
         return true;
-    return LoginUser(userID, password);
+    // The question proposes the name this user logged in with last for the alias (or the one the
+    // program was started with), never the name the alias's string carries from whoever made it.
+    userID = RememberedLoginName(aliasName);
+    password.clear();
+    if (!LoginUser(userID, password))
+        return false;
+    RememberLoginName(aliasName, userID);
+    return true;
 }
 
 bool TADOLogic::ConnectionWillConnect(QString& userID, QString& password)
@@ -559,6 +621,7 @@ void FreeSettings()
     delete g_settings.data();
     delete g_adoLogic.data();
     AliasLogins().clear();
+    PendingLogin() = {};
     platform::SetFirebirdServerRule({});
 }
 
@@ -572,7 +635,7 @@ struct TAliasMatch {
 // The user's alias that reaches the database `stored` reaches.
 TAliasMatch FindAlias(const QString& stored)
 {
-    const QString wanted = DatabaseIdentity(stored, false);
+    const QString wanted = DatabaseIdentity(stored);
     if (wanted.isEmpty())
         return {};
     try {
@@ -586,7 +649,7 @@ TAliasMatch FindAlias(const QString& stored)
     TAliasMatch found;
     for (bool more = aliases.first(); more && !aliases.eof() && found.Name.isEmpty(); aliases.next()) {
         const QString own = aliases.asString(QStringLiteral("ConnStr"));
-        if (DatabaseIdentity(own, false) == wanted || DatabaseIdentity(own, true) == wanted)
+        if (DatabaseIdentity(own) == wanted)
             found = {aliases.asString(QStringLiteral("Name")), own};
     }
     if (at >= 0)
@@ -615,21 +678,63 @@ bool AliasLogin(const QString& aliasName, QString& userID, QString& password)
         return true;
     }
     QStringList params;
+    QString connStr;
     if (g_adoLogic) {
         platform::MemTable& aliases = g_adoLogic->AliasDS;
         const int at = aliases.recNo();
         if (g_adoLogic->LocateAlias(aliasName)) {
-            const TConnectionItems items = TConnectionItems::Parse(aliases.asString(QStringLiteral("ConnStr")));
-            for (const auto& [name, value] : items.Items())
-                params << name + u'=' + value;
+            connStr = aliases.asString(QStringLiteral("ConnStr"));
+            params = ConnectionParams(connStr);
         }
         if (at >= 0)
             aliases.moveTo(at);
     }
-    if (!TADOLogic::LoginOf(params, userID, password))
+    // A login given while the alias was being made (its connection test) is the alias's.
+    const TPendingLogin& pending = PendingLogin();
+    if (!pending.Database.isEmpty() && !connStr.isEmpty() && DatabaseIdentity(connStr, false) == pending.Database) {
+        userID = pending.UserID;
+        password = pending.Password;
+        AliasLogins().insert(aliasName.toUpper(), {userID, password});
+        RememberLoginName(aliasName, userID);
+        PendingLogin() = {};
+        return true;
+    }
+    if (!TADOLogic::LoginOf(params, userID, password, aliasName))
         return false;
     AliasLogins().insert(aliasName.toUpper(), {userID, password});
     return true;
+}
+
+bool ConnectionLogin(const QString& connectionString, const QStringList& params, QString& userID, QString& password)
+{
+    // A string that carries its login, or says it needs none, connects with that.
+    if (StringDecidesLogin(params))
+        return TADOLogic::LoginOf(params, userID, password);
+    if (const QString alias = AliasReaching(connectionString); !alias.isEmpty())
+        return AliasLogin(alias, userID, password);
+    const QString database = DatabaseIdentity(connectionString, false);
+    const TPendingLogin& pending = PendingLogin();
+    if (!database.isEmpty() && pending.Database == database) {
+        userID = pending.UserID;
+        password = pending.Password;
+        return true;
+    }
+    if (!TADOLogic::LoginOf(params, userID, password))
+        return false;
+    if (!database.isEmpty())
+        PendingLogin() = {database, userID, password};
+    return true;
+}
+
+void ForgetConnectionLogin(const QString& connectionString)
+{
+    if (const QString alias = AliasReaching(connectionString); !alias.isEmpty()) {
+        ForgetAliasLogin(alias);
+        if (LoginSession.Alias.compare(alias, Qt::CaseInsensitive) == 0)
+            LoginSession.IsLoged = false;
+    }
+    if (PendingLogin().Database == DatabaseIdentity(connectionString, false))
+        PendingLogin() = {};
 }
 
 bool AliasLoginFor(const QString& connectionString, QString& userID, QString& password)

@@ -66,7 +66,8 @@ public:
     static bool LoginWith(const QStringList& params, QString& userID, QString& password);
     // The same without the session's credentials: the string's own, the SYSDBA password setting for
     // SYSDBA, none needed, or the program's own login asked now.
-    static bool LoginOf(const QStringList& params, QString& userID, QString& password);
+    // The program's login proposes the name the user gave for `aliasName` last.
+    static bool LoginOf(const QStringList& params, QString& userID, QString& password, const QString& aliasName = {});
     // Appends an alias (user "SYSDBA" and the program family's default password, whatever the
     // site's SYSDBA password is); the name, or empty after a shown error.
     QString AddAlias(const QString& name, const QString& connectionString);
@@ -157,6 +158,13 @@ QString AliasReaching(const QString& connectionString);
 // alias, the one given before for it, the one its connection string carries, or the program's own login
 // asked now (LoginUser). False when the user gives up.
 bool AliasLogin(const QString& aliasName, QString& userID, QString& password);
+
+// The login for a connection string tried in the connection dialog (items `params`): its alias's
+// (AliasLogin) when an alias reaches its database, else the one given for that database before,
+// else the string's own or the program's login asked now, which the alias made from it then takes.
+bool ConnectionLogin(const QString& connectionString, const QStringList& params, QString& userID, QString& password);
+// Forgets the login given for the database of a string whose connect failed: the next try asks again.
+void ForgetConnectionLogin(const QString& connectionString);
 
 // The login for a connection string: its alias's (AliasLogin) when one of the user's aliases reaches
 // its database, else none (true, empty user and password). For connections besides the alias

@@ -196,6 +196,8 @@ bool MaySave(SaveKind kind)
     return false;
 }
 
+QString ProgramLogin;
+
 bool LoginUser(QString& userName, QString& password)
 {
     if (SilentLogin) {

@@ -11,6 +11,8 @@ namespace shell {
 // Interactive (login dialog, retried until the data are right or the user gives up) or, with
 // SilentLogin, against the command-line values. Sets CurrentUserKey on success.
 bool LoginUser(QString& userName, QString& password);
+// The login name the program was started with (its first LoginUser).
+extern QString ProgramLogin;
 
 bool UsersTableEmpty();
 bool UserExists(const QString& login);

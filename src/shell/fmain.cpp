@@ -222,6 +222,8 @@ bool TfrmMain::FormActivate()
     bool loggedIn = false;
     try {
         loggedIn = LoginUser(user, password);
+        if (loggedIn)
+            ProgramLogin = user;
     } catch (...) {
         ReportException();
     }

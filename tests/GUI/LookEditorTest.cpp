@@ -106,9 +106,10 @@ TEST(LookEditor, OpensAt705By460InTheMiddleOfTheMainWindow)
         EXPECT_EQ(e->size(), QSize(705, 460));
         // Every page fits the window's width: no value is cut at the right.
         for (const QScrollArea* area : e->findChildren<QScrollArea*>())
-            if (area->widget())
+            if (area->widget()) {
                 EXPECT_LE(area->widget()->minimumSizeHint().width(), area->viewport()->width())
                     << area->objectName().toStdString();
+            }
         return platform::Answer{0, {}, {}};
     });
     ShowGUISettingsEditor(5, localActionTable());

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QThread>
-#include <csignal>
 #include <exception>
 #include <stdexcept>
 #include <arpa/inet.h>
@@ -87,7 +86,6 @@ QString RunWithFileSizeLimit(qint64 bytes, const std::function<QString()>& body)
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fds[0]);
-        std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails with EFBIG instead
         const rlimit limit{rlim_t(bytes), rlim_t(bytes)};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         QByteArray out;

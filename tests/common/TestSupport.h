@@ -44,8 +44,8 @@ private:
 };
 
 // Runs body in a forked child whose files may not grow past `bytes` (writes beyond fail as on
-// a full disk) and returns the text body returned; "crashed" when the child did not end
-// normally.
+// a full disk, as the process, like the program, ignores the signal such a write sends) and returns the text body
+// returned; "crashed" when the child did not end normally.
 QString RunWithFileSizeLimit(qint64 bytes, const std::function<QString()>& body);
 
 // A port of this machine that takes connections, to tell whether anything called it.

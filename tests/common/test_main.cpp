@@ -1,6 +1,7 @@
 // Test entry point: a QApplication on the offscreen platform, then GoogleTest. Every test starts
 // with the input state of a fresh process (no mouse button or modifier held, the cursor where it
 // was at the start), whatever the tests before it in the same process did.
+#include "platform/FileSizeSignal.h"
 #include <QApplication>
 #include <QCursor>
 #include <QTest>
@@ -41,6 +42,8 @@ private:
 
 int main(int argc, char** argv)
 {
+    // As the program starts: a file-size limit makes writes fail, it ends nothing.
+    platform::IgnoreFileSizeSignal();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -4,7 +4,6 @@
 #include "engine/chart/QRChartRenderer.h"
 #include "engine/output/QRPreview.h"
 #include "engine/output/QRProgress.h"
-#include <QElapsedTimer>
 #include <QPainter>
 #include <QPicture>
 #include <QPushButton>
@@ -181,12 +180,13 @@ TEST(ChartLarge, SeriesThatCannotBeThinnedSayTheyHaveTooManyPoints)
             texts << t.text;
         const bool said = texts.join(' ').contains(QStringLiteral("ma za dużo punktów"));
         EXPECT_EQ(said, !c.drawn) << texts.join('|').left(300).toStdString();
-        if (!c.drawn)
+        if (!c.drawn) {
             EXPECT_LT(picture.size(), 100'000u);
+        }
     }
 }
 
-TEST(ChartLarge, AChartOverAMillionRowsStopsWithinASecondOfAnuluj)
+TEST(ChartLarge, AChartOverAMillionRowsStopsAtAnuluj)
 {
     ASSERT_TRUE(kCharts);
     testsupport::TempDir dir;
@@ -204,30 +204,29 @@ TEST(ChartLarge, AChartOverAMillionRowsStopsWithinASecondOfAnuluj)
     auto* line = AddSeries<TLineSeries>(b, chart, "Line");
     line->SetDataSource(rows);
     line->SetYValuesSource("ID");
-    QElapsedTimer clock;
-    qint64 pressed = -1, stopped = -1;
+    // "Anuluj", pressed while the chart reads its rows, stops the read at once.
+    int pressedAt = -1, stoppedAt = -1;
     bool interrupted = false;
     const auto watch = WhilePreviewUp([&](TQRPreviewWindow& w) {
         if (w.Generating()) {
-            if (!clock.isValid())
-                clock.start();
-            if (pressed < 0 && clock.elapsed() >= 1000) {
+            if (pressedAt < 0 && rows->RecNo() > 1000) {
                 auto* cancel = w.Progress()->findChild<QPushButton*>();
                 EXPECT_EQ(cancel->text(), QStringLiteral("Anuluj"));
+                pressedAt = rows->RecNo();
                 cancel->click();
-                pressed = clock.elapsed();
             }
             return false;
         }
-        stopped = clock.isValid() ? clock.elapsed() : -1;
+        stoppedAt = rows->RecNo();
         interrupted = w.Interrupted();
         w.close();
         return true;
     });
     EXPECT_TRUE(PreviewReport(b.Report()));
-    ASSERT_GE(pressed, 0) << "the preview answered no click while the chart read its rows";
+    ASSERT_GE(pressedAt, 0) << "the preview answered no click while the chart read its rows";
     EXPECT_TRUE(interrupted);
-    EXPECT_LT(stopped - pressed, 1000);
+    EXPECT_LT(stoppedAt, 1'000'000);
+    EXPECT_LE(stoppedAt - pressedAt, 256); // rows read between two looks at the button
 }
 
 } // namespace

@@ -116,7 +116,7 @@ TEST_F(Export, UnwritableFileIsReported)
 }
 
 // A page Qt's writer drew is taken into the document as a form; a part that is not whole is a
-// clear error.
+// clear error naming the file being written.
 TEST_F(Export, DamagedPdfPartIsAClearError)
 {
     const auto prepared = PrepareReport(b.Report());
@@ -126,7 +126,7 @@ TEST_F(Export, DamagedPdfPartIsAClearError)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray good = f.readAll();
     f.close();
-    const QString damaged = dir.file(QStringLiteral("damaged.pdf"));
+    const QString target = dir.file(QStringLiteral("raport.pdf"));
     const struct {
         const char* what;
         QByteArray bytes;
@@ -134,29 +134,28 @@ TEST_F(Export, DamagedPdfPartIsAClearError)
         const char* error;
     } cases[] = {
         {"whole", good, 0, nullptr},
-        {"cut short", good.left(good.size() - 200), 0, "uszkodzony (brak startxref)"},
-        {"not a PDF", QByteArray("%PDF-1.4\nstartxref\n1\n%%EOF"), 0, "uszkodzony (brak tablicy xref)"},
-        {"a page it has not", good, 1, "uszkodzony (inna liczba stron)"},
-        {"missing", QByteArray(), 0, "Nie można odczytać pliku"},
+        {"cut short", good.left(good.size() - 200), 0, "uszkodzona (brak startxref)"},
+        {"not a PDF", QByteArray("%PDF-1.4\nstartxref\n1\n%%EOF"), 0, "uszkodzona (brak tablicy xref)"},
+        {"a page it has not", good, 1, "uszkodzona (inna liczba stron)"},
+        {"empty", QByteArray(), 0, "uszkodzona (brak startxref)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        QFile::remove(damaged);
-        if (!c.bytes.isEmpty()) {
-            QFile out(damaged);
-            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-            out.write(c.bytes);
-        }
+        QByteArray bytes = c.bytes;
+        QBuffer damaged(&bytes);
+        ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
         QBuffer taken;
         taken.open(QIODevice::WriteOnly);
         try {
             TQRPdfFile file(taken);
-            TQRPdfQtPages pages(damaged);
+            TQRPdfQtPages pages(damaged, target);
             EXPECT_GT(pages.Form(file, c.page), 0);
             EXPECT_EQ(c.error, nullptr);
             EXPECT_TRUE(taken.data().contains("/Subtype/Form"));
         } catch (const EQRError& e) {
             ASSERT_NE(c.error, nullptr) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().startsWith("Nie można zapisać pliku " + target + ": "))
+                << e.Message().toStdString();
             EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.error))) << e.Message().toStdString();
         }
     }

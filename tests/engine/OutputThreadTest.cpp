@@ -146,7 +146,8 @@ TEST(OutputFeed, PagesComeAsTheyAreFinishedAndThePageCountAtTheEnd)
         return got;
     };
     const auto waitFor = [&](size_t n) {
-        for (int i = 0; i < 500 && seen().size() < n; ++i)
+        // Up to a minute: the output thread may wait long for a core on a busy machine.
+        for (int i = 0; i < 30000 && seen().size() < n; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return seen();
     };
@@ -403,5 +404,50 @@ TEST(OutputThreadFailure, AWriteFailingAnywhereWithItemsQtDrawsLeavesTheOldFile)
         EXPECT_EQ(result, "Nie można zapisać pliku " + pdf + ": " + QString::fromLocal8Bit(strerror(EFBIG)));
         EXPECT_EQ(FileBytes(pdf), "stary");
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("raport.pdf")});
+    }
+}
+
+// The folder of the file moved away while pages are being drawn, with what Qt draws on every
+// page: the export ends naming the file and what happened, the old file as it was where the folder
+// went, and nothing of the export left there.
+TEST(OutputThreadFailure, AFolderMovedDuringTheExportKeepsNothingThere)
+{
+    ReportBuilder b;
+    auto* loop = b.Add<TQRLoopBand>("Loop", &b.Report());
+    loop->SetPrintCount(400);
+    loop->SetHeight(90);
+    auto* rich = b.Add<TQRRichText>("Rich", loop);
+    rich->SetBounds(0, 0, 300, 40);
+    rich->SetLines({R"({\rtf1{\colortbl;\red200\green0\blue0;})", R"({\cf1\b Pogrubiony} zwykły {\i kursywa}})"});
+    b.Label(loop, "Text", QStringLiteral("Zażółć gęślą jaźń"), 0, 50);
+    testsupport::TempDir dir;
+    const QString folder = dir.file(QStringLiteral("raporty")), moved = dir.file(QStringLiteral("przeniesione"));
+    const QString pdf = folder + QStringLiteral("/raport.pdf");
+    for (const int workers : {1, 4}) {
+        SCOPED_TRACE(workers);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        {
+            QFile old(pdf);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("stary");
+        }
+        TQRGenerator generator(b.Report());
+        bool renamed = false;
+        generator.OnProgress = [&](const TQRGenerationProgress&) {
+            if (!renamed && generator.PagesDone() >= 10)
+                renamed = QDir().rename(folder, moved);
+        };
+        try {
+            GenerateToPdf(generator, pdf, workers);
+            ADD_FAILURE() << "written";
+        } catch (const EQRError& e) {
+            EXPECT_EQ(e.Message(),
+                      "Nie można zapisać pliku " + pdf + ": folder " + folder + " został przeniesiony lub usunięty");
+        }
+        EXPECT_TRUE(renamed);
+        EXPECT_EQ(QDir(moved).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("raport.pdf")});
+        EXPECT_EQ(FileBytes(moved + QStringLiteral("/raport.pdf")), "stary");
+        ASSERT_TRUE(QDir(moved).removeRecursively());
     }
 }

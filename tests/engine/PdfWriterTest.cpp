@@ -1,8 +1,9 @@
 // The PDF writer of our own: texts stand where the preview puts them and copy as they were
 // written in two readers, whatever sets their glyphs (kerning, Polish letters, Greek, Cyrillic,
-// fallback fonts, ligatures, no-break spaces, other scripts, styles a font file lacks,
-// alignment); what Qt draws keeps its place among the other items; a PDF drawn by several
-// writers holds each font file once.
+// fallback fonts, ligatures, no-break spaces, other scripts and their marks, soft hyphens,
+// styles a font file lacks, alignment); what Qt draws keeps its place among the other items; a
+// PDF drawn by several writers holds each font file once, Qt's fonts included; every version of a
+// picture prints as the preview shows it.
 #include "ReportFixture.h"
 #include "engine/design/QRDesignText.h"
 #include "engine/generation/QRGenerator.h"
@@ -12,6 +13,7 @@
 #include "engine/output/QRPageRenderer.h"
 #include "engine/output/QRPreparedReport.h"
 #include "engine/output/pdf/QRPdfFonts.h"
+#include <QBuffer>
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPainter>
@@ -48,11 +50,19 @@ QStringList PopplerLines(const QString& file, bool raw = false)
     return text.split(QLatin1Char('\n'));
 }
 
-// Whether a line reads `line`; both readers copy a no-break space as a space.
+// Whether a line reads `line`; both readers copy a no-break space as a space, and a soft hyphen
+// inside a line, which shows nothing, may be copied or not.
 bool HasLine(const QStringList& lines, QString line)
 {
     line.replace(QChar(0xA0), QLatin1Char(' '));
-    return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.trimmed() == line; });
+    line.remove(QChar(0xAD));
+    return std::any_of(lines.begin(), lines.end(), [&](QString l) { return l.remove(QChar(0xAD)).trimmed() == line; });
+}
+
+// Whether a reader found characters it could not copy.
+bool HasReplacement(const QStringList& lines)
+{
+    return std::any_of(lines.begin(), lines.end(), [](const QString& l) { return l.contains(QChar(0xFFFD)); });
 }
 
 // The fonts pdffonts lists, one line each.
@@ -83,6 +93,9 @@ TEST(PdfWriter, TextsStandWhereThePreviewPutsThemAndCopyAsWritten)
         QR::TAlignment align;
         QString text;
         bool leftToRight = true; // pdftotext -raw keeps the drawing order only of these
+        // pdftotext lines glyphs up by where they stand: marks above or below a letter, or before
+        // it, stand apart there (each once); MuPDF reads them in their order.
+        bool popplerLinesUp = true;
     } cases[] = {
         {"kerned pairs", "Arial", 0, QR::taLeftJustify, QStringLiteral("AVAVA To Wa Yo, P. T. AWAY")},
         {"Polish", "Arial", 0, QR::taLeftJustify, QStringLiteral("Zażółć gęślą jaźń ŻÓŁW")},
@@ -96,6 +109,10 @@ TEST(PdfWriter, TextsStandWhereThePreviewPutsThemAndCopyAsWritten)
         {"ligatures", "DejaVu Sans", 0, QR::taLeftJustify, QStringLiteral("office fjord ffi")},
         {"mixed scripts", "DejaVu Sans", 0, QR::taLeftJustify, QStringLiteral("Cena 20 € Ελλάδα Россия ✓ ℃ office")},
         {"right to left", "DejaVu Sans", 0, QR::taLeftJustify, QStringLiteral("שלום עולם"), false},
+        // Clusters: each text once and in its order, however the glyphs stand.
+        {"Arabic with marks", "DejaVu Sans", 0, QR::taLeftJustify, QStringLiteral("مُحَمَّد رَسُول"), false, false},
+        {"Hebrew with points", "DejaVu Sans", 0, QR::taLeftJustify, QStringLiteral("שָׁלוֹם עוֹלָם"), false, false},
+        {"soft hyphen", "Arial", 0, QR::taLeftJustify, QStringLiteral("Za\u00ADrząd spół\u00ADki akcyjnej")},
         {"bold", "Arial", QR::fsBold, QR::taLeftJustify, QStringLiteral("Pogrubiony AVA")},
         {"italic", "Times New Roman", QR::fsItalic, QR::taLeftJustify, QStringLiteral("Kursywa Wały")},
         {"bold italic", "Courier New", QR::fsBold | QR::fsItalic, QR::taLeftJustify, QStringLiteral("Mono 0123")},
@@ -110,14 +127,17 @@ TEST(PdfWriter, TextsStandWhereThePreviewPutsThemAndCopyAsWritten)
         {"underlined and struck", "Arial", QR::fsUnderline | QR::fsStrikeOut, QR::taLeftJustify,
          QStringLiteral("Podkreślony")},
         {"no such family", "Nieistniejąca Czcionka", 0, QR::taLeftJustify, QStringLiteral("Zastępcza")},
+        // Last: its vowel sign below the line reaches into the next row.
+        {"Devanagari", "Lohit Devanagari", 0, QR::taLeftJustify, QStringLiteral("नमस्ते दुनिया"), false, false},
     };
     ReportBuilder b;
     const int rows = int(std::size(cases));
-    TQRBand* band = b.Band(QStringLiteral("Title"), QR::rbTitle, 40 * rows + 20);
+    constexpr int kPitch = 38; // a row of the page
+    TQRBand* band = b.Band(QStringLiteral("Title"), QR::rbTitle, kPitch * rows + 20);
     for (int i = 0; i < rows; ++i) {
-        TQRLabel* label = b.Label(band, QStringLiteral("L%1").arg(i), cases[i].text, 10, 10 + 40 * i);
+        TQRLabel* label = b.Label(band, QStringLiteral("L%1").arg(i), cases[i].text, 10, 10 + kPitch * i);
         label->SetAutoSize(false);
-        label->SetBounds(10, 10 + 40 * i, 600, 34);
+        label->SetBounds(10, 10 + kPitch * i, 600, 34);
         label->SetAlignment(cases[i].align);
         label->Font()->SetName(QString::fromUtf8(cases[i].family));
         label->Font()->SetSize(20);
@@ -135,7 +155,7 @@ TEST(PdfWriter, TextsStandWhereThePreviewPutsThemAndCopyAsWritten)
     for (int i = 0; i < rows; ++i) {
         SCOPED_TRACE(cases[i].what);
         // The band starts at the page's 10 mm margin.
-        const QRect row(0, 38 + 10 + 40 * i - 4, preview.width(), 40);
+        const QRect row(0, 38 + 10 + kPitch * i - 4, preview.width(), kPitch);
         const QRect shown = PixelBox(preview, row, IsInk);
         const QRect printed = PixelBox(pdf, row, IsInk);
         ASSERT_FALSE(shown.isEmpty());
@@ -145,15 +165,19 @@ TEST(PdfWriter, TextsStandWhereThePreviewPutsThemAndCopyAsWritten)
         EXPECT_NEAR(printed.bottom(), shown.bottom(), 1);
         // As dark as on the screen: a made-up bold is as heavy as there.
         EXPECT_NEAR(Ink(pdf, row), Ink(preview, row), Ink(preview, row) * 0.15);
-        EXPECT_TRUE(HasLine(poppler, cases[i].text)) << poppler.join(QLatin1Char('\n')).toStdString();
+        if (cases[i].popplerLinesUp) {
+            EXPECT_TRUE(HasLine(poppler, cases[i].text)) << poppler.join(QLatin1Char('\n')).toStdString();
+        }
         if (cases[i].leftToRight) {
             EXPECT_TRUE(HasLine(raw, cases[i].text)) << raw.join(QLatin1Char('\n')).toStdString();
         }
         EXPECT_TRUE(HasLine(mupdf, cases[i].text)) << mupdf.join(QLatin1Char('\n')).toStdString();
     }
+    EXPECT_FALSE(HasReplacement(poppler)) << poppler.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(HasReplacement(mupdf)) << mupdf.join(QLatin1Char('\n')).toStdString();
     // A made-up bold is heavier than the regular text of its font, as in the preview.
-    const auto rowOf = [&](int i) { return QRect(0, 38 + 10 + 40 * i - 4, preview.width(), 40); };
-    EXPECT_GT(Ink(pdf, rowOf(13)) * 1.0 / Ink(pdf, rowOf(16)), 1.15);
+    const auto rowOf = [&](int i) { return QRect(0, 38 + 10 + kPitch * i - 4, preview.width(), kPitch); };
+    EXPECT_GT(Ink(pdf, rowOf(16)) * 1.0 / Ink(pdf, rowOf(19)), 1.15);
     // That font file is in the document once, whatever styles were asked of it.
     EXPECT_EQ(PdfFonts(file).filter(QStringLiteral("DejaVuMathTeXGyre")).size(), 1)
         << PdfFonts(file).join(QLatin1Char('\n')).toStdString();
@@ -297,4 +321,100 @@ TEST(PdfWriter, WhatQtDrawsKeepsItsPlaceAmongTheOtherItems)
     EXPECT_GT(CountPixels(preview, over, isRed), 10);
     EXPECT_EQ(CountPixels(pdf, under, isRed), 0);
     EXPECT_GT(CountPixels(pdf, over, isRed), 10);
+}
+
+// One picture in three boxes, cut by two of them and stretched into the third: each box of the
+// PDF shows what the preview shows there (each version of the picture is a picture of its own).
+TEST(PdfWriter, EveryVersionOfAPicturePrintsAsThePreviewShowsIt)
+{
+    // A grid of colours, so that each part of the picture looks like no other.
+    QImage grid(320, 200, QImage::Format_RGB32);
+    for (int y = 0; y < grid.height(); ++y)
+        for (int x = 0; x < grid.width(); ++x)
+            grid.setPixelColor(x, y, QColor::fromHsv((x / 40 * 45 + y / 50 * 20) % 360, 255, 120 + y / 50 * 40));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    grid.save(&buffer, "PNG");
+    ReportBuilder b;
+    TQRBand* band = b.Band(QStringLiteral("Title"), QR::rbTitle, 400);
+    const struct {
+        const char* what;
+        QRect box;
+        bool stretch, center;
+    } boxes[] = {
+        {"cut at its top left", {10, 10, 130, 90}, false, false},
+        {"cut around its centre", {300, 10, 110, 70}, false, true},
+        {"stretched", {10, 150, 560, 120}, true, false},
+    };
+    for (const auto& box : boxes) {
+        auto* image = b.Add<TQRImage>(QString::fromLatin1(box.what).remove(QLatin1Char(' ')), band);
+        image->SetBounds(box.box.x(), box.box.y(), box.box.width(), box.box.height());
+        image->Picture()->SetData(png);
+        image->SetStretch(box.stretch);
+        image->SetCenter(box.center);
+    }
+    const auto prepared = PrepareReport(b.Report());
+    const QImage preview = RenderPage(*prepared, 0);
+    const QImage pdf = RenderPdfPage(*prepared, 0);
+    ASSERT_EQ(pdf.size(), preview.size());
+    for (const auto& box : boxes) {
+        SCOPED_TRACE(box.what);
+        // The band starts at the page's 10 mm margin; a pixel at each edge may be sampled otherwise.
+        const QRect inside = box.box.translated(38, 38).adjusted(1, 1, -1, -1);
+        int differ = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                const QColor p = pdf.pixelColor(x, y), s = preview.pixelColor(x, y);
+                differ += std::max({std::abs(p.red() - s.red()), std::abs(p.green() - s.green()),
+                                    std::abs(p.blue() - s.blue())})
+                                  > 48
+                              ? 1
+                              : 0;
+            }
+        EXPECT_LT(differ, inside.width() * inside.height() / 50)
+            << differ << " of " << inside.width() * inside.height();
+    }
+}
+
+// Texts that Qt draws on every page, drawn by four writers: Qt's fonts are in the file once, as
+// with one writer, and the file stays smaller than Qt's own writer makes it.
+TEST(PdfWriter, QtsFontsAreInTheDocumentOnceWhateverTheWriters)
+{
+    ReportBuilder b;
+    auto* rich = b.Add<TQRRichText>(QStringLiteral("Rich"), b.Band(QStringLiteral("Header"), QR::rbPageHeader, 40));
+    rich->SetBounds(0, 0, 400, 40);
+    rich->SetLines({R"({\rtf1{\colortbl;\red200\green0\blue0;})", R"({\cf1\b Pogrubiony} zwykły {\i kursywa}})"});
+    auto* loop = b.Add<TQRLoopBand>(QStringLiteral("Loop"), &b.Report());
+    loop->SetPrintCount(1000);
+    loop->SetHeight(30);
+    b.Label(loop, QStringLiteral("Text"), QStringLiteral("Pozycja zestawienia: zażółć gęślą jaźń"), 0, 5);
+    b.Label(loop, QStringLiteral("Amount"), QStringLiteral("1 234,50 zł"), 400, 5);
+    const auto prepared = PrepareReport(b.Report());
+    ASSERT_GE(prepared->PageCount(), 10);
+    testsupport::TempDir dir;
+    const QString one = dir.file(QStringLiteral("jeden.pdf")), four = dir.file(QStringLiteral("cztery.pdf"));
+    ExportToPdf(*prepared, one, 1);
+    ExportToPdf(*prepared, four, 4);
+    const QStringList fonts = PdfFonts(four);
+    EXPECT_EQ(fonts.size(), PdfFonts(one).size()) << fonts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_LE(QFileInfo(four).size(), QFileInfo(one).size() * 1.02);
+    EXPECT_EQ(PdfText(four), PdfText(one));
+    // The same pages through Qt's writer alone.
+    const QString qt = dir.file(QStringLiteral("qt.pdf"));
+    {
+        QPdfWriter writer(qt);
+        writer.setResolution(600);
+        writer.setPageSize(
+            QPageSize(prepared->PageSize() * 25.4 / 96.0, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        TQRPageRenderer renderer(*prepared, painter, writer.resolution() / 96.0);
+        for (int p = 0; p < prepared->PageCount(); ++p) {
+            if (p > 0)
+                writer.newPage();
+            renderer.DrawPage(prepared->Page(p));
+        }
+    }
+    EXPECT_LT(QFileInfo(four).size(), QFileInfo(qt).size());
 }

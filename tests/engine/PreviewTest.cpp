@@ -6,7 +6,9 @@
 #include "platform/Dialogs.h"
 #include <QApplication>
 #include <QFile>
+#include <QScreen>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
@@ -73,6 +75,25 @@ TEST(Preview, RunsModallyWithNavigationZoomAndExportUntilClosed)
     EXPECT_TRUE(PreviewReport(b.Report()));
     EXPECT_EQ(seen, QStringList({"Strona 1 z 3", "Strona 2 z 3", "Strona 3 z 3", "Strona 1 z 3", "125", "75"}));
     EXPECT_TRUE(QFile(pdf).size() > 0);
+}
+
+TEST(Preview, TheWindowFitsTheScreenWithZamknijInView)
+{
+    ReportBuilder b;
+    ThreePageReport(b);
+    const auto watch = WhenPreviewReady([&](TQRPreviewWindow& w) {
+        const QRect screen = w.screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(w.frameGeometry())) << screen.width() << " " << w.frameGeometry().width();
+        QToolButton* close = nullptr;
+        for (QToolButton* button : w.findChildren<QToolButton*>())
+            if (button->text() == QStringLiteral("Zamknij"))
+                close = button;
+        ASSERT_TRUE(close);
+        EXPECT_TRUE(close->isVisible());
+        EXPECT_TRUE(screen.contains(QRect(close->mapToGlobal(QPoint(0, 0)), close->size())));
+        w.close();
+    });
+    EXPECT_TRUE(PreviewReport(b.Report()));
 }
 
 TEST(Preview, ExportWritesTheTypeChosenUnderItsExtension)

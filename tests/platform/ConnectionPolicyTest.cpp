@@ -5,6 +5,7 @@
 #include "platform/Firebird.h"
 #include "platform/data/ADODataSet.h"
 #include "platform/data/ConnectionPolicy.h"
+#include "platform/data/ConnectionString.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/OdbcCursor.h"
 #include <QCoreApplication>
@@ -94,9 +95,68 @@ TEST(ConnectionPolicy, OnlyTheOptionsOfTheDriversFamilyPassUnderTheirOneName)
         {"Driver=Nieznany", "", ""},
         {"DSN=Nieznane", "", ""},
         {"FILEDSN=/tmp/a.dsn", "", ""},
+        // Values hiding options in quotes and braces, for each family: read once, the hidden part never
+        // becomes an option, the value holding it is left out.
+        {"DRIVER=SQLite3;Database=/dane/a.db;UID='x;PWD={p;LoadExt=/x.so;q};y'", "DRIVER=SQLite3;Database=/dane/a.db",
+         "UID PWD"},
+        {"DRIVER=SQLite3;Database=/dane/a.db;UID=\"x;Tracefile=/tmp/t\"", "DRIVER=SQLite3;Database=/dane/a.db",
+         "UID Tracefile"},
+        {"Driver={PostgreSQL Unicode};Servername=db;UID={x;A6=delete from k};Port='5432;A6=delete from k'",
+         "DRIVER=PostgreSQL Unicode;Servername=db", "UID Port A6"},
+        {"Driver=MariaDB Unicode;SERVER=db;CHARSET='utf8;INITSTMT=delete from k';DATABASE={a;PLUGIN_DIR=/tmp}",
+         "DRIVER=MariaDB Unicode;SERVER=db", "CHARSET INITSTMT DATABASE"},
+        {"Provider=MSDASQL.1;Extended Properties=\"Driver=SQLite3;Database=/dane/a.db;UID='x;LoadExt=/x.so'\"",
+         "DRIVER=SQLite3;Database=/dane/a.db", "UID LoadExt"},
     };
     for (const Rebuilt& c : cases)
         ExpectRebuilt(c);
+}
+
+TEST(ConnectionPolicy, ThePasswordsStepAndTheTranslationReadOneStringAlike)
+{
+    UseTestOdbcConfig();
+    const QString exploit = QStringLiteral("DRIVER=SQLite3;Database=/dane/a.db;UID='x;PWD={p;LoadExt=/x.so;q};y'");
+    // The password the translation would read is the one left out of the stored string.
+    const QString stored = StripCredentials(exploit);
+    EXPECT_FALSE(stored.contains(QStringLiteral("LoadExt"))) << stored.toStdString();
+    EXPECT_EQ(Shown(ReadConnectionString(stored).Odbc),
+              QStringLiteral("DRIVER=[SQLite3] Database=[/dane/a.db] UID=['x]"));
+    // An ADO string's Extended Properties are read the same way; the rest reads back as it was.
+    const QString ado = QStringLiteral("Provider=MSDASQL.1;Password=\"a;b\";Extended Properties=\"DRIVER=SQLite3;"
+                                       "Database=/dane/a.db;PWD={x;y};UID=jan\"");
+    const TConnectionReading read = ReadConnectionString(StripCredentials(ado));
+    EXPECT_TRUE(read.Ado);
+    EXPECT_EQ(read.AdoItems.Value(QStringLiteral("Provider")), QStringLiteral("MSDASQL.1"));
+    EXPECT_FALSE(read.AdoItems.Has(QStringLiteral("Password")));
+    EXPECT_EQ(Shown(read.Odbc), QStringLiteral("DRIVER=[SQLite3] Database=[/dane/a.db] UID=[jan]"));
+    EXPECT_EQ(TranslateConnectionString(ado).odbc, QStringLiteral("DRIVER=SQLite3;Database=/dane/a.db;UID=jan"));
+}
+
+TEST(ConnectionPolicy, LongStringsAreReadInOnePass)
+{
+    UseTestOdbcConfig();
+    // Half a megabyte of items: each step reads it once (this took tens of seconds when the password
+    // step searched the items for every item).
+    QString items;
+    for (int i = 0; i < 60000; ++i)
+        items += QStringLiteral("a%1=1;").arg(i);
+    QString names(250000, u'a');
+    for (qsizetype i = 1; i < names.size(); i += 2)
+        names[i] = u';';
+    for (const QString& text : {QStringLiteral("DRIVER=SQLite3;Database=/dane/a.db;") + items + QStringLiteral("PWD=x"),
+                                QStringLiteral("Provider=MSDASQL.1;") + items + QStringLiteral("Password=x"),
+                                QStringLiteral("DRIVER=SQLite3;Database=/dane/a.db;") + names}) {
+        const QString stored = StripCredentials(text);
+        EXPECT_FALSE(stored.contains(QStringLiteral("PWD=x")));
+        EXPECT_FALSE(stored.contains(QStringLiteral("Password=x")));
+        try {
+            const TDbTarget target = TranslateConnectionString(stored);
+            EXPECT_EQ(target.odbc, QStringLiteral("DRIVER=SQLite3;Database=/dane/a.db"));
+            EXPECT_LE(target.dropped.size(), 20);
+        } catch (const EDatabaseError&) {
+            EXPECT_TRUE(text.startsWith(QStringLiteral("Provider")));
+        }
+    }
 }
 
 // The marker library of the tests leaves this file when anything loads it.
@@ -173,10 +233,34 @@ TEST_F(HostileString, NoLibraryLoadsNoFileIsWrittenNoDatabaseChanges)
         {"Provider=MSDASQL.1;Persist Security Info=True;Extended Properties=\"Driver=SQLite3;Database=" + db
              + ";LoadExt=" + lib + ";Tracefile=" + trace + "\"",
          true},
+        // Options hidden in quotes and braces: the string is read once, as the driver manager reads it, and
+        // no value the SQLite driver would read apart (it reads neither braces nor quotes) passes.
+        {"DRIVER=SQLite3;Database=" + db + ";UID='x;PWD={p;LoadExt=" + lib + ";q};y'", true},
+        {"DRIVER=SQLite3;Database=" + db + ";UID='x;PWD={p;Tracefile=" + trace + ";JournalMode=WAL};y'", true},
+        {"DRIVER=SQLite3;Database=" + db + ";UID={x;LoadExt=" + lib + "}", true},
+        {"DRIVER=SQLite3;Database=" + db + ";Timeout='1;LoadExt=" + lib + ";x'", true},
+        {"DRIVER=SQLite3;Database=" + db + ";UID=\"x;Tracefile=" + trace + "\"", true},
+        {"Provider=MSDASQL.1;Password='p;LoadExt=" + lib + "';Extended Properties=\"Driver=SQLite3;Database=" + db
+             + "\"",
+         true},
+        {"Provider=MSDASQL.1;Extended Properties=\"Driver=SQLite3;Database=" + db + ";UID='x;PWD={p;LoadExt=" + lib
+             + ";q};y'\"",
+         true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Open(c.connection), c.opens) << c.connection.toStdString() << ": " << message.toStdString();
         ExpectNothingHappened(c.connection);
+    }
+    // Nor a login whose password the SQLite driver would read apart.
+    for (const QString& password :
+         QStringList{";LoadExt=" + lib, "{p;Tracefile=" + trace + "}", "'p;JournalMode=WAL'"}) {
+        TADOQuery q;
+        q.SetConnectionString(OdbcString(db));
+        q.SetLoginCredentials(QStringLiteral("jan"), password);
+        q.SetSQLText("SELECT COUNT(*) FROM ORDERS");
+        q.Open();
+        EXPECT_EQ(q.Fields(0)->AsInteger(), 3);
+        ExpectNothingHappened(password);
     }
     // Relative to the working folder, a driver by its path is refused as well.
     const QString cwd = QDir::currentPath();

@@ -23,8 +23,11 @@ TEST(ConnectionStringTest, AdoStringsBecomeOdbcConnections)
         {"Provider=MSDASQL.1;Persist Security Info=False;Data Source=TolvidarTest", "", "", "DSN=TolvidarTest"},
         {"Provider=MSDASQL.1;Persist Security Info=False;User ID=jan;Password=tajne;Data Source=TolvidarTest", "", "",
          "DSN=TolvidarTest;UID=jan;PWD=tajne"},
+        // A password the SQLite driver would read apart is left out.
         {"Provider=MSDASQL.1;Persist Security Info=False;Data Source=TolvidarTest", "ola", "x;y",
-         "DSN=TolvidarTest;UID=ola;PWD={x;y}"},
+         "DSN=TolvidarTest;UID=ola"},
+        {"Provider=MSDASQL.1;Persist Security Info=False;Data Source=TolvidarTest", "ola", "x y",
+         "DSN=TolvidarTest;UID=ola;PWD=x y"},
         {"Provider=MSDASQL.1;Extended Properties=\"DRIVER=SQLite3;Database=/tmp/a b.db\"", "", "",
          "DRIVER=SQLite3;Database=/tmp/a b.db"},
         {"Provider=MSDASQL.1;Extended Properties=\"DSN=TolvidarTest;UID=a\";Data Source=INNE", "", "",
@@ -172,7 +175,7 @@ TEST(ConnectionStringTest, DataSetsKeepNoPasswords)
         {"Provider=MSDASQL.1;Persist Security Info=False;User ID=jan;Password=tajne;Data Source=KADRY",
          "Provider=MSDASQL.1;Persist Security Info=False;User ID=jan;Data Source=KADRY"},
         {"Provider=MSDASQL.1;Extended Properties=\"DSN=KADRY;UID=a;PWD=b\"",
-         "Provider=MSDASQL.1;Extended Properties=\"DSN=KADRY;UID=a\""},
+         "Provider=MSDASQL.1;Extended Properties={DSN=KADRY;UID=a}"},
         {"Driver=SQLite3;Database=/tmp/x.db", "Driver=SQLite3;Database=/tmp/x.db"},
         {"Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=x;Data Source=a.mdb",
          "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb"},
@@ -229,13 +232,19 @@ TEST_F(DataSetConnectionTest, StringsReachTheSameDatabaseByTheirDriverAndPlaceAl
     Exec(a, {"CREATE TABLE T (ID INTEGER)"});
     ASSERT_TRUE(QFile::link(a, tmp.file("lacze.db")));
     const QString fb = "DRIVER=Firebird/InterBase(r) driver;DBNAME=" + tmp.file("k.fdb");
-    const QString udl = tmp.file("firma.udl");
-    {
-        QFile f(udl);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(
-            ("[oledb]\r\nProvider=MSDASQL.1;Extended Properties=\"Driver=SQLite3;Database=" + a + "\"\r\n").toUtf8());
-    }
+    const auto writeUdl = [&](const QString& name, const QString& text) {
+        QFile f(tmp.file(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("[oledb]\r\n" + text + "\r\n").toUtf8());
+        return tmp.file(name);
+    };
+    const QString udl = writeUdl("firma.udl",
+                                 "Provider=MSDASQL.1;Extended Properties=\"Driver=SQLite3;Database=" + a + "\"");
+    const QString copy = writeUdl("kopia.udl",
+                                  "Provider=MSDASQL.1;Extended Properties=\"Driver=SQLite3;Database=" + a + "\"");
+    const QString odbcUdl = writeUdl("odbc.udl", "Driver=SQLite3;Database=" + a);
+    const QString pg = "Driver=PostgreSQL Unicode;Server=db1;Port=5432;Database=firma";
+    const QString pgUdl = writeUdl("pg.udl", pg);
     struct Case {
         QString one;
         QString other;
@@ -254,16 +263,46 @@ TEST_F(DataSetConnectionTest, StringsReachTheSameDatabaseByTheirDriverAndPlaceAl
          "Driver=PostgreSQL Unicode;Server=DB1;Port=5432;Database=firma;UID=jan", true},
         {"Driver=PostgreSQL Unicode;Server=db1;Port=5432;Database=firma",
          "Driver=PostgreSQL Unicode;Server=db2;Port=5432;Database=firma", false},
+        // How the connection is protected counts as much as where it goes.
+        {pg + ";SSLmode=require", pg + ";sslmode=REQUIRE", true},
+        {pg + ";SSLmode=require", pg, false},
+        {pg + ";SSLmode=require", pg + ";SSLmode=disable", false},
+        {"Driver=MariaDB Unicode;SERVER=db1;DATABASE=firma;FORCETLS=1",
+         "Driver=MariaDB Unicode;SERVER=db1;DATABASE=firma", false},
+        // A data-link file counts by the string it holds, with the items written beside it.
+        {"File Name=" + udl, OdbcString(a), true},
+        {"File Name=" + udl, "File Name=" + copy + ";", true},
+        {"File Name=" + odbcUdl, OdbcString(a), true},
+        {"File Name=" + odbcUdl + ";Database=" + tmp.file("b.db"), OdbcString(a), false},
+        {"File Name=" + pgUdl, pg + ";UID=jan", true},
+        {"File Name=" + pgUdl, "File Name=" + pgUdl + ";Servername=127.0.0.1;Port=45432", false},
+        {"File Name=" + pgUdl, "File Name=" + pgUdl + ";SSLmode=disable", false},
     };
     for (const Case& c : cases) {
-        const QString one = DatabaseIdentity(c.one, false), other = DatabaseIdentity(c.other, false);
+        const QString one = DatabaseIdentity(c.one), other = DatabaseIdentity(c.other);
         EXPECT_FALSE(one.isEmpty()) << c.one.toStdString();
         EXPECT_EQ(one == other, c.same) << c.one.toStdString() << " / " << c.other.toStdString();
+        EXPECT_EQ(SameDatabase(c.one, c.other), c.same) << c.one.toStdString() << " / " << c.other.toStdString();
     }
-    // A data-link file is read only when asked: otherwise its name is what the string names.
-    EXPECT_EQ(DatabaseIdentity("File Name=" + udl, false), DatabaseIdentity("File Name=" + udl + ";", false));
-    EXPECT_NE(DatabaseIdentity("File Name=" + udl, false), DatabaseIdentity(OdbcString(a), false));
-    EXPECT_EQ(DatabaseIdentity("File Name=" + udl, true), DatabaseIdentity(OdbcString(a), false));
-    EXPECT_TRUE(DatabaseIdentity("Provider=SQLOLEDB.1;Data Source=srv", false).isEmpty());
-    EXPECT_TRUE(DatabaseIdentity(";", false).isEmpty());
+    EXPECT_TRUE(DatabaseIdentity("Provider=SQLOLEDB.1;Data Source=srv").isEmpty());
+    EXPECT_TRUE(DatabaseIdentity(";").isEmpty());
+    EXPECT_TRUE(DatabaseIdentity("File Name=" + tmp.file("brak.udl")).isEmpty());
+    EXPECT_FALSE(SameDatabase(";", ";"));
+}
+
+TEST_F(DataSetConnectionTest, ADatabaseWhoseStringHoldsDsnOpens)
+{
+    // Qt's ODBC layer takes a name holding ".dsn" for a file data source.
+    ASSERT_TRUE(QDir(tmp.path()).mkpath("kopie.dsn"));
+    const QString file = tmp.file("kopie.dsn/a.db");
+    Exec(file, {"CREATE TABLE T (ID INTEGER)", "INSERT INTO T VALUES (7)"});
+    for (const auto& [user, password] :
+         std::initializer_list<std::pair<QString, QString>>{{}, {"jan", ""}, {"jan", "x.dsn"}}) {
+        TADOQuery q;
+        q.SetConnectionString(OdbcString(file));
+        q.SetLoginCredentials(user, password);
+        q.SetSQLText("SELECT ID FROM T");
+        q.Open();
+        EXPECT_EQ(q.Fields(0)->AsInteger(), 7) << user.toStdString() << "/" << password.toStdString();
+    }
 }

@@ -59,8 +59,9 @@ TEST_F(DataSnapshotTest, ADataSetOnItsSnapshotHasTheFieldsAndRowsOfTheOriginal)
     for (int r = 0; r < back.size(); ++r)
         for (int i = 0; i < copy.FieldCount(); ++i) {
             EXPECT_EQ(back[r][i].isNull(), original[r][i].isNull()) << r << " " << i;
-            if (!original[r][i].isNull())
+            if (!original[r][i].isNull()) {
                 EXPECT_EQ(back[r][i].toString(), original[r][i].toString()) << r << " " << i;
+            }
         }
     EXPECT_EQ(back[0][7].toString(), "długi tekst");
     EXPECT_EQ(back[0][8].toByteArray(), QByteArray("\x00\xff", 2));

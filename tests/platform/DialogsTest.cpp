@@ -1,9 +1,13 @@
 #include "platform/Dialogs.h"
+#include "platform/MessageBoxText.h"
 #include "TestSupport.h"
+#include "platform/data/RowCursor.h"
 #include <QFile>
 #include <QFontDialog>
 #include <QKeyEvent>
 #include <QApplication>
+#include <QMessageBox>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 TEST(DialogSeam, ScriptedAnswersComeInOrderAndQuestionsAreRecorded)
@@ -135,4 +139,32 @@ TEST(DialogSeam, EscInTheFontListClosesTheWholeFontDialog)
     QFont font;
     QColor color(Qt::black);
     EXPECT_FALSE(platform::getFont(nullptr, {}, font, &color));
+}
+
+TEST(DialogSeam, ALongMessageFitsTheScreenWithItsWholeTextInTheDetails)
+{
+    const struct {
+        const char* what;
+        QString text;
+        bool cut;
+    } cases[] = {
+        {"a short message as it is", QStringLiteral("Raport zapisano."), false},
+        {"half a million characters in one line", QString(500000, u'x'), true},
+        {"a hundred thousand lines", QStringLiteral("wiersz komunikatu\n").repeated(100000), true},
+    };
+    for (const auto& c : cases) {
+        QMessageBox box;
+        platform::setFittedText(box, c.text);
+        box.show();
+        QApplication::processEvents();
+        const QRect screen = box.screen()->availableGeometry();
+        EXPECT_LE(box.frameGeometry().width(), screen.width()) << c.what;
+        EXPECT_LE(box.frameGeometry().height(), screen.height()) << c.what;
+        EXPECT_EQ(box.text().endsWith(kCutMark), c.cut) << c.what;
+        EXPECT_EQ(box.detailedText().isEmpty(), !c.cut) << c.what;
+        if (c.cut)
+            EXPECT_TRUE(c.text.startsWith(box.detailedText().chopped(kCutMark.size()))) << c.what;
+        else
+            EXPECT_EQ(box.text(), c.text) << c.what;
+    }
 }

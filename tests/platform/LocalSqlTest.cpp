@@ -1,5 +1,6 @@
 #include "platform/LocalSql.h"
 #include "TestSupport.h"
+#include "platform/data/StatementWait.h"
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -126,8 +127,20 @@ TEST(LocalSql, OnlyOneStatementOverTheGivenTables)
     const QString file = tmp.file("other.db");
     const QStringList refused = {
         "ATTACH DATABASE '" + file + "' AS other",
+        "VACUUM INTO '" + file + "'",
+        "-- kopia\n/* bazy */ vacuum main into '" + file + "'",
+        "VACUUM",
+        " ; ;VACUUM",
+        "(VACUUM)",
         "DETACH DATABASE main",
         "PRAGMA table_info(local)",
+        "PRAGMA writable_schema = 1",
+        "select * from pragma_table_info('local')",
+        "select * from sqlite_master",
+        "EXPLAIN select 1",
+        "REINDEX",
+        "ANALYZE",
+        "select sqlite_version()",
         "CREATE TABLE x (a)",
         "DROP TABLE local",
         "BEGIN",
@@ -138,6 +151,8 @@ TEST(LocalSql, OnlyOneStatementOverTheGivenTables)
     for (const QString& statement : refused)
         EXPECT_FALSE(errorOf(sql, statement).isEmpty()) << statement.toStdString();
     EXPECT_TRUE(errorOf(sql, refused[0]).contains("ATTACH"));
+    EXPECT_TRUE(errorOf(sql, refused[1]).startsWith("Instrukcja VACUUM jest niedozwolona"));
+    EXPECT_TRUE(errorOf(sql, "select sqlite_version()").startsWith("Funkcja sqlite_version jest niedozwolona"));
     EXPECT_FALSE(QFileInfo::exists(file));
     EXPECT_EQ(items->recordCount(), 3);
     items->first();
@@ -165,4 +180,26 @@ TEST(LocalSql, FormatSettingsApplyWhereTextMeetsValues)
     EXPECT_EQ(mixed->fieldDefs()[0].type, FieldType::String);
     mixed->next();
     EXPECT_EQ(mixed->asString("v"), "2,25");
+}
+
+TEST(LocalSql, AnEndlessStatementStopsAtAnulujAndLeavesTheTables)
+{
+    auto items = itemTable();
+    LocalSql sql;
+    sql.addTable("local", items.get());
+    int polls = 0;
+    {
+        const platform::TStatementWaitScope anuluj([&polls](qint64 elapsedMs) {
+            ++polls;
+            return elapsedMs >= 600;
+        });
+        EXPECT_THROW(sql.exec("insert into local (item_tag) with recursive n(i) as "
+                              "(select 1 union all select i + 1 from n) select max(i) from n"),
+                     ECommandCancelled);
+    }
+    EXPECT_GT(polls, 0);
+    EXPECT_EQ(items->recordCount(), 3);
+    // the next statement runs as usual
+    sql.exec("delete from local where item_tag = 3");
+    EXPECT_EQ(items->recordCount(), 2);
 }

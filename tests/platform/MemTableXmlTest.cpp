@@ -203,8 +203,9 @@ TEST(MemTableXml, BadFilesNameTheFileAndLeaveTheTable)
             ADD_FAILURE() << name << " was read";
         } catch (const MemTableError& e) {
             EXPECT_TRUE(e.message().contains(tmp.file(name))) << e.what();
-            if (QByteArray(name) == "deep.xml")
+            if (QByteArray(name) == "deep.xml") {
                 EXPECT_TRUE(e.message().contains("zagnieżdżone głębiej niż 32")) << e.what();
+            }
         }
         EXPECT_EQ(boot.fieldCount(), 15) << name;
         EXPECT_EQ(boot.recordCount(), 1) << name;

@@ -93,8 +93,9 @@ TEST_F(StatementStop, AnulujStopsTheStatementAtItsSourceAndTheDatabaseServesTheN
         EXPECT_EQ(next->Fields(0)->AsInteger(), 1) << e.engine;
         // Firebird's cancel stops that statement alone: its connection goes on. SQLite's stops every
         // statement of the connection until none runs: the next statement gets a connection of its own.
-        if (firebird)
+        if (firebird) {
             EXPECT_EQ(datatest::OpenDataConnections(), connections);
+        }
         keeper->First();
         EXPECT_EQ(keeper->Fields(0)->AsInteger(), 1) << e.engine;
     }
@@ -166,8 +167,9 @@ TEST_F(StatementStop, TextsComeWholeAcrossEveryPieceBoundary)
         for (; !q->Eof(); q->Next(), ++row) {
             const QString& expected = texts.at(q->Fields(0)->AsInteger());
             EXPECT_EQ(q->Fields(1)->AsString(), expected) << e.engine << " length " << expected.size();
-            if (firebird && expected.size() <= 8191)
+            if (firebird && expected.size() <= 8191) {
                 EXPECT_EQ(q->Fields(2)->AsString(), expected) << e.engine << " VARCHAR length " << expected.size();
+            }
         }
         EXPECT_EQ(row, texts.size()) << e.engine;
     }

@@ -155,11 +155,11 @@ void ExpectReadFails(const QByteArray& bytes, bool classNotFound = false)
         ADD_FAILURE() << "read succeeded";
     } catch (const EClassNotFound& e) {
         EXPECT_TRUE(classNotFound) << e.what();
-        EXPECT_TRUE(e.Message().contains("offset ")) << e.what();
+        EXPECT_TRUE(e.Message().contains("pozycja ")) << e.what();
     } catch (const EReadError& e) {
         EXPECT_FALSE(classNotFound) << e.what();
         // Every error says where reading stopped.
-        EXPECT_TRUE(e.Message().contains("offset ")) << e.what();
+        EXPECT_TRUE(e.Message().contains("pozycja ")) << e.what();
     }
     EXPECT_EQ(root.ComponentCount(), 0);
     EXPECT_EQ(root.Name(), QStringLiteral("Before"));
@@ -255,7 +255,7 @@ TEST_F(Stream, DamagedStreamsAreClearErrors)
         try {
             ReadRootComponent(badRatio, root);
         } catch (const EReadError& e) {
-            EXPECT_TRUE(e.Message().endsWith(QStringLiteral("(offset %1)").arg(at))) << e.what();
+            EXPECT_TRUE(e.Message().endsWith(QStringLiteral("pozycja %1)").arg(at))) << e.what();
         }
     }
 }

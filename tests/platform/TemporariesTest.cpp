@@ -179,6 +179,46 @@ TEST(Temporaries, LeftoversOfKilledRunsGoWhenTheTargetIsNextWrittenAndTheUsersFi
     EXPECT_EQ(Entries(settings.file("temporaries")).size(), 1);
 }
 
+// The folder moved while a file is written in it, and while parts of it wait beside it: the write
+// fails naming the file and what happened, and nothing of it is left where the folder went, nor
+// noted for a later run; a work folder goes from where its folder went too.
+TEST(Temporaries, AFolderMovedMeanwhileKeepsNothingOfTheWrite)
+{
+    testsupport::TempDir dir;
+    testsupport::TempDir settings;
+    platform::setConfigDir(settings.path());
+    const auto restore = qScopeGuard([] { platform::setConfigDir({}); });
+    const QString folder = dir.file("raporty"), moved = dir.file("przeniesione");
+    const QString target = folder + "/raport.pdf";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    Make(target, 0644);
+    {
+        platform::AtomicFile file(target);
+        platform::ScratchFile part(file);
+        part.device().write("część");
+        file.write("nowy");
+        ASSERT_TRUE(QDir().rename(folder, moved));
+        EXPECT_TRUE(part.device().seek(0));
+        EXPECT_EQ(part.device().readAll(), QByteArray("część"));
+        try {
+            file.commit();
+            ADD_FAILURE() << "committed";
+        } catch (const platform::FileWriteError& e) {
+            EXPECT_EQ(e.message(),
+                      "Nie można zapisać pliku " + target + ": folder " + folder + " został przeniesiony lub usunięty");
+        }
+    }
+    EXPECT_EQ(Entries(moved), QStringList{"raport.pdf"});
+    EXPECT_EQ(Entries(settings.file("temporaries")), QStringList());
+    {
+        const platform::WorkFolder work(moved + "/pakiet.olp");
+        Make(work.file("nowy.olp"), 0600);
+        ASSERT_TRUE(QDir().rename(moved, folder));
+    }
+    EXPECT_EQ(Entries(folder), QStringList{"raport.pdf"});
+    EXPECT_EQ(Entries(settings.file("temporaries")), QStringList());
+}
+
 TEST(Temporaries, AWorkFolderIsTheUsersAloneAndGoesWithWhatItHolds)
 {
     const Umask mask(022);

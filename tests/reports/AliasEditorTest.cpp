@@ -1,14 +1,19 @@
 #include "WizardFixture.h"
+#include "TestSupport.h"
 #include "platform/data/ConnectionString.h"
 #include "GUI/widgets/ImageListBox.h"
 #include "reports/wizards/AliasCreateForm.h"
 #include "reports/wizards/OdbcConnectionDialog.h"
 #include "shell/ADODBLogic.h"
 #include "shell/ModalResult.h"
+#include "shell/Login.h"
 #include "shell/QrSlave.h"
+#include "shell/StartMode.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTextDocumentFragment>
@@ -176,4 +181,88 @@ TEST(AliasEditor, TheConnectionDialogOffersTheDriversKeywordsAndDataSources)
     ASSERT_EQ(login.asked().size(), 1u);
     EXPECT_EQ(login.asked()[0].kind, "login");
     EXPECT_FALSE(QFileInfo::exists(w.tmp.file("brak")));
+}
+
+namespace {
+
+// The user names the login questions proposed, in order.
+QStringList ProposedLogins(const platform::ScriptedDialogs& dialogs)
+{
+    QStringList names;
+    for (const Question& q : dialogs.asked())
+        if (q.kind == "login")
+            names << q.details.value("user").toString();
+    return names;
+}
+
+} // namespace
+
+TEST(AliasLogin, OneLoginPerAliasWhicheverWindowAskedFirstProposingTheUsersOwnName)
+{
+    shell::ResetStartValues();
+    datatest::UseTestOdbcConfig();
+    testsupport::TempDir tmp;
+    testsupport::UsersDb db{tmp};
+    db.addUser({1, "ANNA", "a1", {}, 1, 1, 1});
+    db.addUser({2, "DEMO", "d1", {}, 1, 1, 1});
+    db.addUser({3, "KADROWA", "k1", {}, 1, 1, 1});
+    db.open(4);
+    shell::LoginSession = {};
+    const QString kadry = tmp.file("kadry.db");
+    datatest::Exec(kadry,
+                   {"CREATE TABLE PRACOWNICY (NAZWISKO VARCHAR(40))", "INSERT INTO PRACOWNICY VALUES ('Nowak')"});
+    const auto session = [](const QString& user) {
+        shell::FreeSettings();
+        shell::LoginSession = {};
+        shell::ProgramLogin = user;
+    };
+    const auto login = [](const QString& user, const QString& password) {
+        return Answer{1, {}, {{"user", user}, {"password", password}}};
+    };
+    session("ANNA");
+    MainWindowFixture window;
+
+    // ANNA tests the string of a new alias; it names DEMO, who wrote it, without a password. She is
+    // asked with her own name and logs in as KADROWA.
+    TfrmOdbcConnection dialog({});
+    dialog.SelectDriver("SQLite3");
+    ASSERT_TRUE(dialog.SetKeyword("Database", kadry));
+    dialog.SetUser("DEMO");
+    const QString alias = dialog.ConnectionString();
+    QString file;
+    {
+        platform::ScriptedDialogs dialogs;
+        dialogs.answer(login("KADROWA", "k1"));
+        EXPECT_EQ(dialog.TestConnection(), "");
+        shell::Settings();
+        shell::ADOLogic()->AddAlias("KADRY", alias);
+        shell::ADOLogic()->SaveAliases();
+        // A report over the alias opens and shows its rows without a second question.
+        file = SaveListReport(tmp.file("kadry.rap"), "Kadry", alias, "SELECT NAZWISKO FROM PRACOWNICY", "NAZWISKO");
+        dialogs.answerText(file);
+        MainWindowFixture::Run("acOpenReport");
+        const QString shown = ShownPreview([] { MainWindowFixture::Run("acPreview"); });
+        EXPECT_TRUE(shown.contains("Nowak")) << shown.toStdString();
+        EXPECT_EQ(ProposedLogins(dialogs), QStringList({"ANNA"}));
+    }
+    for (QMdiSubWindow* w : window.main->MdiArea()->subWindowList())
+        delete w;
+
+    // DEMO works on the same machine another day and logs in to the alias as himself; ANNA's next
+    // session then proposes the name she gave for the alias, never DEMO's.
+    const struct {
+        const char* user;
+        const char* login;
+        const char* password;
+    } days[] = {{"DEMO", "DEMO", "d1"}, {"ANNA", "KADROWA", "k1"}};
+    for (const auto& day : days) {
+        session(QString::fromLatin1(day.user));
+        platform::ScriptedDialogs dialogs;
+        dialogs.answerText(file).answer(login(QString::fromLatin1(day.login), QString::fromLatin1(day.password)));
+        MainWindowFixture::Run("acOpenReport");
+        EXPECT_EQ(ProposedLogins(dialogs), QStringList({QString::fromLatin1(day.login)})) << day.user;
+        for (QMdiSubWindow* w : window.main->MdiArea()->subWindowList())
+            delete w;
+    }
+    session({});
 }

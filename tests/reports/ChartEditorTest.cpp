@@ -160,10 +160,12 @@ TEST(ChartEditor, AddsSeriesOfEveryKindWithTheirPages)
         for (QWidget* TfrmChartProp::*page : allFormats)
             EXPECT_EQ(f.Shown(e.*page), std::find(c.formats.begin(), c.formats.end(), page) != c.formats.end())
                 << (e.*page)->objectName().toStdString();
-        if (c.lastFormat)
+        if (c.lastFormat) {
             EXPECT_EQ(e.pcSeries->currentWidget(), e.*c.lastFormat);
-        if (c.kind != QRC::skFastLine)
+        }
+        if (c.kind != QRC::skFastLine) {
             EXPECT_EQ(f.Shown(e.tsPoints), c.points);
+        }
         EXPECT_TRUE(f.Shown(e.tsGeneral) && f.Shown(e.tsMarks) && f.Shown(e.tsDataSource));
         EXPECT_EQ(e.plSize->isVisibleTo(e.tsPointFormat), c.kind != QRC::skBubbel);
         EXPECT_EQ(e.lbZ->text(), c.kind == QRC::skBubbel  ? QString::fromUtf8("Promień")
@@ -333,8 +335,9 @@ TEST(ChartEditor, AxisScaleThroughTheValuePrompt)
             EXPECT_EQ(AskedInvalidValue(dialogs), !c.accepted);
             EXPECT_DOUBLE_EQ(bottom->Maximum, c.maximum);
             EXPECT_DOUBLE_EQ(bottom->Increment, c.increment);
-            if (c.button == e.btMaxChange)
+            if (c.button == e.btMaxChange) {
                 EXPECT_EQ(e.lbMax->text(), c.accepted ? QString::fromUtf8(c.typed) : before);
+            }
         }
         EXPECT_EQ(e.lbDesired->text(), "2,5");
         // The prompt starts with the current value in the editor's form.

@@ -1,8 +1,11 @@
 #include "DataSetFixture.h"
 #include "TestSupport.h"
+#include "engine/output/QRProgress.h"
+#include "engine/output/QRStatementProgress.h"
 #include "platform/Dialogs.h"
 #include "platform/MemTable.h"
 #include "platform/data/ADODataSet.h"
+#include "platform/data/StatementWait.h"
 #include "reports/QRExtBands.h"
 #include "reports/QRExtButtons.h"
 #include "reports/QRExtPrintables.h"
@@ -13,6 +16,10 @@
 #include "reports/forms/FormDataControls.h"
 #include "shell/ModalResult.h"
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTimer>
 #include <QLabel>
 #include <QLocale>
 #include <QPointer>
@@ -510,4 +517,79 @@ TEST(DataEntryForm, InsDelAndF4PressTheFormsOwnButtonsAndReachTheGrid)
     QTest::keyClick(grid, Qt::Key_Escape);
     EXPECT_TRUE(form->isVisible()); // Esc does not close the form and lose what was typed
     form->hide();
+}
+
+TEST(DataEntryForm, AButtonReachesNoFileAndItsEndlessCommandStopsAtAnuluj)
+{
+    FormReport r;
+    const QString copy = r.dir.file("kopia.db");
+    const QString other = r.dir.file("inna.db");
+    r.add->SetOnBeforeInsert(QStringLiteral("VACUUM INTO '%1'").arg(copy));
+    r.add->SetOnAfterInsert(QStringLiteral("insert into qryOrders (ID) values (99)"));
+    r.edit->SetOnBeforeEdit(QStringLiteral("  /* kopia */ ATTACH DATABASE '%1' AS kopia").arg(other));
+    r.save->SetOnBeforePost(
+        QStringLiteral("update qryOrders set NAZWA = [select name from pragma_database_list] where ID = 1"));
+    r.save->SetOnAfterPost(QStringLiteral("update qryOrders set NAZWA = 'zapisany' where ID = 2"));
+    const auto form = r.Form();
+    MemTable& orders = Orders(*form);
+    Fill(orders, {"a", "b"});
+    {
+        const struct {
+            const char* button;
+            const char* refusal;
+        } cases[] = {
+            {"btDodaj", "Instrukcja VACUUM jest niedozwolona"},
+            {"btZmien", "ATTACH"},
+            {"btZapisz", "niedostępna"}, // the placeholder is refused, the command goes on
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.button);
+            platform::ScriptedDialogs script;
+            script.answerResult(shell::mrOk);
+            Button(*form, c.button)->click();
+            ASSERT_EQ(script.asked().size(), 1u);
+            const QString text = script.asked()[0].text;
+            EXPECT_TRUE(text.startsWith(QStringLiteral("Przycisk %1: ").arg(c.button))) << text.toStdString();
+            EXPECT_TRUE(text.contains(c.refusal)) << text.toStdString();
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_FALSE(QFileInfo::exists(other));
+    EXPECT_EQ(Rows(orders), "1 ;2 zapisany");
+
+    // A command that never ends shows the progress window; its "Anuluj" stops the engine and the
+    // button's action, without a message, and the form goes on working.
+    r.add->SetOnBeforeInsert(QStringLiteral("insert into qryOrders (ID) with recursive n(i) as "
+                                            "(select 1 union all select i + 1 from n) select max(i) from n"));
+    r.save->SetOnBeforePost(QString());
+    r.save->SetOnAfterPost(QStringLiteral("update qryOrders set NAZWA = 'zapisany'"));
+    const auto endless = r.Form();
+    MemTable& rows = Orders(*endless);
+    Fill(rows, {"a"});
+    InstallStatementProgress();
+    bool shown = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* window = qobject_cast<TQRProgressWindow*>(QApplication::activeModalWidget())) {
+            auto* anuluj = window->findChild<QPushButton*>();
+            ASSERT_NE(anuluj, nullptr);
+            EXPECT_EQ(anuluj->text(), QStringLiteral("Anuluj"));
+            shown = true;
+            anuluj->click();
+        }
+    });
+    watch.start();
+    platform::ScriptedDialogs script; // a message would fail
+    QElapsedTimer clock;
+    clock.start();
+    Button(*endless, "btDodaj")->click();
+    watch.stop();
+    platform::SetStatementWaitFactory({});
+    EXPECT_TRUE(shown);
+    EXPECT_LT(clock.elapsed(), 20000);
+    EXPECT_TRUE(script.asked().empty());
+    EXPECT_EQ(Rows(rows), "1 a");
+    Button(*endless, "btZapisz")->click();
+    EXPECT_EQ(Rows(rows), "1 zapisany");
 }

@@ -16,13 +16,15 @@
 #include "reports/chart/ChartControls.h"
 #include "reports/designer/RaportDesigner.h"
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTimer>
 #include "shell/ModalResult.h"
 #include <gtest/gtest.h>
 
 namespace {
+
+// How many rows a chart reads between two looks at "Anuluj".
+constexpr int kPollRows = 256;
 
 // A report with a title band holding a chart of a bar and a line series over table T of `db`.
 QString WriteChartReport(const QString& file, const QString& db)
@@ -91,9 +93,9 @@ TEST(DesignerChart, AChartOverAMillionRowsOpensAtOnceAndItsPreviewStopsAtAnuluj)
     shown();
     EXPECT_FALSE(designer->grab().isNull());
 
-    // The preview reads every row with its progress shown, and stops within a second of "Anuluj".
-    QElapsedTimer clock;
-    qint64 pressed = -1, stopped = -1;
+    // The preview reads every row with its progress shown; "Anuluj", pressed once the read has gone
+    // past the rows the designer shows, stops it at once: no further row is read.
+    int pressedAt = -1, stoppedAt = -1;
     bool interrupted = false;
     QTimer watch;
     watch.setInterval(0);
@@ -102,29 +104,28 @@ TEST(DesignerChart, AChartOverAMillionRowsOpensAtOnceAndItsPreviewStopsAtAnuluj)
         if (!preview)
             return;
         if (preview->Generating()) {
-            if (!clock.isValid())
-                clock.start();
-            if (pressed < 0 && clock.elapsed() >= 1000) {
+            if (pressedAt < 0 && rows->RecNo() > int(TChartSeries::kDesignRows)) {
                 auto* cancel = preview->Progress()->findChild<QPushButton*>();
                 ASSERT_TRUE(cancel);
                 EXPECT_EQ(cancel->text(), QStringLiteral("Anuluj"));
                 EXPECT_TRUE(cancel->isVisible());
+                pressedAt = rows->RecNo();
                 cancel->click();
-                pressed = clock.elapsed();
             }
             return;
         }
         watch.stop();
-        stopped = clock.isValid() ? clock.elapsed() : -1;
+        stoppedAt = rows->RecNo();
         interrupted = preview->Interrupted();
         preview->close();
     });
     watch.start();
     MainWindowFixture::Run("acPreview");
     watch.stop();
-    ASSERT_GE(pressed, 0) << "the preview answered no click while the chart read its rows";
+    ASSERT_GE(pressedAt, 0) << "the preview answered no click while the chart read its rows";
     EXPECT_TRUE(interrupted);
-    EXPECT_LT(stopped - pressed, 1000);
+    EXPECT_LT(stoppedAt, 1'000'000);
+    EXPECT_LE(stoppedAt - pressedAt, kPollRows);
     // The stopped read left the data set far on; the designer's next read of its charts, as the
     // next "Podgląd" makes it, reads the first rows again and goes no further.
     EXPECT_GT(rows->RecNo(), int(TChartSeries::kDesignRows));

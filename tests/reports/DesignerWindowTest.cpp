@@ -304,8 +304,21 @@ TEST(DesignerWindow, HandleResizeOfASelectedControlCanBeUndone)
     const TfrmRepMenager& inspector = frmRepMenager();
     EXPECT_EQ(inspector.RowText(inspector.RowOf(QString::fromUtf8("Szerokość"))), QStringLiteral("100"));
     EXPECT_EQ(inspector.RowText(inspector.RowOf(QString::fromUtf8("Wysokość"))), QStringLiteral("40"));
+    // A later edit, label B dragged aside, is undone alone: the auto-sized label keeps the size the
+    // handle gave it.
+    ASSERT_TRUE(t.a->property("AutoSize").toBool());
+    const QPoint bAt = t.b->pos();
+    Drag(t.b, {3, 3}, {{20, 10}, {40, 20}});
+    ASSERT_NE(t.b->pos(), bAt);
+    ASSERT_EQ(t.window->NumberVersion(), 2);
+    const auto control = [&](const char* name) {
+        return qobject_cast<QWidget*>(t.report()->FindComponent(QString::fromLatin1(name))->Object());
+    };
     t.window->UndoEdit();
-    EXPECT_EQ(qobject_cast<QWidget*>(t.report()->FindComponent("Tekst_0")->Object())->size(), before);
+    EXPECT_EQ(control("Tekst_1")->pos(), bAt);
+    EXPECT_EQ(control("Tekst_0")->geometry(), QRect(10, 5, 100, 40));
+    t.window->UndoEdit();
+    EXPECT_EQ(control("Tekst_0")->size(), before);
 }
 
 TEST(DesignerWindow, KeyTable)

@@ -374,7 +374,7 @@ TEST_F(ExportWindow, DirectExportWritesTheFormatOfTheChosenFilter)
         const QString path = dir.file(c.file);
         platform::ScriptedDialogs dialogs;
         dialogs.answer(platform::Answer{1, path, {{"filterIndex", c.filter}}}).answerResult(1);
-        Window(*report).btSave->click();
+        Window(*report).SaveButton()->click();
         ASSERT_EQ(dialogs.asked().size(), 2u);
         EXPECT_EQ(dialogs.asked()[0].details.value("filterIndex"), 2) << "the spreadsheet filter comes first";
         EXPECT_EQ(dialogs.asked()[1].kind, "openDocument");

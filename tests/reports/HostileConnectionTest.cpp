@@ -143,6 +143,25 @@ TEST_F(HostileReport, OpenedAndPreviewedItLoadsWritesChangesAndReachesNothing)
         {sqlite, "select load_extension('" + library + "') as TITLE", "wczytuje bibliotekę", false},
         {"DRIVER=Firebird/InterBase(r) driver;UID=JAN;DBNAME=" + firebird, orders, "", true},
         {"DRIVER=Firebird/InterBase(r) driver;UID=SYSDBA;DBNAME=" + package, orders, "jest pakietem offline", false},
+        {QStringLiteral("DRIVER=Firebird/InterBase(r) driver;UID=SYSDBA;DBNAME=127.0.0.1/%1:/firma.fdb")
+             .arg(listener.port()),
+         orders, "Serwer Firebird 127.0.0.1/", false},
+        // Options hidden in quotes and braces: one reading, and no value the driver would read apart.
+        {"DRIVER=SQLite3;Database=" + sales + ";UID='x;PWD={p;LoadExt=" + library + ";q};y'", orders, "Dane: UID",
+         true},
+        {"DRIVER=SQLite3;Database=" + sales + ";UID={x;Tracefile=" + trace + ";JournalMode=WAL}", orders, "Dane: UID",
+         true},
+        {"Provider=MSDASQL.1;Extended Properties=\"DRIVER=SQLite3;Database=" + sales + ";Timeout='1;LoadExt=" + library
+             + "'\"",
+         orders, "Dane: Timeout, LoadExt", true},
+        {QStringLiteral("DRIVER=Firebird/InterBase(r) driver;UID={JAN;DBNAME=127.0.0.1/%1:/firma.fdb};DBNAME=%2")
+             .arg(listener.port())
+             .arg(firebird),
+         orders, "Dane: UID", true},
+        {QStringLiteral("DRIVER=Firebird/InterBase(r) driver;DBNAME=%2;UID='JAN;PWD={x;DBNAME=127.0.0.1/%1:/f.fdb};y'")
+             .arg(listener.port())
+             .arg(firebird),
+         orders, "", true},
     };
     // A driver by a path relative to the working folder: the library's own.
     const QString cwd = QDir::currentPath();

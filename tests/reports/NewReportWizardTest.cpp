@@ -248,8 +248,9 @@ TEST(NewReportWizard, FieldsThatDoNotFitStartANewRow)
     // No two controls overlap.
     for (QWidget* a : controls)
         for (QWidget* b : controls)
-            if (a != b)
+            if (a != b) {
                 EXPECT_FALSE(qobject_cast<TQRControl*>(a)->Bounds().intersects(qobject_cast<TQRControl*>(b)->Bounds()));
+            }
 
     // A memo field gets a rich text; a field no control shows gets none, and the user is told its name.
     TfrmRepKreator notes;

@@ -38,7 +38,6 @@
 #include <QSqlRecord>
 #include <QScopeGuard>
 #include <gtest/gtest.h>
-#include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -309,7 +308,6 @@ TEST(OfflinePackageChild, DISABLED_Run)
     if (mode == "save") {
         auto report = MakePackageReport(qEnvironmentVariable("OLP_CONNECTION"));
         Label(*report)->SetCaption(QString(300000, u'x')); // a template of many pages
-        std::signal(SIGXFSZ, SIG_IGN);
         const rlim_t limit = qEnvironmentVariable("OLP_LIMIT").toULongLong();
         const rlimit rl{limit, limit};
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &rl), 0);

@@ -4,6 +4,7 @@
 #include "reports/designer/RaportDesigner.h"
 #include "reports/designer/ReportClassNames.h"
 #include "engine/model/QRBands.h"
+#include "engine/output/QRPreview.h"
 #include "platform/Dialogs.h"
 #include "shell/Globals.h"
 #include "shell/MainHooks.h"
@@ -12,10 +13,14 @@
 #include "shell/fmain.h"
 #include "ReportFixtures.h"
 #include "UsersDbFixture.h"
+#include <QApplication>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include "WizardFixture.h"
 #include <gtest/gtest.h>
 
@@ -280,4 +285,65 @@ TEST(ReportOperations, CtrlNOpensTheWizardsReportNumberedByTheOpenWindows)
     EXPECT_EQ(m.captions(), QStringList({"Raport1", "Raport2"}));
     EXPECT_EQ(ReportDesigners().last()->QuickRepExt()->ComponentCount(), 0);
     shell::CurrentUserKey = -1;
+}
+
+TEST(ReportOperations, AReportOpenedFromTheCommandLineIsSavedUnderItsFileName)
+{
+    testsupport::TempDir tmp;
+    testsupport::UsersDb db(tmp);
+    db.addUser({1, "JAN", "x", {}, 1, 1, 1});
+    db.open();
+    // The title stored in the file is the caption of the window the report was made in.
+    const QString rap = WriteTwoBandReport(tmp.file("sprzedaz.rap"));
+    {
+        TQuickRepExt r;
+        r.LoadQR(rap);
+        r.SetReportTitle(QStringLiteral("Raport1"));
+        ASSERT_TRUE(r.SaveQR(rap));
+    }
+    MainWindowFixture window;
+    // What the command line's report goes through.
+    ASSERT_TRUE(OpenReportFile(rap));
+    shell::CurrentUserKey = 1;
+    platform::ScriptedDialogs script;
+    script.cancel();
+    MainWindowFixture::Run("acSaveAsRap");
+    ASSERT_EQ(script.asked().size(), 1u);
+    EXPECT_EQ(script.asked()[0].kind, "saveFile");
+    EXPECT_EQ(script.asked()[0].details.value("dir").toString(), rap);
+    shell::CurrentUserKey = -1;
+}
+
+TEST(ReportOperations, TheExportsOfAPreviewAreTitledByTheReportNotByTheMainWindow)
+{
+    testsupport::TempDir tmp;
+    MainWindowFixture window;
+    window.main->setWindowTitle(QStringLiteral("TOLVIDAR.BI ver.14.90 (c) PelWarth"));
+    ASSERT_TRUE(OpenReportFile(WriteTwoBandReport(tmp.file("cennik.rap"))));
+    platform::ScriptedDialogs dialogs;
+    const auto typed = [&](const char* name, int type) {
+        return platform::Answer{1, tmp.file(QString::fromLatin1(name)), {{"filterIndex", type}}};
+    };
+    dialogs.answer(typed("podglad.pdf", 1)).answer(typed("podglad.html", 3));
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* preview = qobject_cast<TQRPreviewWindow*>(QApplication::activeModalWidget());
+        if (!preview || preview->Generating())
+            return;
+        watch.stop();
+        EXPECT_TRUE(preview->Export());
+        EXPECT_TRUE(preview->Export());
+        preview->close();
+    });
+    watch.start();
+    MainWindowFixture::Run("acPreview");
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {tmp.file("podglad.pdf")});
+    ASSERT_TRUE(info.waitForFinished());
+    const QString pdf = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(pdf.contains(QRegularExpression(QStringLiteral("Title:\\s+cennik\\n")))) << pdf.toStdString();
+    QFile html(tmp.file("podglad.html"));
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(html.readAll().contains("<title>cennik</title>"));
 }

@@ -15,6 +15,7 @@
 #include "reports/wizards/RepKreator.h"
 #include "shell/ModalResult.h"
 #include <QLocale>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace servertest;
@@ -73,8 +74,9 @@ TEST_P(CompanyData, EveryColumnTypeArrivesWithItsValueAndNulls)
     q->Next();
     EXPECT_EQ(q->FieldByName("NAZWA")->AsString(), QStringLiteral("Nowak"));
     for (const Expected& e : expected)
-        if (qstrcmp(e.field, "ID") != 0 && qstrcmp(e.field, "NAZWA") != 0)
+        if (qstrcmp(e.field, "ID") != 0 && qstrcmp(e.field, "NAZWA") != 0) {
             EXPECT_TRUE(q->FieldByName(QString::fromLatin1(e.field))->IsNull()) << e.field;
+        }
     EXPECT_EQ(q->RecordCount(), 3);
 }
 
@@ -240,6 +242,59 @@ TEST_P(CompanyData, ASelectWithSideEffectsChangesNothing)
         EXPECT_EQ(company.Sql("select last_value || ',' || is_called from S_LICZNIK"), "1,false");
     else
         EXPECT_EQ(company.Sql("select count(*) from SLADY_M"), "0");
+}
+
+TEST_P(CompanyData, AFailureIsSaidInPolishNamingTheDataSetWithTheServersTextBelow)
+{
+    const bool pg = company.kind == TKind::Postgres;
+    company.Sql(pg ? QStringLiteral("create table if not exists SLADY (A integer);"
+                                    "create or replace function ZAPISZ() returns integer language sql as "
+                                    "'insert into SLADY values (1) returning 1';")
+                   : QStringLiteral("create table if not exists SLADY (A integer) engine=InnoDB;\n"
+                                    "drop function if exists ZAPISZ;\n"
+                                    "delimiter //\n"
+                                    "create function ZAPISZ() returns integer modifies sql data begin insert into "
+                                    "SLADY values (1); return 1; end//\n"
+                                    "delimiter ;\n"));
+    QString nowhere = company.OdbcString();
+    nowhere.replace(QRegularExpression(QStringLiteral("Port=\\d+")), QStringLiteral("Port=1"));
+    const struct {
+        const char* what;
+        QString sql;
+        QString connection;
+        QString password;
+        TDbFailure failure;
+        const char* said;
+    } cases[] = {
+        {"no server", QStringLiteral("select 1 as X"), nowhere, kPassword, TDbFailure::NoConnection,
+         "Nie można połączyć się z bazą danych źródła danych qDane. Sprawdź, czy serwer bazy danych działa"},
+        {"wrong password", QStringLiteral("select 1 as X"), company.OdbcString(), QStringLiteral("zle"),
+         TDbFailure::Login, "Baza danych źródła danych qDane nie przyjęła nazwy użytkownika lub hasła."},
+        {"write refused", QStringLiteral("select ZAPISZ() as X"), company.OdbcString(), kPassword, TDbFailure::ReadOnly,
+         "Zapytanie źródła danych qDane próbowało zmienić dane"},
+        {"missing table", QStringLiteral("select * from BRAK_TABELI"), company.OdbcString(), kPassword,
+         TDbFailure::MissingTable, "Zapytanie źródła danych qDane odwołuje się do tabeli lub widoku, których nie ma"},
+        {"missing column", QStringLiteral("select BRAK_POLA from KLIENCI"), company.OdbcString(), kPassword,
+         TDbFailure::MissingColumn, "Zapytanie źródła danych qDane odwołuje się do pola, którego nie ma"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto q = CompanyQuery(company, c.sql);
+        q->SetConnectionString(c.connection);
+        q->SetLoginCredentials(kUser, c.password);
+        try {
+            q->Open();
+            ADD_FAILURE() << "opened";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(int(e.Failure()), int(c.failure)) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().startsWith(QString::fromUtf8(c.said))) << e.Message().toStdString();
+            // The server's own words follow as the detail.
+            ASSERT_FALSE(e.Detail().isEmpty());
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("\n\nSzczegóły: "))) << e.Message().toStdString();
+        }
+        EXPECT_FALSE(q->Active());
+    }
+    EXPECT_EQ(company.Sql("select count(*) from SLADY"), "0");
 }
 
 TEST_P(CompanyData, TheTableListLeavesOutTheServersOwnSchemas)

@@ -9,6 +9,7 @@
 #include "shell/QrSlave.h"
 #include "shell/ReportHolder.h"
 #include "shell/StartMode.h"
+#include <QFile>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
@@ -230,6 +231,43 @@ TEST_F(ADODBLogicTest, LoginDecisions)
     dialogs.cancel();
     QString user, password;
     EXPECT_FALSE(ADOLogic()->Login(user, password));
+}
+
+TEST_F(ADODBLogicTest, AnAliasLoginGoesOnlyWhereTheAliasReaches)
+{
+    const QString pg = QStringLiteral("DRIVER={PostgreSQL Unicode};Servername=db.firma;Port=5432;Database=firma");
+    const auto writeUdl = [&](const QString& name) {
+        QFile f(tmp.file(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("[oledb]\r\n" + pg + "\r\n").toUtf8());
+        return tmp.file(name);
+    };
+    const QString udl = writeUdl("firma.udl");
+    Settings();
+    ADOLogic()->AddAlias(QStringLiteral("FIRMA"), "File Name=" + udl);
+    ADOLogic()->AddAlias(QStringLiteral("KADRY"),
+                         "DRIVER={PostgreSQL Unicode};Servername=kadry;Port=5432;Database=kadry;SSLmode=require");
+    const struct {
+        QString report;
+        const char* alias;
+    } cases[] = {
+        {"File Name=" + udl, "FIRMA"},
+        {"File Name=" + writeUdl("kopia.udl"), "FIRMA"},
+        {pg + ";UID=jan", "FIRMA"},
+        // Items after the data link take the place of its own: the server and port are the report's.
+        {"File Name=" + udl + ";Servername=127.0.0.1;Port=45432", ""},
+        {"File Name=" + udl + ";Port=5433", ""},
+        {"File Name=" + udl + ";Database=inna", ""},
+        {"File Name=" + udl + ";SSLmode=disable", ""},
+        {"Driver={PostgreSQL Unicode};Servername=KADRY;Port=5432;Database=kadry;SSLmode=require", "KADRY"},
+        {"Driver={PostgreSQL Unicode};Servername=kadry;Port=5432;Database=kadry", ""},
+        {"Driver={PostgreSQL Unicode};Servername=kadry;Port=5432;Database=kadry;SSLmode=allow", ""},
+        // Read as the driver manager reads it: after a quote a server is an item, in braces a value.
+        {pg + ";UID='x;Servername=127.0.0.1;y'", ""},
+        {pg + ";UID={x;Servername=127.0.0.1}", "FIRMA"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AliasReaching(c.report), QString::fromUtf8(c.alias)) << c.report.toStdString();
 }
 
 TEST_F(ADODBLogicTest, SessionCachesTheLoginOfTheLastConnect)

@@ -1,6 +1,7 @@
 #include "engine/chart/QRChartDrawing.h"
 #include "engine/generation/FormatMask.h"
 #include "engine/model/QRChartValues.h"
+#include "engine/model/QRPictureImage.h"
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QImage>
@@ -151,6 +152,9 @@ QRectF DrawPanel(const TDBChart& chart, QPainter& p, const QRectF& rect)
 void DrawBackImage(const TDBChart& chart, QPainter& p, const QRectF& area)
 {
     if (chart.BackImage()->IsEmpty() || area.isEmpty())
+        return;
+    // Held to what the program decodes for any picture.
+    if (!PictureInfo(chart.BackImage()->Data()).Readable())
         return;
     const QImage image = QImage::fromData(chart.BackImage()->Data());
     if (image.isNull())

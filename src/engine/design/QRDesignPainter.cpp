@@ -1,4 +1,5 @@
 #include "engine/design/QRDesignPainter.h"
+#include "engine/text/QRRichResources.h"
 #include "engine/design/QRDesignText.h"
 #include "engine/model/QRControlKinds.h"
 #include "engine/model/QRBands.h"
@@ -96,8 +97,11 @@ void DrawText(const TQRControl& w, QPainter& p, const TFont& font, QR::TAlignmen
         return;
     p.setFont(DeviceFont(font, p));
     p.setPen(ColorToQColor(font.Color()));
-    const int flags = int(AlignmentOf(alignment)) | Qt::AlignTop | (wordWrap ? Qt::TextWordWrap : 0);
-    p.drawText(w.LogicalRect(), flags, text);
+    const int align = int(AlignmentOf(alignment));
+    const int flags = align | Qt::AlignTop | (wordWrap ? Qt::TextWordWrap : 0);
+    // Only what the control's area can show is laid out.
+    const QRect area = w.LogicalRect();
+    p.drawText(area, flags, ShownText(text, area.width(), area.height(), ReportLineHeight(font), wordWrap, align));
 }
 
 void PaintLabel(TQRCustomLabel& label, QPainter& p)
@@ -116,7 +120,10 @@ void DrawRichText(const TQRControl& w, QPainter& p, const QString& text, TQRRich
     if (text.isEmpty())
         return;
     TQRRichSpec spec;
-    spec.text = text;
+    // Plain text is laid out only as far as it can show.
+    spec.text = source == TQRRichSource::Plain
+                    ? ShownText(text, w.Width(), w.Height(), ReportLineHeight(font), wrap, int(AlignmentOf(alignment)))
+                    : text;
     spec.source = source;
     spec.font = font.ToQFont();
     spec.alignment = AlignmentOf(alignment);
@@ -124,6 +131,17 @@ void DrawRichText(const TQRControl& w, QPainter& p, const QString& text, TQRRich
     spec.wrap = wrap;
     const std::shared_ptr<QTextDocument> doc = RichDocument(spec);
     DrawRichDocument(*doc, p, w.LogicalRect(), ColorToQColor(font.Color()));
+    // What the text names outside the report is not loaded: said once, over the control.
+    const QString refused = RefusedResourcesMessage(w.Name(), RefusedResources(*doc));
+    if (!refused.isEmpty()) {
+        p.save();
+        QFont note = p.font();
+        note.setPointSize(7);
+        p.setFont(note);
+        p.setPen(Qt::red);
+        p.drawText(w.LogicalRect().adjusted(2, 2, -2, -2), Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap, refused);
+        p.restore();
+    }
 }
 
 void PaintRichText(TQRRichText& rich, QPainter& p)
@@ -161,7 +179,9 @@ void PaintCheckBox(TQRCustomLabel& box, QPainter& p)
     const QString text = DesignText(box);
     if (!text.isEmpty()) {
         p.setFont(DeviceFont(*box.Font(), p));
-        p.drawText(parts.caption, Qt::AlignLeft | Qt::AlignTop, text);
+        p.drawText(parts.caption, Qt::AlignLeft | Qt::AlignTop,
+                   ShownText(text, parts.caption.width(), parts.caption.height(), ReportLineHeight(*box.Font()), false,
+                             Qt::AlignLeft));
     }
     DrawFrameOrOutline(box, *box.Frame(), p);
 }

@@ -1,5 +1,6 @@
 #include "engine/design/QRDesignText.h"
 #include "engine/model/QRGraphics.h"
+#include "engine/model/QRPage.h"
 #include "engine/model/QRPControls.h"
 #include "engine/model/QRPrintables.h"
 #include <QFontMetricsF>
@@ -25,6 +26,60 @@ QString DesignText(const TQRCustomLabel& label)
     if (const auto* box = qobject_cast<const TQRPExprCheckbox*>(&label))
         return box->Caption().isEmpty() ? box->Expression() : box->Caption();
     return label.Caption();
+}
+
+namespace {
+
+// The longest side of the largest page, in report pixels.
+constexpr double kLargestPage = kMaxPageMM * kPixelsPerMM;
+
+// The smallest share of a pixel a character is counted to take.
+constexpr int kCharsPerPixel = 4;
+
+qsizetype CharsIn(double width)
+{
+    return qsizetype(std::ceil(std::clamp(width, 0.0, kLargestPage))) * kCharsPerPixel + kCharsPerPixel;
+}
+
+// `count` characters of a line from `from`, never splitting a surrogate pair.
+QStringView Piece(QStringView line, qsizetype from, qsizetype count)
+{
+    if (from > 0 && line.at(from).isLowSurrogate())
+        ++from, --count;
+    if (count <= 0 || from >= line.size())
+        return {};
+    count = std::min(count, line.size() - from);
+    if (from + count < line.size() && line.at(from + count - 1).isHighSurrogate())
+        --count;
+    return line.mid(from, count);
+}
+
+} // namespace
+
+QString ShownText(QStringView text, double width, double height, double lineHeight, bool wrap, int align)
+{
+    const qsizetype rows = qsizetype(std::ceil(std::clamp(height, 0.0, kLargestPage) / std::max(lineHeight, 0.25))) + 1;
+    const qsizetype perLine = CharsIn(width) * (wrap ? rows : 1);
+    QString shown;
+    qsizetype row = 0;
+    for (const QStringView line : text.tokenize(u'\n')) {
+        if (row++ >= rows)
+            break;
+        if (row > 1)
+            shown += u'\n';
+        if (line.size() <= perLine) {
+            shown += line;
+            continue;
+        }
+        // Wrapped text shows its start; an unbroken line what its alignment puts in the box.
+        qsizetype from = 0;
+        if (!wrap && (align & Qt::AlignRight))
+            from = line.size() - perLine;
+        else if (!wrap && (align & Qt::AlignHCenter))
+            from = (line.size() - perLine) / 2;
+        shown += Piece(line, from, perLine);
+    }
+    return shown;
 }
 
 namespace {
@@ -57,7 +112,8 @@ double TextWidth(const TFont& font, const QStringList& lines)
     double widest = 0;
     for (const QString& line : lines)
         widest = std::max(widest, metrics.horizontalAdvance(line));
-    return widest;
+    // No wider than the largest page.
+    return std::min(widest, kLargestPage);
 }
 
 // The text controls whose lines print as the designer shows them; check boxes and formatted
@@ -69,7 +125,25 @@ bool SizedByText(const TQRControl& control)
            || qobject_cast<const TQRMemo*>(&control) || qobject_cast<const TQRExprMemo*>(&control);
 }
 
+// What the size of an auto-sized control follows: its text, font and alignment.
+QString FitKey(const TQRCustomLabel& label, const QString& text)
+{
+    const TFont& font = *label.Font();
+    return QStringLiteral("%1|%2|%3|%4|%5")
+        .arg(text, font.Name())
+        .arg(font.Size())
+        .arg(font.Style().toInt())
+        .arg(int(label.Alignment()));
+}
+
 } // namespace
+
+void KeepAutoSize(TQRControl& control)
+{
+    auto* label = qobject_cast<TQRCustomLabel*>(&control);
+    if (label && label->AutoSize() && SizedByText(control))
+        label->setProperty(kFitKey, FitKey(*label, DesignText(*label)));
+}
 
 bool FitAutoSize(TQRControl& control)
 {
@@ -80,19 +154,19 @@ bool FitAutoSize(TQRControl& control)
     // The size follows the text: a new text, font or alignment sizes the control again, while a
     // size the user gave it with the handles stays until then.
     const TFont& font = *label->Font();
-    const QString key = QStringLiteral("%1|%2|%3|%4|%5")
-                            .arg(text, font.Name())
-                            .arg(font.Size())
-                            .arg(font.Style().toInt())
-                            .arg(int(label->Alignment()));
+    const QString key = FitKey(*label, text);
     if (label->property(kFitKey).toString() == key)
         return false;
     label->setProperty(kFitKey, key);
-    const QStringList lines = text.split(QLatin1Char('\n'));
     if (text.isEmpty())
         return false;
+    // Only the lines that the largest page can show are measured.
+    const double lineHeight = ReportLineHeight(font);
+    const qsizetype lineCount = text.count(QLatin1Char('\n')) + 1;
+    const QStringList lines =
+        ShownText(text, kLargestPage, kLargestPage, lineHeight, false, Qt::AlignLeft).split(QLatin1Char('\n'));
     const int width = std::max(1, int(std::ceil(TextWidth(font, lines) - 0.01)));
-    const int height = std::max(1, int(std::ceil(lines.size() * ReportLineHeight(font) - 0.01)));
+    const int height = std::max(1, int(std::ceil(std::min(lineCount * lineHeight, kLargestPage) - 0.01)));
     if (width == label->Width() && height == label->Height())
         return false;
     int left = label->Left();

@@ -33,6 +33,8 @@ struct TQRRunInfo {
     QDateTime started;
     QString reportTitle;
     std::function<void()> keepAlive;
+    // The height a page gives its bands at most: a control need not measure further down.
+    double pageRoom = 1e9;
 };
 
 class TQRControlOutput {
@@ -55,6 +57,23 @@ public:
     virtual void Emit(TQRPreparedPage& page, quint16 bandIndex, const QRectF& band, double stretchedHeight) const = 0;
     // After the control printed: expressions that reset after print start over.
     virtual void AfterPrint() {}
+
+    // A band taller than a page goes on over pages in parts. A control that stretches with its
+    // content says it can be cut between its lines; the others print in the first part only.
+    virtual bool Splits() const { return false; }
+    // Keeps for the part being placed what fits in `room` pixels from where the control starts
+    // in it (its top in the first part, the band's top in later ones) and returns the height that
+    // takes; `atTop`: the part starts a page, so something is taken even when nothing fits. Emit
+    // then adds that part only.
+    virtual double TakePart(double room, bool first, bool atTop)
+    {
+        Q_UNUSED(room);
+        Q_UNUSED(first);
+        Q_UNUSED(atTop);
+        return 0;
+    }
+    // Some of the control is left for a later part.
+    virtual bool HasRest() const { return false; }
 
     // Puts the compilers of the engine's printables into the control-kind table (Compile
     // does it on its first call).

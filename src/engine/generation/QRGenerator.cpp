@@ -314,6 +314,7 @@ void TQRGenerator::Impl::Run()
         if (w->band->Enabled())
             wildHeight += w->band->Height();
     bottomLimit = footerTop - wildHeight;
+    info.pageRoom = std::max(1.0, bottomLimit - top);
 
     info.started = QDateTime::currentDateTime();
     info.reportTitle = report.ReportTitle();

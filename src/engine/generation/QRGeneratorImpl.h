@@ -107,7 +107,14 @@ struct TQRGenerator::Impl {
     double Measure(BandOut* b);
     // The height of the bands this one is linked to, which must fit on its page with it.
     double LinkedHeight(const BandOut* b);
-    void Place(BandOut* b, double height);
+    // Places the band at y; `part` > 0: a later part of a band that goes on over pages, with
+    // only the controls that go on.
+    void Place(BandOut* b, double height, int part = 0);
+    // Prints a band taller than a page in parts, page after page.
+    void PlaceInParts(BandOut* b);
+    // Where the room for the band starts on a page or column, and the break to the next one.
+    double PageTop(const BandOut* b) const;
+    void BreakFor(const BandOut* b);
     // Prints bands at `atY` without moving down the page (overlay and wild bands).
     void PrintAside(const std::vector<BandOut*>& bands, double atY);
     // Prints one band (and its child bands); false when it did not print.

@@ -20,7 +20,7 @@ double TQRGenerator::Impl::Measure(BandOut* b)
     return height;
 }
 
-void TQRGenerator::Impl::Place(BandOut* b, double height)
+void TQRGenerator::Impl::Place(BandOut* b, double height, int part)
 {
     const bool col = b->column && columns > 1;
     const QRectF rect(col ? left + column * (columnWidth + columnSpace) : left, y, col ? columnWidth : printWidth,
@@ -46,7 +46,7 @@ void TQRGenerator::Impl::Place(BandOut* b, double height)
         page.items.push_back(fill);
     }
     for (size_t i = 0; i < b->controls.size(); ++i)
-        if (b->controls[i]->Control()->Enabled())
+        if (b->controls[i]->Control()->Enabled() && (part == 0 || b->controls[i]->Splits()))
             b->controls[i]->Emit(page, bandIndex, rect, b->needs[i]);
     AddFrameItems(page, bandIndex, *b->band->Frame(), rect);
     y += height;
@@ -103,24 +103,72 @@ bool TQRGenerator::Impl::PrintBand(BandOut* b)
             NextColumnOrPage();
     }
     double height = Measure(b);
-    const double together = noBreak ? 0 : height + LinkedHeight(b);
-    if (!noBreak && y + together > bottomLimit + 0.01 && y > (b->column ? columnTop : contentTop) + 0.01) {
-        if (b->column)
-            NextColumnOrPage();
-        else
-            NewPage();
-        if (!b->column && maxY > y)
-            y = maxY;
-        height = Measure(b);
+    if (!noBreak && height > bottomLimit - PageTop(b) + 0.01
+        && std::any_of(b->controls.begin(), b->controls.end(),
+                       [](const auto& c) { return c->Control()->Enabled() && c->Splits(); })) {
+        // Taller than any page: it starts here and goes on over the next pages.
+        PlaceInParts(b);
+    } else {
+        const double together = noBreak ? 0 : height + LinkedHeight(b);
+        if (!noBreak && y + together > bottomLimit + 0.01 && y > PageTop(b) + 0.01) {
+            BreakFor(b);
+            height = Measure(b);
+        }
+        if (!noBreak && b->band->AlignToBottom() && b->band->BandType() == QR::rbSummary)
+            y = std::max(y, bottomLimit - height);
+        Place(b, height);
     }
-    if (!noBreak && b->band->AlignToBottom() && b->band->BandType() == QR::rbSummary)
-        y = std::max(y, bottomLimit - height);
-    Place(b, height);
     for (const auto& c : b->controls)
         if (c->Control()->Enabled())
             c->AfterPrint();
     PrintBand(b->child);
     return true;
+}
+
+double TQRGenerator::Impl::PageTop(const BandOut* b) const
+{
+    return b->column ? columnTop : contentTop;
+}
+
+void TQRGenerator::Impl::BreakFor(const BandOut* b)
+{
+    if (b->column)
+        NextColumnOrPage();
+    else
+        NewPage();
+    if (!b->column && maxY > y)
+        y = maxY;
+}
+
+void TQRGenerator::Impl::PlaceInParts(BandOut* b)
+{
+    // The band's own height (what does not go on) starts on a page with room for it.
+    if (y > PageTop(b) + 0.01 && y + b->band->Height() > bottomLimit + 0.01)
+        BreakFor(b);
+    for (int part = 0;; ++part) {
+        CheckCancel();
+        const bool first = part == 0;
+        const bool atTop = y <= PageTop(b) + 0.01;
+        const double room = bottomLimit - y;
+        double height = first ? b->band->Height() : 0;
+        bool more = false;
+        for (size_t i = 0; i < b->controls.size(); ++i) {
+            TQRControlOutput& c = *b->controls[i];
+            if (!c.Control()->Enabled())
+                continue;
+            const double top = first ? c.Control()->Top() : 0;
+            if (c.Splits()) {
+                height = std::max(height, top + c.TakePart(room - top, first, atTop));
+                more = more || c.HasRest();
+            } else if (first) {
+                height = std::max(height, top + b->needs[i]);
+            }
+        }
+        Place(b, height, part);
+        if (!more)
+            break;
+        BreakFor(b);
+    }
 }
 
 void TQRGenerator::Impl::PrintAll(const std::vector<BandOut*>& bands)

@@ -29,10 +29,14 @@ TQRLoopBand::TQRLoopBand(QWidget* parent) : TQRCustomBand(parent)
 
 QStringList TQRCustomBand::HoldToPage()
 {
-    const int held = std::clamp(Height(), 0, kMaxHeight);
-    if (held == Height())
+    // The height as given (a file's value), which the widget's limits may have held already
+    // (kept then as a dynamic property by TQRControl::SetBounds).
+    const QVariant beyond = property("tolvidarGivenHeight");
+    const int given = beyond.isValid() ? beyond.toInt() : Height();
+    const int held = std::clamp(given, 0, kMaxHeight);
+    if (held == given)
         return {};
-    const QString line = QStringLiteral("%1, wysokość: %2 zamiast %3").arg(Name()).arg(held).arg(Height());
+    const QString line = QStringLiteral("%1, wysokość: %2 zamiast %3").arg(Name()).arg(held).arg(given);
     SetHeight(held);
     return {line};
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "engine/model/QRControlKinds.h"
 #include "engine/model/QuickRep.h"
+#include "engine/text/QRRichResources.h"
 #include <QEvent>
 #include <QPainter>
 
@@ -45,13 +46,13 @@ TQRControl::TQRControl(QWidget* parent) : QWidget(parent), FBounds(geometry()), 
 void TQRControl::SetHint(const QString& v)
 {
     FHint = v;
-    setToolTip(FShowHint ? FHint : QString());
+    setToolTip(FShowHint ? PlainToolTip(FHint) : QString());
 }
 
 void TQRControl::SetShowHint(bool v)
 {
     FShowHint = v;
-    setToolTip(FShowHint ? FHint : QString());
+    setToolTip(FShowHint ? PlainToolTip(FHint) : QString());
 }
 
 double TQRControl::ZoomScale() const
@@ -108,6 +109,9 @@ int ClampLen(int v)
     return std::clamp(v, 0, QWIDGETSIZE_MAX);
 }
 
+// Dynamic property: the height last given when the widget's limits held it (see TQRCustomBand).
+const char* const kGivenHeight = "tolvidarGivenHeight";
+
 } // namespace
 
 void TQRControl::SetInitialSize(int width, int height)
@@ -119,6 +123,10 @@ void TQRControl::SetInitialSize(int width, int height)
 
 void TQRControl::SetBounds(int left, int top, int width, int height)
 {
+    // A height beyond what a widget takes (a file's value) is kept beside it, so that what holds
+    // it to a page can name it.
+    if (height != ClampLen(height) || property(kGivenHeight).isValid())
+        setProperty(kGivenHeight, height != ClampLen(height) ? QVariant(height) : QVariant());
     FBounds = QRect(ClampPos(left), ClampPos(top), ClampLen(width), ClampLen(height));
     FApplied = geometry();
     ApplyZoom();

@@ -3,6 +3,7 @@
 #include <QImageReader>
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -16,17 +17,41 @@ QString Damaged()
     return QStringLiteral("obrazek jest uszkodzony albo zapisany w nieznanym formacie");
 }
 
-// True when the decoded picture would pass the limit the image readers keep to.
-bool OverLimit(const QSize& size)
+// What a picture may take decoded whole: a photograph of over 100 megapixels fits.
+constexpr qint64 kMaxPictureBytes = qint64(512) << 20;
+// Decodes larger than what Qt allows by default go one at a time.
+constexpr qint64 kOneAtATimeBytes = qint64(128) << 20;
+
+// The image readers may allocate what this program allows a picture (Qt's own limit is a
+// third of it); every picture is checked against that before it is decoded.
+void AllowPictureSize()
 {
-    const int limitMB = QImageReader::allocationLimit();
-    return limitMB > 0 && qint64(size.width()) * size.height() * 4 > qint64(limitMB) * 1024 * 1024;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const int limitMB = int(kMaxPictureBytes >> 20) + 1;
+        if (QImageReader::allocationLimit() > 0 && QImageReader::allocationLimit() < limitMB)
+            QImageReader::setAllocationLimit(limitMB);
+    });
+}
+
+// Bytes the picture takes decoded whole: four a pixel, more for 16 bits a channel.
+qint64 DecodedBytes(const QSize& size, QImage::Format format)
+{
+    const int bits = format == QImage::Format_Invalid ? 32
+                                                      : std::max(32, int(QImage::toPixelFormat(format).bitsPerPixel()));
+    return qint64(size.width()) * size.height() * (bits / 8);
+}
+
+bool IsJpeg(const QByteArray& data)
+{
+    return data.startsWith("\xFF\xD8\xFF");
 }
 
 } // namespace
 
 TQRPictureInfo PictureInfo(const QByteArray& data)
 {
+    AllowPictureSize();
     TQRPictureInfo info;
     QByteArray bytes = data;
     QBuffer buffer(&bytes);
@@ -34,7 +59,7 @@ TQRPictureInfo PictureInfo(const QByteArray& data)
     const QSize size = reader.canRead() ? reader.size() : QSize();
     if (!size.isValid() || size.isEmpty())
         info.problem = Damaged();
-    else if (OverLimit(size))
+    else if (DecodedBytes(size, reader.imageFormat()) > kMaxPictureBytes)
         info.problem = TooLarge(size);
     else
         info.size = size;
@@ -64,9 +89,14 @@ QImage ScaledPicture(const QByteArray& data, const QRect& source, const QSize& t
     QImageReader reader(&buffer);
     if (part != whole)
         reader.setClipRect(part);
-    // The readers that can decode at a smaller size do (JPEG); the others decode and scale.
+    // The readers that can decode at a smaller size do (JPEG), so that a photograph never takes
+    // its whole size in memory; the others decode and scale, large ones one at a time.
     if (size != part.size())
         reader.setScaledSize(size);
+    static std::mutex oneAtATime;
+    std::unique_lock lock(oneAtATime, std::defer_lock);
+    if (!IsJpeg(data) && DecodedBytes(info.size, reader.imageFormat()) > kOneAtATimeBytes)
+        lock.lock();
     QImage image = reader.read();
     if (image.isNull()) {
         if (problem)

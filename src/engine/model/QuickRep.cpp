@@ -58,8 +58,11 @@ void TQuickRep::FeedExportWindow()
 void TQuickRep::Loaded()
 {
     TQRControl::Loaded();
-    // The page's lines first, before what its bands noted while they were read.
-    FHeld = FPage.HoldToPage() + FHeld;
+    // The page's lines first, then what the reader held (texts cut, numbers a setter held: the
+    // reader's dynamic property "tolvidarHeldValues"), before what its bands note as they load.
+    const char* const readerHeld = "tolvidarHeldValues";
+    FHeld = FPage.HoldToPage() + property(readerHeld).toStringList() + FHeld;
+    setProperty(readerHeld, QVariant());
 }
 
 QStringList TQuickRep::TakeHeldValues()

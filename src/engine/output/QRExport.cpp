@@ -48,13 +48,20 @@ public:
     QIODevice& device() { return m_file->device(); }
     void fail(const QString& reason) { m_file->fail(reason); }
     QString Name() const { return m_file->fileName(); }
-    // Where the bytes go until commit(), for reading them back.
-    QString TemporaryName() const { return m_file->temporaryName(); }
     // Throws at once when a write has failed already.
     void check() const
     {
         if (!m_file->failure().isEmpty())
             throw EQRError(platform::FileWriteError(m_file->fileName(), m_file->failure()).message());
+    }
+    // Bytes kept beside the file (see platform::ScratchFile).
+    std::unique_ptr<platform::ScratchFile> scratch() const
+    {
+        try {
+            return std::make_unique<platform::ScratchFile>(*m_file);
+        } catch (const platform::FileWriteError& e) {
+            throw EQRError(e.message());
+        }
     }
     void commit()
     {
@@ -123,74 +130,78 @@ TQRWorkers PdfWorkers(int asked, int others)
     return {1, std::clamp(count - others, 1, 4)};
 }
 
+// Bytes kept beside the export's file until they are joined into it; a failure names the file.
+class ExportPart {
+public:
+    explicit ExportPart(const ExportFile& file) : m_file(file.scratch()) { m_buffer.emplace(m_file->device()); }
+    // Where the bytes go.
+    QIODevice& writing() { return *m_buffer; }
+    // Writes what waits and gives the bytes for reading back; throws when a write failed.
+    QIODevice& reading()
+    {
+        m_buffer->Flush();
+        check();
+        return m_file->device();
+    }
+    void check() const
+    {
+        if (!m_file->failure().isEmpty())
+            throw EQRError(platform::FileWriteError(m_file->target(), m_file->failure()).message());
+    }
+
+private:
+    std::unique_ptr<platform::ScratchFile> m_file;
+    std::optional<WriteBuffer> m_buffer;
+};
+
 // Draws the report's pages as PDF on `workers` threads while `run` goes on (generation, or
-// nothing for a finished report): each thread writes its pages' contents into a part beside
-// the file (and what Qt draws into a second one), and the document is made of the parts.
+// nothing for a finished report): each thread writes its pages' contents into a part of its own
+// beside the file, what Qt draws goes into one more part, and the document is made of the parts.
 void WritePdf(const TQRPreparedReport& report, ExportFile& file, TQRWorkers workers,
               const std::function<void(TQROutputThread&)>& run)
 {
     struct Worker {
-        // Temporaries beside the file, never put in its place; a failure names the file. The
-        // buffers outlive the writer, whose Qt part writes into one of them until it ends.
-        std::unique_ptr<ExportFile> content, qt;
-        std::unique_ptr<WriteBuffer> buffer, qtBuffer;
+        std::unique_ptr<ExportPart> content;
         std::unique_ptr<TQRPdfPageWriter> writer;
     };
-    TQRPdfShared shared;
+    // Made by Qt's thread when it draws its first page; it outlives that thread.
+    std::unique_ptr<ExportPart> qtPart;
+    TQRPdfShared shared(report, [&]() -> QIODevice& {
+        qtPart = std::make_unique<ExportPart>(file);
+        return qtPart->writing();
+    });
     std::vector<Worker> threads(static_cast<size_t>(std::max(workers.start, workers.most)));
     TQROutputThread output(
         report,
         [&](TQRPageFeed& feed) {
             Worker& w = threads[size_t(feed.Worker())];
-            w.content = std::make_unique<ExportFile>(file.Name());
-            w.buffer = std::make_unique<WriteBuffer>(w.content->device());
-            w.writer = std::make_unique<TQRPdfPageWriter>(
-                report, shared, feed.Worker(), *w.buffer, [&w, &file]() -> QIODevice& {
-                    w.qt = std::make_unique<ExportFile>(file.Name());
-                    w.qtBuffer = std::make_unique<WriteBuffer>(w.qt->device());
-                    return *w.qtBuffer;
-                });
-            const auto check = [&] {
+            w.content = std::make_unique<ExportPart>(file);
+            w.writer = std::make_unique<TQRPdfPageWriter>(report, shared, feed.Worker(), w.content->writing());
+            TQRPreparedPage page;
+            int index = 0;
+            while (feed.Next(page, index)) {
+                w.writer->Draw(page, index);
                 w.content->check();
-                if (w.qt)
-                    w.qt->check();
-            };
-            try {
-                TQRPreparedPage page;
-                int index = 0;
-                while (feed.Next(page, index)) {
-                    w.writer->Draw(page, index);
-                    check();
-                }
-                const bool qtEnded = w.writer->Finish();
-                if (w.qtBuffer)
-                    w.qtBuffer->Flush();
-                w.buffer->Flush();
-                if (!qtEnded)
-                    w.qt->fail(kPdfNotMade);
-                check();
-            } catch (...) {
-                // Qt's writer ends in the thread that made it, while its buffer is still there.
-                w.writer->Finish();
-                throw;
             }
         },
         workers);
     run(output);
     output.Finish();
+    if (!shared.qt.Finish())
+        throw EQRError(platform::FileWriteError(file.Name(), kPdfNotMade).message());
     // Every thread's part, in the threads' order (pictures name their part by it).
     std::vector<TQRPdfPart> parts;
     int pages = 0;
-    for (const Worker& w : threads) {
+    for (Worker& w : threads) {
         if (!w.content)
             break; // no more threads joined
         if (!w.writer)
             throw EQRError(platform::FileWriteError(file.Name(), kPdfNotMade).message());
-        parts.push_back({w.writer.get(), w.content->TemporaryName(), w.qt ? w.qt->TemporaryName() : QString()});
+        parts.push_back({w.writer.get(), &w.content->reading()});
         pages += int(w.writer->Pages().size());
     }
     WriteBuffer buffer(file.device());
-    if (WritePdfDocument(report, shared, parts, pages, buffer))
+    if (WritePdfDocument(report, shared, parts, qtPart ? &qtPart->reading() : nullptr, pages, buffer, file.Name()))
         buffer.Flush();
     file.check();
 }
@@ -328,7 +339,7 @@ void ExportToHtml(const TQRPreparedReport& report, const QString& fileName)
     out.setEncoding(QStringConverter::Utf8);
     const auto px = [](double v) { return QString::number(v, 'f', 1) + QStringLiteral("px"); };
     const QSizeF size = report.PageSize();
-    out << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" << report.Title().toHtmlEscaped()
+    out << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" << report.DocumentTitle().toHtmlEscaped()
         << "</title>\n<style>.page{position:relative;background:#fff;margin:10px auto;border:1px solid #999;"
         << "overflow:hidden;width:" << px(size.width()) << ";height:" << px(size.height())
         << "}.page>*{position:absolute;margin:0;white-space:pre}</style></head>\n<body style=\"background:#ddd\">\n";
@@ -417,7 +428,7 @@ void PrintPages(const TQRPreparedReport& report, QPrinter& printer, int fromPage
     printer.setFullPage(true);
     printer.setPageSize(PageSizeOf(report));
     printer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    printer.setDocName(report.Title());
+    printer.setDocName(report.DocumentTitle());
     const int first = fromPage > 0 ? fromPage : 1;
     const int last = toPage > 0 ? std::min(toPage, report.PageCount()) : report.PageCount();
     QPainter painter;

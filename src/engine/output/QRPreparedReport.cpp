@@ -1,10 +1,12 @@
 #include "engine/output/QRPreparedReport.h"
+#include "engine/output/QRPageFileLimit.h"
 #include "engine/model/QRError.h"
 #include "engine/model/QRGraphics.h"
 #include "engine/model/QRPictureImage.h"
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QImageReader>
@@ -12,8 +14,26 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <limits>
 #include <cstring>
+#include <sys/statvfs.h>
 #include <unistd.h>
+
+QString TQRPreparedReport::DocumentTitle() const
+{
+    QString title = FTitle.trimmed();
+    if (title.endsWith(u']')) {
+        const qsizetype open = title.lastIndexOf(QLatin1String(" - ["));
+        if (open >= 0)
+            title = title.mid(open + 4, title.size() - open - 5).trimmed();
+    }
+    static const QStringList kReportFiles{QStringLiteral("rap"), QStringLiteral("szb"), QStringLiteral("frm"),
+                                          QStringLiteral("olp")};
+    const QFileInfo file(title);
+    if (kReportFiles.contains(file.suffix().toLower()))
+        title = file.completeBaseName();
+    return title;
+}
 
 QFont TQRFontSpec::ToQFont() const
 {
@@ -361,6 +381,33 @@ int ReadAt(int fd, char* data, qint64 size, qint64 offset)
 
 } // namespace
 
+namespace {
+
+std::atomic<qint64>& PageFolderFree()
+{
+    static std::atomic<qint64> free{-1};
+    return free;
+}
+
+// The free space of the folder when the page file was made: what its file system has free now
+// and what the file already takes.
+qint64 FreeAtStart(int fd, qint64 taken)
+{
+    if (const qint64 set = PageFolderFree(); set >= 0)
+        return set;
+    struct statvfs fs {};
+    if (::fstatvfs(fd, &fs) != 0)
+        return -1;
+    return qint64(fs.f_bavail) * qint64(fs.f_frsize) + taken;
+}
+
+} // namespace
+
+void SetPageFolderFree(qint64 bytes)
+{
+    PageFolderFree() = bytes;
+}
+
 void TQRPreparedReport::AddPage(TQRPreparedPage page)
 {
     if (!FFile) {
@@ -388,6 +435,19 @@ void TQRPreparedReport::AddPage(TQRPreparedPage page)
     }
     // Only this thread adds pages: FEnd changes here alone.
     const qint64 end = FEnd;
+    // A folder that tells no free space is not held.
+    const qint64 free = FreeAtStart(FFile->handle(), end);
+    const qint64 limit = free >= 0 ? PageFileLimit(free) : std::numeric_limits<qint64>::max();
+    if (end + bytes.size() > limit)
+        throw EQRError(
+            QStringLiteral("Plik stron raportu %1 przekroczyłby na stronie %2 granicę %3 MB (połowę miejsca "
+                           "wolnego w folderze plików tymczasowych %4 na początku generowania).\nGenerowanie "
+                           "raportu zostało przerwane; zwolnij miejsce w tym folderze albo ogranicz dane "
+                           "raportu.")
+                .arg(QDir::toNativeSeparators(FFile->fileName()))
+                .arg(PageCount() + 1)
+                .arg(limit / (1024 * 1024))
+                .arg(QDir::toNativeSeparators(QDir::tempPath())));
     len = bytes.size() - qint64(sizeof len);
     std::memcpy(bytes.data(), &len, sizeof len);
     // Each page reaches the file before the next is made: a full disk stops generation here.

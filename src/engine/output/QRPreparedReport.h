@@ -96,6 +96,10 @@ public:
     void SetPageSize(QSizeF size) { FPageSize = size; }
     QString Title() const { return FTitle; }
     void SetTitle(const QString& title) { FTitle = title; }
+    // The title a written document carries (PDF, HTML, a print job): the report's own name, without
+    // the main window's banner the preview's caption has ("banner - [name]") and, for a report
+    // file, without its folder and extension.
+    QString DocumentTitle() const;
 
     int AddFont(const TFont& font);
     const TQRFontSpec& Font(int index) const;

@@ -15,8 +15,10 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -59,14 +61,21 @@ private:
 
 namespace {
 
-QToolButton* Button(QWidget* parent, QHBoxLayout* layout, const QString& text, const QString& tip)
+QToolButton* Button(QToolBar* tools, const QString& text, const QString& tip)
 {
-    auto* b = new QToolButton(parent);
+    auto* b = new QToolButton(tools);
     b->setText(text);
     b->setToolTip(tip);
     b->setAutoRaise(true);
-    layout->addWidget(b);
+    tools->addWidget(b);
     return b;
+}
+
+void Gap(QToolBar* tools)
+{
+    auto* gap = new QWidget(tools);
+    gap->setFixedWidth(16);
+    tools->addWidget(gap);
 }
 
 constexpr int kZoomSteps[] = {10, 25, 50, 75, 100, 125, 150, 200, 300, 400};
@@ -84,35 +93,43 @@ TQRPreviewWindow::TQRPreviewWindow(std::unique_ptr<TQRPreparedReport> report, QW
     layout->setContentsMargins(0, 0, 0, 0);
     auto* bar = new QWidget(this);
     auto* barLayout = new QHBoxLayout(bar);
-    FFirst = Button(bar, barLayout, QStringLiteral("|<"), QStringLiteral("Pierwsza strona"));
-    FPrior = Button(bar, barLayout, QStringLiteral("<"), QStringLiteral("Poprzednia strona"));
-    FPageLabel = new QLabel(bar);
+    // On a narrow screen the buttons that do not fit wait behind the bar's arrow; "Zamknij" stays.
+    auto* tools = new QToolBar(bar);
+    tools->setMovable(false);
+    tools->setFloatable(false);
+    barLayout->addWidget(tools, 1);
+    FFirst = Button(tools, QStringLiteral("|<"), QStringLiteral("Pierwsza strona"));
+    FPrior = Button(tools, QStringLiteral("<"), QStringLiteral("Poprzednia strona"));
+    FPageLabel = new QLabel(tools);
     // Room for the longest text, so that the bar stays put while the count grows.
     FPageLabel->setMinimumWidth(
         FPageLabel->fontMetrics().horizontalAdvance(QStringLiteral("Strona 00000 z 00000 (przerwano)")));
     FPageLabel->setAlignment(Qt::AlignCenter);
-    barLayout->addWidget(FPageLabel);
-    FNext = Button(bar, barLayout, QStringLiteral(">"), QStringLiteral("Następna strona"));
-    FLast = Button(bar, barLayout, QStringLiteral(">|"), QStringLiteral("Ostatnia strona"));
-    barLayout->addSpacing(16);
-    QToolButton* zoomOut = Button(bar, barLayout, QStringLiteral("-"), QStringLiteral("Pomniejsz"));
-    FZoomLabel = new QLabel(bar);
-    barLayout->addWidget(FZoomLabel);
-    QToolButton* zoomIn = Button(bar, barLayout, QStringLiteral("+"), QStringLiteral("Powiększ"));
-    QToolButton* whole = Button(bar, barLayout, QStringLiteral("Cała strona"), QStringLiteral("Cała strona w oknie"));
-    QToolButton* width = Button(bar, barLayout, QStringLiteral("Szerokość"), QStringLiteral("Szerokość strony"));
-    QToolButton* full = Button(bar, barLayout, QStringLiteral("100 %"), QStringLiteral("Rzeczywisty rozmiar"));
-    barLayout->addSpacing(16);
-    FPrint = Button(bar, barLayout, QStringLiteral("Drukuj"), QStringLiteral("Drukuj raport"));
-    FExport = Button(bar, barLayout, QStringLiteral("Eksportuj"),
-                     QStringLiteral("Zapisz raport do pliku PDF, CSV lub HTML"));
-    barLayout->addSpacing(16);
-    FProgress = new TQRProgressPanel(bar);
-    FProgress->hide();
-    barLayout->addWidget(FProgress);
-    barLayout->addStretch();
-    QToolButton* close = Button(bar, barLayout, QStringLiteral("Zamknij"), QStringLiteral("Zamknij podgląd"));
+    tools->addWidget(FPageLabel);
+    FNext = Button(tools, QStringLiteral(">"), QStringLiteral("Następna strona"));
+    FLast = Button(tools, QStringLiteral(">|"), QStringLiteral("Ostatnia strona"));
+    Gap(tools);
+    QToolButton* zoomOut = Button(tools, QStringLiteral("-"), QStringLiteral("Pomniejsz"));
+    FZoomLabel = new QLabel(tools);
+    tools->addWidget(FZoomLabel);
+    QToolButton* zoomIn = Button(tools, QStringLiteral("+"), QStringLiteral("Powiększ"));
+    QToolButton* whole = Button(tools, QStringLiteral("Cała strona"), QStringLiteral("Cała strona w oknie"));
+    QToolButton* width = Button(tools, QStringLiteral("Szerokość"), QStringLiteral("Szerokość strony"));
+    QToolButton* full = Button(tools, QStringLiteral("100 %"), QStringLiteral("Rzeczywisty rozmiar"));
+    Gap(tools);
+    FPrint = Button(tools, QStringLiteral("Drukuj"), QStringLiteral("Drukuj raport"));
+    FExport = Button(tools, QStringLiteral("Eksportuj"), QStringLiteral("Zapisz raport do pliku PDF, CSV lub HTML"));
+    auto* close = new QToolButton(bar);
+    close->setText(QStringLiteral("Zamknij"));
+    close->setToolTip(QStringLiteral("Zamknij podgląd"));
+    close->setAutoRaise(true);
+    barLayout->addWidget(close);
     layout->addWidget(bar);
+    // The progress has a row of its own below the buttons, so that the window fits a narrow screen.
+    FProgress = new TQRProgressPanel(this);
+    FProgress->setContentsMargins(6, 0, 6, 0);
+    FProgress->hide();
+    layout->addWidget(FProgress);
 
     FScroll = new QScrollArea(this);
     FScroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -137,6 +154,26 @@ TQRPreviewWindow::TQRPreviewWindow(std::unique_ptr<TQRPreparedReport> report, QW
 }
 
 TQRPreviewWindow::~TQRPreviewWindow() = default;
+
+void TQRPreviewWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    const QScreen* shown = screen();
+    if (!shown)
+        return;
+    const QRect available = shown->availableGeometry();
+    const QSize frame = frameGeometry().size() - size();
+    const QSize room = available.size() - frame;
+    if (width() > room.width() || height() > room.height())
+        resize(std::min(width(), room.width()), std::min(height(), room.height()));
+    QRect placed = frameGeometry();
+    placed.moveLeft(std::clamp(placed.left(), available.left(),
+                               std::max(available.left(), available.right() - placed.width() + 1)));
+    placed.moveTop(
+        std::clamp(placed.top(), available.top(), std::max(available.top(), available.bottom() - placed.height() + 1)));
+    if (placed.topLeft() != frameGeometry().topLeft())
+        move(placed.topLeft());
+}
 
 int TQRPreviewWindow::PageCount() const
 {
@@ -276,7 +313,10 @@ void ShowWarning(QWidget* parent, const QString& message)
     q.title = QStringLiteral("TOLVIDAR RAPORT");
     q.text = message;
     platform::ask(q, [&] {
-        QMessageBox::warning(parent, q.title, message);
+        // shown as written: a text that looks like HTML would load what it names
+        QMessageBox box(QMessageBox::Warning, q.title, message, QMessageBox::Ok, parent);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
         return platform::Answer{1, {}, {}};
     });
 }
@@ -307,6 +347,7 @@ bool TQRPreviewWindow::Export()
                                                    &type);
     if (file.isEmpty())
         return false;
+    const qsizetype told = FReport->Warnings().size();
     try {
         if (type == 2)
             ExportToCsv(*FReport, file);
@@ -318,6 +359,10 @@ bool TQRPreviewWindow::Export()
         ShowError(e.Message());
         return false;
     }
+    // What the export met (a damaged font) and generation did not tell.
+    const QStringList met = FReport->Warnings().mid(told);
+    if (!met.isEmpty())
+        ShowError(met.join(QLatin1Char('\n')));
     return true;
 }
 

@@ -56,6 +56,8 @@ public:
 
 protected:
     void done(int result) override;
+    // The window fits the screen it opens on: its buttons, "Zamknij" too, stay in view.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void Refresh();

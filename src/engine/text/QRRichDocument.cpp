@@ -1,11 +1,17 @@
 #include "engine/text/QRRichDocument.h"
+#include "engine/text/QRRichResources.h"
+#include "engine/model/QRPictureImage.h"
 #include "engine/text/QRRtfReader.h"
+#include "platform/QuotedText.h"
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QThread>
 #include <QImage>
 #include <QPainter>
+#include <QSet>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QUrl>
 #include <QTextDocument>
 #include <deque>
 
@@ -23,7 +29,127 @@ QPaintDevice* ReportPixelDevice()
     return &device;
 }
 
+// Decoded bytes a data: address may hold.
+constexpr qsizetype kDataPictureLimit = 8 << 20;
+const QString kMissingPicture = QStringLiteral("tolvidar-missing-picture:");
+
+// A light crossed box where a picture is not loaded.
+QImage MissingPicture()
+{
+    static const QImage image = [] {
+        QImage box(16, 16, QImage::Format_ARGB32_Premultiplied);
+        box.fill(Qt::white);
+        QPainter p(&box);
+        p.setPen(QColor(160, 160, 160));
+        p.drawRect(0, 0, 15, 15);
+        p.drawLine(0, 0, 15, 15);
+        p.drawLine(0, 15, 15, 0);
+        return box;
+    }();
+    return image;
+}
+
+// The picture of a data: address; null when the name is none, is too long or cannot be read.
+QImage DataPicture(const QString& name)
+{
+    if (!name.startsWith(QLatin1String("data:"), Qt::CaseInsensitive) || name.size() > kDataPictureLimit * 4 / 3 + 1024)
+        return {};
+    const qsizetype comma = name.indexOf(QLatin1Char(','));
+    if (comma < 0)
+        return {};
+    const QStringView meta = QStringView(name).mid(5, comma - 5);
+    const QByteArray payload = name.mid(comma + 1).toLatin1();
+    const QByteArray bytes = meta.endsWith(QLatin1String(";base64"), Qt::CaseInsensitive)
+                                 ? QByteArray::fromBase64(QByteArray::fromPercentEncoding(payload))
+                                 : QByteArray::fromPercentEncoding(payload);
+    if (bytes.isEmpty() || bytes.size() > kDataPictureLimit)
+        return {};
+    return ScaledPicture(bytes, {}, {});
+}
+
+// Asks for nothing outside the report; notes what its text named.
+class TQRReportTextDocument : public QTextDocument {
+public:
+    QStringList refused;
+
+    void Refuse(const QString& name)
+    {
+        const QString shown = platform::QuotedText(name, 200);
+        if (!refused.contains(shown))
+            refused.append(shown);
+    }
+
+    // Every picture taken from its data: address now, or a missing one in its place: Qt's own
+    // drawing of a picture it cannot find reads the file of its name.
+    void HoldPictures()
+    {
+        addResource(QTextDocument::ImageResource, QUrl(kMissingPicture), MissingPicture());
+        QVector<std::pair<QTextCursor, QTextImageFormat>> changes;
+        for (QTextBlock block = begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                const QTextCharFormat format = fragment.charFormat();
+                if (!format.isImageFormat())
+                    continue;
+                QTextImageFormat image = format.toImageFormat();
+                const QString name = image.name();
+                if (name == kMissingPicture || FHeld.contains(name))
+                    continue;
+                const QImage picture = DataPicture(name);
+                if (!picture.isNull()) {
+                    addResource(QTextDocument::ImageResource, QUrl(name), picture);
+                    FHeld.insert(name);
+                    continue;
+                }
+                Refuse(name);
+                image.setName(kMissingPicture);
+                QTextCursor cursor(this);
+                cursor.setPosition(fragment.position());
+                cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+                changes.append({cursor, image});
+            }
+        for (auto& [cursor, image] : changes)
+            cursor.setCharFormat(image);
+    }
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        const QString text = name.toString();
+        if (type == QTextDocument::ImageResource) {
+            const QImage picture = DataPicture(text);
+            if (!picture.isNull())
+                return picture;
+        }
+        Refuse(text);
+        return {};
+    }
+
+private:
+    QSet<QString> FHeld;
+};
+
 } // namespace
+
+QStringList RefusedResources(const QTextDocument& document)
+{
+    const auto* own = dynamic_cast<const TQRReportTextDocument*>(&document);
+    return own ? own->refused : QStringList();
+}
+
+QString RefusedResourcesMessage(const QString& controlName, const QStringList& refused)
+{
+    if (refused.isEmpty())
+        return {};
+    return QStringLiteral("%1: tekst odwołuje się do plików lub adresów spoza raportu (%2); nie są wczytywane, "
+                          "w miejscu obrazka widać brakujący obrazek.")
+        .arg(controlName, platform::QuotedText(refused.first(), 120));
+}
+
+QString PlainToolTip(const QString& text)
+{
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
+}
 
 TQRRichSource RichSourceOf(const QString& text, bool html)
 {
@@ -34,7 +160,7 @@ TQRRichSource RichSourceOf(const QString& text, bool html)
 
 std::unique_ptr<QTextDocument> MakeRichDocument(const TQRRichSpec& spec)
 {
-    auto doc = std::make_unique<QTextDocument>();
+    auto doc = std::make_unique<TQRReportTextDocument>();
     doc->setDocumentMargin(0);
     doc->setUndoRedoEnabled(false);
     QFont font = spec.font;
@@ -47,7 +173,7 @@ std::unique_ptr<QTextDocument> MakeRichDocument(const TQRRichSpec& spec)
     base.setFont(font);
     switch (spec.source) {
     case TQRRichSource::Html: doc->setHtml(spec.text); break;
-    case TQRRichSource::Rtf: ReadRtf(spec.text, *doc, base, spec.alignment); break;
+    case TQRRichSource::Rtf: ReadRtf(spec.text, *doc, base, spec.alignment, spec.poll); break;
     case TQRRichSource::Plain: {
         QTextCursor cursor(doc.get());
         QTextBlockFormat block;
@@ -57,6 +183,8 @@ std::unique_ptr<QTextDocument> MakeRichDocument(const TQRRichSpec& spec)
         break;
     }
     }
+    if (spec.source != TQRRichSource::Plain)
+        doc->HoldPictures();
     // The layout comes once the text is in: a layout that exists while the text is read lays
     // out again at every insertion, which for a table costs time with the square of its cells.
     doc->documentLayout()->setPaintDevice(ReportPixelDevice());
@@ -106,6 +234,7 @@ std::shared_ptr<QTextDocument> RichDocument(const TQRRichSpec& spec)
         }
     std::shared_ptr<QTextDocument> doc = MakeRichDocument(spec);
     entries.emplace_front(spec, doc);
+    entries.front().first.poll = nullptr;
     qsizetype characters = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
         characters += entries[i].first.text.size();

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QRectF>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QPainter;
@@ -20,6 +21,8 @@ struct TQRRichSpec {
     Qt::Alignment alignment = Qt::AlignLeft;
     double width = 0; // report pixels
     bool wrap = true;
+    // Called now and then while a long text is read; may throw to stop (not part of the document).
+    std::function<void()> poll;
 };
 
 // RTF when the text is RTF, HTML when asked for, else plain text.

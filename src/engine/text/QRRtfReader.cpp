@@ -18,6 +18,8 @@ namespace {
 constexpr int kMaxColumns = 63;
 constexpr int kMaxWordLength = 32;
 constexpr int kMaxParamDigits = 10;
+// Characters read between two calls of the caller's poll.
+constexpr qsizetype kPollChars = 1 << 16;
 
 enum class Dest { Text, FontTable, ColorTable, Skip };
 
@@ -184,8 +186,9 @@ bool IsHiddenDestination(const QString& word)
 
 class RtfReader {
 public:
-    RtfReader(QTextDocument& document, const QTextCharFormat& base, Qt::Alignment alignment)
-        : FCursor(&document), FBase(base), FBaseAlign(alignment)
+    RtfReader(QTextDocument& document, const QTextCharFormat& base, Qt::Alignment alignment,
+              const std::function<void()>& poll)
+        : FCursor(&document), FBase(base), FBaseAlign(alignment), FPoll(poll)
     {
         FCursor.movePosition(QTextCursor::End);
     }
@@ -199,7 +202,12 @@ public:
             return;
         // One edit: a cursor placed outside an edit lays out its block to find its x.
         FCursor.beginEditBlock();
+        qsizetype nextPoll = i + kPollChars;
         while (i < n && !FDone) {
+            if (i >= nextPoll) {
+                Poll();
+                nextPoll = i + kPollChars;
+            }
             const QChar c = text.at(i);
             if (c == QLatin1Char('{')) {
                 ++i;
@@ -225,6 +233,11 @@ public:
 
 private:
     Group& State() { return FGroups.back(); }
+    void Poll()
+    {
+        if (FPoll)
+            FPoll();
+    }
 
     // A group deeper than the limit is skipped to its closing brace.
     void OpenGroup(qsizetype& i)
@@ -241,7 +254,12 @@ private:
         if (int(FGroups.size()) >= kMaxRtfDepth) {
             int depth = 1;
             const QString& s = *FText;
+            qsizetype nextPoll = i + kPollChars;
             while (i < s.size() && depth > 0) {
+                if (i >= nextPoll) {
+                    Poll();
+                    nextPoll = i + kPollChars;
+                }
                 const QChar c = s.at(i++);
                 if (c == QLatin1Char('\\'))
                     ++i;
@@ -765,6 +783,7 @@ private:
     QTextCursor FCursor;
     QTextCharFormat FBase;
     Qt::Alignment FBaseAlign;
+    const std::function<void()>& FPoll;
     std::vector<Group> FGroups;
     bool FDone = false;
     bool FGroupStart = false;
@@ -802,7 +821,8 @@ bool IsRtfText(const QString& text)
     return QStringView(text).mid(i, 5) == QLatin1String("{\\rtf");
 }
 
-void ReadRtf(const QString& rtf, QTextDocument& document, const QTextCharFormat& base, Qt::Alignment alignment)
+void ReadRtf(const QString& rtf, QTextDocument& document, const QTextCharFormat& base, Qt::Alignment alignment,
+             const std::function<void()>& poll)
 {
-    RtfReader(document, base, alignment).Read(rtf);
+    RtfReader(document, base, alignment, poll).Read(rtf);
 }

@@ -5,6 +5,7 @@
 // One pass over the text; groups nest at most kMaxRtfDepth deep, deeper ones are skipped whole.
 #pragma once
 #include <Qt>
+#include <functional>
 
 class QString;
 class QTextCharFormat;
@@ -16,5 +17,7 @@ inline constexpr int kMaxRtfDepth = 100;
 bool IsRtfText(const QString& text);
 
 // Appends the RTF's content to the document. `base` gives what the RTF leaves unset (font
-// family, size and colour); paragraphs take `alignment` until the RTF sets their own.
-void ReadRtf(const QString& rtf, QTextDocument& document, const QTextCharFormat& base, Qt::Alignment alignment);
+// family, size and colour); paragraphs take `alignment` until the RTF sets their own. `poll` is
+// called every few thousand characters read, however they are read; it may throw to stop.
+void ReadRtf(const QString& rtf, QTextDocument& document, const QTextCharFormat& base, Qt::Alignment alignment,
+             const std::function<void()>& poll = {});

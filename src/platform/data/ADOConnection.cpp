@@ -21,7 +21,13 @@ void TADOConnection::Open()
     QString user, password;
     if (OnWillConnect && !OnWillConnect(user, password))
         throw EAbort();
-    FDb = TDbConnection::Acquire(TranslateConnectionString(FConnectionString, user, password));
+    try {
+        FDb = TDbConnection::Acquire(TranslateConnectionString(FConnectionString, user, password));
+    } catch (EDatabaseError& e) {
+        if (SourceName)
+            e.NameSource(SourceName());
+        throw;
+    }
     FUserID = user;
     FPassword = password;
     if (OnAfterConnect)
@@ -37,11 +43,8 @@ void TADOConnection::Close()
 
 QStringList TADOConnection::ConnectionParams() const
 {
-    const TConnectionItems items = TConnectionItems::Parse(FConnectionString);
-    if (items.Has(QStringLiteral("FILE NAME")))
+    const TConnectionReading reading = ReadConnectionString(FConnectionString);
+    if (reading.Ado && reading.AdoItems.Has(QStringLiteral("FILE NAME")))
         return {};
-    QStringList params;
-    for (const auto& item : items.Items())
-        params << item.first + u'=' + item.second;
-    return params;
+    return ::ConnectionParams(FConnectionString);
 }

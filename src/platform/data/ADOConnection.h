@@ -37,6 +37,8 @@ public:
     // Runs before each connect with empty user and password; false refuses the connect.
     std::function<bool(QString& userID, QString& password)> OnWillConnect;
     std::function<void()> OnAfterConnect;
+    // What the connection is in a failure's sentence ("aliasu FIRMA"), when it is something.
+    std::function<QString()> SourceName;
 
 private:
     QString FConnectionString;

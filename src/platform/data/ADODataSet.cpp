@@ -135,7 +135,8 @@ std::shared_ptr<TDbConnection> TCustomADODataSet::AcquireConnection()
         throw EConnectionRefused(QStringLiteral("Źródło danych %1: %2").arg(Name(), e.Message()));
     } catch (const EConnectionLost&) {
         throw;
-    } catch (const EDatabaseError& e) {
+    } catch (EDatabaseError& e) {
+        e.NameSource(DataSetSource(Name()));
         if (FConnectHint.isEmpty())
             throw;
         throw EDatabaseError(e.Message() + u'\n' + FConnectHint);

@@ -3,6 +3,7 @@
 #include "platform/data/OdbcCatalog.h"
 #include "platform/data/OdbcDrivers.h"
 #include <QHash>
+#include <algorithm>
 #include <QRegularExpression>
 
 namespace {
@@ -148,8 +149,33 @@ bool Plain(const QString& value)
     return true;
 }
 
-// The value as the option takes it; empty when it cannot pass.
-QString Checked(const TOptionRule& rule, const QString& value)
+// The SQLite driver reads its options itself, up to the next ";" with no braces or quotes: a value
+// passes only as it stands, with none of them (nor, cut to its low byte, a character that is one).
+bool SqlitePlain(const QString& value)
+{
+    if (value.trimmed() != value)
+        return false;
+    for (const QChar c : value) {
+        const char16_t low = c.unicode() & 0xff;
+        if (low == 0 || low == u';' || low == u'{' || low == u'}' || low == u'\'' || low == u'"' || c.unicode() < 0x20
+            || c.unicode() == 0x7f)
+            return false;
+    }
+    return true;
+}
+
+QString CheckedForFamily(const TOptionRule& rule, const QString& value);
+
+// The value as the option takes it for the family; empty when it cannot pass.
+QString Checked(const TOptionRule& rule, const QString& value, TDriverFamily family)
+{
+    const QString checked = CheckedForFamily(rule, value);
+    if (family == TDriverFamily::Sqlite && !SqlitePlain(checked))
+        return {};
+    return checked;
+}
+
+QString CheckedForFamily(const TOptionRule& rule, const QString& value)
 {
     static const QRegularExpression host(QStringLiteral("^[A-Za-z0-9._:\\-\\[\\]]{1,255}$"));
     static const QRegularExpression number(QStringLiteral("^[0-9]{1,9}$"));
@@ -193,11 +219,14 @@ void RebuildOptions(TRebuiltOdbc& rebuilt, const TOdbcItems& items)
         if (name.isEmpty() || IsAdoOnly(name))
             continue;
         const TOptionRule* rule = RuleFor(rules, name);
-        const QString checked = rule ? Checked(*rule, value) : QString();
+        const QString checked = rule ? Checked(*rule, value, rebuilt.Family) : QString();
         if (checked.isEmpty()) {
             if (rule && value.isEmpty())
                 continue; // an empty value sets nothing
-            rebuilt.Dropped << name;
+            // Named once each, and only as many as a message can show.
+            const QString shown = name.left(60);
+            if (rebuilt.Dropped.size() < 20 && !rebuilt.Dropped.contains(shown, Qt::CaseInsensitive))
+                rebuilt.Dropped << shown;
             continue;
         }
         rebuilt.Set(QLatin1String(rule->name), checked);
@@ -299,6 +328,38 @@ QStringList DialogOptions(TDriverFamily family)
         if (!Same(QLatin1String(r->name), "UID") && !Same(QLatin1String(r->name), "PWD"))
             names << QLatin1String(r->name);
     return names;
+}
+
+QList<QStringList> PlaceOptions(TDriverFamily family)
+{
+    static const char* const kPlaces[] = {"Servername", "SERVER", "Port",    "PORT",      "Database",
+                                          "DATABASE",   "DBNAME", "SSLmode", "SSLVERIFY", "FORCETLS"};
+    QList<QStringList> options;
+    const TRules rules = RulesOf(family);
+    for (const TOptionRule* r = rules.begin; r != rules.end; ++r) {
+        const bool place = std::any_of(std::begin(kPlaces), std::end(kPlaces),
+                                       [&](const char* p) { return qstrcmp(p, r->name) == 0; });
+        if (!place)
+            continue;
+        QStringList names{QLatin1String(r->name)};
+        for (const char* alias : r->aliases)
+            if (alias)
+                names << QLatin1String(alias);
+        options << names;
+    }
+    return options;
+}
+
+bool IsFileOption(TDriverFamily family, const QString& option)
+{
+    const TOptionRule* rule = RuleFor(RulesOf(family), option);
+    return rule && rule->kind == TValueKind::File;
+}
+
+bool IsHostOption(TDriverFamily family, const QString& option)
+{
+    const TOptionRule* rule = RuleFor(RulesOf(family), option);
+    return rule && rule->kind == TValueKind::Host;
 }
 
 QString TRebuiltOdbc::Text() const

@@ -12,8 +12,6 @@
 #include <QString>
 #include <QStringList>
 
-using TOdbcItems = QList<QPair<QString, QString>>;
-
 // A connection string as unixODBC's driver manager reads it: blanks and ";" before a name are skipped,
 // the name runs to the first "=" as it stands, a value in braces runs to the first "}" not doubled,
 // any other value to the next ";"; a name given again takes the later value in the place of the first;
@@ -29,6 +27,14 @@ TDriverFamily DriverFamily(const QString& driverName, const QString& library);
 
 // The options the connection dialog offers for a family (the names it writes), in its order.
 QStringList DialogOptions(TDriverFamily family);
+
+// The options of a family that decide where its connections go and how they are protected (server,
+// port, database or file, SSL): each as its one name, then the other names the driver reads it under.
+QList<QStringList> PlaceOptions(TDriverFamily family);
+
+// Whether an option (by its one name) names a database file of the family, a server.
+bool IsFileOption(TDriverFamily family, const QString& option);
+bool IsHostOption(TDriverFamily family, const QString& option);
 
 // The string cannot be used at all: its driver is a path or not registered, its data source unknown.
 class EConnectionRefused : public EDatabaseError {

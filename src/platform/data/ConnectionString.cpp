@@ -83,38 +83,40 @@ QString ReadUdl(const QString& fileName)
     throw EDatabaseError(QStringLiteral("Plik połączenia %1 nie zawiera parametrów połączenia.").arg(fileName));
 }
 
+// A password's name; a name the driver manager reads with a ";" in it counts by each part.
 bool IsSecretName(const QString& name)
 {
-    const QString n = name.trimmed();
-    return n.compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0
-           || n.contains(QLatin1String("Password"), Qt::CaseInsensitive);
+    for (const QStringView part : QStringView(name).split(u';')) {
+        const QStringView n = part.trimmed();
+        if (n.compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0
+            || n.contains(QLatin1String("Password"), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
 }
 
-QString StripSecrets(const QString& text, bool nested)
+bool IsExtendedProperties(const QString& name)
 {
-    const TConnectionItems items = TConnectionItems::Parse(text);
-    TConnectionItems kept;
-    bool changed = false;
-    for (const auto& [name, value] : items.Items()) {
-        if (IsSecretName(name)) {
-            changed = true;
-            continue;
-        }
-        QString v = value;
-        if (!nested && name.trimmed().compare(QLatin1String("Extended Properties"), Qt::CaseInsensitive) == 0) {
-            const QString inner = StripSecrets(v, true);
-            changed = changed || inner != v;
-            v = inner;
-        }
-        kept.Set(name, v);
-    }
-    if (!changed)
-        return text;
-    // Written back in the ADO form: a value that needs it in double quotes.
+    return name.trimmed().compare(QLatin1String("Extended Properties"), Qt::CaseInsensitive) == 0;
+}
+
+// Items written so that the driver manager and TConnectionItems both read them back as they are.
+QString JoinedItems(const TOdbcItems& items)
+{
     QStringList pairs;
-    for (const auto& [name, value] : kept.Items())
-        pairs << name + u'=' + AdoValue(value);
+    pairs.reserve(items.size());
+    for (const auto& [name, value] : items) {
+        const bool quoted = value.startsWith(u'"') || value.startsWith(u'\'');
+        pairs << name + u'='
+                     + (quoted ? u'{' + QString(value).replace(u'}', QStringLiteral("}}")) + u'}' : OdbcValue(value));
+    }
     return pairs.join(u';');
+}
+
+// Removes the items named as passwords; whether any was.
+bool RemoveSecrets(TOdbcItems& items)
+{
+    return items.removeIf([](const QPair<QString, QString>& item) { return IsSecretName(item.first); }) > 0;
 }
 
 // The items of an ODBC string (ReadOdbcItems) with a name set, replacing the one there.
@@ -144,6 +146,11 @@ QString ItemValue(const TOdbcItems& items, const char* name)
     return {};
 }
 
+bool IsDriverKey(const QString& name)
+{
+    return SameName(name, u"DRIVER") || SameName(name, u"DSN") || SameName(name, u"FILEDSN");
+}
+
 bool LeadsToDriver(const TOdbcItems& items)
 {
     return HasItem(items, "DRIVER") || HasItem(items, "DSN") || HasItem(items, "FILEDSN");
@@ -151,9 +158,10 @@ bool LeadsToDriver(const TOdbcItems& items)
 
 // The ODBC items of an ADO string of the MSDASQL provider (or of none): its Extended Properties, with
 // the data source, user, password and catalogue the ADO items give.
-TOdbcItems MsdasqlItems(const TConnectionItems& ado)
+TOdbcItems MsdasqlItems(const TConnectionReading& reading)
 {
-    TOdbcItems odbc = ReadOdbcItems(ado.Value(QStringLiteral("Extended Properties")));
+    const TConnectionItems& ado = reading.AdoItems;
+    TOdbcItems odbc = reading.Odbc;
     const QString dataSource = ado.Value(QStringLiteral("Data Source"));
     if (!dataSource.isEmpty() && !LeadsToDriver(odbc))
         odbc.append({QStringLiteral("DSN"), dataSource});
@@ -189,24 +197,51 @@ TDbTarget FirebirdTarget(const TOdbcItems& items, const QString& user, const QSt
 TConnectionItems TConnectionItems::Parse(const QString& text)
 {
     TConnectionItems items;
+    const qsizetype n = text.size();
     qsizetype pos = 0;
-    while (pos < text.size()) {
-        const qsizetype eq = text.indexOf(u'=', pos);
-        const qsizetype semi = text.indexOf(u';', pos);
-        if (eq < 0 || (semi >= 0 && semi < eq)) { // an item without a value
-            const QString name = text.mid(pos, semi < 0 ? -1 : semi - pos).trimmed();
+    while (pos < n) {
+        const qsizetype start = pos;
+        while (pos < n && text.at(pos) != u'=' && text.at(pos) != u';')
+            ++pos;
+        const QString name = text.mid(start, pos - start).trimmed();
+        if (pos >= n || text.at(pos) == u';') { // an item without a value
             if (!name.isEmpty())
                 items.FItems.append({name, QString()});
-            pos = semi < 0 ? text.size() : semi + 1;
+            ++pos;
             continue;
         }
-        const QString name = text.mid(pos, eq - pos).trimmed();
-        pos = eq + 1;
+        ++pos;
         const QString value = ReadValue(text, pos);
         if (!name.isEmpty())
             items.FItems.append({name, value});
     }
     return items;
+}
+
+TConnectionReading ReadConnectionString(const QString& text)
+{
+    TConnectionReading reading;
+    reading.Odbc = ReadOdbcItems(text);
+    if (LeadsToDriver(reading.Odbc) && !HasItem(reading.Odbc, "Provider") && !HasItem(reading.Odbc, "File Name"))
+        return reading;
+    reading.Ado = true;
+    reading.AdoItems = TConnectionItems::Parse(text);
+    reading.Odbc = ReadOdbcItems(reading.AdoItems.Value(QStringLiteral("Extended Properties")));
+    return reading;
+}
+
+QStringList ConnectionParams(const QString& connectionString)
+{
+    const TConnectionReading reading = ReadConnectionString(connectionString);
+    QStringList params;
+    if (reading.Ado) {
+        for (const auto& [name, value] : reading.AdoItems.Items())
+            params << name + u'=' + value;
+    } else {
+        for (const auto& [name, value] : reading.Odbc)
+            params << name + u'=' + value;
+    }
+    return params;
 }
 
 QString TConnectionItems::Value(const QString& name) const
@@ -260,7 +295,8 @@ QString OdbcValue(const QString& value)
 
 QString AdoValue(const QString& value)
 {
-    if (!value.contains(u';') && !value.contains(u'"') && !value.contains(u'\'') && value.trimmed() == value)
+    if (!value.contains(u';') && !value.contains(u'"') && !value.contains(u'\'') && !value.startsWith(u'{')
+        && value.trimmed() == value)
         return value;
     return u'"' + QString(value).replace(QLatin1String("\""), QLatin1String("\"\"")) + u'"';
 }
@@ -273,30 +309,35 @@ QString TDbTarget::Key() const
 
 TDbTarget TranslateConnectionString(const QString& connectionString, const QString& user, const QString& password)
 {
-    QString text = connectionString;
-    TConnectionItems ado = TConnectionItems::Parse(text);
-    const QString udl = ado.Value(QStringLiteral("File Name"));
+    TConnectionReading reading = ReadConnectionString(connectionString);
+    const QString udl = reading.Ado ? reading.AdoItems.Value(QStringLiteral("File Name")) : QString();
     if (!udl.isEmpty()) {
-        // The data link's own string, with the items given beside it.
-        QStringList parts{ReadUdl(udl)};
-        for (const auto& item : ado.Items())
-            if (item.first.compare(QLatin1String("File Name"), Qt::CaseInsensitive) != 0)
-                parts << item.first + u'=' + AdoValue(item.second);
-        text = parts.join(u';');
-        ado = TConnectionItems::Parse(text);
+        // The data link's own string, the items given beside it in the place of its own.
+        const TConnectionItems beside = reading.AdoItems;
+        reading = ReadConnectionString(ReadUdl(udl));
+        for (const auto& [name, value] : beside.Items()) {
+            if (name.compare(QLatin1String("File Name"), Qt::CaseInsensitive) == 0)
+                continue;
+            if (reading.Ado) {
+                reading.AdoItems.Set(name, value);
+                if (IsExtendedProperties(name))
+                    reading.Odbc = ReadOdbcItems(value);
+            } else {
+                SetItem(reading.Odbc, name, value);
+            }
+        }
     }
 
     TOdbcItems odbc;
-    const QString provider = ado.Value(QStringLiteral("Provider"));
-    if (provider.isEmpty()) {
-        odbc = ReadOdbcItems(text); // an ODBC connection string, read as the driver manager reads it
-        if (!LeadsToDriver(odbc))
-            odbc = MsdasqlItems(ado);
-    } else if (provider.startsWith(QLatin1String("MSDASQL"), Qt::CaseInsensitive)) {
-        odbc = MsdasqlItems(ado);
+    if (!reading.Ado) {
+        odbc = reading.Odbc;
     } else {
-        throw EDatabaseError(
-            QStringLiteral("Dostawca danych %1 nie jest dostępny; połączenie wymaga sterownika ODBC.").arg(provider));
+        const QString provider = reading.AdoItems.Value(QStringLiteral("Provider"));
+        if (!provider.isEmpty() && !provider.startsWith(QLatin1String("MSDASQL"), Qt::CaseInsensitive))
+            throw EDatabaseError(
+                QStringLiteral("Dostawca danych %1 nie jest dostępny; połączenie wymaga sterownika ODBC.")
+                    .arg(provider.left(200)));
+        odbc = MsdasqlItems(reading);
     }
     if (!LeadsToDriver(odbc))
         throw EDatabaseError(QStringLiteral("Parametry połączenia nie wskazują źródła danych ODBC ani sterownika."));
@@ -304,11 +345,12 @@ TDbTarget TranslateConnectionString(const QString& connectionString, const QStri
     if (IsFirebirdDriver(ItemValue(odbc, "DRIVER")))
         return FirebirdTarget(odbc, user, password);
 
-    TRebuiltOdbc rebuilt = RebuildOdbc(odbc);
+    // The login is checked as the string's own items are, after them.
     if (!user.isEmpty())
-        rebuilt.Set(QStringLiteral("UID"), user);
+        odbc.append({QStringLiteral("UID"), user});
     if (!password.isEmpty())
-        rebuilt.Set(QStringLiteral("PWD"), password);
+        odbc.append({QStringLiteral("PWD"), password});
+    const TRebuiltOdbc rebuilt = RebuildOdbc(odbc);
     TDbTarget t;
     t.family = rebuilt.Family;
     t.dropped = rebuilt.Dropped;
@@ -318,7 +360,31 @@ TDbTarget TranslateConnectionString(const QString& connectionString, const QStri
 
 QString StripCredentials(const QString& connectionString)
 {
-    return StripSecrets(connectionString, false);
+    TConnectionReading reading = ReadConnectionString(connectionString);
+    if (!reading.Ado)
+        return RemoveSecrets(reading.Odbc) ? JoinedItems(reading.Odbc) : connectionString;
+    bool changed = false;
+    TOdbcItems kept;
+    kept.reserve(reading.AdoItems.Items().size());
+    for (const auto& [name, value] : reading.AdoItems.Items()) {
+        if (IsSecretName(name)) {
+            changed = true;
+        } else if (IsDriverKey(name)) {
+            // Read only by the driver manager (it would take the string for an ODBC one), never by ADO.
+            changed = true;
+        } else if (IsExtendedProperties(name)) {
+            TOdbcItems inner = ReadOdbcItems(value);
+            if (RemoveSecrets(inner)) {
+                changed = true;
+                kept.append({name, JoinedItems(inner)});
+            } else {
+                kept.append({name, value});
+            }
+        } else {
+            kept.append({name, value});
+        }
+    }
+    return changed ? JoinedItems(kept) : connectionString;
 }
 
 QString ProgramName()

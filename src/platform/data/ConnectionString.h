@@ -25,6 +25,23 @@ private:
     QList<QPair<QString, QString>> FItems;
 };
 
+using TOdbcItems = QList<QPair<QString, QString>>;
+
+// The one reading of a connection string that every step works on (credentials, translation, identity,
+// the alias layer). A string whose items, read as unixODBC's driver manager reads them (ReadOdbcItems),
+// lead to a driver or data source and name no Provider or File Name is an ODBC string and is read so
+// only. Any other is an ADO string: its items read as TConnectionItems reads them, its Extended
+// Properties read as the driver manager reads them.
+struct TConnectionReading {
+    bool Ado = false;
+    TConnectionItems AdoItems; // an ADO string's items
+    TOdbcItems Odbc;           // an ODBC string's items, or an ADO string's Extended Properties
+};
+TConnectionReading ReadConnectionString(const QString& text);
+
+// "name=value" pairs of a reading's top items (the alias layer's parameters).
+QStringList ConnectionParams(const QString& connectionString);
+
 // Kinds of ODBC drivers whose options the program knows (ConnectionPolicy.h).
 enum class TDriverFamily { PostgreSql, MariaDb, Sqlite, Firebird, Other };
 
@@ -52,12 +69,14 @@ TDbTarget TranslateConnectionString(const QString& connectionString, const QStri
                                     const QString& password = {});
 
 // The string without its passwords (Password, PWD and every item whose name holds
-// "Password", inside "Extended Properties" too); the text itself when it holds none.
+// "Password", inside "Extended Properties" too); the text itself when it holds none. Works on the
+// string's one reading and writes what is left so that it reads back as that reading.
 QString StripCredentials(const QString& connectionString);
 
 // Quotes an ODBC attribute value in braces when it holds characters that need it.
 QString OdbcValue(const QString& value);
 // An item value of an ADO connection string, in double quotes when it holds characters that need it.
+// (A value read back by the driver manager too is written with OdbcValue: both read braces alike.)
 QString AdoValue(const QString& value);
 
 // The program's name as servers show it to their administrators (letters, digits, ".", "-", "_"): the

@@ -31,17 +31,26 @@ void TDataSet::DoActivate()
         BuildFilter();
         FActive = true;
         StartAtFirst();
+    } catch (EDatabaseError& e) {
+        e.NameSource(DataSetSource(Name()));
+        DropOpen();
+        throw;
     } catch (...) {
-        FActive = false;
-        FActiveFilter.reset();
-        DoClose();
-        FFields.clear();
-        FRow.clear();
-        FRecNo = 0;
-        FEof = FBof = true;
+        DropOpen();
         throw;
     }
     emit AfterScroll(this);
+}
+
+void TDataSet::DropOpen()
+{
+    FActive = false;
+    FActiveFilter.reset();
+    DoClose();
+    FFields.clear();
+    FRow.clear();
+    FRecNo = 0;
+    FEof = FBof = true;
 }
 
 void TDataSet::DoDeactivate()
@@ -75,15 +84,20 @@ void TDataSet::StartAtFirst()
 
 bool TDataSet::FetchPassing(bool first)
 {
-    if (!FActiveFilter)
-        return first ? FetchFirst() : FetchNext();
-    const QList<QVariant> kept = FRow;
-    bool any = first ? FetchFirst() : FetchNext();
-    while (any && !FActiveFilter->Matches(FRow))
-        any = FetchNext();
-    if (!any)
-        FRow = kept;
-    return any;
+    try {
+        if (!FActiveFilter)
+            return first ? FetchFirst() : FetchNext();
+        const QList<QVariant> kept = FRow;
+        bool any = first ? FetchFirst() : FetchNext();
+        while (any && !FActiveFilter->Matches(FRow))
+            any = FetchNext();
+        if (!any)
+            FRow = kept;
+        return any;
+    } catch (EDatabaseError& e) {
+        e.NameSource(DataSetSource(Name()));
+        throw;
+    }
 }
 
 void TDataSet::BuildFilter()

@@ -2,6 +2,7 @@
 // walk First/Next/Eof fetches one row at a time. Published properties travel with report files.
 #pragma once
 #include "platform/Abort.h"
+#include "platform/data/DatabaseFailure.h"
 #include "platform/data/DataSetFilter.h"
 #include "platform/data/Field.h"
 #include "platform/stream/Component.h"
@@ -11,15 +12,6 @@
 #include <memory>
 #include <stdexcept>
 #include <vector>
-
-// A data set operation that failed; the text is meant for the user.
-class EDatabaseError : public std::runtime_error {
-public:
-    explicit EDatabaseError(const QString& message) : std::runtime_error(message.toStdString()), FMessage(message) {}
-    const QString& Message() const { return FMessage; }
-private:
-    QString FMessage;
-};
 
 class TDataSet : public QObject, public TComponent {
     Q_OBJECT
@@ -119,6 +111,8 @@ protected:
 
 private:
     void DoActivate();
+    // Leaves the data set closed after a failed open.
+    void DropOpen();
     void DoDeactivate();
     void StartAtFirst();
     bool FetchPassing(bool first);

@@ -28,18 +28,10 @@ QString FirebirdKey(const QString& database)
     return database.left(colon).toLower() + database.mid(colon);
 }
 
-// The items that say where a database is, by the names the Debian drivers give them.
-const char* const kFileItems[] = {"DATABASE", "DBNAME", "DBQ"};
-const char* const kPlaceItems[] = {"SERVER", "SERVERNAME", "HOST", "PORT", "SOCKET", "DB"};
-
 } // namespace
 
-QString DatabaseIdentity(const QString& connectionString, bool followDataLink)
+QString DatabaseIdentity(const QString& connectionString)
 {
-    const TConnectionItems ado = TConnectionItems::Parse(connectionString);
-    const QString dataLink = ado.Value(QStringLiteral("File Name"));
-    if (!dataLink.isEmpty() && !followDataLink)
-        return QStringLiteral("udl\n") + FileKey(dataLink);
     TDbTarget target;
     try {
         target = TranslateConnectionString(connectionString);
@@ -49,23 +41,46 @@ QString DatabaseIdentity(const QString& connectionString, bool followDataLink)
     if (target.kind == TDbTarget::Firebird)
         return QStringLiteral("fb\n") + FirebirdKey(target.database);
 
-    const TConnectionItems items = TConnectionItems::Parse(target.odbc);
+    // The rebuilt string: each option once, by its one name.
+    const TOdbcItems items = ReadOdbcItems(target.odbc);
     const TOdbcDriverRef driver = FindOdbcDriver(target.odbc);
     if (driver.name.isEmpty() && driver.library.isEmpty())
         return {};
     const QString library = driver.library.contains(u'/') ? FileKey(driver.library) : driver.library.trimmed();
     QStringList parts{QStringLiteral("odbc"), library.isEmpty() ? driver.name.trimmed().toLower() : library};
-    const auto value = [&](const char* name) {
-        const QString key = QLatin1String(name);
-        return items.Has(key) ? items.Value(key).trimmed() : DataSourceValue(driver.dsn, key);
-    };
-    for (const char* name : kFileItems) {
-        const QString v = value(name);
-        parts << QLatin1String(name) + u'=' + (v.contains(u'/') ? FileKey(v) : v);
+    for (const QStringList& names : PlaceOptions(target.family)) {
+        const QString& name = names.first();
+        QString v;
+        bool given = false;
+        for (const auto& item : items)
+            if (SameName(item.first, name)) {
+                v = item.second.trimmed();
+                given = true;
+            }
+        // A data source's own value, under any name the driver reads it by.
+        for (qsizetype i = 0; !given && i < names.size() && v.isEmpty(); ++i)
+            v = DataSourceValue(driver.dsn, names.at(i));
+        if (IsFileOption(target.family, name)) {
+            if (v.contains(u'/'))
+                v = FileKey(v);
+        } else if (IsHostOption(target.family, name) || name.contains(QLatin1String("SSL"), Qt::CaseInsensitive)
+                   || name.contains(QLatin1String("TLS"), Qt::CaseInsensitive)) {
+            v = v.toLower();
+        }
+        parts << name + u'=' + v;
     }
-    for (const char* name : kPlaceItems)
-        parts << QLatin1String(name) + u'=' + value(name).toLower();
     return parts.join(u'\n');
+}
+
+QString DatabaseIdentity(const QString& connectionString, bool)
+{
+    return DatabaseIdentity(connectionString);
+}
+
+bool SameDatabase(const QString& one, const QString& other)
+{
+    const QString a = DatabaseIdentity(one);
+    return !a.isEmpty() && a == DatabaseIdentity(other);
 }
 
 QString DatabaseDescription(const QString& connectionString)

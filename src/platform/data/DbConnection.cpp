@@ -11,6 +11,8 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -29,21 +31,57 @@ QString DriverMessage(const QSqlError& error)
     return text;
 }
 
-// QODBC passes a name holding "DRIVER=" or "SERVER=" as it is and puts "DSN=" before
-// any other; a DSN string therefore goes without its own "DSN=" key, the DSN first.
-QString QodbcDatabaseName(const QString& odbc)
+// What QODBC's open() is given: it reads a name holding ".dsn" anywhere as a file data source, passes one
+// holding "DRIVER=" or "SERVER=" as it is and puts "DSN=" before any other, then appends ";UID=" and
+// ";PWD=" with the user and password as they stand. A DSN string therefore goes without its own "DSN="
+// key, the DSN first; items holding ".dsn" go after the login, never in the name.
+struct TQodbcOpen {
+    QString name, user, password;
+};
+
+bool HoldsDsnSuffix(const QString& text)
 {
-    if (odbc.contains(QLatin1String("DRIVER="), Qt::CaseInsensitive)
-        || odbc.contains(QLatin1String("SERVER="), Qt::CaseInsensitive))
-        return odbc;
-    QStringList parts;
-    for (const auto& [name, value] : ReadOdbcItems(odbc)) {
-        if (SameName(name, u"DSN"))
-            parts.prepend(OdbcValue(value));
+    return text.contains(QLatin1String(".dsn"), Qt::CaseInsensitive);
+}
+
+TQodbcOpen QodbcOpen(const QString& odbc)
+{
+    const TOdbcItems items = ReadOdbcItems(odbc);
+    TQodbcOpen open;
+    QStringList head, tail;
+    QString user, password;
+    bool dsn = false;
+    for (const auto& [name, value] : items) {
+        const QString pair = name + u'=' + OdbcValue(value);
+        if (SameName(name, u"UID"))
+            user = OdbcValue(value);
+        else if (SameName(name, u"PWD"))
+            password = OdbcValue(value);
+        else if (SameName(name, u"DSN") || SameName(name, u"DRIVER")) {
+            if (HoldsDsnSuffix(value))
+                throw EConnectionRefused(QStringLiteral("Sterownika ani źródła danych ODBC o nazwie zawierającej "
+                                                        "„.dsn” (%1) nie można użyć: warstwa ODBC programu "
+                                                        "czyta ją jako plik źródła danych.")
+                                             .arg(value.left(200)));
+            dsn = SameName(name, u"DSN");
+            head.prepend(dsn ? OdbcValue(value) : pair);
+        } else if (HoldsDsnSuffix(pair))
+            tail << pair;
         else
-            parts << name + u'=' + OdbcValue(value);
+            head << pair;
     }
-    return parts.join(u';');
+    if (dsn && std::any_of(head.cbegin(), head.cend(), [](const QString& p) {
+            return p.contains(QLatin1String("DRIVER="), Qt::CaseInsensitive)
+                   || p.contains(QLatin1String("SERVER="), Qt::CaseInsensitive);
+        }))
+        head.first() = QStringLiteral("DSN=") + head.first();
+    // After the password when there is one, else after the user (an empty one when none is given).
+    if (!tail.isEmpty())
+        (!password.isEmpty() ? password : user) += u';' + tail.join(u';');
+    open.name = head.join(u';');
+    open.user = user;
+    open.password = password;
+    return open;
 }
 
 QString PackageRefusal(const QString& file)
@@ -136,7 +174,10 @@ std::shared_ptr<TDbConnection> TDbConnection::Acquire(const TDbTarget& target)
         try {
             db = platform::Firebird::open(name, params);
         } catch (const platform::FbError& e) {
-            throw EDatabaseError(e.message());
+            // The program's own texts (a missing file, a file in use) stand as they are.
+            if (e.serverMessage().isEmpty())
+                throw EDatabaseError(e.message());
+            throw EDatabaseError(ClassifyFirebird(e.code(), e.serverMessage()), e.serverMessage());
         }
         try {
             CheckAttached(target, params, db);
@@ -149,29 +190,36 @@ std::shared_ptr<TDbConnection> TDbConnection::Acquire(const TDbTarget& target)
         // A missing SQLite database is an error naming it, never a new empty file.
         const QString odbc = WithApplicationName(WithStreamingSwitch(WithoutCreatingDatabase(target.odbc)),
                                                  target.family);
+        const TQodbcOpen open = QodbcOpen(odbc);
         platform::GuardSqliteOpens();
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
-            db.setDatabaseName(QodbcDatabaseName(odbc));
+            db.setDatabaseName(open.name);
+            db.setUserName(open.user);
+            db.setPassword(open.password);
             db.setConnectOptions(QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY"));
-            QString message;
+            std::optional<EDatabaseError> failure;
             const platform::TSqliteOpenWatch opens;
             const bool opened = db.open();
             sqlite = opens.Opened();
             if (!opened) {
-                message = QStringLiteral("Nie można połączyć się z bazą danych: %1").arg(DriverMessage(db.lastError()));
+                const QSqlError error = db.lastError();
+                const QString detail = DriverMessage(error);
+                const TDbFailure kind = ClassifyOdbcError(error.nativeErrorCode(), detail);
+                // Whatever the driver says, a connect that failed reached no database.
+                failure.emplace(kind == TDbFailure::Other ? TDbFailure::NoConnection : kind, detail);
             } else {
                 try {
                     MakeSessionReadOnly(db);
                 } catch (const EDatabaseError& e) {
-                    message = e.Message();
+                    failure = e;
                     db.close();
                 }
             }
-            if (!message.isEmpty()) {
+            if (failure) {
                 db = QSqlDatabase();
                 QSqlDatabase::removeDatabase(name);
-                throw EDatabaseError(message);
+                throw *failure;
             }
         }
     }

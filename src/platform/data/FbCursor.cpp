@@ -149,16 +149,7 @@ struct TFbCursor::Impl {
     std::array<char, kSegment> segment{};
     std::set<int> cut; // columns whose values were cut
 
-    [[noreturn]] void Raise()
-    {
-        const QString server = platform::FbStatusText(status);
-        if (status[1] == isc_read_only_trans)
-            throw EDatabaseError(QStringLiteral("Zapytanie próbowało zmienić dane w bazie (w procedurze lub "
-                                                "wyzwalaczu, do których sięga): źródło danych raportu tylko "
-                                                "odczytuje dane, więc baza danych niczego nie zmieniła.\n")
-                                 + server);
-        throw EDatabaseError(server);
-    }
+    [[noreturn]] void Raise() { throw EDatabaseError(ClassifyFirebirdStatus(status), platform::FbStatusText(status)); }
     void Check(ISC_STATUS result)
     {
         if (result)
@@ -331,9 +322,10 @@ QByteArray TFbCursor::Impl::ReadBlob(ISC_QUAD id, qsizetype limit, bool* longer)
             isc_close_blob(ignored, &blob);
             return bytes;
         }
+        const TDbFailure failure = ClassifyFirebirdStatus(status);
         const QString message = platform::FbStatusText(status);
         isc_close_blob(ignored, &blob);
-        throw EDatabaseError(message);
+        throw EDatabaseError(failure, message);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/data/OdbcCatalog.h"
 #include "platform/data/ConnectionPolicy.h"
 #include <QDir>
+#include <QHash>
 #include <QFileInfo>
 #include <dlfcn.h>
 #include <odbcinst.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -104,7 +106,71 @@ private:
 
 } // namespace
 
+namespace {
+
+struct TRegistryMemory {
+    std::optional<QStringList> drivers;
+    std::optional<QList<TOdbcDataSource>> sources;
+    QHash<QString, QString> values;
+};
+TRegistryMemory* g_registry = nullptr;
+
+QStringList ReadOdbcDrivers();
+QList<TOdbcDataSource> ReadOdbcDataSources();
+
+} // namespace
+
+TOdbcRegistrySnapshot::TOdbcRegistrySnapshot()
+{
+    Q_ASSERT(!g_registry);
+    g_registry = new TRegistryMemory;
+}
+
+TOdbcRegistrySnapshot::~TOdbcRegistrySnapshot()
+{
+    delete g_registry;
+    g_registry = nullptr;
+}
+
+QString OdbcProfileValue(const QString& section, const QString& key, const char* file)
+{
+    if (section.isEmpty())
+        return {};
+    const QString id = section + u'\n' + key + u'\n' + QLatin1String(file);
+    if (g_registry) {
+        const auto known = g_registry->values.constFind(id);
+        if (known != g_registry->values.cend())
+            return *known;
+    }
+    char buffer[1024] = {};
+    SQLGetPrivateProfileString(section.toUtf8().constData(), key.toUtf8().constData(), "", buffer, sizeof buffer, file);
+    const QString value = QString::fromUtf8(buffer).trimmed();
+    if (g_registry && g_registry->values.size() < 4096) // names a string makes up are not kept without end
+        g_registry->values.insert(id, value);
+    return value;
+}
+
 QStringList OdbcDrivers()
+{
+    if (!g_registry)
+        return ReadOdbcDrivers();
+    if (!g_registry->drivers)
+        g_registry->drivers = ReadOdbcDrivers();
+    return *g_registry->drivers;
+}
+
+QList<TOdbcDataSource> OdbcDataSources()
+{
+    if (!g_registry)
+        return ReadOdbcDataSources();
+    if (!g_registry->sources)
+        g_registry->sources = ReadOdbcDataSources();
+    return *g_registry->sources;
+}
+
+namespace {
+
+QStringList ReadOdbcDrivers()
 {
     QStringList drivers;
     TOdbcEnvironment env;
@@ -124,7 +190,7 @@ QStringList OdbcDrivers()
     return drivers;
 }
 
-QList<TOdbcDataSource> OdbcDataSources()
+QList<TOdbcDataSource> ReadOdbcDataSources()
 {
     QList<TOdbcDataSource> sources;
     TOdbcEnvironment env;
@@ -146,6 +212,8 @@ QList<TOdbcDataSource> OdbcDataSources()
     }
     return sources;
 }
+
+} // namespace
 
 QList<TOdbcKeyword> KnownServerKeywords(const QString& driver)
 {

@@ -19,6 +19,20 @@ struct TOdbcKeyword {
     QString Help;
 };
 
+// While one lives, the drivers, the data sources and the values of odbc.ini and odbcinst.ini are read
+// once and then served from memory (work that reads them over and over, where the files stay as they
+// are: the connection-string fuzz target). One at a time, on one thread.
+class TOdbcRegistrySnapshot {
+public:
+    TOdbcRegistrySnapshot();
+    ~TOdbcRegistrySnapshot();
+    TOdbcRegistrySnapshot(const TOdbcRegistrySnapshot&) = delete;
+    TOdbcRegistrySnapshot& operator=(const TOdbcRegistrySnapshot&) = delete;
+};
+// A value of odbc.ini ("ODBC.INI") or odbcinst.ini ("ODBCINST.INI"), as unixODBC finds it (user and
+// system files); empty when the section or key is not there.
+QString OdbcProfileValue(const QString& section, const QString& key, const char* file);
+
 // Driver names in the order unixODBC lists them.
 QStringList OdbcDrivers();
 // User and system data sources.

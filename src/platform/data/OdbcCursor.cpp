@@ -49,8 +49,9 @@ bool TimeoutState(const QString& state, const QString& message)
 }
 
 // The driver's messages for a handle, one after the other, and whether one tells of a dropped
-// connection or of the statement's time-out.
-QString Diagnostics(SQLSMALLINT type, SQLHANDLE handle, bool* lost = nullptr, bool* timedOut = nullptr)
+// connection or of the statement's time-out; `records` receives them with their codes.
+QString Diagnostics(SQLSMALLINT type, SQLHANDLE handle, bool* lost = nullptr, bool* timedOut = nullptr,
+                    QList<TOdbcDiagnostic>* records = nullptr)
 {
     QStringList texts;
     for (SQLSMALLINT i = 1;; ++i) {
@@ -62,26 +63,30 @@ QString Diagnostics(SQLSMALLINT type, SQLHANDLE handle, bool* lost = nullptr, bo
         if (!SQL_SUCCEEDED(r))
             break;
         texts << FromWide(message, std::clamp<qsizetype>(length, 0, SQL_MAX_MESSAGE_LENGTH)).trimmed();
-        if (lost && OdbcLostConnection(FromWide(state, SQL_SQLSTATE_SIZE), texts.last()))
+        const QString code = FromWide(state, SQL_SQLSTATE_SIZE);
+        if (lost && OdbcLostConnection(code, texts.last()))
             *lost = true;
-        if (timedOut && TimeoutState(FromWide(state, SQL_SQLSTATE_SIZE), texts.last()))
+        if (timedOut && TimeoutState(code, texts.last()))
             *timedOut = true;
+        if (records)
+            records->append({code, int(native), texts.last()});
     }
     texts.removeAll(QString());
     return texts.isEmpty() ? QStringLiteral("Błąd sterownika ODBC") : texts.join(u' ');
 }
 
-// Throws the driver's failure; a statement that ran past its time-out (`timeoutSeconds`, the one
-// it was given) as ECommandTimeout.
+// Throws the driver's failure, told apart by its codes; a statement that ran past its time-out
+// (`timeoutSeconds`, the one it was given) as ECommandTimeout.
 [[noreturn]] void Fail(SQLSMALLINT type, SQLHANDLE handle, int timeoutSeconds = 0)
 {
     bool lost = false, timedOut = false;
-    const QString message = Diagnostics(type, handle, &lost, &timedOut);
+    QList<TOdbcDiagnostic> records;
+    const QString message = Diagnostics(type, handle, &lost, &timedOut, &records);
     if (lost)
-        throw EConnectionLost(message);
+        throw EConnectionLost(TDbFailure::NoConnection, message);
     if (timedOut)
         throw ECommandTimeout(timeoutSeconds);
-    throw EDatabaseError(message);
+    throw EDatabaseError(ClassifyOdbc(records), message);
 }
 
 void Check(SQLRETURN r, SQLHSTMT stmt)

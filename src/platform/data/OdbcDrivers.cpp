@@ -1,4 +1,5 @@
 #include "platform/data/OdbcDrivers.h"
+#include "platform/data/OdbcCatalog.h"
 #include "platform/data/ConnectionPolicy.h"
 #include "platform/data/ConnectionString.h"
 #include "platform/data/DataSet.h"
@@ -7,14 +8,9 @@
 
 namespace {
 
-// A value of odbc.ini or odbcinst.ini, as unixODBC finds it (user and system files).
 QString ProfileValue(const QString& section, const QString& key, const char* file)
 {
-    if (section.isEmpty())
-        return {};
-    char buffer[1024] = {};
-    SQLGetPrivateProfileString(section.toUtf8().constData(), key.toUtf8().constData(), "", buffer, sizeof buffer, file);
-    return QString::fromUtf8(buffer).trimmed();
+    return OdbcProfileValue(section, key, file);
 }
 
 struct StreamingSwitch {

@@ -60,6 +60,21 @@ SQLHDBC OdbcConnectionHandle(const TDbConnection& connection)
     return static_cast<SQLHDBC>(handle.value<void*>());
 }
 
+// A failed catalog call of an ODBC driver, told apart by its texts (the records' codes are not kept).
+EDatabaseError CatalogFailure(const QString& diagnostics)
+{
+    return EDatabaseError(ClassifyOdbcError({}, diagnostics), diagnostics);
+}
+
+// A failed look-up in a Firebird database's system tables.
+EDatabaseError FirebirdFailure(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    const QString text = error.databaseText().trimmed().isEmpty() ? error.text() : error.databaseText();
+    return EDatabaseError(ClassifyFirebird(ok ? code : 0, text), text.trimmed());
+}
+
 // The ODBC connection handle, or the error that there is none.
 SQLHDBC RequireOdbcHandle(const TDbConnection& connection)
 {
@@ -74,7 +89,7 @@ public:
     explicit OdbcStatement(SQLHDBC dbc)
     {
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &FStmt)))
-            throw EDatabaseError(OdbcDiagnostics(SQL_HANDLE_DBC, dbc));
+            throw CatalogFailure(OdbcDiagnostics(SQL_HANDLE_DBC, dbc));
     }
     ~OdbcStatement() { SQLFreeHandle(SQL_HANDLE_STMT, FStmt); }
     OdbcStatement(const OdbcStatement&) = delete;
@@ -85,7 +100,7 @@ public:
     {
         if (!SQL_SUCCEEDED(r)) {
             const QString message = OdbcDiagnostics(SQL_HANDLE_STMT, FStmt);
-            throw EDatabaseError(message.isEmpty() ? QString::fromLatin1(call) : message);
+            throw CatalogFailure(message.isEmpty() ? QString::fromLatin1(call) : message);
         }
     }
     // The next row of the result; false after the last.
@@ -95,7 +110,7 @@ public:
         if (f == SQL_NO_DATA)
             return false;
         if (!SQL_SUCCEEDED(f))
-            throw EDatabaseError(OdbcDiagnostics(SQL_HANDLE_STMT, FStmt));
+            throw CatalogFailure(OdbcDiagnostics(SQL_HANDLE_STMT, FStmt));
         return true;
     }
 
@@ -178,10 +193,10 @@ QStringList FirebirdFieldNames(const TDbConnection& connection, const QString& t
     q.setForwardOnly(true);
     if (!q.prepare(QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
                                   "WHERE RDB$RELATION_NAME = ? ORDER BY RDB$FIELD_POSITION")))
-        throw EDatabaseError(q.lastError().text());
+        throw FirebirdFailure(q.lastError());
     q.addBindValue(tableName);
     if (!q.exec())
-        throw EDatabaseError(q.lastError().text());
+        throw FirebirdFailure(q.lastError());
     QStringList names;
     while (q.next())
         names << q.value(0).toString();
@@ -197,10 +212,10 @@ QList<TIndexDef> FirebirdIndexDefs(const TDbConnection& connection, const QStrin
                            "FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
                            "WHERE I.RDB$RELATION_NAME = ? "
                            "ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION")))
-        throw EDatabaseError(q.lastError().text());
+        throw FirebirdFailure(q.lastError());
     q.addBindValue(tableName);
     if (!q.exec())
-        throw EDatabaseError(q.lastError().text());
+        throw FirebirdFailure(q.lastError());
     QList<TIndexDef> defs;
     while (q.next()) {
         const QString name = q.value(0).toString();

@@ -27,7 +27,7 @@ std::unique_ptr<TComponent> TClassRegistry::Create(const QString& className) con
 {
     const auto it = FClasses.constFind(className);
     if (it == FClasses.cend())
-        throw EClassNotFound(QStringLiteral("Class %1 not found").arg(className));
+        throw EClassNotFound(QStringLiteral("Nie znaleziono klasy %1").arg(className));
     return std::unique_ptr<TComponent>(it->factory());
 }
 

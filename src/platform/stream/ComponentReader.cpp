@@ -5,21 +5,30 @@
 #include "platform/stream/PublishedProperties.h"
 #include "platform/stream/StreamError.h"
 #include "platform/stream/StreamFormat.h"
+#include "platform/data/RowCursor.h"
+#include <QHash>
 #include <QDateTime>
 #include <QIODevice>
 #include <QMetaEnum>
 #include <QSet>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <functional>
+#include <utility>
 
 using stream::ValueType;
 
 namespace {
 
 constexpr double UnixEpochDays = 25569.0;
+
+// Dynamic property of the root: the lines of the values held while it was read (a text cut at
+// kMaxTextLength, a number a setter held), each naming the component, the value kept and the value
+// the stream holds. The report takes them to tell the user.
+const char* const kHeldValues = "tolvidarHeldValues";
 
 // ---- parsing: bytes to a tree of plain values; touches no object -------------
 
@@ -31,7 +40,8 @@ struct Value {
     double number = 0;
     QString text;      // strings, identifiers
     QByteArray bytes;  // binary
-    QStringList names; // set members
+    QStringList names; // set members; the items of a list of strings (textList)
+    bool textList = false;
     std::vector<Value> list;
     std::vector<std::vector<Prop>> items;
 };
@@ -40,11 +50,15 @@ struct Prop {
     QString name;
     Value value;
     qsizetype offset = 0; // where the property starts in the stream
+    // A text held when read: the characters (and for a list, the lines) the stream holds; -1 otherwise.
+    qint64 storedChars = -1;
+    qint64 storedLines = -1;
 };
 
 struct Node {
     qsizetype offset = 0; // where the component starts in the stream
     QString className;
+    bool held = false; // its texts are held to kMaxTextLength
     QString name;
     std::vector<Prop> props;
     std::vector<Node> children;
@@ -58,7 +72,8 @@ public:
     {
         Need(4);
         if (std::memcmp(FData, stream::Signature, 4) != 0)
-            throw EReadError(QStringLiteral("Invalid stream format: not a component stream (offset 0)"));
+            throw EReadError(
+                QStringLiteral("Nieprawidłowy format strumienia: to nie jest strumień składników (pozycja 0)"));
         FPos = 4;
         return ParseComponent(0);
     }
@@ -68,7 +83,8 @@ private:
     [[noreturn]] void Truncated() const
     {
         throw EReadError(
-            QStringLiteral("Stream read error: the component stream ends unexpectedly (offset %1)").arg(FSize));
+            QStringLiteral("Błąd odczytu strumienia: strumień składników kończy się przedwcześnie (pozycja %1)")
+                .arg(FSize));
     }
     void Need(qsizetype n) const
     {
@@ -108,9 +124,10 @@ private:
     void CheckDepth(int depth) const
     {
         if (depth > stream::MaxDepth)
-            throw EReadError(QStringLiteral("Invalid stream format: nesting deeper than %1 levels (offset %2)")
-                                 .arg(stream::MaxDepth)
-                                 .arg(FPos));
+            throw EReadError(
+                QStringLiteral("Nieprawidłowy format strumienia: zagnieżdżenie głębsze niż %1 poziomów (pozycja %2)")
+                    .arg(stream::MaxDepth)
+                    .arg(FPos));
     }
     bool AtEndMarker()
     {
@@ -128,29 +145,140 @@ private:
         node.offset = FPos;
         node.className = ShortString();
         if (node.className.isEmpty())
-            throw EReadError(
-                QStringLiteral("Invalid stream format: component without a class name (offset %1)").arg(node.offset));
+            throw EReadError(QStringLiteral("Nieprawidłowy format strumienia: składnik bez nazwy klasy (pozycja %1)")
+                                 .arg(node.offset));
         node.name = ShortString();
-        node.props = ParseProps(depth);
+        node.held = HoldsTexts(node.className);
+        node.props = ParseProps(depth, node.held);
         while (!AtEndMarker())
             node.children.push_back(ParseComponent(depth + 1));
         return node;
     }
 
-    std::vector<Prop> ParseProps(int depth)
+    // The texts of controls (widgets: what a page or the screen shows) are held.
+    bool HoldsTexts(const QString& className)
+    {
+        const auto known = FHolds.constFind(className);
+        if (known != FHolds.cend())
+            return *known;
+        bool holds = false;
+        if (TClassRegistry::Instance().IsRegistered(className))
+            holds = TClassRegistry::Instance().Create(className)->Object()->isWidgetType();
+        FHolds.insert(className, holds);
+        return holds;
+    }
+
+    std::vector<Prop> ParseProps(int depth, bool held = false)
     {
         std::vector<Prop> props;
         while (!AtEndMarker()) {
             Prop p;
             p.offset = FPos;
             p.name = ShortString();
-            p.value = ParseValue(depth + 1);
+            p.value = ParseValue(depth + 1, held ? &p : nullptr);
             props.push_back(std::move(p));
         }
         return props;
     }
 
-    Value ParseValue(int depth)
+    // The UTF-16 length of UTF-8 bytes, without decoding them.
+    static qint64 Utf16Length(const char* data, qsizetype size)
+    {
+        qint64 n = 0;
+        for (qsizetype i = 0; i < size; ++i) {
+            const auto b = static_cast<quint8>(data[i]);
+            n += (b & 0xC0) != 0x80;
+            n += b >= 0xF0; // a surrogate pair
+        }
+        return n;
+    }
+
+    // At most `chars` characters of the next string of `size` bytes (decoding only what they
+    // take, never ending inside a surrogate pair); the position moves past the whole string.
+    QString TextPrefix(qsizetype size, qint64 chars)
+    {
+        // A character takes at most 3 bytes per UTF-16 unit.
+        QString text = QString::fromUtf8(FData + FPos, qsizetype(std::min<qint64>(size, 3 * (chars + 1))));
+        FPos += size;
+        if (text.size() > chars) {
+            qsizetype keep = qsizetype(chars);
+            if (keep > 0 && text.at(keep - 1).isHighSurrogate())
+                --keep;
+            text.truncate(keep);
+        }
+        return text;
+    }
+
+    // A text of a held component: longer than kMaxTextLength it is cut there and marked.
+    QString HeldString(Prop& held)
+    {
+        const qsizetype n = Raw<quint32>();
+        Need(n);
+        if (n <= kMaxTextLength) {
+            const QString text = QString::fromUtf8(FData + FPos, n);
+            FPos += n;
+            return text;
+        }
+        const qint64 stored = Utf16Length(FData + FPos, n);
+        if (stored <= kMaxTextLength)
+            return TextPrefix(n, stored);
+        held.storedChars = stored;
+        return TextPrefix(n, kMaxTextLength) + kCutMark;
+    }
+
+    // A list's items; a list of strings only is kept as one string list. Of a held component
+    // the lines are kept up to kMaxTextLength characters, line breaks counted, as the list's
+    // joined text would be cut: the last line kept is cut and marked, the rest is skipped.
+    void ParseList(Value& v, int depth, Prop* held)
+    {
+        v.textList = true;
+        qint64 kept = 0, chars = 0, lines = 0;
+        bool cut = false;
+        while (!AtEndMarker()) {
+            if (!v.textList || FData[FPos] != static_cast<char>(ValueType::Utf8String)) {
+                if (v.textList) {
+                    for (const QString& line : std::as_const(v.names)) {
+                        Value item;
+                        item.type = ValueType::Utf8String;
+                        item.text = line;
+                        v.list.push_back(std::move(item));
+                    }
+                    v.names.clear();
+                    v.textList = false;
+                }
+                v.list.push_back(ParseValue(depth + 1));
+                continue;
+            }
+            ++FPos;
+            const qsizetype n = Raw<quint32>();
+            Need(n);
+            const qint64 length = held ? Utf16Length(FData + FPos, n) : 0;
+            const qint64 breaks = lines > 0 ? 1 : 0;
+            ++lines;
+            chars += breaks + length;
+            if (!held || (!cut && kept + breaks + length <= kMaxTextLength)) {
+                v.names.append(QString::fromUtf8(FData + FPos, n));
+                FPos += n;
+                kept += breaks + length;
+                continue;
+            }
+            if (!cut) {
+                cut = true;
+                const qint64 room = kMaxTextLength - kept - breaks;
+                if (room >= 0)
+                    v.names.append(TextPrefix(n, room) + kCutMark);
+                else if (!v.names.isEmpty())
+                    v.names.last() += kCutMark;
+            }
+            FPos += n;
+        }
+        if (cut && held) {
+            held->storedChars = chars;
+            held->storedLines = lines;
+        }
+    }
+
+    Value ParseValue(int depth, Prop* held = nullptr)
     {
         CheckDepth(depth);
         Value v;
@@ -168,31 +296,37 @@ private:
         case ValueType::Double:
         case ValueType::Date: v.number = Raw<double>(); break;
         case ValueType::Ident: v.text = ShortString(); break;
-        case ValueType::Utf8String: {
-            const QByteArray b = Block();
-            v.text = QString::fromUtf8(b);
+        case ValueType::Utf8String:
+            if (held) {
+                v.text = HeldString(*held);
+                break;
+            }
+            {
+                const qsizetype n = Raw<quint32>();
+                Need(n);
+                v.text = QString::fromUtf8(FData + FPos, n);
+                FPos += n;
+            }
             break;
-        }
         case ValueType::Binary: v.bytes = Block(); break;
         case ValueType::Set:
             for (QString s = ShortString(); !s.isEmpty(); s = ShortString())
                 v.names.append(s);
             break;
-        case ValueType::List:
-            while (!AtEndMarker())
-                v.list.push_back(ParseValue(depth + 1));
-            break;
+        case ValueType::List: ParseList(v, depth, held); break;
         case ValueType::Collection:
             while (!AtEndMarker()) {
                 if (Byte() != static_cast<quint8>(ValueType::List))
                     throw EReadError(
-                        QStringLiteral("Invalid stream format: bad collection item (offset %1)").arg(FPos - 1));
+                        QStringLiteral("Nieprawidłowy format strumienia: błędny element kolekcji (pozycja %1)")
+                            .arg(FPos - 1));
                 v.items.push_back(ParseProps(depth + 1));
             }
             break;
         default:
-            throw EReadError(
-                QStringLiteral("Invalid stream format: unknown value type %1 at offset %2").arg(tag).arg(FPos - 1));
+            throw EReadError(QStringLiteral("Nieprawidłowy format strumienia: nieznany typ wartości %1 (pozycja %2)")
+                                 .arg(tag)
+                                 .arg(FPos - 1));
         }
         return v;
     }
@@ -200,6 +334,7 @@ private:
     const char* FData;
     qsizetype FSize;
     qsizetype FPos = 0;
+    QHash<QString, bool> FHolds;
 };
 
 // ---- building: values to objects -------------------------------------------
@@ -212,12 +347,18 @@ public:
 
 [[noreturn]] void BadValue(const QString& prop, const QString& why)
 {
-    throw EPropertyError(QStringLiteral("Error reading property %1: %2").arg(prop, why));
+    throw EPropertyError(QStringLiteral("Błąd odczytu właściwości %1: %2").arg(prop, why));
 }
 
 bool IsInteger(ValueType t)
 {
     return t == ValueType::Int8 || t == ValueType::Int16 || t == ValueType::Int32 || t == ValueType::Int64;
+}
+
+bool IsIntegerType(int type)
+{
+    return type == QMetaType::Int || type == QMetaType::Short || type == QMetaType::UShort || type == QMetaType::UInt
+           || type == QMetaType::LongLong || type == QMetaType::Long;
 }
 
 bool IsObjectProperty(const QMetaProperty& p)
@@ -229,7 +370,7 @@ QDateTime DateFromDays(double days, const QString& prop)
 {
     const double msecs = (days - UnixEpochDays) * 86400000.0;
     if (!(std::fabs(msecs) < 9.2e18)) // also false for NaN
-        BadValue(prop, QStringLiteral("the date is out of range"));
+        BadValue(prop, QStringLiteral("data jest poza zakresem"));
     return QDateTime::fromMSecsSinceEpoch(qRound64(msecs), Qt::UTC);
 }
 
@@ -248,7 +389,7 @@ QVariant VariantOf(const Value& v, const QString& prop)
     case ValueType::Date: return QVariant(DateFromDays(v.number, prop));
     case ValueType::Utf8String: return QVariant(v.text);
     case ValueType::Binary: return QVariant(v.bytes);
-    default: BadValue(prop, QStringLiteral("unexpected value type"));
+    default: BadValue(prop, QStringLiteral("nieoczekiwany rodzaj wartości"));
     }
 }
 
@@ -259,23 +400,23 @@ QVariant Convert(const QMetaProperty& p, const Value& v, const QString& prop)
         const QMetaEnum e = p.enumerator();
         if (p.isFlagType()) {
             if (v.type != ValueType::Set)
-                BadValue(prop, QStringLiteral("a set was expected"));
+                BadValue(prop, QStringLiteral("oczekiwano zbioru"));
             int flags = 0;
             for (const QString& n : v.names) {
                 bool ok = false;
                 const int f = e.keyToValue(n.toLatin1().constData(), &ok);
                 if (!ok)
-                    BadValue(prop, QStringLiteral("'%1' is not a member of %2").arg(n, QString::fromLatin1(e.name())));
+                    BadValue(prop, QStringLiteral("'%1' nie należy do %2").arg(n, QString::fromLatin1(e.name())));
                 flags |= f;
             }
             return QVariant(flags);
         }
         if (v.type != ValueType::Ident)
-            BadValue(prop, QStringLiteral("an identifier was expected"));
+            BadValue(prop, QStringLiteral("oczekiwano identyfikatora"));
         bool ok = false;
         const int value = e.keyToValue(v.text.toLatin1().constData(), &ok);
         if (!ok)
-            BadValue(prop, QStringLiteral("'%1' is not a value of %2").arg(v.text, QString::fromLatin1(e.name())));
+            BadValue(prop, QStringLiteral("'%1' nie jest wartością %2").arg(v.text, QString::fromLatin1(e.name())));
         QVariant out(p.metaType());
         // Enumerations are stored as int-sized values.
         if (p.metaType().sizeOf() == sizeof(int))
@@ -288,7 +429,7 @@ QVariant Convert(const QMetaProperty& p, const Value& v, const QString& prop)
     switch (type) {
     case QMetaType::Bool:
         if (v.type != ValueType::True && v.type != ValueType::False)
-            BadValue(prop, QStringLiteral("a Boolean was expected"));
+            BadValue(prop, QStringLiteral("oczekiwano wartości logicznej"));
         return QVariant(v.type == ValueType::True);
     case QMetaType::Int:
     case QMetaType::Short:
@@ -297,10 +438,10 @@ QVariant Convert(const QMetaProperty& p, const Value& v, const QString& prop)
     case QMetaType::LongLong:
     case QMetaType::Long: {
         if (!IsInteger(v.type))
-            BadValue(prop, QStringLiteral("an integer was expected"));
+            BadValue(prop, QStringLiteral("oczekiwano liczby całkowitej"));
         QVariant out(v.integer);
         if (!out.convert(p.metaType()) || out.toLongLong() != v.integer)
-            BadValue(prop, QStringLiteral("%1 is out of range").arg(v.integer));
+            BadValue(prop, QStringLiteral("wartość %1 jest poza zakresem").arg(v.integer));
         return out;
     }
     case QMetaType::Double:
@@ -308,34 +449,36 @@ QVariant Convert(const QMetaProperty& p, const Value& v, const QString& prop)
         if (IsInteger(v.type))
             return QVariant(static_cast<double>(v.integer));
         if (v.type != ValueType::Double)
-            BadValue(prop, QStringLiteral("a number was expected"));
+            BadValue(prop, QStringLiteral("oczekiwano liczby"));
         if (!std::isfinite(v.number))
-            BadValue(prop, QStringLiteral("%1 is not a valid floating point value").arg(v.number));
+            BadValue(prop, QStringLiteral("wartość %1 nie jest liczbą").arg(v.number));
         if (type == QMetaType::Float && std::fabs(v.number) > std::numeric_limits<float>::max())
-            BadValue(prop, QStringLiteral("%1 is out of range").arg(v.number));
+            BadValue(prop, QStringLiteral("wartość %1 jest poza zakresem").arg(v.number));
         return QVariant(v.number);
     case QMetaType::QString:
         if (v.type != ValueType::Utf8String)
-            BadValue(prop, QStringLiteral("a string was expected"));
+            BadValue(prop, QStringLiteral("oczekiwano tekstu"));
         return QVariant(v.text);
     case QMetaType::QStringList: {
         if (v.type != ValueType::List)
-            BadValue(prop, QStringLiteral("a list was expected"));
+            BadValue(prop, QStringLiteral("oczekiwano listy"));
+        if (v.textList)
+            return QVariant(v.names);
         QStringList list;
         for (const Value& item : v.list) {
             if (item.type != ValueType::Utf8String)
-                BadValue(prop, QStringLiteral("a list of strings was expected"));
+                BadValue(prop, QStringLiteral("oczekiwano listy tekstów"));
             list.append(item.text);
         }
         return QVariant(list);
     }
     case QMetaType::QByteArray:
         if (v.type != ValueType::Binary)
-            BadValue(prop, QStringLiteral("binary data was expected"));
+            BadValue(prop, QStringLiteral("oczekiwano danych binarnych"));
         return QVariant(v.bytes);
     case QMetaType::QDateTime:
         if (v.type != ValueType::Date)
-            BadValue(prop, QStringLiteral("a date was expected"));
+            BadValue(prop, QStringLiteral("oczekiwano daty"));
         return QVariant(DateFromDays(v.number, prop));
     case QMetaType::QVariant: return VariantOf(v, prop);
     default:
@@ -344,7 +487,7 @@ QVariant Convert(const QMetaProperty& p, const Value& v, const QString& prop)
             if (out.convert(p.metaType()))
                 return out;
         }
-        BadValue(prop, QStringLiteral("the property type %1 cannot be read").arg(QString::fromLatin1(p.typeName())));
+        BadValue(prop, QStringLiteral("nie można odczytać właściwości typu %1").arg(QString::fromLatin1(p.typeName())));
     }
 }
 
@@ -366,14 +509,15 @@ public:
     void ReadInto(const Node& node, TComponent& root)
     {
         if (node.className != root.ClassName())
-            throw EReadError(QStringLiteral("Invalid stream format: the stream holds a %1, not a %2 (offset %3)")
-                                 .arg(node.className, root.ClassName())
-                                 .arg(node.offset));
+            throw EReadError(
+                QStringLiteral("Nieprawidłowy format strumienia: strumień zawiera %1, a nie %2 (pozycja %3)")
+                    .arg(node.className, root.ClassName())
+                    .arg(node.offset));
         CheckClasses(node);
         CheckNames(node, root);
         FRoot = &root;
         // Root properties are converted now and written only at commit.
-        ApplyProps(*root.Object(), node.props, true);
+        ApplyProps(*root.Object(), node.props, true, node.name);
         for (const Node& child : node.children)
             Create(child, &root);
         Commit(node);
@@ -395,7 +539,7 @@ private:
         for (const Node& child : node.children) {
             if (!TClassRegistry::Instance().IsRegistered(child.className))
                 throw EClassNotFound(
-                    QStringLiteral("Class %1 not found (offset %2)").arg(child.className).arg(child.offset));
+                    QStringLiteral("Nie znaleziono klasy %1 (pozycja %2)").arg(child.className).arg(child.offset));
             CheckClasses(child);
         }
     }
@@ -403,12 +547,13 @@ private:
     void CheckNames(const Node& node, const TComponent& root)
     {
         if (!node.name.isEmpty() && !TComponent::IsValidIdent(node.name))
-            throw EReadError(QStringLiteral("Invalid component name '%1' (offset %2)").arg(node.name).arg(node.offset));
+            throw EReadError(
+                QStringLiteral("Nieprawidłowa nazwa składnika '%1' (pozycja %2)").arg(node.name).arg(node.offset));
         for (const Node& child : node.children) {
             if (!child.name.isEmpty()) {
                 const QString key = child.name.toUpper();
                 if (FNames.contains(key) || root.FindComponent(child.name))
-                    throw EReadError(QStringLiteral("A component named %1 already exists (offset %2)")
+                    throw EReadError(QStringLiteral("Składnik o nazwie %1 już istnieje (pozycja %2)")
                                          .arg(child.name)
                                          .arg(child.offset));
                 FNames.insert(key);
@@ -424,7 +569,7 @@ private:
         raw->SetComponentState(csLoading, true);
         raw->Object()->setObjectName(node.name);
         FCreated.push_back({std::move(c), parent});
-        ApplyProps(*raw->Object(), node.props, false);
+        ApplyProps(*raw->Object(), node.props, false, node.name);
         for (const Node& child : node.children)
             Create(child, raw);
     }
@@ -471,6 +616,8 @@ private:
         FCreated.clear();
         for (const Fixup& f : FFixups)
             Resolve(f);
+        if (!FHeld.isEmpty())
+            FRoot->Object()->setProperty(kHeldValues, FRoot->Object()->property(kHeldValues).toStringList() + FHeld);
         for (TComponent* c : loaded)
             c->SetComponentState(csLoading, false);
         for (TComponent* c : loaded)
@@ -508,30 +655,76 @@ private:
         for (qsizetype i = 0; i < parts.size(); ++i) {
             const QMetaProperty p = FindPublishedProperty(target->metaObject(), parts[i]);
             if (!p.isValid())
-                BadValue(name, QStringLiteral("property %1 does not exist in %2")
+                BadValue(name, QStringLiteral("właściwość %1 nie istnieje w %2")
                                    .arg(parts[i], QString::fromLatin1(target->metaObject()->className())));
             if (i + 1 == parts.size())
                 return {target, p};
             QObject* sub = IsObjectProperty(p) ? p.read(target).value<QObject*>() : nullptr;
             if (!sub || AsComponent(sub))
-                BadValue(name, QStringLiteral("%1 has no properties of its own").arg(parts[i]));
+                BadValue(name, QStringLiteral("%1 nie ma własnych właściwości").arg(parts[i]));
             target = sub;
         }
-        BadValue(name, QStringLiteral("empty property name"));
+        BadValue(name, QStringLiteral("pusta nazwa właściwości"));
     }
 
-    void ApplyProps(QObject& base, const std::vector<Prop>& props, bool deferred)
+    void ApplyProps(QObject& base, const std::vector<Prop>& props, bool deferred, const QString& component = {})
     {
         for (const Prop& prop : props) {
             try {
-                ApplyProp(base, prop, deferred);
+                ApplyProp(base, prop, deferred, component);
             } catch (const EPropertyError& e) {
-                throw EReadError(QStringLiteral("%1 (offset %2)").arg(e.Message()).arg(prop.offset));
+                if (component.isEmpty())
+                    throw EReadError(QStringLiteral("%1 (pozycja %2)").arg(e.Message()).arg(prop.offset));
+                throw EReadError(
+                    QStringLiteral("%1 (składnik %2, pozycja %3)").arg(e.Message(), component).arg(prop.offset));
             }
+            if (prop.storedChars >= 0)
+                FHeld << HeldLine(component, prop);
         }
     }
 
-    void ApplyProp(QObject& base, const Prop& prop, bool deferred)
+    static QString HeldLine(const QString& component, const Prop& prop)
+    {
+        // What was kept, the cut mark left out.
+        qint64 kept = prop.value.text.size();
+        if (prop.value.textList) {
+            kept = std::max<qint64>(0, prop.value.names.size() - 1);
+            for (const QString& line : prop.value.names)
+                kept += line.size();
+        }
+        kept -= kCutMark.size();
+        if (prop.storedLines < 0)
+            return QStringLiteral("%1, %2: pierwsze %3 znaków i znak obcięcia %4 zamiast %5 znaków")
+                .arg(component, prop.name)
+                .arg(kept)
+                .arg(kCutMark)
+                .arg(prop.storedChars);
+        return QStringLiteral(
+                   "%1, %2: pierwsze %3 wierszy (%4 znaków) i znak obcięcia %5 zamiast %6 wierszy (%7 znaków)")
+            .arg(component, prop.name)
+            .arg(prop.value.names.size())
+            .arg(kept)
+            .arg(kCutMark)
+            .arg(prop.storedLines)
+            .arg(prop.storedChars);
+    }
+
+    // A number of a control's value object (Font.Size, Pen.Width) that its setter held: noted
+    // with the value the stream holds.
+    void NoteHeldNumber(const QString& component, const QString& name, const QObject& target, const QMetaProperty& p,
+                        const QVariant& value)
+    {
+        if (component.isEmpty() || !name.contains(QLatin1Char('.')) || !IsIntegerType(p.metaType().id()))
+            return;
+        const QVariant kept = p.read(&target);
+        if (kept.toLongLong() != value.toLongLong())
+            FHeld << QStringLiteral("%1, %2: %3 zamiast %4")
+                         .arg(component, name)
+                         .arg(kept.toLongLong())
+                         .arg(value.toLongLong());
+    }
+
+    void ApplyProp(QObject& base, const Prop& prop, bool deferred, const QString& component)
     {
         auto [target, p] = Locate(base, prop.name);
         if (IsObjectProperty(p)) {
@@ -539,12 +732,17 @@ private:
             return;
         }
         if (!p.isWritable())
-            BadValue(prop.name, QStringLiteral("the property is read-only"));
+            BadValue(prop.name, QStringLiteral("właściwość jest tylko do odczytu"));
         QVariant value = Convert(p, prop.value, prop.name);
         if (deferred) {
-            FDeferred.push_back([target = target, p = p, value] { p.write(target, value); });
+            FDeferred.push_back([this, target = target, p = p, value, name = prop.name, component] {
+                p.write(target, value);
+                NoteHeldNumber(component, name, *target, p, value);
+            });
         } else if (!p.write(target, value)) {
-            BadValue(prop.name, QStringLiteral("the value was refused"));
+            BadValue(prop.name, QStringLiteral("wartość została odrzucona"));
+        } else {
+            NoteHeldNumber(component, prop.name, *target, p, value);
         }
     }
 
@@ -565,7 +763,7 @@ private:
         }
         auto* collection = qobject_cast<TCollection*>(p.read(target).value<QObject*>());
         if (prop.value.type != ValueType::Collection || !collection)
-            BadValue(prop.name, QStringLiteral("a component name was expected"));
+            BadValue(prop.name, QStringLiteral("oczekiwano nazwy składnika"));
         auto items = std::make_shared<std::vector<std::unique_ptr<QObject>>>();
         for (const std::vector<Prop>& itemProps : prop.value.items) {
             items->push_back(collection->NewItem());
@@ -591,6 +789,7 @@ private:
     std::vector<Created> FCreated;
     std::vector<std::function<void()>> FDeferred;
     std::vector<Fixup> FFixups;
+    QStringList FHeld;
 };
 
 } // namespace
@@ -600,7 +799,7 @@ namespace {
 QByteArray ReadRest(QIODevice& device, qint64& start)
 {
     if (!device.isOpen() || !device.isReadable())
-        throw EReadError(QStringLiteral("Stream read error: the device is not open for reading"));
+        throw EReadError(QStringLiteral("Błąd odczytu strumienia: urządzenie nie jest otwarte do odczytu"));
     start = device.pos();
     return device.readAll();
 }

@@ -162,18 +162,24 @@ void TfrmRaportDesigner::SetControlEvents(QObject* control)
     }
 }
 
-void TfrmRaportDesigner::SetAllEvents()
+void TfrmRaportDesigner::SetAllEvents(bool keepSizes)
 {
     SetControlEvents(FQuickRepExt);
     for (TComponent* c : FQuickRepExt->Components())
         SetControlEvents(c->Object());
-    FitAutoSized();
+    if (!keepSizes) {
+        FitAutoSized();
+        return;
+    }
+    for (TComponent* c : FQuickRepExt->Components())
+        if (auto* control = qobject_cast<TQRControl*>(c->Object()))
+            KeepAutoSize(*control);
 }
 
 void TfrmRaportDesigner::FitAutoSized()
 {
-    // Whatever changed a text (a file, the inspector, an undo, a paste), an auto-sized control
-    // shows it as it prints.
+    // Whatever changed a text (a file, the inspector, a paste), an auto-sized control shows it as
+    // it prints.
     bool fitted = false;
     for (TComponent* c : FQuickRepExt->Components())
         if (auto* control = qobject_cast<TQRControl*>(c->Object()))
@@ -384,7 +390,8 @@ void TfrmRaportDesigner::RestoreSnapshot(int index)
         FQuickRepExt->ClearQuickRep();
         ReadRootComponentWhole(FUndo.Stream(index), *FQuickRepExt);
         ShowReportControls();
-        SetAllEvents();
+        // The sizes come back as they were, those given with the handles too.
+        SetAllEvents(true);
     } catch (...) {
         platform::LogDropped(lcReports, "undo snapshot read in part");
         // The report keeps what could be read.

@@ -41,7 +41,8 @@ public:
     // Shows every control of the report: controls read into a report already on screen
     // stay hidden until shown.
     void ShowReportControls();
-    void SetAllEvents();
+    // keepSizes: the auto-sized controls keep the sizes they have (an undo), else they are fitted.
+    void SetAllEvents(bool keepSizes = false);
     // Auto-sized text controls take the size of their text.
     void FitAutoSized();
     void SetControlEvents(QObject* control);

@@ -227,6 +227,14 @@ TQrExportDataSetForm::TQrExportDataSetForm(QWidget* parent) : QWidget(parent, Qt
     dsExport = new TDataSource(this);
     dsExport->SetName(QStringLiteral("dsExport"));
     qrLocalExportDataBase = new platform::MemTable(QStringLiteral("qrLocalExportDataBase"), this);
+}
+
+TQrExportDataSetForm::~TQrExportDataSetForm() = default;
+
+QPushButton* TQrExportDataSetForm::SaveButton()
+{
+    if (btSave)
+        return btSave;
     DBAdvExportGrid = new QTableView(this);
     DBAdvExportGrid->setObjectName(QStringLiteral("DBAdvExportGrid"));
     DBAdvExportGrid->setModel(new TLocalCopyModel(*this, *qrLocalExportDataBase));
@@ -236,9 +244,14 @@ TQrExportDataSetForm::TQrExportDataSetForm(QWidget* parent) : QWidget(parent, Qt
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(DBAdvExportGrid);
     layout->addWidget(btSave, 0, Qt::AlignLeft);
+    return btSave;
 }
 
-TQrExportDataSetForm::~TQrExportDataSetForm() = default;
+void TQrExportDataSetForm::showEvent(QShowEvent* event)
+{
+    SaveButton();
+    QWidget::showEvent(event);
+}
 
 void TQrExportDataSetForm::Feed(TDataSet* dataSet)
 {

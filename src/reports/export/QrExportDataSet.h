@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QPushButton;
+class QShowEvent;
 class QTableView;
 class TDataSource;
 namespace platform {
@@ -52,10 +53,17 @@ public:
     // Display formats of the local copy's columns, in field order.
     const QVector<TExportColumn>& LocalColumns() const { return FLocalColumns; }
 
+    // The window's grid of the local copy and its save button, made when it is first shown (every
+    // report owns the window, hardly any shows it); the button asks for them.
+    QPushButton* SaveButton();
+
     TDataSource* dsExport = nullptr;
     platform::MemTable* qrLocalExportDataBase = nullptr;
     QTableView* DBAdvExportGrid = nullptr;
     QPushButton* btSave = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     bool CopyToExportDataSet(TDataSet& source, bool progressDialog);

@@ -135,6 +135,7 @@ void TqrClassToForm::XQueryExecute(QObject* sender, TGetSQLCommandType kind)
     const QString after = cdsEvents->asString(columns.after);
     CommitTables();
     TFormCommands commands(FSqlCursor);
+    commands.SetButtonName(sender->objectName());
     for (MemTable* table : std::as_const(FDataSets))
         commands.AddTable(table);
     commands.AddTable(cdsCompOrder);

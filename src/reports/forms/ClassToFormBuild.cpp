@@ -3,6 +3,7 @@
 #include "reports/forms/ClassToForm.h"
 #include "reports/forms/FormDataControls.h"
 #include "engine/model/QRGraphicControls.h"
+#include "engine/text/QRRichResources.h"
 #include "platform/MemTable.h"
 #include "reports/QRExtBands.h"
 #include "reports/QRExtButtons.h"
@@ -265,6 +266,7 @@ void TqrClassToForm::CreateControl(TQuickRepExt& report, TQRControl& control, TQ
     }
     if (auto* label = qobject_cast<TQRLabelExt*>(&control)) {
         auto shown = std::make_unique<QLabel>(label->Caption(), &panel);
+        shown->setTextFormat(Qt::PlainText); // a caption that looks like HTML is not read as HTML
         RegisterName(shown.get(), label->Name());
         shown->setFont(label->Font()->ToQFont());
         SetBounds(*shown, *label);
@@ -289,7 +291,7 @@ void TqrClassToForm::CreateControl(TQuickRepExt& report, TQRControl& control, TQ
         RegisterName(edit.get(), expr->Name());
         // the engine reads an expression's fields from the report's main data set
         edit->SetDataBinding(FindFormDataSource(report.DataSet()), {});
-        edit->setToolTip(expr->Expression());
+        edit->setToolTip(PlainToolTip(expr->Expression()));
         edit->setFont(expr->Font()->ToQFont());
         SetBounds(*edit, *expr);
         SetColors(*edit, QPalette::Base, expr->Color(), *expr->Font());
@@ -317,7 +319,7 @@ void TqrClassToForm::CreateControl(TQuickRepExt& report, TQRControl& control, TQ
     RegisterName(owned.get(), button->Name());
     QToolButton* shown = owned.release();
     shown->setText(button->Caption());
-    shown->setToolTip(button->Hint());
+    shown->setToolTip(PlainToolTip(button->Hint()));
     shown->setFont(button->Font()->ToQFont());
     SetBounds(*shown, *button);
     if (button->Cursor() != 0)

@@ -1,4 +1,5 @@
 #include "reports/forms/FormCommands.h"
+#include "platform/Abort.h"
 #include "platform/MemTable.h"
 #include "platform/data/SqlParameters.h"
 #include "shell/QrSlave.h"
@@ -151,10 +152,15 @@ void TFormCommands::Report()
         shell::ReportException();
 }
 
+QString TFormCommands::Named(const QString& text) const
+{
+    return FButtonName.isEmpty() ? text : QStringLiteral("Przycisk %1: %2").arg(FButtonName, text);
+}
+
 void TFormCommands::ReportMessage(const QString& text)
 {
     try {
-        throw EFormCommandError(text);
+        throw EFormCommandError(Named(text));
     } catch (const EFormCommandError&) {
         Report();
     }
@@ -182,14 +188,19 @@ QString TFormCommands::ParseSqlCommand(const QString& text)
         const qsizetype close = text.indexOf(QLatin1Char(']'), open + 1);
         if (close < 0)
             throw EFormCommandError(
-                QStringLiteral("W poleceniu SQL brakuje znaku ] zamykającego zapytanie rozpoczęte znakiem [:\n%1")
-                    .arg(platform::QuotedText(text.mid(open))));
+                Named(QStringLiteral("W poleceniu SQL brakuje znaku ] zamykającego zapytanie rozpoczęte znakiem [:\n%1")
+                          .arg(platform::QuotedText(text.mid(open)))));
         out += QStringView(text).mid(pos, open - pos);
         QString value;
         try {
             value = GetSQLXQueryExpressionValue(text.mid(open + 1, close - open - 1));
-        } catch (const std::exception&) {
-            Report();
+        } catch (const EAbort&) {
+            throw; // "Anuluj" ends the command
+        } catch (const std::exception& e) {
+            if (FButtonName.isEmpty())
+                Report();
+            else
+                ReportMessage(QString::fromUtf8(e.what()));
         }
         out += SqlTextLiteral(value);
         pos = close + 1;
@@ -221,7 +232,7 @@ void TFormCommands::Run(const QString& sql, bool withCursor)
     } catch (const platform::LocalSqlError& e) {
         // the engine's text alone does not say which of the button's commands failed
         throw EFormCommandError(
-            QStringLiteral("%1\n\nPolecenie SQL:\n%2").arg(e.message(), platform::QuotedText(sql.trimmed())));
+            Named(QStringLiteral("%1\n\nPolecenie SQL:\n%2").arg(e.message(), platform::QuotedText(sql.trimmed()))));
     }
 }
 
@@ -249,11 +260,12 @@ void TFormCommands::ExecuteSqlCommand(const QString& command)
         return;
     const qint64 steps = to < from ? 0 : to - from + 1;
     if (steps > FMaxLoopSteps)
-        throw EFormCommandError(QStringLiteral("Pętla FOR %1 TO %2 wykonałaby się %3 razy; najwięcej można %4 razy.")
-                                    .arg(from)
-                                    .arg(to)
-                                    .arg(steps)
-                                    .arg(FMaxLoopSteps));
+        throw EFormCommandError(
+            Named(QStringLiteral("Pętla FOR %1 TO %2 wykonałaby się %3 razy; najwięcej można %4 razy.")
+                      .arg(from)
+                      .arg(to)
+                      .arg(steps)
+                      .arg(FMaxLoopSteps)));
     for (qint64 step = 0; step < steps; ++step)
         Run(ParseSqlCommand(loop.body), false);
 }

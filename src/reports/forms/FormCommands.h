@@ -56,10 +56,13 @@ public:
     // Called inside a catch block for a failure that does not end the command (a placeholder query,
     // a loop bound); shell::ReportException unless set.
     void SetErrorReporter(std::function<void()> reporter) { FReportError = std::move(reporter); }
+    // The button whose commands these are: every message names it.
+    void SetButtonName(const QString& name) { FButtonName = name; }
 
     // One command: a loop runs its body once per step with the placeholders filled afresh and no
     // cursor parameter; any other command runs once with :SqlCursor bound. An empty text runs
-    // nothing. Throws for an unclosed placeholder, too long a loop and a statement that fails.
+    // nothing. Throws for an unclosed placeholder, too long a loop and a statement that fails or
+    // that the engine refuses; "Anuluj" of a long statement ends the command (ECommandCancelled).
     void ExecuteSqlCommand(const QString& command);
     // The text with every "[query]" replaced by the literal of the query's first value; values are
     // not scanned again. A query that fails is reported and gives an empty text.
@@ -77,9 +80,12 @@ private:
     bool GetForSelectVar(const QString& text, qint64& value);
     void Report();
     void ReportMessage(const QString& text);
+    // The text with the button's name before it.
+    QString Named(const QString& text) const;
 
     platform::LocalSql FSql;
     int FSqlCursor;
     int FMaxLoopSteps = DefaultMaxLoopSteps;
     std::function<void()> FReportError;
+    QString FButtonName;
 };

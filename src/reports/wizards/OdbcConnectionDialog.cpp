@@ -106,10 +106,13 @@ TfrmOdbcConnection::TfrmOdbcConnection(const QString& connectionString, QWidget*
 
 void TfrmOdbcConnection::Seed(const QString& connectionString)
 {
-    const TConnectionItems ado = TConnectionItems::Parse(connectionString);
-    TConnectionItems odbc = ado;
-    if (!ado.Value(QStringLiteral("Provider")).isEmpty()) {
-        odbc = TConnectionItems::Parse(ado.Value(QStringLiteral("Extended Properties")));
+    // The string's one reading: an ODBC string's items, or an ADO string's Extended Properties.
+    const TConnectionReading reading = ReadConnectionString(connectionString);
+    const TConnectionItems& ado = reading.AdoItems;
+    TConnectionItems odbc;
+    for (const auto& [name, value] : reading.Odbc)
+        odbc.Set(name, value);
+    if (reading.Ado) {
         const QString dsn = ado.Value(QStringLiteral("Data Source"));
         if (!dsn.isEmpty() && !odbc.Has(QStringLiteral("DSN")) && !odbc.Has(QStringLiteral("DRIVER")))
             odbc.Set(QStringLiteral("DSN"), dsn);
@@ -311,24 +314,20 @@ QString TfrmOdbcConnection::TestConnection() const
     try {
         TADOConnection connection;
         connection.SetConnectionString(ConnectionString());
-        // The login a real connect asks: the session's, the string's, or the program's own.
+        // The login a real connect asks, kept for the alias of this database: the alias made from
+        // this string, or the report that reads it, does not ask again.
         connection.OnWillConnect = [&connection](QString& user, QString& password) {
-            return shell::TADOLogic::LoginWith(connection.ConnectionParams(), user, password);
+            return shell::ConnectionLogin(connection.ConnectionString(), connection.ConnectionParams(), user, password);
         };
         connection.Open();
-        // A login given is kept like that of a real connect: the alias made from this string does not
-        // ask again.
-        if (!connection.Password().isEmpty()) {
-            shell::LoginSession.UserID = connection.UserID();
-            shell::LoginSession.Password = connection.Password();
-            shell::LoginSession.ConnectionString = connection.ConnectionString();
-            shell::LoginSession.IsLoged = true;
-        }
         connection.Close();
         return {};
     } catch (const EAbort&) {
         throw;
     } catch (const EDatabaseError& e) {
+        // A refused login is asked again at the next try.
+        if (e.Failure() == TDbFailure::Login)
+            shell::ForgetConnectionLogin(ConnectionString());
         return e.Message();
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());

@@ -5,9 +5,8 @@
 #include "engine/output/pdf/QRPdfPageWriter.h"
 #include "engine/output/pdf/QRPdfQtPages.h"
 #include "engine/output/pdf/QRPdfSyntax.h"
+#include "platform/AtomicFile.h"
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
 #include <memory>
 
 namespace {
@@ -28,33 +27,33 @@ QByteArray DateString(const QDateTime& now)
            + QByteArray::number(std::abs(offset) % 60).rightJustified(2, '0') + "')";
 }
 
+// A part's bytes, read back; a part that is not whole names the file being written.
 class ContentPart {
 public:
-    explicit ContentPart(const QString& fileName) : FFile(fileName)
-    {
-        if (!FFile.open(QIODevice::ReadOnly))
-            throw EQRError(QStringLiteral("Nie można odczytać pliku %1: %2")
-                               .arg(QDir::toNativeSeparators(fileName), FFile.errorString()));
-    }
+    ContentPart(QIODevice& device, const QString& target) : FDevice(device), FTarget(target) {}
     QByteArray Read(qint64 offset, qint64 length)
     {
         QByteArray bytes;
-        if (FFile.seek(offset))
-            bytes = FFile.read(length);
+        if (FDevice.seek(offset))
+            bytes = FDevice.read(length);
         if (bytes.size() != length)
-            throw EQRError(QStringLiteral("Nie można połączyć części dokumentu PDF: plik %1 jest uszkodzony (%2).")
-                               .arg(QDir::toNativeSeparators(FFile.fileName()), QStringLiteral("brak treści strony")));
+            throw EQRError(platform::FileWriteError(
+                               FTarget, QStringLiteral("nie można odczytać części dokumentu PDF (%1)")
+                                            .arg(FDevice.errorString().isEmpty() ? QStringLiteral("brak treści strony")
+                                                                                 : FDevice.errorString()))
+                               .message());
         return bytes;
     }
 
 private:
-    QFile FFile;
+    QIODevice& FDevice;
+    const QString FTarget;
 };
 
 } // namespace
 
 bool WritePdfDocument(const TQRPreparedReport& report, TQRPdfShared& shared, const std::vector<TQRPdfPart>& parts,
-                      int pageCount, QIODevice& out)
+                      QIODevice* qtPart, int pageCount, QIODevice& out, const QString& target)
 {
     struct Placed {
         size_t part = 0;
@@ -68,7 +67,7 @@ bool WritePdfDocument(const TQRPreparedReport& report, TQRPdfShared& shared, con
     }
     for (const Placed& placed : pages)
         if (!placed.page)
-            throw EQRError(QStringLiteral("Nie można połączyć części dokumentu PDF: brakuje stron."));
+            throw EQRError(platform::FileWriteError(target, QStringLiteral("brakuje stron dokumentu PDF")).message());
 
     TQRPdfFile file(out);
     const int catalog = file.Reserve(), tree = file.Reserve(), resources = file.Reserve(), fonts = file.Reserve(),
@@ -85,10 +84,10 @@ bool WritePdfDocument(const TQRPreparedReport& report, TQRPdfShared& shared, con
     const auto read = [&](int part, qint64 offset, qint64 length) {
         std::unique_ptr<ContentPart>& content = contents[size_t(part)];
         if (!content)
-            content = std::make_unique<ContentPart>(parts[size_t(part)].contentFile);
+            content = std::make_unique<ContentPart>(*parts[size_t(part)].content, target);
         return content->Read(offset, length);
     };
-    std::vector<std::unique_ptr<TQRPdfQtPages>> qtPages(parts.size());
+    std::unique_ptr<TQRPdfQtPages> qt;
     QByteArray kids;
     const auto addPage = [&](const QByteArray& pageResources, const QByteArray& content) {
         const int page = file.Reserve(), stream = file.Reserve();
@@ -98,14 +97,15 @@ bool WritePdfDocument(const TQRPreparedReport& report, TQRPdfShared& shared, con
         kids += Ref(page) + ' ';
     };
     for (const Placed& placed : pages) {
-        const TQRPdfPart& part = parts[placed.part];
         const TQRPdfPageWriter::Page& page = *placed.page;
         QByteArray pageResources = ' ' + Ref(resources);
         if (!page.forms.empty()) {
             // A page with forms names them beside the pictures it draws.
-            std::unique_ptr<TQRPdfQtPages>& qt = qtPages[placed.part];
+            if (!qt && qtPart)
+                qt = std::make_unique<TQRPdfQtPages>(*qtPart, target);
             if (!qt)
-                qt = std::make_unique<TQRPdfQtPages>(part.qtFile);
+                throw EQRError(
+                    platform::FileWriteError(target, QStringLiteral("brakuje stron dokumentu PDF")).message());
             QByteArray objects;
             for (const QByteArray& image : page.images)
                 objects += '/' + image + ' ' + Ref(shared.images.Object(file, image));
@@ -126,7 +126,7 @@ bool WritePdfDocument(const TQRPreparedReport& report, TQRPdfShared& shared, con
     kids.chop(1);
     file.Object(tree, "<</Type/Pages/Kids[" + kids + "]/Count " + QByteArray::number(std::max(1, pageCount)) + ">>");
     file.Object(catalog, "<</Type/Catalog/Pages " + Ref(tree) + ">>");
-    file.Object(info, "<</Title " + pdf::TextString(report.Title()) + "/Creator "
+    file.Object(info, "<</Title " + pdf::TextString(report.DocumentTitle()) + "/Creator "
                           + pdf::TextString(QStringLiteral("TOLVIDAR.BI")) + "/Producer "
                           + pdf::TextString(QStringLiteral("TOLVIDAR.BI")) + "\n/CreationDate "
                           + DateString(QDateTime::currentDateTime()) + ">>");

@@ -1,6 +1,6 @@
 // The PDF file made of what the threads drawing its pages wrote: the pages in order, each with
 // its content copied from its thread's part, then the fonts (one program per font file, with
-// the glyphs of every thread), the pictures and the forms Qt drew.
+// the glyphs of every thread), the pictures and the forms Qt drew (one part for all threads).
 #pragma once
 #include <QString>
 #include <vector>
@@ -12,11 +12,11 @@ struct TQRPdfShared;
 
 struct TQRPdfPart {
     const TQRPdfPageWriter* writer = nullptr;
-    QString contentFile; // where the writer's page contents went
-    QString qtFile;      // Qt's pages of this writer, empty when it drew none
+    QIODevice* content = nullptr; // where the writer's page contents went, open for reading
 };
 
-// Writes the document of `pageCount` pages (a report without pages gets one empty page). False
-// when `out` refused bytes (its owner knows why); throws EQRError when a part cannot be read.
+// Writes the document of `pageCount` pages (a report without pages gets one empty page); `qtPart`
+// holds the pages Qt drew (null when it drew none). False when `out` refused bytes (its owner
+// knows why); throws EQRError naming `target`, the file being written, when a part cannot be read.
 bool WritePdfDocument(const TQRPreparedReport& report, TQRPdfShared& shared, const std::vector<TQRPdfPart>& parts,
-                      int pageCount, QIODevice& out);
+                      QIODevice* qtPart, int pageCount, QIODevice& out, const QString& target);

@@ -47,10 +47,26 @@ quint16 TQRPdfFace::Code(quint32 glyph, QStringView text)
     return quint16(glyph); // every place taken: the glyph's own text
 }
 
+namespace {
+
+QString FontKey(const QRawFont& raw)
+{
+    return QStringLiteral("%1|%2|%3|%4").arg(raw.familyName(), raw.styleName()).arg(raw.weight()).arg(int(raw.style()));
+}
+
+} // namespace
+
+bool TQRPdfFontTable::Damaged(const QRawFont& raw)
+{
+    if (Face(raw))
+        return false;
+    std::lock_guard lock(FLock);
+    return FDamaged.value(FontKey(raw));
+}
+
 TQRPdfFace* TQRPdfFontTable::Face(const QRawFont& raw)
 {
-    const QString key =
-        QStringLiteral("%1|%2|%3|%4").arg(raw.familyName(), raw.styleName()).arg(raw.weight()).arg(int(raw.style()));
+    const QString key = FontKey(raw);
     std::lock_guard lock(FLock);
     const auto known = FByFont.constFind(key);
     if (known != FByFont.cend())
@@ -65,6 +81,8 @@ TQRPdfFace* TQRPdfFontTable::Face(const QRawFont& raw)
             slot = std::move(face);
         }
         found = slot.get();
+    } else {
+        FDamaged.insert(key, face->font.Damaged());
     }
     FByFont.insert(key, found);
     return found;

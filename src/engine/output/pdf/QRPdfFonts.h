@@ -43,8 +43,10 @@ private:
 class TQRPdfFontTable {
 public:
     // The face of the font file, read at its first use; null for a font without TrueType
-    // outlines, which the PDF cannot take as it is.
+    // outlines, which the PDF cannot take as it is, and for a damaged one.
     TQRPdfFace* Face(const QRawFont& raw);
+    // The font file has outlines but the reader refused it (glyphs sharing their bytes).
+    bool Damaged(const QRawFont& raw);
     // Writes every face that drew a text (font, descendant, descriptor, program, text map) and
     // returns the entries of the resources' font dictionary ("/Fxx 12 0 R...").
     QByteArray Write(TQRPdfFile& file) const;
@@ -53,4 +55,5 @@ private:
     mutable std::mutex FLock;
     std::map<QByteArray, std::unique_ptr<TQRPdfFace>> FFaces; // by the file's identity
     QHash<QString, TQRPdfFace*> FByFont;                      // by family, style and weight
+    QHash<QString, bool> FDamaged;                            // the same keys
 };

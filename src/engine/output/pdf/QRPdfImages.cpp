@@ -2,6 +2,7 @@
 #include "engine/output/QRPreparedReport.h"
 #include "engine/output/pdf/QRPdfFile.h"
 #include "engine/output/pdf/QRPdfSyntax.h"
+#include <QCryptographicHash>
 #include <QImage>
 
 namespace {
@@ -93,11 +94,20 @@ Encoded Encode(const QByteArray& data)
 QByteArray TQRPdfImageTable::Name(const TQRPreparedReport& report, const QString& key, int part,
                                   const PartWriter& write)
 {
-    const QByteArray name = "I" + key.left(16).toLatin1();
+    QByteArray name;
     {
         std::lock_guard lock(FLock);
-        if (!FImages.try_emplace(name).second)
-            return name;
+        const auto known = FNames.find(key);
+        if (known != FNames.end())
+            return known->second;
+        // The same name in every writing of the document; another key that hashes alike gets a number.
+        const QByteArray hashed = "I"
+                                  + QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Md5).toHex().left(16);
+        name = hashed;
+        for (int n = 2; FImages.count(name); ++n)
+            name = hashed + '_' + QByteArray::number(n);
+        FNames.emplace(key, name);
+        FImages.try_emplace(name);
     }
     // Encoded outside the lock: the other threads only need the name.
     const Encoded e = Encode(report.PictureData(key));

@@ -1,5 +1,6 @@
 // The pictures of one PDF document, shared by the threads that draw its pages: each picture
-// once, under a name made from its key. The first thread to draw a picture encodes it (a JPEG as
+// once, under a name of its own made from its whole key (a cut or scaled version of a picture is
+// a picture of its own). The first thread to draw a picture encodes it (a JPEG as
 // it is, any other picture as compressed pixels with its transparency) into its own part; the
 // document copies it from there at the end.
 #pragma once
@@ -39,5 +40,6 @@ private:
         int object = 0;
     };
     std::mutex FLock;
-    std::map<QByteArray, Entry> FImages; // by name
+    std::map<QByteArray, Entry> FImages;  // by name
+    std::map<QString, QByteArray> FNames; // by key
 };

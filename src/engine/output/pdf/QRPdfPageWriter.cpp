@@ -1,12 +1,8 @@
 #include "engine/output/pdf/QRPdfPageWriter.h"
 #include "engine/model/QRTypes.h"
-#include "engine/output/QRPageRenderer.h"
 #include "engine/output/QRPreparedReport.h"
 #include "engine/output/pdf/QRPdfSyntax.h"
 #include <QIODevice>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <algorithm>
 #include <cmath>
 
@@ -14,11 +10,6 @@ namespace {
 
 constexpr double kPt = 0.75;             // points per report pixel
 constexpr double kDevicePt = 72.0 / 600; // a pixel of Qt's PDF writer, which measured thin pens
-
-QPageSize PageSizeOf(const TQRPreparedReport& report)
-{
-    return QPageSize(report.PageSize() * 25.4 / 96.0, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
-}
 
 // Qt's dash patterns, in pen widths.
 const std::vector<double>& DashPattern(int style)
@@ -111,13 +102,13 @@ struct TQRPdfPageWriter::Stream {
 
 QSizeF TQRPdfPageWriter::PagePoints(const TQRPreparedReport& report)
 {
-    return PageSizeOf(report).sizePoints();
+    return TQRPdfQtWriter::PageSizeOf(report).sizePoints();
 }
 
 TQRPdfPageWriter::TQRPdfPageWriter(const TQRPreparedReport& report, TQRPdfShared& shared, int partIndex,
-                                   QIODevice& part, std::function<QIODevice&()> qtPart)
-    : FReport(report), FShared(shared), FPartIndex(partIndex), FPart(part), FQtPart(std::move(qtPart)),
-      FSetter(shared.fonts), FHeight(PagePoints(report).height())
+                                   QIODevice& part)
+    : FReport(report), FShared(shared), FPartIndex(partIndex), FPart(part), FSetter(shared.fonts),
+      FHeight(PagePoints(report).height())
 {
 }
 
@@ -147,7 +138,7 @@ void TQRPdfPageWriter::Draw(const TQRPreparedPage& page, int index)
     bool textSince = false;
     const auto closeGroup = [&] {
         if (!group.empty())
-            record.forms.back().second = DrawByQt(group);
+            record.forms.back().second = FShared.qt.Draw(std::move(group));
         group.clear();
         drawnSince.clear();
         textSince = false;
@@ -362,34 +353,4 @@ void TQRPdfPageWriter::DrawPicture(Stream& s, Page& page, const TQRPageItem& ite
     s.Num(left);
     s.Num(bottom);
     s.out += "cm /" + name + " Do Q\n";
-}
-
-int TQRPdfPageWriter::DrawByQt(const std::vector<TQRPageItem>& items)
-{
-    if (!FQtWriter) {
-        FQtWriter = std::make_unique<QPdfWriter>(&FQtPart());
-        FQtWriter->setResolution(600);
-        FQtWriter->setPageSize(PageSizeOf(FReport));
-        FQtWriter->setPageMargins(QMarginsF(0, 0, 0, 0));
-        FQtPainter = std::make_unique<QPainter>(FQtWriter.get());
-        FQtRenderer = std::make_unique<TQRPageRenderer>(FReport, *FQtPainter, FQtWriter->resolution() / 96.0);
-    } else {
-        FQtWriter->newPage();
-    }
-    TQRPreparedPage page;
-    page.items = items;
-    FQtRenderer->DrawPage(page);
-    return FQtPages++;
-}
-
-bool TQRPdfPageWriter::Finish()
-{
-    if (!FQtPainter)
-        return true;
-    // Qt's writer goes with the thread that made it.
-    FQtRenderer.reset();
-    const bool ended = FQtPainter->end();
-    FQtPainter.reset();
-    FQtWriter.reset();
-    return ended;
 }

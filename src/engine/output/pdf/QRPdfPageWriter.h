@@ -1,12 +1,13 @@
 // One thread's share of a PDF's pages: each page's content written by us (texts as glyphs of the
 // document's shared fonts, lines, rectangles, pictures), compressed, into this thread's part
 // file; what only Qt draws (formatted texts, charts, texts in fonts without TrueType outlines,
-// see-through fills) goes to Qt's PDF writer, one page there per group of such items, which the
-// document takes in as a form drawn where the group stood. A group ends at a text of ours, so
+// see-through fills) goes to the document's Qt writer, one page there per group of such items,
+// which the document takes in as a form drawn where the group stood. A group ends at a text of ours, so
 // that the texts are drawn in the order they stand.
 #pragma once
 #include "engine/output/pdf/QRPdfFonts.h"
 #include "engine/output/pdf/QRPdfImages.h"
+#include "engine/output/pdf/QRPdfQtWriter.h"
 #include "engine/output/pdf/QRPdfSyntax.h"
 #include "engine/output/pdf/QRPdfTextSetter.h"
 #include <QByteArray>
@@ -17,17 +18,16 @@
 #include <vector>
 
 class QIODevice;
-class QPainter;
-class QPdfWriter;
-class TQRPageRenderer;
 class TQRPreparedReport;
 struct TQRPageItem;
 struct TQRPreparedPage;
 
 // What the threads drawing one document share.
 struct TQRPdfShared {
+    TQRPdfShared(const TQRPreparedReport& report, std::function<QIODevice&()> qtPart) : qt(report, std::move(qtPart)) {}
     TQRPdfFontTable fonts;
     TQRPdfImageTable images;
+    TQRPdfQtWriter qt;
 };
 
 class TQRPdfPageWriter {
@@ -38,15 +38,11 @@ public:
         std::vector<QByteArray> images;
         std::vector<std::pair<QByteArray, int>> forms; // name, page of the Qt part
     };
-    // This thread's part is number `partIndex` of the document; `qtPart` gives the device of
-    // the Qt part when the first page needs one.
-    TQRPdfPageWriter(const TQRPreparedReport& report, TQRPdfShared& shared, int partIndex, QIODevice& part,
-                     std::function<QIODevice&()> qtPart);
+    // This thread's part is number `partIndex` of the document.
+    TQRPdfPageWriter(const TQRPreparedReport& report, TQRPdfShared& shared, int partIndex, QIODevice& part);
     ~TQRPdfPageWriter();
     // Draws page `index`. The part's file knows when it did not take the bytes.
     void Draw(const TQRPreparedPage& page, int index);
-    // Ends the Qt part (in the thread that drew it); false when Qt's writer failed.
-    bool Finish();
 
     const std::vector<Page>& Pages() const { return FPages; }
     // The page's height in points (as Qt's PDF writer sizes pages).
@@ -59,7 +55,6 @@ private:
     void DrawLine(Stream& s, const TQRPageItem& item);
     void DrawRect(Stream& s, const TQRPageItem& item);
     void DrawPicture(Stream& s, Page& page, const TQRPageItem& item);
-    int DrawByQt(const std::vector<TQRPageItem>& items);
     // Writes the bytes into the part; where they went.
     qint64 Append(const QByteArray& bytes);
 
@@ -67,7 +62,6 @@ private:
     TQRPdfShared& FShared;
     const int FPartIndex;
     QIODevice& FPart;
-    std::function<QIODevice&()> FQtPart;
     TQRPdfTextSetter FSetter;
     TQRPdfSetText FSet;
     QByteArray FContent, FCompressed;
@@ -75,8 +69,4 @@ private:
     double FHeight;
     qint64 FAt = 0;
     std::vector<Page> FPages;
-    std::unique_ptr<QPdfWriter> FQtWriter;
-    std::unique_ptr<QPainter> FQtPainter;
-    std::unique_ptr<TQRPageRenderer> FQtRenderer;
-    int FQtPages = 0;
 };

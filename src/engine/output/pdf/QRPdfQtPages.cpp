@@ -2,8 +2,8 @@
 #include "engine/model/QRError.h"
 #include "engine/output/pdf/QRPdfFile.h"
 #include "engine/output/pdf/QRPdfSyntax.h"
-#include <QDir>
-#include <QFile>
+#include "platform/AtomicFile.h"
+#include <QIODevice>
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -74,23 +74,18 @@ qint64 ReferenceAfter(const QByteArray& s, const QByteArray& key)
     return -1;
 }
 
-[[noreturn]] void Damaged(const QString& fileName, const char* what)
+[[noreturn]] void Damaged(const QString& target, const char* what)
 {
-    throw EQRError(QStringLiteral("Nie można połączyć części dokumentu PDF: plik %1 jest uszkodzony (%2).")
-                       .arg(QDir::toNativeSeparators(fileName), QString::fromUtf8(what)));
+    throw EQRError(platform::FileWriteError(
+                       target, QStringLiteral("część dokumentu PDF jest uszkodzona (%1)").arg(QString::fromUtf8(what)))
+                       .message());
 }
 
 } // namespace
 
 class TQRPdfQtPages::Reader {
 public:
-    explicit Reader(const QString& fileName) : FFile(fileName)
-    {
-        if (!FFile.open(QIODevice::ReadOnly))
-            throw EQRError(QStringLiteral("Nie można odczytać pliku %1: %2")
-                               .arg(QDir::toNativeSeparators(fileName), FFile.errorString()));
-        ReadCrossReference();
-    }
+    Reader(QIODevice& part, const QString& target) : FFile(part), FTarget(target) { ReadCrossReference(); }
 
     // The objects in the order they stand in the file, each with where it ends.
     const std::vector<std::pair<qint64, int>>& Objects() const { return FObjects; }
@@ -103,10 +98,10 @@ public:
     {
         const qint64 at = FObjects[index].first, end = EndOf(index);
         if (end < at || end - at > (qint64(1) << 30) || !FFile.seek(at))
-            Damaged(FFile.fileName(), "obiekt poza plikiem");
+            Damaged(FTarget, "obiekt poza plikiem");
         QByteArray bytes = FFile.read(end - at);
         if (bytes.size() != end - at)
-            Damaged(FFile.fileName(), "obiekt poza plikiem");
+            Damaged(FTarget, "obiekt poza plikiem");
         return bytes;
     }
 
@@ -114,11 +109,11 @@ public:
     {
         const auto found = FIndex.find(number);
         if (found == FIndex.end())
-            Damaged(FFile.fileName(), "brak obiektu");
+            Damaged(FTarget, "brak obiektu");
         return Read(found->second);
     }
 
-    QString FileName() const { return FFile.fileName(); }
+    QString FileName() const { return FTarget; }
 
 private:
     void ReadCrossReference()
@@ -128,16 +123,16 @@ private:
         const QByteArray tail = FFile.read(1024);
         qsizetype i = tail.lastIndexOf("startxref");
         if (i < 0)
-            Damaged(FFile.fileName(), "brak startxref");
+            Damaged(FTarget, "brak startxref");
         i += 9;
         SkipSpace(tail, i);
         FXref = NumberAt(tail, i);
         if (FXref <= 0 || FXref >= size || !FFile.seek(FXref))
-            Damaged(FFile.fileName(), "zły startxref");
+            Damaged(FTarget, "zły startxref");
         const QByteArray table = FFile.readAll();
         qsizetype j = 0;
         if (!table.startsWith("xref"))
-            Damaged(FFile.fileName(), "brak tablicy xref");
+            Damaged(FTarget, "brak tablicy xref");
         j = 4;
         for (;;) {
             SkipSpace(table, j);
@@ -147,7 +142,7 @@ private:
             SkipSpace(table, j);
             const qint64 count = NumberAt(table, j);
             if (first < 0 || count < 0 || count > table.size() / 18)
-                Damaged(FFile.fileName(), "zła tablica xref");
+                Damaged(FTarget, "zła tablica xref");
             for (qint64 n = 0; n < count; ++n) {
                 SkipSpace(table, j);
                 const qint64 offset = NumberAt(table, j);
@@ -155,10 +150,10 @@ private:
                 const qint64 generation = NumberAt(table, j);
                 SkipSpace(table, j);
                 if (offset < 0 || generation < 0 || j >= table.size() || (table[j] != 'n' && table[j] != 'f'))
-                    Damaged(FFile.fileName(), "zła tablica xref");
+                    Damaged(FTarget, "zła tablica xref");
                 if (table[j] == 'n') {
                     if (offset >= FXref || first + n > (1 << 30))
-                        Damaged(FFile.fileName(), "zła tablica xref");
+                        Damaged(FTarget, "zła tablica xref");
                     FObjects.emplace_back(offset, int(first + n));
                 }
                 ++j;
@@ -167,13 +162,14 @@ private:
         FInfo = int(ReferenceAfter(table, "/Info"));
         FRoot = int(ReferenceAfter(table, "/Root"));
         if (FRoot < 0 || FObjects.empty())
-            Damaged(FFile.fileName(), "brak katalogu");
+            Damaged(FTarget, "brak katalogu");
         std::sort(FObjects.begin(), FObjects.end());
         for (size_t i = 0; i < FObjects.size(); ++i)
             FIndex[FObjects[i].second] = i;
     }
 
-    QFile FFile;
+    QIODevice& FFile;
+    const QString FTarget;
     std::vector<std::pair<qint64, int>> FObjects; // offset, number
     std::map<int, size_t> FIndex;                 // number to its place in FObjects
     qint64 FXref = 0;
@@ -286,8 +282,9 @@ QByteArray ArrayAfter(const QByteArray& s, const QByteArray& key)
 
 } // namespace
 
-TQRPdfQtPages::TQRPdfQtPages(const QString& fileName) : FReader(std::make_unique<Reader>(fileName))
+TQRPdfQtPages::TQRPdfQtPages(QIODevice& part, const QString& target) : FReader(std::make_unique<Reader>(part, target))
 {
+    const QString& fileName = target;
     const qint64 pages = ReferenceAfter(FReader->Object(FReader->Root()), "/Pages");
     if (pages < 0)
         Damaged(fileName, "brak listy stron");

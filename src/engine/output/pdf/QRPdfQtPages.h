@@ -1,20 +1,22 @@
 // Pages that Qt's PDF writer drew (what the PDF writer of our own leaves to Qt: formatted texts,
 // charts, texts in fonts without TrueType outlines) taken into our document, each as a form that our page draws
 // where the items stood: the page's content and everything its resources need, renumbered.
-// The files are ones this program's PDF writer made a moment before.
+// The part is one this program's Qt writer made a moment before.
 #pragma once
 #include <QString>
 #include <map>
 #include <memory>
 #include <vector>
 
+class QIODevice;
 class TQRPdfFile;
 
 class TQRPdfQtPages {
 public:
-    // Reads the file's cross-reference table and its list of pages; throws EQRError when it
-    // cannot be read or is not a PDF as Qt's writer makes them.
-    explicit TQRPdfQtPages(const QString& fileName);
+    // Reads the part's cross-reference table and its list of pages; throws EQRError naming
+    // `target`, the file being written, when it cannot be read or is not a PDF as Qt's writer
+    // makes them.
+    TQRPdfQtPages(QIODevice& part, const QString& target);
     ~TQRPdfQtPages();
     int PageCount() const { return int(FPages.size()); }
     // Page `index` (from 0) written into `file` as a form XObject (with what it needs, each

@@ -44,6 +44,14 @@ const TQRPdfFont& TQRPdfTextSetter::Font(int index, const TQRPreparedReport& rep
     // The size in whole pixels of the report's resolution, as the designer and the preview have it.
     QFont font = spec.ToQFont();
     font.setPixelSize(std::max(1, qRound(spec.pointSize * 96.0 / 72.0)));
+    // A damaged font file (glyphs sharing their bytes) is not embedded: its texts take another font.
+    if (const QRawFont asked = QRawFont::fromFont(font); asked.isValid() && FFonts.Damaged(asked)) {
+        font.setFamily(QStringLiteral("Sans Serif"));
+        // the report's warnings are the one list an output adds to while it reads the report
+        const_cast<TQRPreparedReport&>(report).AddWarning(
+            QStringLiteral("Czcionka %1 jest uszkodzona: jej teksty w pliku PDF mają czcionkę %2.")
+                .arg(asked.familyName(), QRawFont::fromFont(font).familyName()));
+    }
     const QFontMetricsF fm(font);
     f.ascent = fm.ascent() * kPt;
     f.underline = spec.underline;
@@ -179,10 +187,10 @@ bool TQRPdfTextSetter::SetByQt(Slot& slot, const QString& text, TQRPdfSetText& o
         return false;
     const double baseline = line.ascent();
 
-    // Every glyph where Qt put it, and the characters whose cluster it belongs to.
+    // Every glyph where Qt put it.
     struct Entry {
         Placed placed;
-        qsizetype first = std::numeric_limits<qsizetype>::max(), last = -1;
+        bool rightToLeft = false;
     };
     std::vector<Entry> entries;
     using Key = std::tuple<const TQRPdfFace*, quint32, qint64, qint64>;
@@ -200,13 +208,27 @@ bool TQRPdfTextSetter::SetByQt(Slot& slot, const QString& text, TQRPdfSetText& o
             return false;
         for (qsizetype g = 0; g < glyphs.size(); ++g) {
             where[keyOf(face.face, glyphs[g], positions[g])].push_back(entries.size());
-            entries.push_back({{face, 0, glyphs[g], positions[g].x(), positions[g].y() - baseline}});
+            entries.push_back(
+                {{face, 0, glyphs[g], positions[g].x(), positions[g].y() - baseline}, run.isRightToLeft()});
         }
     }
     if (entries.empty())
         return false;
-    std::vector<bool> covered(size_t(text.size()), false);
-    for (qsizetype i = 0; i < text.size(); ++i) {
+
+    // Clusters: characters and the glyphs that show them, joined wherever a glyph shows two
+    // characters or a character takes two glyphs, then widened to whole runs of the text.
+    const qsizetype chars = text.size();
+    std::vector<size_t> parent(size_t(chars) + entries.size());
+    for (size_t i = 0; i < parent.size(); ++i)
+        parent[i] = i;
+    const auto find = [&](size_t i) {
+        while (parent[i] != i)
+            i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    const auto join = [&](size_t a, size_t b) { parent[find(a)] = find(b); };
+    std::vector<bool> shown(size_t(chars), false), matched(entries.size(), false);
+    for (qsizetype i = 0; i < chars; ++i) {
         for (const QGlyphRun& run : layout.glyphRuns(int(i), 1)) {
             const TQRPdfFace* face = FFonts.Face(run.rawFont());
             const QList<quint32> glyphs = run.glyphIndexes();
@@ -216,47 +238,68 @@ bool TQRPdfTextSetter::SetByQt(Slot& slot, const QString& text, TQRPdfSetText& o
                 if (found == where.end())
                     continue;
                 for (const size_t e : found->second) {
-                    entries[e].first = std::min(entries[e].first, i);
-                    entries[e].last = std::max(entries[e].last, i);
-                    covered[size_t(i)] = true;
+                    join(size_t(chars) + e, size_t(i));
+                    matched[e] = true;
+                    shown[size_t(i)] = true;
                 }
             }
         }
     }
-    // A character that no glyph shows (a joiner, a control) goes with the glyph before it.
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (covered[size_t(i)])
-            continue;
-        Entry* into = nullptr;
-        for (Entry& e : entries)
-            if (e.last >= 0 && (i == 0 ? e.first == i + 1 : e.last == i - 1) && (!into || e.first < into->first))
-                into = &e;
-        if (into) {
-            into->first = std::min(into->first, i);
-            into->last = std::max(into->last, i);
-            covered[size_t(i)] = true;
-        }
+    // A character that no glyph shows (a joiner, a soft hyphen) goes with the one before it; a
+    // glyph no character claims, with the glyph before it.
+    for (qsizetype i = 0; i < chars; ++i)
+        if (!shown[size_t(i)] && chars > 1)
+            join(size_t(i), size_t(i > 0 ? i - 1 : 1));
+    for (size_t e = 0; e < entries.size(); ++e)
+        if (!matched[e] && entries.size() > 1)
+            join(size_t(chars) + e, size_t(chars) + (e > 0 ? e - 1 : 1));
+    std::vector<qsizetype> reach(parent.size(), -1);
+    for (qsizetype i = 0; i < chars; ++i)
+        reach[find(size_t(i))] = i;
+    for (qsizetype i = 0, end = -1; i < chars; ++i) {
+        if (i <= end)
+            join(size_t(i), size_t(i - 1));
+        end = std::max(end, reach[find(size_t(i))]);
+    }
+    // Each cluster's characters, from its first; its glyphs.
+    std::map<qsizetype, std::pair<qsizetype, std::vector<size_t>>> clusters; // first: last, glyphs
+    std::vector<qsizetype> firstOf(parent.size(), -1);
+    for (qsizetype i = 0; i < chars; ++i) {
+        qsizetype& first = firstOf[find(size_t(i))];
+        if (first < 0)
+            first = i;
+        clusters[first].first = i;
+    }
+    for (size_t e = 0; e < entries.size(); ++e) {
+        const qsizetype first = firstOf[find(size_t(chars) + e)];
+        if (first < 0)
+            return false; // a text without characters to show
+        clusters[first].second.push_back(e);
     }
 
-    // In reading order; the first glyph of a cluster shows its characters, the others none.
-    std::vector<size_t> order(entries.size());
-    for (size_t e = 0; e < order.size(); ++e)
-        order[e] = e;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return std::tie(entries[a].first, entries[a].placed.x) < std::tie(entries[b].first, entries[b].placed.x);
-    });
+    // In reading order, each cluster's text once: its glyphs from where reading starts (the left,
+    // or the right of a right-to-left text) each take the next of its characters, the first
+    // glyph as many more as the cluster has characters beyond its glyphs.
     FPlaced.clear();
-    qsizetype shownFirst = -1, shownLast = -1;
-    for (const size_t e : order) {
-        Entry& entry = entries[e];
-        QStringView shows;
-        if (entry.last >= 0 && (entry.first != shownFirst || entry.last != shownLast)) {
-            shows = QStringView(text).mid(entry.first, entry.last - entry.first + 1);
-            shownFirst = entry.first;
-            shownLast = entry.last;
+    for (auto& [first, cluster] : clusters) {
+        auto& [last, glyphs] = cluster;
+        if (glyphs.empty())
+            continue; // only characters no glyph shows
+        const qsizetype count = last - first + 1;
+        if (qsizetype(glyphs.size()) > count)
+            return false; // glyphs without characters of their own: Qt's writer draws the text
+        std::stable_sort(glyphs.begin(), glyphs.end(), [&](size_t a, size_t b) {
+            return entries[a].rightToLeft ? entries[a].placed.x > entries[b].placed.x
+                                          : entries[a].placed.x < entries[b].placed.x;
+        });
+        qsizetype at = first;
+        for (size_t k = 0; k < glyphs.size(); ++k) {
+            Entry& entry = entries[glyphs[k]];
+            const qsizetype take = k == 0 ? count - qsizetype(glyphs.size()) + 1 : 1;
+            entry.placed.code = entry.placed.face.face->Code(entry.placed.glyph, QStringView(text).mid(at, take));
+            at += take;
+            FPlaced.push_back(entry.placed);
         }
-        entry.placed.code = entry.placed.face.face->Code(entry.placed.glyph, shows);
-        FPlaced.push_back(entry.placed);
     }
     Runs(FPlaced, out);
     out.width = slot.metrics->horizontalAdvance(text) * kPt;

@@ -90,6 +90,7 @@ QString PostScriptNameIn(const QByteArray& names)
 
 bool TQRTrueTypeFont::Load(const std::function<QByteArray(const char* tag)>& table)
 {
+    FDamaged = false;
     FHead = table("head");
     FHhea = table("hhea");
     FMaxp = table("maxp");
@@ -108,6 +109,17 @@ bool TQRTrueTypeFont::Load(const std::function<QByteArray(const char* tag)>& tab
     if (FUnitsPerEm < 16 || FGlyphCount == 0 || FMetrics == 0 || FMetrics > FGlyphCount
         || FHmtx.size() < qsizetype(FMetrics) * 4 || FLoca.size() < qsizetype(FGlyphCount + 1) * (FLongLoca ? 4 : 2))
         return false;
+    // Each glyph's bytes follow the one before: offsets that go back let glyphs share bytes, and a
+    // subset would hold the shared range once per glyph.
+    qsizetype previous = 0;
+    for (int g = 0; g <= FGlyphCount; ++g) {
+        const qsizetype at = LocaOffset(g);
+        if (at < previous) {
+            FDamaged = true;
+            return false;
+        }
+        previous = at;
+    }
     for (int i = 0; i < 4; ++i)
         FBox[i] = S16(FHead, 36 + 2 * i);
     FAscent = S16(FHhea, 4);
@@ -221,13 +233,17 @@ QString TQRTrueTypeFont::PostScriptName(const QString& fallback) const
     return clean.isEmpty() ? QStringLiteral("Font") : clean;
 }
 
+qsizetype TQRTrueTypeFont::LocaOffset(int glyph) const
+{
+    return FLongLoca ? qsizetype(U32(FLoca, 4 * qsizetype(glyph))) : 2 * qsizetype(U16(FLoca, 2 * qsizetype(glyph)));
+}
+
 QByteArray TQRTrueTypeFont::GlyphData(quint32 glyph) const
 {
     if (glyph >= quint32(FGlyphCount))
         return {};
-    const qsizetype at = FLongLoca ? U32(FLoca, 4 * qsizetype(glyph)) : 2 * qsizetype(U16(FLoca, 2 * qsizetype(glyph)));
-    const qsizetype end = FLongLoca ? U32(FLoca, 4 * qsizetype(glyph + 1))
-                                    : 2 * qsizetype(U16(FLoca, 2 * qsizetype(glyph + 1)));
+    const qsizetype at = LocaOffset(int(glyph));
+    const qsizetype end = LocaOffset(int(glyph) + 1);
     if (end <= at || end > FGlyf.size())
         return {};
     return FGlyf.mid(at, end - at);
@@ -312,13 +328,14 @@ QByteArray TQRTrueTypeFont::Subset(const std::vector<bool>& used) const
     for (int g = 0; g < FGlyphCount; ++g) {
         offsets.push_back(quint32(glyf.size()));
         if (keep[size_t(g)]) {
+            // even, as the short offsets need: never more than the glyph took in the font
             glyf += Unhinted(GlyphData(quint32(g)));
-            while (glyf.size() % 4)
+            if (glyf.size() % 2)
                 glyf.append('\0');
         }
     }
     offsets.push_back(quint32(glyf.size()));
-    const bool longLoca = glyf.size() > 0x1FFFC;
+    const bool longLoca = glyf.size() > 0x1FFFE;
     for (const quint32 offset : offsets)
         longLoca ? Append32(loca, offset) : Append16(loca, quint16(offset / 2));
     // Metrics up to the last glyph kept; the ones after take its advance, as the font says.

@@ -4,14 +4,19 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 #include <functional>
 #include <vector>
 
 class TQRTrueTypeFont {
 public:
     // Reads the tables through `table` (a tag such as "glyf" to the table's bytes, empty when
-    // the font has none). False for a font without TrueType outlines or with damaged tables.
+    // the font has none). False for a font without TrueType outlines or with damaged tables:
+    // among them glyph offsets that go back, so that glyphs would share their bytes.
     bool Load(const std::function<QByteArray(const char* tag)>& table);
+    // After Load failed: the font has outlines but its glyph offsets go back (Qt and FreeType take
+    // such a font; the PDF must not).
+    bool Damaged() const { return FDamaged; }
 
     int UnitsPerEm() const { return FUnitsPerEm; }
     int GlyphCount() const { return FGlyphCount; }
@@ -40,16 +45,19 @@ public:
     QString TextOf(quint32 glyph) const;
 
     // A font program with the glyphs marked in `used` (and the parts of composite glyphs) and
-    // glyph 0, without hinting; each glyph keeps its number, the others are empty.
+    // glyph 0, without hinting; each glyph keeps its number, the others are empty. Its glyph table
+    // holds no more than the kept glyphs take in the font's, each rounded up to an even size.
     QByteArray Subset(const std::vector<bool>& used) const;
 
 private:
+    qsizetype LocaOffset(int glyph) const;
     QByteArray GlyphData(quint32 glyph) const;
     void ReadCharacterMap(const QByteArray& cmap);
 
     QByteArray FHead, FHhea, FMaxp, FHmtx, FLoca, FGlyf, FOs2, FPost, FIdentity;
     int FUnitsPerEm = 1000, FGlyphCount = 0, FMetrics = 0;
     bool FLongLoca = false;
+    bool FDamaged = false;
     int FAscent = 0, FDescent = 0, FCapHeight = 0;
     double FItalicAngle = 0;
     bool FFixedPitch = false, FBold = false, FItalic = false;

@@ -1,0 +1,18 @@
+// What a formatted text names outside its report. A rich text's document (MakeRichDocument)
+// loads nothing from outside the report: a picture is taken only from a data: address of limited
+// size; a path, a device, a file: or any other address (pictures, style sheets, backgrounds) is
+// not read, and a picture shows as a missing one.
+#pragma once
+#include <QString>
+#include <QStringList>
+
+class QTextDocument;
+
+// What the document's text named outside the report and did not get (each once, in text order);
+// empty for a document not made by MakeRichDocument.
+QStringList RefusedResources(const QTextDocument& document);
+// The message that tells the user of them, naming the control: empty when there are none.
+QString RefusedResourcesMessage(const QString& controlName, const QStringList& refused);
+// A text (a control's hint) for a tool tip, shown as written: Qt takes a tool tip that looks like
+// HTML for HTML and would load what it names.
+QString PlainToolTip(const QString& text);
