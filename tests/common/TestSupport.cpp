@@ -12,6 +12,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -114,6 +115,23 @@ QString RunWithFileSizeLimit(qint64 bytes, const std::function<QString()>& body)
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return QStringLiteral("crashed");
     return QString::fromUtf8(in);
+}
+
+TProgramCopy CopyProgram(const QString& folder, const QString& built)
+{
+    TProgramCopy copy;
+    copy.program = folder + QStringLiteral("/bin/tolvidar");
+    if (!QDir().mkpath(folder + QStringLiteral("/bin")) || !QFile::copy(built, copy.program))
+        throw std::runtime_error("cannot copy the program to " + copy.program.toStdString());
+    copy.report = folder + QStringLiteral("/r.rap");
+    if (::mkfifo(QFile::encodeName(copy.report).constData(), 0600) != 0)
+        throw std::runtime_error("cannot make the FIFO " + copy.report.toStdString());
+    copy.env = QProcessEnvironment::systemEnvironment();
+    copy.env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    copy.env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder + QStringLiteral("/cfg"));
+    copy.env.insert(QStringLiteral("XDG_DATA_HOME"), folder + QStringLiteral("/data"));
+    copy.env.insert(QStringLiteral("TMPDIR"), folder);
+    return copy;
 }
 
 bool WaitForFifoReader(const QString& fifo, const QProcess& process, int timeoutMs)

@@ -200,7 +200,8 @@ TEST_F(ReadOnlyDataSet, FirebirdSelectsWithSideEffectsChangeNothing)
          {"select * from P_SEL", "select * from V_SEL", "select * from P_AUT", "select * from P_ES"}) {
         auto q = Query(firebird, QString::fromUtf8(text));
         const QString message = OpenError(*q);
-        EXPECT_TRUE(message.startsWith("Zapytanie próbowało zmienić dane w bazie")) << message.toStdString();
+        EXPECT_TRUE(message.startsWith("Zapytanie źródła danych qKlienci próbowało zmienić dane"))
+            << message.toStdString();
         EXPECT_TRUE(message.contains("read-only transaction")) << message.toStdString();
     }
     EXPECT_EQ(Count("QIBASE", firebird.file, "DZIENNIK"), 0);

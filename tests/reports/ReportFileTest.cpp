@@ -267,7 +267,11 @@ TEST_F(ReportFile, ALoggedInOpenLeavesNoPasswordInTheFile)
     report.SetName(QStringLiteral("PROJEKT"));
     TADOQuery* q = AddQuery(report, QStringLiteral("Q1"), {"SELECT * FROM ORDERS"});
     q->SetConnectionString(withPassword);
-    EXPECT_EQ(q->ConnectionString(), connStr);
+    // Kept without the password, its items written back in the driver manager's braces.
+    EXPECT_EQ(
+        q->ConnectionString(),
+        "Provider=MSDASQL.1;Persist Security Info=False;User ID=SYSDBA;Extended Properties={Driver=SQLite3;Database="
+            + db + "}");
     q->BeforeOpen = shell::AliasLoginBeforeOpen;
     q->Open();
     ASSERT_TRUE(q->Active());

@@ -92,26 +92,29 @@ TEST_P(ConnectionDialog, ADataSourceOfOdbcIniAndAStringTypedByHand)
 {
     const ServerDriver d = DriverOf(GetParam());
     const int port = GetParam() == TKind::Postgres ? TPostgres::Instance().Port() : TMariaDb::Instance().Port();
-    const QString ini = tmp.file("odbc.ini");
+    // A file and a name of their own per server: the driver manager keeps what it read of an ini
+    // file by its time to the second, and the other server's run wrote one just before.
+    const QString dsn = GetParam() == TKind::Postgres ? QStringLiteral("FirmaSerwerPG")
+                                                      : QStringLiteral("FirmaSerwerMDB");
+    const QString ini = tmp.file(dsn + ".ini");
     QFile f(ini);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QStringLiteral("[FirmaSerwer]\nDriver=%1\n%2=127.0.0.1\n%3=%4\n%5=firma\n")
+    f.write(QStringLiteral("[%6]\nDriver=%1\n%2=127.0.0.1\n%3=%4\n%5=firma\n")
                 .arg(QLatin1String(d.driver), QLatin1String(d.server), QLatin1String(d.port))
                 .arg(port)
                 .arg(QLatin1String(d.database))
+                .arg(dsn)
                 .toUtf8());
     f.close();
     const QByteArray before = qgetenv("ODBCINI");
     qputenv("ODBCINI", ini.toUtf8());
     {
         TfrmOdbcConnection dialog(QString{});
-        ASSERT_GE(dialog.cbDataSource->findData("FirmaSerwer"), 0);
-        dialog.SelectDataSource("FirmaSerwer");
+        ASSERT_GE(dialog.cbDataSource->findData(dsn), 0);
+        dialog.SelectDataSource(dsn);
         dialog.SetUser(kUser);
-        EXPECT_EQ(
-            dialog.ConnectionString(),
-            QStringLiteral(
-                "Provider=MSDASQL.1;Persist Security Info=False;User ID=DEMO;Extended Properties=DSN=FirmaSerwer"));
+        EXPECT_EQ(dialog.ConnectionString(),
+                  "Provider=MSDASQL.1;Persist Security Info=False;User ID=DEMO;Extended Properties=DSN=" + dsn);
         platform::ScriptedDialogs script;
         script.answer(LoginAnswer(kUser, kPassword));
         EXPECT_EQ(dialog.TestConnection(), QString());

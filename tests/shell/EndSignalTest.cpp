@@ -20,18 +20,13 @@ TEST(EndSignal, TheProgramEndsLikeACloseOnTermAndInt)
         testsupport::UsersDb db(tmp);
         db.addUser({1, "DEMO", "demo", {}, 1, 1, 1});
         db.writeBootFile();
-        const QString program = tmp.file("bin/tolvidar");
-        ASSERT_TRUE(QFile::copy(TOLVIDAR_PROGRAM, program));
-        const QString report = tmp.file("r.rap");
-        ASSERT_EQ(::mkfifo(QFile::encodeName(report).constData(), 0600), 0);
+        const testsupport::TProgramCopy copy = testsupport::CopyProgram(tmp.path(), TOLVIDAR_PROGRAM);
+        const QString& program = copy.program;
+        const QString& report = copy.report;
         QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("XDG_CONFIG_HOME", tmp.file("cfg"));
-        env.insert("XDG_DATA_HOME", tmp.file("data"));
+        QProcessEnvironment env = copy.env;
         // A session without a runtime folder: the program makes its own, without a warning.
         env.remove("XDG_RUNTIME_DIR");
-        env.insert("TMPDIR", tmp.path());
         process.setProcessEnvironment(env);
         // Tables created, silent login, GUI built, then the report opened: an empty file whose
         // error message stays open when the signal comes.

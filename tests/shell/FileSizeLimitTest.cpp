@@ -33,18 +33,12 @@ TEST(FileSizeLimit, TheProgramIgnoresTheSignalOfAWriteBeyondTheLimit)
     testsupport::UsersDb db(tmp);
     db.addUser({1, "DEMO", "demo", {}, 1, 1, 1});
     db.writeBootFile();
-    const QString program = tmp.file("bin/tolvidar");
-    ASSERT_TRUE(QFile::copy(TOLVIDAR_PROGRAM, program));
-    const QString report = tmp.file("r.rap");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(report).constData(), 0600), 0);
+    const testsupport::TProgramCopy copy = testsupport::CopyProgram(tmp.path(), TOLVIDAR_PROGRAM);
+    const QString& program = copy.program;
+    const QString& report = copy.report;
     const rlim_t limit = rlim_t(1) << 30;
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_CONFIG_HOME", tmp.file("cfg"));
-    env.insert("XDG_DATA_HOME", tmp.file("data"));
-    env.insert("TMPDIR", tmp.path());
-    process.setProcessEnvironment(env);
+    process.setProcessEnvironment(copy.env);
     process.setChildProcessModifier([limit] {
         // As a user's shell starts it: the signal as the system has it, the limit set.
         std::signal(SIGXFSZ, SIG_DFL);

@@ -164,8 +164,10 @@ void TQRPreviewWindow::showEvent(QShowEvent* event)
     const QRect available = shown->availableGeometry();
     const QSize frame = frameGeometry().size() - size();
     const QSize room = available.size() - frame;
-    if (width() > room.width() || height() > room.height())
-        resize(std::min(width(), room.width()), std::min(height(), room.height()));
+    // Wide enough for every button where the screen allows, never wider than the screen.
+    const int wide = std::min(std::max(width(), sizeHint().width()), room.width());
+    if (wide != width() || height() > room.height())
+        resize(wide, std::min(height(), room.height()));
     QRect placed = frameGeometry();
     placed.moveLeft(std::clamp(placed.left(), available.left(),
                                std::max(available.left(), available.right() - placed.width() + 1)));

@@ -68,7 +68,7 @@ TDbFailure RefinedByText(TDbFailure failure, const QString& state, const QString
     static const QRegularExpression login(QStringLiteral("password authentication failed|authentication failed|"
                                                          "no password supplied|Access denied for user"),
                                           QRegularExpression::CaseInsensitiveOption);
-    if (failure == TDbFailure::NoConnection && login.match(text).hasMatch())
+    if ((failure == TDbFailure::NoConnection || failure == TDbFailure::Other) && login.match(text).hasMatch())
         return TDbFailure::Login;
     if (failure == TDbFailure::Cancelled && state == QLatin1String("57014")
         && text.contains(QLatin1String("statement timeout")))
@@ -103,8 +103,12 @@ TDbFailure RefinedByText(TDbFailure failure, const QString& state, const QString
 TDbFailure ClassifyOdbc(const QList<TOdbcDiagnostic>& diagnostics)
 {
     TDbFailure found = TDbFailure::Other;
+    // A driver may split one failure over records: its state in one, the server's reason in the next.
+    QString texts;
+    for (const TOdbcDiagnostic& d : diagnostics)
+        texts += d.text + u'\n';
     for (const TOdbcDiagnostic& d : diagnostics) {
-        const TDbFailure failure = RefinedByText(ByState(d.state, d.native), d.state, d.text);
+        const TDbFailure failure = RefinedByText(ByState(d.state, d.native), d.state, texts);
         if (failure != TDbFailure::Other)
             return failure;
     }

@@ -265,9 +265,11 @@ private:
             if (!cut) {
                 cut = true;
                 const qint64 room = kMaxTextLength - kept - breaks;
-                if (room >= 0)
-                    v.names.append(TextPrefix(n, room) + kCutMark);
-                else if (!v.names.isEmpty())
+                if (room >= 0) {
+                    v.names.append(TextPrefix(n, room) + kCutMark); // moves past the line
+                    continue;
+                }
+                if (!v.names.isEmpty())
                     v.names.last() += kCutMark;
             }
             FPos += n;

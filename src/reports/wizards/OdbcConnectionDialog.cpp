@@ -130,8 +130,11 @@ void TfrmOdbcConnection::Seed(const QString& connectionString)
     if (user.isEmpty())
         user = odbc.Value(QStringLiteral("UID"));
     edUser->setText(user);
-    cbNoLogin->setChecked(
-        ado.Value(QStringLiteral("Persist Security Info")).compare(QLatin1String("True"), Qt::CaseInsensitive) == 0);
+    // An alias may carry the ADO option after its ODBC items.
+    QString persist = ado.Value(QStringLiteral("Persist Security Info"));
+    if (persist.isEmpty())
+        persist = odbc.Value(QStringLiteral("Persist Security Info"));
+    cbNoLogin->setChecked(persist.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0);
     ShowResult();
 }
 
