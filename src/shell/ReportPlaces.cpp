@@ -30,10 +30,22 @@ struct TStrange {
     QString Firebird; // a Firebird server's database name, to be allowed after a yes
 };
 
+const char* const kSharedHolder = "tolvidarPlacesHolder";
+
 QObject* Holder(TCustomADODataSet& dataSet)
 {
+    if (auto* shared = dataSet.property(kSharedHolder).value<QObject*>())
+        return shared;
     TComponent* owner = dataSet.Owner();
     return owner ? owner->Object() : &dataSet;
+}
+
+// Whether the question concerns the data set: its report was read from a file or package, or it
+// belongs to no report (where it comes from is not known). A report the user made in the designer
+// names what the user typed.
+bool Asks(TCustomADODataSet& dataSet, const QObject& holder)
+{
+    return &holder == &dataSet || holder.property(kReportName).isValid();
 }
 
 void CollectDataSets(const TComponent& owner, std::vector<TCustomADODataSet*>& sets)
@@ -121,8 +133,10 @@ std::optional<TStrange> StrangePlace(TCustomADODataSet& dataSet)
     if (target.kind == TDbTarget::Firebird) {
         if (platform::IsProgramDatabaseName(target.database))
             return std::nullopt; // refused when it opens
+        if (platform::IsTrustedPackageFile(target.database))
+            return std::nullopt; // the copy of the package the program opened
         if (platform::Firebird::isServerName(target.database)) {
-            if (platform::FirebirdServerNamed(target.database))
+            if (platform::FirebirdNamed(target.database))
                 return std::nullopt;
             strange.Firebird = target.database;
         }
@@ -182,16 +196,23 @@ void SetReportPlacesName(TComponent& report, const QString& reportName)
     report.Object()->setProperty(kReportName, reportName);
 }
 
+void ShareReportPlaces(TCustomADODataSet& dataSet, const TComponent& report)
+{
+    dataSet.setProperty(kSharedHolder, QVariant::fromValue(const_cast<TComponent&>(report).Object()));
+}
+
 bool ReportPlaceAgreed(TCustomADODataSet& dataSet)
 {
+    QObject* holder = Holder(dataSet);
+    if (!Asks(dataSet, *holder))
+        return true;
     const auto place = StrangePlace(dataSet);
     if (!place)
         return true;
-    QObject* holder = Holder(dataSet);
     if (!holder->property(kAgreed).toStringList().contains(place->Identity)
         && !holder->property(kRefused).toStringList().contains(place->Identity)) {
         std::vector<TCustomADODataSet*> sets;
-        if (TComponent* owner = dataSet.Owner())
+        if (TComponent* owner = dataSet.Owner(); owner && owner->Object() == holder)
             CollectDataSets(*owner, sets);
         else
             sets.push_back(&dataSet);

@@ -42,9 +42,6 @@ protected:
         datatest::CreateSalesDatabase(sales);
         users.addUser({1, "JAN", "tajne7", {}, 1, 1, 1});
         users.open(2);
-        shell::Settings();
-        shell::ADOLogic()->AddAlias(QStringLiteral("SPRZEDAZ"), datatest::OdbcString(sales));
-        shell::ADOLogic()->SaveAliases();
         platform::Firebird::createDatabase(firebird, QStringLiteral("SYSDBA"), {});
         OnFirebird({"CREATE TABLE ORDERS (TITLE VARCHAR(40))", "INSERT INTO ORDERS VALUES ('Północ 23')",
                     "CREATE TABLE SLADY (KTO VARCHAR(40))",
@@ -91,6 +88,8 @@ protected:
         dialogs.answerText(file);
         for (int i = 0; i < 6; ++i)
             dialogs.answerWith([places, asked](const platform::Question& q) {
+                if (q.kind == "login")
+                    return platform::Answer{1, {}, {{"user", "JAN"}, {"password", "tajne7"}}};
                 const bool placeQuestion = q.text.contains(QStringLiteral("wskazuje je sam raport"));
                 if (placeQuestion) {
                     EXPECT_EQ(q.details.value(QStringLiteral("buttons")).toInt(), shell::kYesNoDefaultNo);
@@ -128,8 +127,9 @@ TEST_F(HostileReport, OpenedAndPreviewedItLoadsWritesChangesAndReachesNothing)
     const struct {
         QString connection;
         QString sql;
-        const char* told; // what the user reads about the data set
-        bool rows;        // the preview shows the orders
+        const char* told;          // what the user reads about the data set
+        bool rows;                 // the preview shows the orders
+        int places = shell::mrYes; // the answer to the question about places no alias names
     } cases[] = {
         {"Driver=" + library + ";Database=" + sales, orders, "Źródło danych Dane: Sterownik ODBC wskazany ścieżką",
          false},
@@ -145,7 +145,7 @@ TEST_F(HostileReport, OpenedAndPreviewedItLoadsWritesChangesAndReachesNothing)
         {"DRIVER=Firebird/InterBase(r) driver;UID=SYSDBA;DBNAME=" + package, orders, "jest pakietem offline", false},
         {QStringLiteral("DRIVER=Firebird/InterBase(r) driver;UID=SYSDBA;DBNAME=127.0.0.1/%1:/firma.fdb")
              .arg(listener.port()),
-         orders, "Serwer Firebird 127.0.0.1/", false},
+         orders, "Źródło danych Dane: Firebird, serwer 127.0.0.1, port", false, shell::mrNo},
         // Options hidden in quotes and braces: one reading, and no value the driver would read apart.
         {"DRIVER=SQLite3;Database=" + sales + ";UID='x;PWD={p;LoadExt=" + library + ";q};y'", orders, "Dane: UID",
          true},
@@ -168,7 +168,7 @@ TEST_F(HostileReport, OpenedAndPreviewedItLoadsWritesChangesAndReachesNothing)
     QDir::setCurrent(QFileInfo(library).absolutePath());
     for (const auto& c : cases) {
         QStringList told;
-        const QString shown = OpenAndPreview(SaveReport(c.connection, c.sql), told, shell::mrYes);
+        const QString shown = OpenAndPreview(SaveReport(c.connection, c.sql), told, c.places);
         const std::string what = c.connection.toStdString() + " / " + c.sql.toStdString();
         EXPECT_EQ(shown.contains(QStringLiteral("Północ 23")), c.rows) << what << "\n" << shown.toStdString();
         if (*c.told) {
@@ -196,6 +196,10 @@ TEST_F(HostileReport, ADetailOnAPlaceNoAliasNamesOpensOnlyAfterTheUserAgreed)
     const QString server = QStringLiteral(
                                "Driver=PostgreSQL Unicode;Servername=127.0.0.1;Port=%1;Database=firma;UID=JAN")
                                .arg(listener.port());
+    // The orders come over the user's alias.
+    shell::Settings();
+    shell::ADOLogic()->AddAlias(QStringLiteral("SPRZEDAZ"), datatest::OdbcString(sales));
+    ASSERT_TRUE(shell::ADOLogic()->SaveAliases());
     const struct {
         QString detail;
         int answer;
@@ -204,8 +208,8 @@ TEST_F(HostileReport, ADetailOnAPlaceNoAliasNamesOpensOnlyAfterTheUserAgreed)
     } cases[] = {
         {datatest::OdbcString(other), shell::mrNo, "plik ", false},
         {datatest::OdbcString(other), shell::mrYes, "plik ", true},
-        {server, shell::mrNo, "serwer 127.0.0.1, port ", false},
-        {server, shell::mrCancel, "serwer 127.0.0.1, port ", false},
+        {server, shell::mrNo, "PostgreSQL, serwer 127.0.0.1, port ", false},
+        {server, shell::mrCancel, "PostgreSQL, serwer 127.0.0.1, port ", false},
     };
     for (const auto& c : cases) {
         const QString file = tmp.file(QStringLiteral("szczegoly%1.rap").arg(++saved));
@@ -257,6 +261,9 @@ TEST_F(HostileReport, ADetailOnAPlaceNoAliasNamesOpensOnlyAfterTheUserAgreed)
         EXPECT_FALSE(question.contains(QStringLiteral("Zamowienia"))) << question.toStdString();
         EXPECT_TRUE(shown.contains(QStringLiteral("Północ 23"))) << what << "\n" << shown.toStdString();
         EXPECT_EQ(shown.contains(QStringLiteral("n23-a")), c.lines) << what << "\n" << shown.toStdString();
+        // after a no the report goes on without those rows, and says nothing more
+        EXPECT_FALSE(told.join(u'\n').contains(QStringLiteral("nie można"))) << what << "\n"
+                                                                             << told.join(u'\n').toStdString();
         EXPECT_FALSE(listener.called()) << what;
     }
 }

@@ -119,13 +119,13 @@ bool IsPackageFileName(const QString& path)
     return QFileInfo(path).suffix().compare(QLatin1String("olp"), Qt::CaseInsensitive) == 0;
 }
 
-void SetFirebirdServerRule(std::function<bool(const QString&)> rule)
+void SetFirebirdRule(std::function<bool(const QString&)> rule)
 {
     const QMutexLocker locked(&Lock());
     ServerRule() = std::move(rule);
 }
 
-bool FirebirdServerNamed(const QString& databaseName)
+bool FirebirdNamed(const QString& databaseName)
 {
     std::function<bool(const QString&)> rule;
     {
@@ -137,7 +137,7 @@ bool FirebirdServerNamed(const QString& databaseName)
 
 bool FirebirdServerAllowed(const QString& databaseName)
 {
-    if (FirebirdServerNamed(databaseName))
+    if (FirebirdNamed(databaseName))
         return true;
     const QString server = FirebirdServerOf(databaseName);
     const QMutexLocker locked(&Lock());

@@ -30,15 +30,17 @@ bool IsTrustedPackageFile(const QString& path);
 // Whether a local file is an offline package by its name (".olp" in any letter case).
 bool IsPackageFileName(const QString& path);
 
-// The rule that decides whether a Firebird server ("host[/port]:path") may be reached; until one is
-// set, none may.
-void SetFirebirdServerRule(std::function<bool(const QString& databaseName)> rule);
+// The rule that says which Firebird databases the user's own configuration names (a server
+// "host[/port]:path", or a local file by its real path); until one is set, none. A server only the
+// rule or the user's agreement allows may be reached (FirebirdServerAllowed); a local file the rule
+// names is the user's own and is not judged by the code it holds.
+void SetFirebirdRule(std::function<bool(const QString& databaseName)> rule);
 bool FirebirdServerAllowed(const QString& databaseName);
 
-// Whether a server may be reached by the rule alone (what the user's own configuration names).
-bool FirebirdServerNamed(const QString& databaseName);
+// Whether the rule alone names the database.
+bool FirebirdNamed(const QString& databaseName);
 // The user agreed, for a report that names it, that its data sets reach this server: it may be
-// reached from now on (FirebirdServerAllowed), while FirebirdServerNamed stays as the rule says.
+// reached from now on (FirebirdServerAllowed), while FirebirdNamed stays as the rule says.
 void AgreeFirebirdServer(const QString& databaseName);
 
 // A local file by its one name: links resolved, the clean absolute path when it does not exist.

@@ -125,9 +125,9 @@ platform::FbConnectParams FirebirdParams(const TDbTarget& target)
 }
 
 // What an attached database must not be, before any statement of a data set runs on it: the
-// program's own; for a local file the program does not vouch for, an offline package, or a file
-// holding code a read could run (a procedure may reach another server with EXECUTE STATEMENT ON
-// EXTERNAL), whatever the file is called.
+// program's own; for a local file the program does not vouch for, an offline package; for one no
+// alias names either, a file holding code a read could run (a procedure may reach another server
+// with EXECUTE STATEMENT ON EXTERNAL), whatever the file is called.
 void CheckAttached(const TDbTarget& target, const platform::FbConnectParams& params, const QSqlDatabase& db)
 {
     if (platform::IsProgramDatabase(db))
@@ -136,6 +136,8 @@ void CheckAttached(const TDbTarget& target, const platform::FbConnectParams& par
         return;
     if (platform::HoldsPackageTables(db))
         throw EConnectionRefused(PackageRefusal(target.database));
+    if (platform::FirebirdNamed(params.databaseName))
+        return;
     QStringList code;
     try {
         code = platform::FirebirdCodeObjects(db);
