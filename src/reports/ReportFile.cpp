@@ -15,6 +15,7 @@
 #include "shell/ADODBLogic.h"
 #include "shell/Globals.h"
 #include "shell/ReportHolder.h"
+#include "shell/ReportPlaces.h"
 #include "shell/Komunikaty.h"
 #include <QCryptographicHash>
 #include <QFile>
@@ -170,6 +171,7 @@ void TQuickRepExt::LoadQR(const QString& FileName)
     }
     if (!package)
         TellDroppedOptions(*this);
+    shell::SetReportPlacesName(*this, FileName);
     if (package) {
         try {
             olp::OpenPackageDataSets(*this, FOLPCopy->Path(), rows, true, nullptr, &FOLPFromCopy, FileName);

@@ -13,6 +13,7 @@
 #include "shell/Login.h"
 #include "shell/ModalResult.h"
 #include "shell/QrSlave.h"
+#include "shell/ReportPlaces.h"
 #include "shell/ReportHolder.h"
 #include <QCoreApplication>
 #include <QHash>
@@ -287,6 +288,7 @@ void TADOLogic::LoadAliases()
 void TADOLogic::UpdateServerRule()
 {
     QSet<QString> servers;
+    QSet<QString> files;
     const QString users = UsersDatabase().databaseName();
     if (!platform::FirebirdServerOf(users).isEmpty())
         servers << platform::FirebirdServerOf(users);
@@ -294,16 +296,22 @@ void TADOLogic::UpdateServerRule()
     for (bool more = AliasDS.first(); more && !AliasDS.eof(); AliasDS.next()) {
         try {
             const TDbTarget target = TranslateConnectionString(AliasDS.asString(QStringLiteral("ConnStr")));
-            if (target.kind == TDbTarget::Firebird && !platform::FirebirdServerOf(target.database).isEmpty())
+            if (target.kind != TDbTarget::Firebird)
+                continue;
+            if (!platform::FirebirdServerOf(target.database).isEmpty())
                 servers << platform::FirebirdServerOf(target.database);
+            else
+                files << platform::RealPath(target.database);
         } catch (const EDatabaseError&) {
             platform::LogDropped(lcShell, "alias leads nowhere, names no server");
         }
     }
     if (at >= 0)
         AliasDS.moveTo(at);
-    platform::SetFirebirdServerRule(
-        [servers](const QString& database) { return servers.contains(platform::FirebirdServerOf(database)); });
+    platform::SetFirebirdRule([servers, files](const QString& database) {
+        const QString server = platform::FirebirdServerOf(database);
+        return server.isEmpty() ? files.contains(platform::RealPath(database)) : servers.contains(server);
+    });
 }
 
 bool TADOLogic::SaveAliases()
@@ -621,7 +629,7 @@ void FreeSettings()
     delete g_adoLogic.data();
     AliasLogins().clear();
     PendingLogin() = {};
-    platform::SetFirebirdServerRule({});
+    platform::SetFirebirdRule({});
 }
 
 namespace {
@@ -755,6 +763,10 @@ void AliasLoginBeforeOpen(TDataSet* dataSet)
         return;
     const QString alias = AliasReaching(ado->ConnectionString());
     if (alias.isEmpty()) {
+        if (!ReportPlaceAgreed(*ado)) {
+            ado->SetLeftClosed(); // the user said no: nothing goes there, the report goes on without it
+            throw EAbort();
+        }
         ado->SetConnectHint(QStringLiteral("Raport chce bazy danych %1, a żaden z Twoich aliasów do niej nie "
                                            "prowadzi, więc program nie wysłał do niej loginu. Aby ją czytać, "
                                            "utwórz alias do tej bazy.")

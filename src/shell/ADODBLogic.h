@@ -173,8 +173,9 @@ bool AliasLoginFor(const QString& connectionString, QString& userID, QString& pa
 
 // Before-open handler for data sets read from a report file or a package: the login of the alias that
 // reaches the data set's database (AliasLogin; a refused login stops the open silently). A data set
-// that no alias reaches gets no login, and a failed connection then says which database the report
-// wants and that no alias of the user reaches it.
+// that no alias reaches gets no login, and opens only where the user agreed (ReportPlaces.h; after a
+// no it stays closed, silently); a failed connection then says which database the report wants and
+// that no alias of the user reaches it.
 void AliasLoginBeforeOpen(TDataSet* dataSet);
 
 // The connection string of the user's alias that reaches the database a string from elsewhere (an

@@ -1,4 +1,5 @@
 #include "shell/IBDMLOG.h"
+#include "platform/data/DatabaseTrust.h"
 #include "platform/Firebird.h"
 #include "platform/Log.h"
 #include "shell/Log.h"
@@ -262,6 +263,7 @@ void TIBDLOG::Open(const QString& databaseName, int startMode)
 {
     m_startMode = startMode;
     const QSqlDatabase db = platform::Firebird::open(kUsersConnection, UsersConnectParams(databaseName));
+    platform::SetProgramDatabase(db);
     for (auto& [name, table] : m_tables)
         table.Database = db;
     IBDBTolvidarAAfterConnect();
@@ -273,6 +275,7 @@ void TIBDLOG::Close()
         return;
     for (auto& [name, table] : m_tables)
         table.Database = QSqlDatabase();
+    platform::ForgetProgramDatabase();
     platform::Firebird::close(kUsersConnection);
 }
 

@@ -129,6 +129,7 @@ void TKomunikat_form::prepare(const QString& text, const QString& kind, int butt
     FitScrollBar();
     const int buttonTop = kButtonTop + extra;
 
+    m_enterSaysNo = buttons == kYesNoDefaultNo;
     switch (buttons) {
     case 1:
         SpeedButton3->setText(QStringLiteral("&Wyjście"));
@@ -145,6 +146,7 @@ void TKomunikat_form::prepare(const QString& text, const QString& kind, int butt
         SpeedButton3->show();
         break;
     case 6:
+    case kYesNoDefaultNo:
         SpeedButton1->move(206, buttonTop);
         SpeedButton2->move(292, buttonTop);
         SpeedButton1->show();
@@ -230,6 +232,11 @@ void TKomunikat_form::keyPressEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        if (m_enterSaysNo) {
+            SpeedButton2Click();
+            event->accept();
+            return;
+        }
         // The third button first, then "&TAK": the last press decides.
         if (third)
             SpeedButton3Click();

@@ -9,8 +9,12 @@ class QToolButton;
 
 namespace shell {
 
+// The button set of a question whose answer is "&NIE" unless the user chooses "&TAK" himself.
+inline constexpr int kYesNoDefaultNo = 16;
+
 // Shows text with the picture of kind ("L" error, "P" question, "W" warning, "I" information, any case)
-// and button set 1 ("&Wyjście"), 2 ("&TAK", "&NIE", "&Anuluj") or 6 ("&TAK", "&NIE"); returns the modal result.
+// and button set 1 ("&Wyjście"), 2 ("&TAK", "&NIE", "&Anuluj"), 6 ("&TAK", "&NIE") or kYesNoDefaultNo ("&TAK",
+// "&NIE" with Enter answering "&NIE"); returns the modal result.
 // The title is not displayed: the caption is always "TOLVIDAR RAPORT".
 int ShowMessageDialog(const QString& title, const QString& text, const QString& kind, int buttons);
 // Makes this dialog the one platform::showMessageDialog shows (the layers below the shell report through it).
@@ -55,6 +59,7 @@ private:
     QToolButton* SpeedButton1 = nullptr;
     QToolButton* SpeedButton2 = nullptr;
     QToolButton* SpeedButton3 = nullptr;
+    bool m_enterSaysNo = false;
 };
 
 } // namespace shell

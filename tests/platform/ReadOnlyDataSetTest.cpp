@@ -5,6 +5,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Firebird.h"
 #include "platform/data/ADODataSet.h"
+#include "platform/data/DatabaseTrust.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/FbCursor.h"
 #include <QSqlError>
@@ -96,8 +97,15 @@ protected:
         datatest::UseTestOdbcConfig();
         CreateSqliteCompany(sqlite.file);
         CreateFirebirdCompany(firebird.file);
+        // the company's file is named by the user's alias: its procedures are the company's own
+        const QString named = platform::RealPath(firebird.file);
+        platform::SetFirebirdRule([named](const QString& db) { return platform::RealPath(db) == named; });
     }
-    void TearDown() override { platform::setConfigDir({}); }
+    void TearDown() override
+    {
+        platform::SetFirebirdRule({});
+        platform::setConfigDir({});
+    }
 
     std::unique_ptr<TADOQuery> Query(const Company& company, const QString& sql)
     {

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTimer>
+#include "shell/ModalResult.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -68,7 +69,7 @@ TEST(DesignerChart, AChartOverAMillionRowsOpensAtOnceAndItsPreviewStopsAtAnuluj)
     MainWindowFixture f;
     {
         platform::ScriptedDialogs open;
-        open.answerText(file);
+        open.answerText(file).answerResult(shell::mrYes); // the report's own database file: agreed
         MainWindowFixture::Run("acOpenReport");
     }
     TfrmRaportDesigner* designer = ActiveReportDesigner();

@@ -17,6 +17,7 @@
 #include "reports/designer/RaportDesigner.h"
 #include "reports/script/ReportScript.h"
 #include "shell/ModalResult.h"
+#include "shell/ReportPlaces.h"
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
@@ -51,8 +52,16 @@ struct Heavy : MainWindowFixture {
             own.emplace().answerText(file);
         Run("acOpenReport");
         TfrmRaportDesigner* designer = ActiveReportDesigner();
-        if (designer)
+        if (designer) {
             designer->FormActivate(); // binds the report's script, as activating the window does
+            // The report names its own database file, which no alias names: the user agrees once.
+            platform::ScriptedDialogs agree;
+            agree.answerResult(shell::mrYes);
+            for (TComponent* c : designer->QuickRepExt()->Components())
+                if (auto* ds = qobject_cast<TCustomADODataSet*>(c->Object())) {
+                    EXPECT_TRUE(shell::ReportPlaceAgreed(*ds));
+                }
+        }
         return designer && designer->windowTitle() == file ? designer : nullptr;
     }
 

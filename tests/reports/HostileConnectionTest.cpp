@@ -1,16 +1,22 @@
 // Report files are files from elsewhere: a report saved by the program whose data sets' connection
 // strings were then altered is opened ("Otwórz raport") and previewed, and nothing it names is loaded,
-// written, changed or reached; the options left out are named once.
+// written, changed or reached; the options left out are named once. A place no alias names is reached
+// only after the user agreed; the users database never, nor a local Firebird file holding code.
 #include "DataSetFixture.h"
 #include "ReportFixtures.h"
 #include "UsersDbFixture.h"
+#include "engine/model/QRBands.h"
+#include "engine/model/QRPrintables.h"
 #include "platform/Dialogs.h"
 #include "platform/Firebird.h"
 #include "platform/data/ADODataSet.h"
+#include "platform/data/DataSource.h"
 #include "reports/QuickRepExt.h"
 #include "reports/ReportClasses.h"
 #include "shell/ADODBLogic.h"
 #include "shell/Globals.h"
+#include "shell/Komunikaty.h"
+#include "shell/ModalResult.h"
 #include "shell/StartMode.h"
 #include <QDir>
 #include <QFile>
@@ -34,7 +40,7 @@ protected:
         shell::LoginSession = {};
         datatest::UseTestOdbcConfig();
         datatest::CreateSalesDatabase(sales);
-        users.addUser({1, "JAN", "x", {}, 1, 1, 1});
+        users.addUser({1, "JAN", "tajne7", {}, 1, 1, 1});
         users.open(2);
         platform::Firebird::createDatabase(firebird, QStringLiteral("SYSDBA"), {});
         OnFirebird({"CREATE TABLE ORDERS (TITLE VARCHAR(40))", "INSERT INTO ORDERS VALUES ('Północ 23')",
@@ -72,15 +78,26 @@ protected:
         return SaveListReport(tmp.file(QStringLiteral("wrogi%1.rap").arg(++saved)), QStringLiteral("Dane"), connection,
                               sql, QStringLiteral("TITLE"));
     }
-    // Opens the file with "Otwórz raport" and previews it; every question after the file's is answered
-    // with its first button and kept.
-    QString OpenAndPreview(const QString& file, QStringList& told)
+    // Opens the file with "Otwórz raport" and previews it; the question about places no alias names
+    // is answered with `places` (and counted), every other question after the file's with its first
+    // button; what they said is kept.
+    QString OpenAndPreview(const QString& file, QStringList& told, int places = shell::mrYes, int* asked = nullptr)
     {
         MainWindowFixture window;
         platform::ScriptedDialogs dialogs;
         dialogs.answerText(file);
         for (int i = 0; i < 6; ++i)
-            dialogs.answerResult(1);
+            dialogs.answerWith([places, asked](const platform::Question& q) {
+                if (q.kind == "login")
+                    return platform::Answer{1, {}, {{"user", "JAN"}, {"password", "tajne7"}}};
+                const bool placeQuestion = q.text.contains(QStringLiteral("wskazuje je sam raport"));
+                if (placeQuestion) {
+                    EXPECT_EQ(q.details.value(QStringLiteral("buttons")).toInt(), shell::kYesNoDefaultNo);
+                    if (asked)
+                        ++*asked;
+                }
+                return platform::Answer{placeQuestion ? places : 1, {}, {}};
+            });
         MainWindowFixture::Run("acOpenReport");
         const QString shown = ShownPreview([] { MainWindowFixture::Run("acPreview"); });
         for (const platform::Question& q : dialogs.asked())
@@ -110,8 +127,9 @@ TEST_F(HostileReport, OpenedAndPreviewedItLoadsWritesChangesAndReachesNothing)
     const struct {
         QString connection;
         QString sql;
-        const char* told; // what the user reads about the data set
-        bool rows;        // the preview shows the orders
+        const char* told;          // what the user reads about the data set
+        bool rows;                 // the preview shows the orders
+        int places = shell::mrYes; // the answer to the question about places no alias names
     } cases[] = {
         {"Driver=" + library + ";Database=" + sales, orders, "Źródło danych Dane: Sterownik ODBC wskazany ścieżką",
          false},
@@ -127,7 +145,7 @@ TEST_F(HostileReport, OpenedAndPreviewedItLoadsWritesChangesAndReachesNothing)
         {"DRIVER=Firebird/InterBase(r) driver;UID=SYSDBA;DBNAME=" + package, orders, "jest pakietem offline", false},
         {QStringLiteral("DRIVER=Firebird/InterBase(r) driver;UID=SYSDBA;DBNAME=127.0.0.1/%1:/firma.fdb")
              .arg(listener.port()),
-         orders, "Serwer Firebird 127.0.0.1/", false},
+         orders, "Źródło danych Dane: Firebird, serwer 127.0.0.1, port", false, shell::mrNo},
         // Options hidden in quotes and braces: one reading, and no value the driver would read apart.
         {"DRIVER=SQLite3;Database=" + sales + ";UID='x;PWD={p;LoadExt=" + library + ";q};y'", orders, "Dane: UID",
          true},
@@ -150,7 +168,7 @@ TEST_F(HostileReport, OpenedAndPreviewedItLoadsWritesChangesAndReachesNothing)
     QDir::setCurrent(QFileInfo(library).absolutePath());
     for (const auto& c : cases) {
         QStringList told;
-        const QString shown = OpenAndPreview(SaveReport(c.connection, c.sql), told);
+        const QString shown = OpenAndPreview(SaveReport(c.connection, c.sql), told, c.places);
         const std::string what = c.connection.toStdString() + " / " + c.sql.toStdString();
         EXPECT_EQ(shown.contains(QStringLiteral("Północ 23")), c.rows) << what << "\n" << shown.toStdString();
         if (*c.told) {
@@ -166,6 +184,160 @@ TEST_F(HostileReport, OpenedAndPreviewedItLoadsWritesChangesAndReachesNothing)
         EXPECT_FALSE(listener.called()) << what;
     }
     QDir::setCurrent(cwd);
+}
+
+// A report whose orders come over the user's alias and whose order lines (a detail data set, the
+// order's region and year as its parameters) come from a place the report itself names.
+TEST_F(HostileReport, ADetailOnAPlaceNoAliasNamesOpensOnlyAfterTheUserAgreed)
+{
+    const testsupport::TcpListener listener;
+    const QString other = tmp.file("obca.db");
+    datatest::CreateSalesDatabase(other);
+    const QString server = QStringLiteral(
+                               "Driver=PostgreSQL Unicode;Servername=127.0.0.1;Port=%1;Database=firma;UID=JAN")
+                               .arg(listener.port());
+    // The orders come over the user's alias.
+    shell::Settings();
+    shell::ADOLogic()->AddAlias(QStringLiteral("SPRZEDAZ"), datatest::OdbcString(sales));
+    ASSERT_TRUE(shell::ADOLogic()->SaveAliases());
+    const struct {
+        QString detail;
+        int answer;
+        const char* place; // how the question names the place
+        bool lines;        // the preview shows the detail's rows
+    } cases[] = {
+        {datatest::OdbcString(other), shell::mrNo, "plik ", false},
+        {datatest::OdbcString(other), shell::mrYes, "plik ", true},
+        {server, shell::mrNo, "PostgreSQL, serwer 127.0.0.1, port ", false},
+        {server, shell::mrCancel, "PostgreSQL, serwer 127.0.0.1, port ", false},
+    };
+    for (const auto& c : cases) {
+        const QString file = tmp.file(QStringLiteral("szczegoly%1.rap").arg(++saved));
+        {
+            RegisterReportClasses();
+            TQuickRepExt report;
+            report.SetName(QStringLiteral("PROJEKT"));
+            auto* orders = new TADOQuery;
+            report.InsertComponent(orders);
+            orders->SetName(QStringLiteral("Zamowienia"));
+            orders->SetConnectionString(datatest::OdbcString(sales));
+            orders->SetSQLText(QStringLiteral("select REGION, YEAR, TITLE from ORDERS order by TITLE"));
+            report.SetDataSet(orders);
+            auto* link = new TDataSource;
+            report.InsertComponent(link);
+            link->SetName(QStringLiteral("dsZamowienia"));
+            link->SetDataSet(orders);
+            auto* lines = new TADOQuery;
+            report.InsertComponent(lines);
+            lines->SetName(QStringLiteral("Pozycje"));
+            lines->SetConnectionString(c.detail);
+            lines->SetSQLText(QStringLiteral("select ITEM from LINES where REGION = :REGION and YEAR = :YEAR"));
+            lines->RefreshParameters();
+            lines->SetDataSource(link);
+            auto* band = qobject_cast<TQRBand*>(report.CreateQRControl(QStringLiteral("TQRBandExt"), nullptr, 0, 40));
+            band->SetBandType(QR::rbDetail);
+            auto* title = qobject_cast<TQRDBText*>(report.CreateQRControl(QStringLiteral("TQRDBTextExt"), band, 10, 5));
+            title->SetDataSet(orders);
+            title->SetDataField(QStringLiteral("TITLE"));
+            auto* sub = qobject_cast<TQRSubDetail*>(
+                report.CreateQRControl(QStringLiteral("TQRSubDetailExt"), nullptr, 0, 80));
+            ASSERT_TRUE(sub);
+            sub->SetDataSet(lines);
+            sub->SetMaster(&report);
+            auto* item = qobject_cast<TQRDBText*>(report.CreateQRControl(QStringLiteral("TQRDBTextExt"), sub, 10, 5));
+            item->SetDataSet(lines);
+            item->SetDataField(QStringLiteral("ITEM"));
+            ASSERT_TRUE(report.SaveQR(file));
+        }
+        QStringList told;
+        int asked = 0;
+        const QString shown = OpenAndPreview(file, told, c.answer, &asked);
+        const std::string what = c.detail.toStdString() + " / " + std::to_string(c.answer);
+        EXPECT_EQ(asked, 1) << what;
+        const QString question = told.filter(QStringLiteral("wskazuje je sam raport")).value(0);
+        EXPECT_TRUE(question.contains(file)) << question.toStdString();
+        EXPECT_TRUE(question.contains(QStringLiteral("Źródło danych Pozycje: ") + QString::fromUtf8(c.place)))
+            << question.toStdString();
+        EXPECT_FALSE(question.contains(QStringLiteral("Zamowienia"))) << question.toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("Północ 23"))) << what << "\n" << shown.toStdString();
+        EXPECT_EQ(shown.contains(QStringLiteral("n23-a")), c.lines) << what << "\n" << shown.toStdString();
+        // after a no the report goes on without those rows, and says nothing more
+        EXPECT_FALSE(told.join(u'\n').contains(QStringLiteral("nie można"))) << what << "\n"
+                                                                             << told.join(u'\n').toStdString();
+        EXPECT_FALSE(listener.called()) << what;
+    }
+}
+
+// The program's own database is no report's data source, however the report names it; nothing is
+// asked about it and nothing of it is shown.
+TEST_F(HostileReport, TheUsersDatabaseIsNeverADataSource)
+{
+    const QString link = tmp.file("skrot.fdb");
+    ASSERT_TRUE(QFile::link(users.path(), link));
+    const QString sql = QStringLiteral("select HASLO as TITLE from UZYTKOWNICY");
+    for (const QString& database : {users.path(), link}) {
+        QStringList told;
+        int asked = 0;
+        const QString shown = OpenAndPreview(
+            SaveReport("DRIVER=Firebird/InterBase(r) driver;UID=SYSDBA;DBNAME=" + database, sql), told, shell::mrYes,
+            &asked);
+        EXPECT_FALSE(shown.contains(QStringLiteral("tajne7"))) << shown.toStdString();
+        EXPECT_EQ(asked, 0);
+        EXPECT_TRUE(told.join(u'\n').contains(QStringLiteral("Źródło danych Dane: Baza ")))
+            << told.join(u'\n').toStdString();
+        EXPECT_TRUE(told.join(u'\n').contains(QStringLiteral("to baza użytkowników programu")))
+            << told.join(u'\n').toStdString();
+    }
+}
+
+// A local Firebird file is judged by what it holds, whatever it is called or however it is reached: a
+// package (its tables) is read only as a package, and a file whose procedure could run a statement on
+// another server is not read at all. The user agreed to the places; the server the procedure names
+// hears nothing.
+TEST_F(HostileReport, ALocalFirebirdFileIsJudgedByWhatItHolds)
+{
+    const testsupport::TcpListener listener;
+    const QString remote = QStringLiteral("127.0.0.1/%1:/firma.fdb").arg(listener.port());
+    const QStringList reaching = {
+        "CREATE PROCEDURE P RETURNS (TITLE VARCHAR(40)) AS BEGIN FOR EXECUTE STATEMENT 'select TITLE from ORDERS' "
+        "ON EXTERNAL '"
+            + remote + "' AS USER 'SYSDBA' PASSWORD 'x' INTO :TITLE DO SUSPEND; END",
+        "CREATE VIEW V (TITLE) AS SELECT TITLE FROM P",
+    };
+    const QString remoteFile = tmp.file("zdalny.fdb");
+    ASSERT_TRUE(QFile::copy(firebird, remoteFile));
+    const QString package = tmp.file("pakiet.olp");
+    ASSERT_TRUE(QFile::copy(firebird, package));
+    const QString keep = firebird;
+    firebird = remoteFile;
+    OnFirebird(reaching);
+    firebird = package;
+    OnFirebird({"CREATE TABLE TREPTEMPLATE (ID INTEGER)", "CREATE TABLE TDATASET (ID INTEGER)"});
+    firebird = keep;
+    const QString renamed = tmp.file("pakiet.fdb");
+    ASSERT_TRUE(QFile::copy(package, renamed));
+    const QString linked = tmp.file("skrot.fdb");
+    ASSERT_TRUE(QFile::link(package, linked));
+    const struct {
+        QString file;
+        QString sql;
+        const char* told;
+    } cases[] = {
+        {remoteFile, "select TITLE from V", "procedura P"},
+        {remoteFile, "select TITLE from ORDERS", "procedura P"},
+        {renamed, "select TITLE from ORDERS", "jest pakietem offline"},
+        {linked, "select TITLE from ORDERS", "jest pakietem offline"},
+    };
+    for (const auto& c : cases) {
+        QStringList told;
+        const QString shown = OpenAndPreview(
+            SaveReport("DRIVER=Firebird/InterBase(r) driver;UID=SYSDBA;DBNAME=" + c.file, c.sql), told, shell::mrYes);
+        const std::string what = c.file.toStdString() + " / " + c.sql.toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("Północ 23"))) << what << "\n" << shown.toStdString();
+        EXPECT_TRUE(told.join(u'\n').contains(QString::fromUtf8(c.told))) << what << "\n"
+                                                                          << told.join(u'\n').toStdString();
+        EXPECT_FALSE(listener.called()) << what;
+    }
 }
 
 } // namespace

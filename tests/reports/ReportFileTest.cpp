@@ -10,6 +10,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Settings.h"
 #include "shell/ADODBLogic.h"
+#include "shell/ModalResult.h"
 #include "shell/ReportHolder.h"
 #include <QDir>
 #include <QFile>
@@ -295,7 +296,14 @@ TEST_F(ReportFile, ALoggedInOpenLeavesNoPasswordInTheFile)
     const QString other = dir.file("inna.db");
     datatest::CreateSalesDatabase(other);
     loaded->SetConnectionString(datatest::OdbcString(other));
-    loaded->Open();
+    {
+        // A place no alias names: the user is asked first (and agrees).
+        platform::ScriptedDialogs dialogs;
+        dialogs.answerResult(shell::mrYes);
+        loaded->Open();
+        EXPECT_EQ(dialogs.asked().size(), 1u);
+    }
+    EXPECT_TRUE(loaded->Active());
     EXPECT_EQ(loaded->LoginUserID(), QString());
 
     shell::FreeSettings();

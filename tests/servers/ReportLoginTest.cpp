@@ -146,11 +146,16 @@ TEST_P(ReportOverServer, ADatabaseNoAliasReachesGetsNoLoginAndTheMessageSaysSo)
     NewSession();
     MainWindowFixture window;
     platform::ScriptedDialogs dialogs;
-    dialogs.answerText(file).answerResult(1).answerResult(1);
+    // The place is asked about (the user agrees), then the connection without a login fails.
+    dialogs.answerText(file).answerResult(shell::mrYes).answerResult(1).answerResult(1);
     MainWindowFixture::Run("acOpenReport");
     const QString shown = ShownPreview([] { MainWindowFixture::Run("acPreview"); });
     EXPECT_FALSE(shown.contains(QStringLiteral("Wiśniewski"))) << shown.toStdString();
     EXPECT_EQ(Asked(dialogs, QStringLiteral("login")), 0);
+    ASSERT_GE(dialogs.asked().size(), 2u);
+    const int port = company.kind == TKind::Postgres ? TPostgres::Instance().Port() : TMariaDb::Instance().Port();
+    EXPECT_TRUE(dialogs.asked()[1].text.contains(QStringLiteral("serwer 127.0.0.1, port %1").arg(port)))
+        << dialogs.asked()[1].text.toStdString();
     bool told = false;
     for (const platform::Question& q : dialogs.asked())
         told = told
@@ -219,6 +224,38 @@ TEST_P(ReportOverServer, EveryStatementStartsItsOwnReadOnlyTransaction)
         EXPECT_EQ(company.Sql("select coalesce(IS_USED_LOCK('tolvidar'), 0)"), "0");
 }
 
+// A lock the statement's name check cannot see (a function takes it, or a statement run from a text) is
+// let go of after the statement, while the data set stays open on its connection: a second session
+// finds none.
+TEST_P(ReportOverServer, ALockTakenOutOfSightIsReleasedAfterTheStatement)
+{
+    const bool postgres = company.kind == TKind::Postgres;
+    if (postgres)
+        company.Sql("create or replace function ZABLOKUJ() returns integer language plpgsql as "
+                    "$$ begin perform pg_advisory_lock(4747); return 1; end $$;");
+    else
+        company.Sql("drop function if exists ZABLOKUJ; create function ZABLOKUJ() returns integer "
+                    "return GET_LOCK('tolvidar_f', 1);");
+    QStringList statements{QStringLiteral("SELECT ZABLOKUJ() AS X")};
+    if (postgres)
+        statements << QStringLiteral("SELECT query_to_xml('select pg_advisory_lock(4242)', true, false, '') AS X");
+    for (const QString& sql : statements) {
+        auto q = CompanyQuery(company, sql);
+        try {
+            q->Open();
+        } catch (const EDatabaseError& e) {
+            ADD_FAILURE() << sql.toStdString() << ": " << e.Message().toStdString();
+            continue;
+        }
+        ASSERT_TRUE(q->Active());
+        if (postgres)
+            EXPECT_EQ(company.Sql("select count(*) from pg_locks where locktype = 'advisory'"), "0")
+                << sql.toStdString();
+        else
+            EXPECT_EQ(company.Sql("select coalesce(IS_USED_LOCK('tolvidar_f'), 0)"), "0") << sql.toStdString();
+    }
+}
+
 TEST_P(ReportOverServer, TheServerShowsTheProgramByItsName)
 {
     if (company.kind != TKind::Postgres)
@@ -263,7 +300,16 @@ TEST(FirebirdServerOfAnAlias, IsReachedAndAStrangerIsNot)
     stranger.SetConnectionString(fb.arg(QStringLiteral("127.0.0.2/%1:/x.fdb").arg(server.Port())));
     stranger.SetSQLText(QStringLiteral("select 1 from RDB$DATABASE"));
     stranger.BeforeOpen = shell::AliasLoginBeforeOpen;
-    EXPECT_THROW(stranger.Open(), EDatabaseError);
+    {
+        // Asked about the place, the user says no: the data set stays closed.
+        platform::ScriptedDialogs dialogs;
+        dialogs.answerResult(shell::mrNo);
+        stranger.Open();
+        EXPECT_FALSE(stranger.Active());
+        ASSERT_EQ(dialogs.asked().size(), 1u);
+        EXPECT_TRUE(dialogs.asked()[0].text.contains(QStringLiteral("Źródło danych qObcy: Firebird, serwer 127.0.0.2")))
+            << dialogs.asked()[0].text.toStdString();
+    }
     ours.Close();
     shell::FreeSettings();
 }

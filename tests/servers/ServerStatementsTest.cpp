@@ -152,14 +152,12 @@ protected:
         InstallStatementProgress();
         platform::Firebird::createDatabase(file, "SYSDBA", {});
         // The user's configuration names the tests' server, and no other.
-        platform::SetFirebirdServerRule(
-            [server = platform::FirebirdServerOf(connection.section('=', -1))](const QString& name) {
-                return platform::FirebirdServerOf(name) == server;
-            });
+        platform::SetFirebirdRule([server = platform::FirebirdServerOf(connection.section('=', -1))](
+                                      const QString& name) { return platform::FirebirdServerOf(name) == server; });
     }
     void TearDown() override
     {
-        platform::SetFirebirdServerRule({});
+        platform::SetFirebirdRule({});
         platform::SetStatementWaitFactory(nullptr);
     }
 

@@ -37,10 +37,21 @@ TEST(MessageDialog, KeysAndButtonsGiveTheModalResults)
         int expected;
     };
     const Case cases[] = {
-        {1, Qt::Key_Return, mrOk},     {1, Qt::Key_Escape, mrOk}, {2, Qt::Key_Return, mrYes},
+        {1, Qt::Key_Return, mrOk},
+        {1, Qt::Key_Escape, mrOk},
+        {2, Qt::Key_Return, mrYes},
         {2, Qt::Key_Escape, mrCancel}, // Esc on a three-button question cancels
-        {6, Qt::Key_Return, mrYes},    {6, Qt::Key_Escape, mrNo}, {3, Qt::Key_Return, mrNone},
-        {3, Qt::Key_Escape, mrNone},   {3, 0, mrCancel},          {2, 0, mrCancel},
+        {6, Qt::Key_Return, mrYes},
+        {6, Qt::Key_Escape, mrNo},
+        {3, Qt::Key_Return, mrNone},
+        {3, Qt::Key_Escape, mrNone},
+        {3, 0, mrCancel},
+        {2, 0, mrCancel},
+        // a question whose answer is no unless the user says yes
+        {kYesNoDefaultNo, Qt::Key_Return, mrNo},
+        {kYesNoDefaultNo, Qt::Key_Enter, mrNo},
+        {kYesNoDefaultNo, Qt::Key_Escape, mrNo},
+        {kYesNoDefaultNo, 0, mrCancel},
     };
     for (const Case& c : cases)
         EXPECT_EQ(pressOn("I", c.buttons, c.key), c.expected) << "set " << c.buttons << " key " << c.key;
@@ -56,6 +67,9 @@ TEST(MessageDialog, ButtonSetsShowTheirButtonsAndKeepTheThirdCaption)
     EXPECT_TRUE(f->buttonShown(1) && f->buttonShown(2));
     EXPECT_FALSE(f->buttonShown(3));
     EXPECT_EQ(f->buttonCaption(3), "&Anuluj"); // kept until the next set-1 message
+    f->prepare("a", "P", kYesNoDefaultNo);
+    EXPECT_TRUE(f->buttonShown(1) && f->buttonShown(2));
+    EXPECT_FALSE(f->buttonShown(3));
     f->prepare("a", "P", 1);
     EXPECT_FALSE(f->buttonShown(1) || f->buttonShown(2));
     EXPECT_EQ(f->buttonCaption(3), QString::fromUtf8("&Wyjście"));

@@ -61,9 +61,12 @@ std::function<QVariant()> TQRDataContext::FieldGetter(TDataSet* dataSet, const Q
 {
     TQRRowCache& cache = Cache(dataSet);
     const int slot = cache.Require(name);
-    if (slot < 0)
+    if (slot < 0) {
+        if (!dataSet->Active() && dataSet->LeftClosed())
+            return [] { return QVariant(); }; // left closed by the user: no rows, no fields
         throw EQRError(QStringLiteral("nie znaleziono pola \"%1\" w zbiorze danych \"%2\"")
                            .arg(platform::QuotedText(name), dataSet->Name()));
+    }
     const TQRRowCache* c = &cache;
     return [c, slot] { return c->Value(slot); };
 }

@@ -36,7 +36,7 @@ void TQRGenerator::Impl::OpenDataSet(TDataSet* ds, const QObject* user)
         throw EQRError(QStringLiteral("%1: nie można otworzyć zbioru danych \"%2\": %3")
                            .arg(NameOf(user), ds->Name(), e.Message()));
     }
-    if (!ds->Active())
+    if (!ds->Active() && !ds->LeftClosed())
         throw EQRError(QStringLiteral("%1: nie można otworzyć zbioru danych \"%2\"").arg(NameOf(user), ds->Name()));
 }
 
@@ -175,6 +175,8 @@ void TQRGenerator::Impl::Build()
 
 void TQRGenerator::Impl::Fetch(TDataSet* ds, const QObject* user, bool first)
 {
+    if (!ds->Active() && ds->LeftClosed())
+        return; // no rows
     try {
         if (first)
             ds->First();
@@ -201,7 +203,7 @@ void TQRGenerator::Impl::RunDriver(Driver& d)
         Fetch(ds, d.master, true);
     int records = 0;
     for (;;) {
-        const bool has = ds ? !ds->Eof() : records == 0;
+        const bool has = ds ? ds->Active() && !ds->Eof() : records == 0;
         if (!has)
             break;
         CheckCancel();
@@ -334,7 +336,7 @@ void TQRGenerator::Impl::Run()
     try {
         if (mainSet && !report.PrintIfEmpty()) {
             Fetch(mainSet, &report, true);
-            if (mainSet->Eof())
+            if (!mainSet->Active() || mainSet->Eof())
                 return;
         }
         StartPage();

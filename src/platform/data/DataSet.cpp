@@ -30,6 +30,7 @@ void TDataSet::DoActivate()
         DoOpen();
         BuildFilter();
         FActive = true;
+        FLeftClosed = false;
         StartAtFirst();
     } catch (EDatabaseError& e) {
         e.NameSource(DataSetSource(Name()));

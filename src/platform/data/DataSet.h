@@ -39,6 +39,10 @@ public:
     // EAbort leaves the data set closed without an error.
     void Open() { SetActive(true); }
     void Close() { SetActive(false); }
+    // Marked by a before-open handler that leaves the data set closed by the user's choice (EAbort
+    // follows): a report goes on without its rows. Cleared when it opens.
+    void SetLeftClosed() { FLeftClosed = true; }
+    bool LeftClosed() const { return FLeftClosed; }
 
     // Fields in field order; empty while the data set is closed.
     int FieldCount() const { return static_cast<int>(FFields.size()); }
@@ -120,6 +124,7 @@ private:
 
     int FTag = 0;
     bool FActive = false;
+    bool FLeftClosed = false;
     bool FStreamedActive = false;
     std::vector<std::unique_ptr<TField>> FFields;
     int FRecNo = 0;

@@ -1,9 +1,18 @@
 #include "platform/data/DatabaseTrust.h"
 #include "platform/Firebird.h"
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStringList>
+#include <optional>
+#include <stdexcept>
+#include <tuple>
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -27,14 +36,64 @@ std::function<bool(const QString&)>& ServerRule()
     return rule;
 }
 
+QSet<QString>& Agreed()
+{
+    static QSet<QString> servers;
+    return servers;
+}
+
+// The program's own database: its name, its file's device and inode (a local file), and what its
+// engine says of it.
+struct TProgramDatabase {
+    QString Name;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    QString EngineFile;
+    QString Created;
+};
+
+std::optional<TProgramDatabase>& Own()
+{
+    static std::optional<TProgramDatabase> own;
+    return own;
+}
+
+bool SameFile(const QString& path, dev_t device, ino_t inode)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && st.st_dev == device && st.st_ino == inode;
+}
+
+// The file as the engine resolved it and the database's creation time; empty when not readable.
+QPair<QString, QString> EngineIdentity(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("select rdb$get_context('SYSTEM', 'DB_NAME'), mon$creation_date from mon$database"))
+        || !q.next())
+        return {};
+    return {q.value(0).toString().trimmed(), q.value(1).toDateTime().toString(Qt::ISODateWithMs)};
+}
+
+// The path part of a server name ("host[/port]:path", "inet://host[:port]/path").
+QString ServerPath(const QString& databaseName)
+{
+    const qsizetype scheme = databaseName.indexOf(QLatin1String("://"));
+    if (scheme > 0 && scheme == databaseName.indexOf(u':')) {
+        const QString rest = databaseName.mid(scheme + 3);
+        return rest.mid(rest.indexOf(u'/') + 1);
+    }
+    return databaseName.mid(databaseName.indexOf(u':') + 1);
+}
+
+} // namespace
+
 QString RealPath(const QString& path)
 {
     const QFileInfo info(path);
     const QString real = info.canonicalFilePath();
     return real.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : real;
 }
-
-} // namespace
 
 TTrustedPackageFile::TTrustedPackageFile(QString path) : FPath(RealPath(path))
 {
@@ -60,13 +119,13 @@ bool IsPackageFileName(const QString& path)
     return QFileInfo(path).suffix().compare(QLatin1String("olp"), Qt::CaseInsensitive) == 0;
 }
 
-void SetFirebirdServerRule(std::function<bool(const QString&)> rule)
+void SetFirebirdRule(std::function<bool(const QString&)> rule)
 {
     const QMutexLocker locked(&Lock());
     ServerRule() = std::move(rule);
 }
 
-bool FirebirdServerAllowed(const QString& databaseName)
+bool FirebirdNamed(const QString& databaseName)
 {
     std::function<bool(const QString&)> rule;
     {
@@ -74,6 +133,117 @@ bool FirebirdServerAllowed(const QString& databaseName)
         rule = ServerRule();
     }
     return rule && rule(databaseName);
+}
+
+bool FirebirdServerAllowed(const QString& databaseName)
+{
+    if (FirebirdNamed(databaseName))
+        return true;
+    const QString server = FirebirdServerOf(databaseName);
+    const QMutexLocker locked(&Lock());
+    return !server.isEmpty() && Agreed().contains(server);
+}
+
+void AgreeFirebirdServer(const QString& databaseName)
+{
+    const QString server = FirebirdServerOf(databaseName);
+    if (server.isEmpty())
+        return;
+    const QMutexLocker locked(&Lock());
+    Agreed().insert(server);
+}
+
+void SetProgramDatabase(const QSqlDatabase& db)
+{
+    TProgramDatabase own;
+    own.Name = db.databaseName();
+    if (!Firebird::isServerName(own.Name)) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(own.Name).constData(), &st) == 0) {
+            own.Device = st.st_dev;
+            own.Inode = st.st_ino;
+        }
+    }
+    std::tie(own.EngineFile, own.Created) = EngineIdentity(db);
+    const QMutexLocker locked(&Lock());
+    Own() = std::move(own);
+}
+
+void ForgetProgramDatabase()
+{
+    const QMutexLocker locked(&Lock());
+    Own().reset();
+}
+
+bool IsProgramDatabaseName(const QString& databaseName)
+{
+    std::optional<TProgramDatabase> own;
+    {
+        const QMutexLocker locked(&Lock());
+        own = Own();
+    }
+    if (!own || databaseName.trimmed().isEmpty())
+        return false;
+    const bool server = Firebird::isServerName(databaseName);
+    if (server != Firebird::isServerName(own->Name))
+        return false;
+    if (!server)
+        return RealPath(databaseName) == RealPath(own->Name)
+               || (own->Inode != 0 && SameFile(databaseName, own->Device, own->Inode));
+    return FirebirdServerOf(databaseName) == FirebirdServerOf(own->Name)
+           && QDir::cleanPath(ServerPath(databaseName))
+                      .compare(QDir::cleanPath(ServerPath(own->Name)), Qt::CaseInsensitive)
+                  == 0;
+}
+
+bool IsProgramDatabase(const QSqlDatabase& attached)
+{
+    std::optional<TProgramDatabase> own;
+    {
+        const QMutexLocker locked(&Lock());
+        own = Own();
+    }
+    if (!own || own->EngineFile.isEmpty())
+        return false;
+    const auto [file, created] = EngineIdentity(attached);
+    return file == own->EngineFile && created == own->Created;
+}
+
+QStringList FirebirdCodeObjects(const QSqlDatabase& db)
+{
+    // Only what the database's author made (system flag 0): the engine's own objects run nothing foreign.
+    // Triggers are not among them: database triggers are off for such a file, a table's fire only on
+    // writes, which a data set's read-only transaction never makes; a view runs code only through
+    // these.
+    static const struct {
+        const char* sql;
+        const char* kind;
+    } probes[] = {
+        {"select trim(rdb$procedure_name) from rdb$procedures where coalesce(rdb$system_flag, 0) = 0", "procedura"},
+        {"select trim(rdb$function_name) from rdb$functions where coalesce(rdb$system_flag, 0) = 0", "funkcja"},
+        {"select trim(rdb$package_name) from rdb$packages where coalesce(rdb$system_flag, 0) = 0", "pakiet PSQL"},
+        {"select trim(rdb$function_name) from rdb$filters where coalesce(rdb$system_flag, 0) = 0", "filtr BLOB"},
+        {"select trim(rdb$relation_name) from rdb$relations where rdb$external_file is not null", "tabela zewnętrzna"},
+    };
+    QStringList found;
+    for (const auto& probe : probes) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QString::fromLatin1(probe.sql)))
+            throw std::runtime_error(q.lastError().text().toStdString());
+        while (q.next())
+            found << QString::fromUtf8(probe.kind) + u' ' + q.value(0).toString();
+    }
+    return found;
+}
+
+bool HoldsPackageTables(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    return q.exec(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name in ('TREPTEMPLATE', "
+                                 "'TDATASET')"))
+           && q.next() && q.value(0).toInt() > 0;
 }
 
 QString FirebirdServerOf(const QString& databaseName)

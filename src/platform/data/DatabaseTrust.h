@@ -4,7 +4,10 @@
 // only when the user's own configuration names it (an alias, boot.xml), which the shell decides.
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <functional>
+
+class QSqlDatabase;
 
 namespace platform {
 
@@ -27,10 +30,38 @@ bool IsTrustedPackageFile(const QString& path);
 // Whether a local file is an offline package by its name (".olp" in any letter case).
 bool IsPackageFileName(const QString& path);
 
-// The rule that decides whether a Firebird server ("host[/port]:path") may be reached; until one is
-// set, none may.
-void SetFirebirdServerRule(std::function<bool(const QString& databaseName)> rule);
+// The rule that says which Firebird databases the user's own configuration names (a server
+// "host[/port]:path", or a local file by its real path); until one is set, none. A server only the
+// rule or the user's agreement allows may be reached (FirebirdServerAllowed); a local file the rule
+// names is the user's own and is not judged by the code it holds.
+void SetFirebirdRule(std::function<bool(const QString& databaseName)> rule);
 bool FirebirdServerAllowed(const QString& databaseName);
+
+// Whether the rule alone names the database.
+bool FirebirdNamed(const QString& databaseName);
+// The user agreed, for a report that names it, that its data sets reach this server: it may be
+// reached from now on (FirebirdServerAllowed), while FirebirdNamed stays as the rule says.
+void AgreeFirebirdServer(const QString& databaseName);
+
+// A local file by its one name: links resolved, the clean absolute path when it does not exist.
+QString RealPath(const QString& path);
+
+// The program's own database (the users database) is never a data set's: recorded from its open
+// connection (its file, and the file and creation time the engine gives), forgotten when it closes.
+void SetProgramDatabase(const QSqlDatabase& db);
+void ForgetProgramDatabase();
+// Whether a database name names the program's own database: the same file (links resolved), or
+// the same server and path.
+bool IsProgramDatabaseName(const QString& databaseName);
+// Whether an attached Firebird database is the program's own by what its engine says of it.
+bool IsProgramDatabase(const QSqlDatabase& attached);
+
+// What in a Firebird database could run code when a statement reads it, each as the user reads
+// it ("procedura P"): procedures, functions (their own or external), PSQL packages, BLOB filters,
+// external tables. Throws std::runtime_error when the metadata cannot be read.
+QStringList FirebirdCodeObjects(const QSqlDatabase& db);
+// Whether the database holds the tables of an offline package.
+bool HoldsPackageTables(const QSqlDatabase& db);
 
 // "host/port" of a server name in lower case, the port 3050 when it gives none; empty for a local file.
 QString FirebirdServerOf(const QString& databaseName);

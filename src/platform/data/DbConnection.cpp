@@ -84,19 +84,32 @@ TQodbcOpen QodbcOpen(const QString& odbc)
     return open;
 }
 
-// How a data set attaches to a Firebird database. A local file is attached embedded as SYSDBA (the
-// engine then checks no password) without its own database triggers, whatever user the string names;
-// an offline package only when the program vouches for the file. A server only when the user's own
-// configuration names it, with the login the data set was given and nothing added to it.
+QString PackageRefusal(const QString& file)
+{
+    return QStringLiteral("Plik %1 jest pakietem offline: program otwiera go tylko jako pakiet (Otwórz raport), po "
+                          "sprawdzeniu jego zawartości, nigdy jako bazę danych źródła danych.")
+        .arg(file);
+}
+
+QString OwnDatabaseRefusal(const QString& database)
+{
+    return QStringLiteral("Baza %1 to baza użytkowników programu: nie jest źródłem danych żadnego raportu.")
+        .arg(database);
+}
+
+// How a data set attaches to a Firebird database. A local file (links resolved) is attached embedded
+// as SYSDBA (the engine then checks no password) without its own database triggers, whatever user the
+// string names; an offline package only when the program vouches for the file. A server only when the
+// user's own configuration names it or the user agreed, with the login the data set was given and
+// nothing added to it. The program's own database never.
 platform::FbConnectParams FirebirdParams(const TDbTarget& target)
 {
-    platform::FbConnectParams params(target.database);
+    if (platform::IsProgramDatabaseName(target.database))
+        throw EConnectionRefused(OwnDatabaseRefusal(target.database));
     if (!platform::Firebird::isServerName(target.database)) {
-        if (platform::IsPackageFileName(target.database) && !platform::IsTrustedPackageFile(target.database))
-            throw EConnectionRefused(QStringLiteral("Plik %1 jest pakietem offline: program otwiera go tylko jako "
-                                                    "pakiet (Otwórz raport), po sprawdzeniu jego zawartości, nigdy "
-                                                    "jako bazę danych źródła danych.")
-                                         .arg(target.database));
+        platform::FbConnectParams params(platform::RealPath(target.database));
+        if (platform::IsPackageFileName(params.databaseName) && !platform::IsTrustedPackageFile(params.databaseName))
+            throw EConnectionRefused(PackageRefusal(target.database));
         params.noDbTriggers = true;
         return params;
     }
@@ -104,10 +117,43 @@ platform::FbConnectParams FirebirdParams(const TDbTarget& target)
         throw EConnectionRefused(QStringLiteral("Serwer Firebird %1 nie jest wskazany przez żaden z aliasów ani przez "
                                                 "plik boot.xml, więc program się z nim nie łączy.")
                                      .arg(platform::FirebirdServerOf(target.database)));
+    platform::FbConnectParams params(target.database);
     params.user = target.user;
     params.password = target.password;
     params.settingPassword = false;
     return params;
+}
+
+// What an attached database must not be, before any statement of a data set runs on it: the
+// program's own; for a local file the program does not vouch for, an offline package; for one no
+// alias names either, a file holding code a read could run (a procedure may reach another server
+// with EXECUTE STATEMENT ON EXTERNAL), whatever the file is called.
+void CheckAttached(const TDbTarget& target, const platform::FbConnectParams& params, const QSqlDatabase& db)
+{
+    if (platform::IsProgramDatabase(db))
+        throw EConnectionRefused(OwnDatabaseRefusal(target.database));
+    if (platform::Firebird::isServerName(params.databaseName) || platform::IsTrustedPackageFile(params.databaseName))
+        return;
+    if (platform::HoldsPackageTables(db))
+        throw EConnectionRefused(PackageRefusal(target.database));
+    if (platform::FirebirdNamed(params.databaseName))
+        return;
+    QStringList code;
+    try {
+        code = platform::FirebirdCodeObjects(db);
+    } catch (const std::runtime_error& e) {
+        throw EConnectionRefused(QStringLiteral("Nie można odczytać opisu bazy %1: %2")
+                                     .arg(target.database, QString::fromStdString(e.what())));
+    }
+    if (code.isEmpty())
+        return;
+    constexpr int kShown = 10;
+    const bool more = code.size() > kShown;
+    code = code.mid(0, kShown);
+    throw EConnectionRefused(
+        QStringLiteral("Plik %1 zawiera obiekty, które mogą uruchomić polecenia poza nim (%2%3), "
+                       "i ze względów bezpieczeństwa program go nie otwiera.")
+            .arg(target.database, code.join(QStringLiteral(", ")), more ? QStringLiteral(", …") : QString()));
 }
 
 } // namespace
@@ -126,13 +172,21 @@ std::shared_ptr<TDbConnection> TDbConnection::Acquire(const TDbTarget& target)
     void* sqlite = nullptr;
     if (target.kind == TDbTarget::Firebird) {
         const platform::FbConnectParams params = FirebirdParams(target);
+        QSqlDatabase db;
         try {
-            platform::Firebird::open(name, params);
+            db = platform::Firebird::open(name, params);
         } catch (const platform::FbError& e) {
             // The program's own texts (a missing file, a file in use) stand as they are.
             if (e.serverMessage().isEmpty())
                 throw EDatabaseError(e.message());
             throw EDatabaseError(ClassifyFirebird(e.code(), e.serverMessage()), e.serverMessage());
+        }
+        try {
+            CheckAttached(target, params, db);
+        } catch (const EDatabaseError&) {
+            db = QSqlDatabase();
+            platform::Firebird::close(name);
+            throw;
         }
     } else {
         // A missing SQLite database is an error naming it, never a new empty file.

@@ -39,11 +39,15 @@ TReadOnlyStatement::TReadOnlyStatement(std::shared_ptr<const TOdbcConnectionInfo
 {
     const QString& driver = FConnection->driverName;
     const char* start = nullptr;
-    if (driver.contains(QLatin1String("psqlodbc"), Qt::CaseInsensitive)
-        || driver.contains(QLatin1String("maodbc"), Qt::CaseInsensitive)
-        || driver.contains(QLatin1String("myodbc"), Qt::CaseInsensitive)) {
+    if (driver.contains(QLatin1String("psqlodbc"), Qt::CaseInsensitive)) {
         start = "START TRANSACTION READ ONLY";
         FEnd = "ROLLBACK";
+        FUnlock = "SELECT pg_advisory_unlock_all()";
+    } else if (driver.contains(QLatin1String("maodbc"), Qt::CaseInsensitive)
+               || driver.contains(QLatin1String("myodbc"), Qt::CaseInsensitive)) {
+        start = "START TRANSACTION READ ONLY";
+        FEnd = "ROLLBACK";
+        FUnlock = "DO RELEASE_ALL_LOCKS()";
     } else if (driver.contains(QLatin1String("sqlite"), Qt::CaseInsensitive)) {
         start = "PRAGMA query_only = 1";
     }
@@ -54,6 +58,7 @@ TReadOnlyStatement::TReadOnlyStatement(std::shared_ptr<const TOdbcConnectionInfo
     if (Run(SQLHDBC(FConnection->dbc), start, &failure, &lost))
         return;
     FEnd = nullptr;
+    FUnlock = nullptr;
     const QString message = QStringLiteral("Nie można rozpocząć transakcji tylko do odczytu: %1").arg(failure);
     if (lost)
         throw EConnectionLost(message);
@@ -64,4 +69,7 @@ TReadOnlyStatement::~TReadOnlyStatement()
 {
     if (FEnd)
         Run(SQLHDBC(FConnection->dbc), FEnd, nullptr, nullptr);
+    // Session locks outlive the transaction, whatever took them (a function the statement called).
+    if (FUnlock)
+        Run(SQLHDBC(FConnection->dbc), FUnlock, nullptr, nullptr);
 }

@@ -3,7 +3,9 @@
 // session setting an earlier statement changed (default_transaction_read_only, the session's access
 // mode) can make a later one writable. The drivers hand over the whole result at execution (the
 // program never asks them for server-side cursors), so the transaction ends with the execution. SQLite
-// has no read-only transaction: its session's query_only is set again before each statement.
+// has no read-only transaction: its session's query_only is set again before each statement. After the
+// transaction the session lets go of every lock the statement may have taken for the session
+// (PostgreSQL's advisory locks, MariaDB's named locks), which a rollback leaves held.
 #pragma once
 #include <memory>
 
@@ -22,4 +24,5 @@ public:
 private:
     std::shared_ptr<const TOdbcConnectionInfo> FConnection;
     const char* FEnd = nullptr;
+    const char* FUnlock = nullptr;
 };

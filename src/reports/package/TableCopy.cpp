@@ -9,6 +9,7 @@
 #include "reports/package/PackageProgress.h"
 #include "reports/package/RowInserter.h"
 #include "shell/ADODBLogic.h"
+#include "shell/ReportPlaces.h"
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -125,8 +126,8 @@ void FillTable(TPackageDatabase& package, const QString& storedName, const QStri
 }
 
 // Copies one remote table into the package under its stored name.
-void CopyTable(TPackageDatabase& package, const QString& writtenName, const QString& connectString,
-               const TDataSet::TDataSetNotifyEvent& beforeOpen)
+void CopyTable(const TQuickRepExt& report, TPackageDatabase& package, const QString& writtenName,
+               const QString& connectString, const TDataSet::TDataSetNotifyEvent& beforeOpen)
 {
     const QString remoteName = query::PlainName(writtenName);
     const QString localName = StoredName(writtenName);
@@ -140,6 +141,7 @@ void CopyTable(TPackageDatabase& package, const QString& writtenName, const QStr
     source.SetConnectionString(connectString);
     source.SetTableName(remoteName);
     source.BeforeOpen = beforeOpen ? beforeOpen : TDataSet::TDataSetNotifyEvent(shell::AliasLoginBeforeOpen);
+    shell::ShareReportPlaces(source, report);
     // Connected only: opening the table would read it whole once more.
     const std::shared_ptr<TDbConnection> remote = source.Connect();
     if (!remote)
@@ -218,7 +220,7 @@ void CopyQueryTables(const TQuickRepExt& report, const QString& sql, TPackageDat
         const QString key = connectString + QLatin1Char('\n') + StoredName(name);
         if (copied && copied->contains(key))
             continue;
-        CopyTable(package, name, connectString, beforeOpen);
+        CopyTable(report, package, name, connectString, beforeOpen);
         if (copied)
             copied->insert(key);
     }
