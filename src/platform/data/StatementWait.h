@@ -61,6 +61,24 @@ private:
     TStatementWaitScope* FOuter;
 };
 
+// While it lives, calls waited for on this thread also stop as at "Anuluj" once `stop` returns true
+// (a caller's own cancel, such as the generator's), whatever window they show; asked every few tens of
+// milliseconds from the start of each call.
+class TStatementStopScope {
+public:
+    explicit TStatementStopScope(std::function<bool()> stop);
+    ~TStatementStopScope();
+    TStatementStopScope(const TStatementStopScope&) = delete;
+    TStatementStopScope& operator=(const TStatementStopScope&) = delete;
+
+    // Whether a scope living on this thread asks to stop.
+    static bool Asked();
+
+private:
+    std::function<bool()> FStop;
+    TStatementStopScope* FOuter;
+};
+
 // Runs `call` on a worker thread and waits for it. `cancel` stops the running call at its source;
 // the waiting thread calls it when the user asks to stop, when `timeoutSeconds` (0: no limit) have
 // passed, or when the program is ending. Throws what the call threw; after a stop
