@@ -145,19 +145,11 @@ TEST_F(StatementStop, AStatementStoppedBetweenItsRowsEndsTheWalkAndRunsAgainLate
     EXPECT_EQ(q->Fields(0)->AsInteger(), 1);
 }
 
-// Rows that come at once, one after another, for hours (counting from 1 on SQLite, all 1 on Firebird).
-QString EndlessRows(const datatest::TEndlessStatement& e)
-{
-    return QLatin1String(e.engine) == QLatin1String("Firebird")
-               ? QStringLiteral("select 1 as N from rdb$types a, rdb$types b, rdb$types c, rdb$types d")
-               : QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c) select x as N from c");
-}
-
 TEST_F(StatementStop, CountingRowsThatNeverEndWaitsLikeAStatementAndStopsAtAnulujOrTheTimeout)
 {
     for (const datatest::TEndlessStatement& e : engines) {
         for (const bool anuluj : {true, false}) {
-            auto q = Query(e.connection, EndlessRows(e), anuluj ? 0 : 1);
+            auto q = Query(e.connection, e.rows, anuluj ? 0 : 1);
             q->Open();
             int polls = 0;
             {
@@ -204,10 +196,10 @@ TEST_F(StatementStop, AResultReadPartWayOrCancelledLeavesTheDatabaseToOtherState
 {
     for (const datatest::TEndlessStatement& e : engines) {
         // One data set stays part-way through its rows, another's count was cancelled.
-        auto partWay = Query(e.connection, EndlessRows(e));
+        auto partWay = Query(e.connection, e.rows);
         partWay->Open();
         partWay->Next();
-        auto counted = Query(e.connection, EndlessRows(e));
+        auto counted = Query(e.connection, e.rows);
         counted->Open();
         {
             const platform::TStatementWaitScope anuluj([](qint64) { return true; });
