@@ -22,10 +22,10 @@ enum class TPress {
 };
 
 struct TPreviewRun {
-    bool progressShown = false; // the statement's progress window came up
+    bool progressShown = false;    // the statement's progress window came up
     bool previewWaitShown = false; // the preview, generating, showed that it waits for a statement
-    QString pages;              // what the preview showed (page dump); empty when none came up
-    QString pageText;           // the preview's page text ("Strona 1 z 1 (przerwano)")
+    QString pages;                 // what the preview showed (page dump); empty when none came up
+    QString pageText;              // the preview's page text ("Strona 1 z 1 (przerwano)")
 };
 
 // Runs the preview command on the active designer, pressing `press`; the preview is closed as soon
