@@ -204,8 +204,11 @@ TDbConnection::~TDbConnection()
 
 std::shared_ptr<const TOdbcConnectionInfo> TDbConnection::OdbcInfo() const
 {
-    if (!FOdbcInfo)
-        FOdbcInfo = TOdbcConnectionInfo::Read(Database());
+    if (!FOdbcInfo) {
+        auto info = std::make_shared<TOdbcConnectionInfo>(*TOdbcConnectionInfo::Read(Database()));
+        info->sqlite = FSqlite;
+        FOdbcInfo = std::move(info);
+    }
     return FOdbcInfo;
 }
 
