@@ -100,10 +100,11 @@ QList<TEndlessStatement> EndlessStatements(const QString& sqliteFile, const QStr
     Exec(sqliteFile, {"CREATE TABLE T (N INTEGER)", "INSERT INTO T VALUES (1)"});
     return {{"SQLite", OdbcString(sqliteFile),
              "with recursive c(x) as (select 1 union all select x + 1 from c) select max(x) as N from c",
-             "select N from T"},
+             "select N from T", "with recursive c(x) as (select 1 union all select x + 1 from c) select x as N from c"},
             {"Firebird", "DRIVER=Firebird/InterBase(r) driver;DBNAME=" + firebirdFile,
              "select count(*) as N from rdb$types a, rdb$types b, rdb$types c, rdb$types d",
-             "select 1 as N from rdb$database"}};
+             "select 1 as N from rdb$database",
+             "select 1 as N from rdb$types a, rdb$types b, rdb$types c, rdb$types d"}};
 }
 
 TBoundaryText BoundaryText(const QString& letter, int length)

@@ -33,7 +33,8 @@ struct TEndlessStatement {
     const char* engine;
     QString connection;
     QString endless;
-    QString one; // N = 1
+    QString one;  // N = 1
+    QString rows; // rows N that come at once, one after another, for hours (1, 2, 3 ... on SQLite; 1s on Firebird)
 };
 // Both, over an SQLite file given a table T holding N = 1, and a Firebird file the caller made.
 QList<TEndlessStatement> EndlessStatements(const QString& sqliteFile, const QString& firebirdFile);

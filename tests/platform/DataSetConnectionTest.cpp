@@ -1,4 +1,5 @@
 #include "DataSetFixture.h"
+#include "platform/Firebird.h"
 #include "platform/data/ADODataSet.h"
 #include "platform/data/ConnectionString.h"
 #include "platform/data/DatabaseIdentity.h"
@@ -122,21 +123,34 @@ TEST_F(DataSetConnectionTest, BadInputGivesTheDriverMessageAndLeavesNothingOpen)
     }
 }
 
-TEST_F(DataSetConnectionTest, DataSetsOfOneDatabaseShareAConnection)
+TEST_F(DataSetConnectionTest, DataSetsOfOneDatabaseShareAConnectionWhereTheDriverCanShare)
 {
     const QString db = tmp.file("s.db");
     CreateSalesDatabase(db);
-    TADOQuery a, b;
-    for (TADOQuery* q : {&a, &b}) {
-        q->SetConnectionString(OdbcString(db));
-        q->SetSQLText("SELECT * FROM ORDERS");
-        q->Open();
+    const QString fdb = tmp.file("s.fdb");
+    platform::Firebird::createDatabase(fdb, "SYSDBA", {});
+    // The SQLite driver reads another statement's open result to its end first: a connection each.
+    const struct {
+        QString connection;
+        QString sql;
+        int connections;
+    } cases[] = {
+        {OdbcString(db), "SELECT * FROM ORDERS", 2},
+        {"DRIVER=Firebird/InterBase(r) driver;DBNAME=" + fdb, "select 1 from rdb$database", 1},
+    };
+    for (const auto& c : cases) {
+        TADOQuery a, b;
+        for (TADOQuery* q : {&a, &b}) {
+            q->SetConnectionString(c.connection);
+            q->SetSQLText(c.sql);
+            q->Open();
+        }
+        EXPECT_EQ(OpenDataConnections().size(), c.connections) << c.connection.toStdString();
+        a.Close();
+        EXPECT_EQ(OpenDataConnections().size(), 1) << c.connection.toStdString();
+        b.Close();
+        EXPECT_TRUE(OpenDataConnections().isEmpty()) << c.connection.toStdString();
     }
-    EXPECT_EQ(OpenDataConnections().size(), 1);
-    a.Close();
-    EXPECT_EQ(OpenDataConnections().size(), 1);
-    b.Close();
-    EXPECT_TRUE(OpenDataConnections().isEmpty());
 }
 
 TEST_F(DataSetConnectionTest, AQueryThatWouldChangeDataNeverReachesTheDatabase)

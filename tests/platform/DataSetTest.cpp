@@ -220,6 +220,23 @@ TEST_F(DataSetTest, FilterSkipsRowsAndCountsOnlyThoseItKeeps)
     EXPECT_THROW(q->SetFilter("YEAR =="), EDatabaseError);
 }
 
+TEST_F(DataSetTest, ACountBeforeTheWalkEndsKeepsTheRowsItReadForTheWalk)
+{
+    for (const bool filtered : {false, true}) {
+        auto q = Query("SELECT * FROM LINES ORDER BY ITEM");
+        q->SetFilter("REGION = 'north'");
+        q->SetFiltered(filtered);
+        q->Open();
+        q->Next();
+        const int counted = q->RecordCount();
+        QStringList items{q->FieldByName("ITEM")->AsString()};
+        for (q->Next(); !q->Eof(); q->Next())
+            items << q->FieldByName("ITEM")->AsString();
+        EXPECT_EQ(counted, filtered ? 3 : 6);
+        EXPECT_EQ(items.join(","), filtered ? "n23-b,n24-a" : "n23-b,n24-a,s24-a,s24-b,wrong-year");
+    }
+}
+
 TEST(DataSetFilter, DeepFiltersAreRefusedAndLikeRunsInLinearTime)
 {
     const QStringList fields{"ITEM", "QTY"};

@@ -9,6 +9,7 @@
 #include "platform/data/ADODataSet.h"
 #include "platform/data/RowCursor.h"
 #include "platform/data/StatementWait.h"
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -142,6 +143,78 @@ TEST_F(StatementStop, AStatementStoppedBetweenItsRowsEndsTheWalkAndRunsAgainLate
     q->SetSQLText(engines[0].one);
     q->Open();
     EXPECT_EQ(q->Fields(0)->AsInteger(), 1);
+}
+
+TEST_F(StatementStop, CountingRowsThatNeverEndWaitsLikeAStatementAndStopsAtAnulujOrTheTimeout)
+{
+    for (const datatest::TEndlessStatement& e : engines) {
+        for (const bool anuluj : {true, false}) {
+            auto q = Query(e.connection, e.rows, anuluj ? 0 : 1);
+            q->Open();
+            int polls = 0;
+            {
+                const platform::TStatementWaitScope wait([&](qint64) {
+                    ++polls;
+                    return anuluj;
+                });
+                if (anuluj) {
+                    EXPECT_THROW(q->RecordCount(), ECommandCancelled) << e.engine;
+                } else {
+                    EXPECT_THROW(q->RecordCount(), ECommandTimeout) << e.engine;
+                }
+            }
+            // The count showed its wait, and its statement stopped at the driver.
+            EXPECT_GE(polls, 1) << e.engine;
+            EXPECT_EQ(platform::StatementCallsLeftRunning(), 0) << e.engine;
+            // The data set reads again from its first row.
+            q->First();
+            EXPECT_EQ(q->Fields(0)->AsInteger(), 1) << e.engine;
+        }
+    }
+}
+
+TEST_F(StatementStop, TheCallersOwnCancelStopsTheStatementItWaitsFor)
+{
+    for (const datatest::TEndlessStatement& e : engines) {
+        auto q = Query(e.connection, e.endless, 600);
+        QElapsedTimer waited;
+        waited.start();
+        {
+            // No window: only the caller's cancel, asked after a while.
+            const platform::TStatementStopScope cancel([&waited] { return waited.elapsed() > 300; });
+            EXPECT_THROW(q->Open(), ECommandCancelled) << e.engine;
+        }
+        EXPECT_FALSE(q->Active()) << e.engine;
+        EXPECT_EQ(platform::StatementCallsLeftRunning(), 0) << e.engine;
+        q->SetSQLText(e.one);
+        q->Open();
+        EXPECT_EQ(q->Fields(0)->AsInteger(), 1) << e.engine;
+    }
+}
+
+TEST_F(StatementStop, AResultReadPartWayOrCancelledLeavesTheDatabaseToOtherStatements)
+{
+    for (const datatest::TEndlessStatement& e : engines) {
+        // One data set stays part-way through its rows, another's count was cancelled.
+        auto partWay = Query(e.connection, e.rows);
+        partWay->Open();
+        partWay->Next();
+        auto counted = Query(e.connection, e.rows);
+        counted->Open();
+        {
+            const platform::TStatementWaitScope anuluj([](qint64) { return true; });
+            EXPECT_THROW(counted->RecordCount(), ECommandCancelled) << e.engine;
+        }
+        // Another statement on the database runs at once (its time-out would tell otherwise).
+        auto next = Query(e.connection, e.one, 10);
+        next->Open();
+        EXPECT_EQ(next->Fields(0)->AsInteger(), 1) << e.engine;
+        EXPECT_EQ(platform::StatementCallsLeftRunning(), 0) << e.engine;
+        // The part-way walk goes on where it was.
+        partWay->Next();
+        EXPECT_EQ(partWay->Fields(0)->AsInteger(), QLatin1String(e.engine) == QLatin1String("Firebird") ? 1 : 3)
+            << e.engine;
+    }
 }
 
 TEST_F(StatementStop, TextsComeWholeAcrossEveryPieceBoundary)

@@ -1,6 +1,7 @@
 #include "PreviewStopFixture.h"
 #include "ReportFixtures.h"
 #include "engine/model/QRBands.h"
+#include "engine/model/QRPrintables.h"
 #include "engine/output/QRPageDump.h"
 #include "engine/output/QRPreview.h"
 #include "engine/output/QRProgress.h"
@@ -61,6 +62,18 @@ TADOQuery* NewQueryReport(const QString& connection, const QString& sql, const Q
     return query;
 }
 
+void ShowDetailCount()
+{
+    TfrmRaportDesigner* designer = ActiveReportDesigner();
+    ASSERT_TRUE(designer);
+    const QList<TQRCustomBand*> bands = designer->QuickRepExt()->findChildren<TQRCustomBand*>();
+    ASSERT_FALSE(bands.isEmpty());
+    auto* count = qobject_cast<TQRSysData*>(
+        designer->QuickRepExt()->CreateQRControl(QStringLiteral("TQRSysDataExt"), bands.last(), 200, 2));
+    ASSERT_TRUE(count);
+    count->SetData(QR::qrsDetailCount);
+}
+
 TPreviewRun Preview(TPress press)
 {
     TPreviewRun run;
@@ -79,8 +92,10 @@ TPreviewRun Preview(TPress press)
         if (!preview)
             return;
         if (preview->Generating()) {
-            if (press == TPress::AnulujOfThePreview && !pressed
-                && preview->Progress()->Text().startsWith(QLatin1String("Trwa otwieranie zapytania SQL")))
+            if (!preview->Progress()->Text().startsWith(QLatin1String("Trwa otwieranie zapytania SQL")))
+                return;
+            run.previewWaitShown = true;
+            if (press == TPress::AnulujOfThePreview && !pressed)
                 pressed = PressAnuluj(*preview->Progress());
             return;
         }

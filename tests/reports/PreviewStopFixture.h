@@ -12,6 +12,9 @@ namespace stoptest {
 TADOQuery* NewQueryReport(const QString& connection, const QString& sql, const QString& user = {},
                           const QString& password = {});
 
+// Adds the detail count ("Dane systemowe", qrsDetailCount) to the detail band of the active designer.
+void ShowDetailCount();
+
 enum class TPress {
     Nothing,
     AnulujOfTheProgressWindow, // once the statement's progress window shows
@@ -19,9 +22,10 @@ enum class TPress {
 };
 
 struct TPreviewRun {
-    bool progressShown = false; // the statement's progress window came up
-    QString pages;              // what the preview showed (page dump); empty when none came up
-    QString pageText;           // the preview's page text ("Strona 1 z 1 (przerwano)")
+    bool progressShown = false;    // the statement's progress window came up
+    bool previewWaitShown = false; // the preview, generating, showed that it waits for a statement
+    QString pages;                 // what the preview showed (page dump); empty when none came up
+    QString pageText;              // the preview's page text ("Strona 1 z 1 (przerwano)")
 };
 
 // Runs the preview command on the active designer, pressing `press`; the preview is closed as soon

@@ -5,6 +5,9 @@
 #include "PreviewStopFixture.h"
 #include "ReportFixtures.h"
 #include "TestSupport.h"
+#include "engine/generation/QRGenerator.h"
+#include "engine/model/QRError.h"
+#include "engine/output/QRProgress.h"
 #include "engine/output/QRStatementProgress.h"
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
@@ -16,7 +19,12 @@
 #include "shell/fmain.h"
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
+#include <thread>
 
 using stoptest::TPress;
 
@@ -99,6 +107,111 @@ TEST_F(PreviewStop, AnulujOfThePreviewWhileItWaitsForRowsKeepsThePagesMade)
     EXPECT_TRUE(run.pages.contains("text \"1\"")) << run.pages.toStdString();
     EXPECT_EQ(run.pageText, "Strona 1 z 1 (przerwano)");
     EXPECT_TRUE(none.asked().empty());
+}
+
+TEST_F(PreviewStop, TheRecordCountOverRowsThatNeverEndWaitsWithAnulujThatEndsThePreview)
+{
+    for (const datatest::TEndlessStatement& e : engines) {
+        TADOQuery* counted = stoptest::NewQueryReport(e.connection, e.rows);
+        counted->SetCommandTimeout(0);
+        stoptest::ShowDetailCount();
+        platform::ScriptedDialogs none;
+        const stoptest::TPreviewRun run = stoptest::Preview(TPress::AnulujOfThePreview);
+        EXPECT_TRUE(run.previewWaitShown) << e.engine;
+        EXPECT_TRUE(run.pageText.endsWith(QLatin1String("(przerwano)"))) << e.engine << run.pageText.toStdString();
+        EXPECT_TRUE(none.asked().empty()) << e.engine;
+        EXPECT_EQ(platform::StatementCallsLeftRunning(), 0) << e.engine;
+        // Counted rows that end: the count prints.
+        counted->Close();
+        counted->SetSQLText(e.one);
+        EXPECT_TRUE(stoptest::Preview(TPress::Nothing).pages.contains("text \"1\"")) << e.engine;
+    }
+}
+
+TEST_F(PreviewStop, TheRecordCountOutsideThePreviewShowsTheProgressWindowWithAnuluj)
+{
+    for (const datatest::TEndlessStatement& e : engines) {
+        TADOQuery* counted = stoptest::NewQueryReport(e.connection, e.rows);
+        counted->SetCommandTimeout(0);
+        counted->Open();
+        bool shown = false;
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (auto* progress = qobject_cast<TQRProgressWindow*>(QApplication::activeModalWidget())) {
+                shown = true;
+                for (QPushButton* b : progress->findChildren<QPushButton*>())
+                    if (b->text() == QLatin1String("Anuluj"))
+                        b->click();
+            }
+        });
+        watch.start();
+        EXPECT_THROW(counted->RecordCount(), ECommandCancelled) << e.engine;
+        EXPECT_TRUE(shown) << e.engine;
+        EXPECT_EQ(platform::StatementCallsLeftRunning(), 0) << e.engine;
+    }
+}
+
+TEST_F(PreviewStop, TheGeneratorsCancelStopsTheStatementItWaitsFor)
+{
+    // A statement that never returns (the report's data set opening), and one that stops returning
+    // rows after three (a detail's next rows).
+    const QString threeThenNone = "with recursive c(x) as (select 1 union all select x + 1 from c) "
+                                  "select x as N from c where x <= 3 or x < 0";
+    struct Case {
+        QString sql;
+        bool fromAnotherThread;
+    };
+    for (const Case& c : {Case{engines[0].endless, false}, Case{engines[0].endless, true}, Case{threeThenNone, false},
+                          Case{engines[1].endless, true}}) {
+        const QString connection = c.sql == engines[1].endless ? engines[1].connection : engines[0].connection;
+        TADOQuery* query = stoptest::NewQueryReport(connection, c.sql);
+        // Only the cancel can end it in time: the time-out would say so.
+        query->SetCommandTimeout(120);
+        TQRGenerator generator(*ActiveReportDesigner()->QuickRepExt());
+        QElapsedTimer running;
+        running.start();
+        std::thread other;
+        if (c.fromAnotherThread)
+            other = std::thread([&generator] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                generator.Cancel();
+            });
+        else
+            generator.SetCancelCheck([&running] { return running.elapsed() > 500; });
+        platform::ScriptedDialogs none;
+        EXPECT_THROW(generator.Generate(), EQRCancelled) << c.sql.toStdString();
+        if (other.joinable())
+            other.join();
+        EXPECT_TRUE(none.asked().empty());
+        EXPECT_EQ(platform::StatementCallsLeftRunning(), 0) << c.sql.toStdString();
+        query->Close();
+    }
+}
+
+TEST_F(PreviewStop, ASecondReportOnADatabaseWhoseCursorWasCancelledOpensAndPreviews)
+{
+    for (const datatest::TEndlessStatement& e : engines) {
+        // The first report's count was cancelled; its data set then stays part-way through its rows.
+        TADOQuery* first = stoptest::NewQueryReport(e.connection, e.rows);
+        stoptest::ShowDetailCount();
+        EXPECT_TRUE(stoptest::Preview(TPress::AnulujOfThePreview).previewWaitShown) << e.engine;
+        first->Close();
+        first->Open();
+        first->Next();
+        // The second opens and previews: a wait for the first's rows would end at the time-out, told.
+        TADOQuery* second = stoptest::NewQueryReport(e.connection, e.one);
+        second->SetCommandTimeout(10);
+        platform::ScriptedDialogs none;
+        const stoptest::TPreviewRun run = stoptest::Preview(TPress::Nothing);
+        EXPECT_TRUE(run.pages.contains("text \"1\"")) << e.engine;
+        EXPECT_TRUE(none.asked().empty()) << e.engine;
+        EXPECT_EQ(platform::StatementCallsLeftRunning(), 0) << e.engine;
+        // The first walks on where it was.
+        first->Next();
+        EXPECT_EQ(first->Fields(0)->AsInteger(), QLatin1String(e.engine) == QLatin1String("Firebird") ? 1 : 3)
+            << e.engine;
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "engine/model/QRPrintables.h"
 #include "engine/model/QuickRep.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/StatementWait.h"
 #include "platform/QuotedText.h"
 #include <algorithm>
 #include <climits>
@@ -16,6 +17,12 @@ QString NameOf(const QObject* o)
     if (const TComponent* c = AsComponent(o); c && !c->Name().isEmpty())
         return c->Name();
     return QString::fromLatin1(o->metaObject()->className());
+}
+
+EQRError ReadError(const TDataSet* ds, const QObject* user, const EDatabaseError& e)
+{
+    return EQRError(
+        QStringLiteral("%1: błąd odczytu zbioru danych \"%2\": %3").arg(NameOf(user), ds->Name(), e.Message()));
 }
 
 bool IsColumnType(QR::TQRBandType type)
@@ -32,6 +39,8 @@ void TQRGenerator::Impl::OpenDataSet(TDataSet* ds, const QObject* user)
         return;
     try {
         ds->Open();
+    } catch (const ECommandCancelled&) {
+        throw EQRCancelled();
     } catch (const EDatabaseError& e) {
         throw EQRError(QStringLiteral("%1: nie można otworzyć zbioru danych \"%2\": %3")
                            .arg(NameOf(user), ds->Name(), e.Message()));
@@ -189,8 +198,20 @@ void TQRGenerator::Impl::Fetch(TDataSet* ds, const QObject* user, bool first)
         // pages made so far kept.
         throw EQRCancelled();
     } catch (const EDatabaseError& e) {
-        throw EQRError(
-            QStringLiteral("%1: błąd odczytu zbioru danych \"%2\": %3").arg(NameOf(user), ds->Name(), e.Message()));
+        throw ReadError(ds, user, e);
+    }
+}
+
+int TQRGenerator::Impl::Count(TDataSet* ds)
+{
+    try {
+        return ds->RecordCount();
+    } catch (const EQRCancelled&) {
+        throw;
+    } catch (const EAbort&) {
+        throw EQRCancelled();
+    } catch (const EDatabaseError& e) {
+        throw ReadError(ds, &report, e);
     }
 }
 
@@ -279,6 +300,7 @@ void TQRGenerator::Impl::CloseGroup(Group& g)
 
 std::unique_ptr<TQRPreparedReport> TQRGenerator::Impl::Start()
 {
+    const platform::TStatementStopScope stops([this] { return StopAsked(); });
     const TQRPage& p = *report.Page();
     const QSizeF sizeMM = p.PageSizeMM();
     auto out = std::make_unique<TQRPreparedReport>(sizeMM * kPixelsPerMM);
@@ -318,13 +340,15 @@ void TQRGenerator::Impl::Run()
     bottomLimit = footerTop - wildHeight;
     info.pageRoom = std::max(1.0, bottomLimit - top);
 
+    // The run's cancel reaches a statement it waits for.
+    const platform::TStatementStopScope stops([this] { return StopAsked(); });
     info.started = QDateTime::currentDateTime();
     info.reportTitle = report.ReportTitle();
     info.keepAlive = [this] { KeepAlive(); };
     TDataSet* mainSet = report.DataSet();
     info.detailCount = [this, mainSet] {
         if (detailCount < 0)
-            detailCount = mainSet ? mainSet->RecordCount() : 0;
+            detailCount = mainSet ? Count(mainSet) : 0;
         return detailCount;
     };
     sinceProgress.start();
@@ -414,11 +438,16 @@ int TQRGenerator::PagesDone() const
     return d->pagesDone;
 }
 
-void TQRGenerator::Impl::CheckCancel()
+bool TQRGenerator::Impl::StopAsked()
 {
     if (!cancelled && cancelCheck && cancelCheck())
         cancelled = true;
-    if (cancelled || !alive)
+    return cancelled || !alive;
+}
+
+void TQRGenerator::Impl::CheckCancel()
+{
+    if (StopAsked())
         throw EQRCancelled();
 }
 

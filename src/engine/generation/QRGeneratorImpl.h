@@ -91,6 +91,8 @@ struct TQRGenerator::Impl {
     Driver* DriverOf(QObject* master);
     void Build();
     void Fetch(TDataSet* ds, const QObject* user, bool first);
+    // The rows of the main data set, for the detail count.
+    int Count(TDataSet* ds);
     // Prints the records of a driver with its groups, details and nested sub-details.
     void RunDriver(Driver& d);
     void CloseGroup(Group& g);
@@ -100,7 +102,9 @@ struct TQRGenerator::Impl {
     void Progress();
     // Reports progress when it is due; stops the run when it was cancelled.
     void KeepAlive();
-    // Throws EQRCancelled when the run is to stop: cancelled, or the report went away.
+    // Whether the run is to stop: cancelled, or the report went away.
+    bool StopAsked();
+    // Throws EQRCancelled when the run is to stop.
     void CheckCancel();
 
     // Page layout (QRGeneratorLayout.cpp): bands measured and placed, pages and columns.

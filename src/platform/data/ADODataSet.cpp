@@ -1,5 +1,6 @@
 #include "platform/data/ADODataSet.h"
 #include "platform/data/ConnectionPolicy.h"
+#include "platform/data/DataSetFilter.h"
 #include "platform/data/DataSnapshot.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/FbCursor.h"
@@ -381,23 +382,35 @@ int TCustomADODataSet::CountRecords() const
         return FCount = count;
     }
     // Counted from this execution, without running the statement again: the rows walked so far, and
-    // the rows after them, read now and kept until the walk reaches them.
+    // the rows after them, read now in one wait with progress and "Anuluj" and kept until the walk
+    // reaches them.
     const auto readAhead = [this](int count) {
-        const TDataSetFilter* filter = ActiveFilter();
-        QList<QVariant> row(FieldCount());
-        QByteArray ahead;
-        QDataStream out(&ahead, QIODevice::WriteOnly);
-        int rows = 0;
-        while (FCursor->Next(row)) {
-            for (const QVariant& value : row)
-                out << value;
-            ++rows;
-            if (!filter || filter->Matches(row))
-                ++count;
+        struct TAhead {
+            QByteArray bytes;
+            QDataStream out{&bytes, QIODevice::WriteOnly};
+            std::unique_ptr<TDataSetFilter> filter; // the data set's own, parsed anew for the worker
+            int rows = 0;
+            int count = 0;
+        };
+        auto ahead = std::make_shared<TAhead>();
+        if (ActiveFilter())
+            ahead->filter = std::make_unique<TDataSetFilter>(Filter(), FieldNames());
+        try {
+            FCursor->ReadRest([ahead](const QList<QVariant>& row) {
+                for (const QVariant& value : row)
+                    ahead->out << value;
+                ++ahead->rows;
+                if (!ahead->filter || ahead->filter->Matches(row))
+                    ++ahead->count;
+            });
+        } catch (const EStatementStopped&) {
+            // What was read goes with the stopped statement.
+            const_cast<TCustomADODataSet*>(this)->ForgetStoppedCursor();
+            throw;
         }
-        FAheadRows = rows;
-        FAheadReader = std::make_unique<QDataStream>(ahead);
-        return count;
+        FAheadRows = ahead->rows;
+        FAheadReader = std::make_unique<QDataStream>(ahead->bytes);
+        return count + ahead->count;
     };
     int count = RecNo();
     auto* self = const_cast<TCustomADODataSet*>(this);
@@ -409,9 +422,6 @@ int TCustomADODataSet::CountRecords() const
     } else if (!Eof()) {
         try {
             count = readAhead(count);
-        } catch (const EStatementStopped&) {
-            self->ForgetStoppedCursor();
-            throw;
         } catch (const EDatabaseError& e) {
             // The server dropped the connection since the statement last ran: connected anew, once,
             // and counted from the new execution's first row.

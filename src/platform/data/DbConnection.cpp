@@ -227,7 +227,10 @@ std::shared_ptr<TDbConnection> TDbConnection::Acquire(const TDbTarget& target)
     }
     auto connection = std::make_shared<TDbConnection>(name, target);
     connection->FSqlite = sqlite;
-    Pool().insert(key, connection);
+    // The SQLite driver reads another statement's open result to its end before it runs a statement
+    // (an endless one never ends): each of its data sets has a connection of its own.
+    if (!sqlite)
+        Pool().insert(key, connection);
     return connection;
 }
 
@@ -255,8 +258,11 @@ TDbConnection::~TDbConnection()
 
 std::shared_ptr<const TOdbcConnectionInfo> TDbConnection::OdbcInfo() const
 {
-    if (!FOdbcInfo)
-        FOdbcInfo = TOdbcConnectionInfo::Read(Database());
+    if (!FOdbcInfo) {
+        auto info = std::make_shared<TOdbcConnectionInfo>(*TOdbcConnectionInfo::Read(Database()));
+        info->sqlite = FSqlite;
+        FOdbcInfo = std::move(info);
+    }
     return FOdbcInfo;
 }
 

@@ -1,5 +1,6 @@
-// Open database connections shared by the data sets that use the same target.
-// The connection closes when the last data set using it lets go.
+// Open database connections shared by the data sets that use the same target (an SQLite database
+// through its driver: one connection each). The connection closes when the last data set using it
+// lets go.
 #pragma once
 #include "platform/data/ConnectionString.h"
 #include <QSqlDatabase>

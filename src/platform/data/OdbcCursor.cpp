@@ -14,6 +14,7 @@
 #include <set>
 #include <sql.h>
 #include <sqlext.h>
+#include <sqlite3.h>
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC keeps SQLWCHAR in UTF-16");
 
@@ -653,6 +654,10 @@ int TOdbcCursor::BlockRows() const
 
 void TOdbcCursor::Cancel()
 {
+    if (d->connection->sqlite) {
+        sqlite3_interrupt(static_cast<sqlite3*>(d->connection->sqlite));
+        return;
+    }
     const std::lock_guard guard(d->handleLock);
     if (d->stmt)
         SQLCancel(d->Handle());

@@ -25,6 +25,9 @@ struct TOdbcConnectionInfo {
     int timestampPrecision = 19; // column size of the driver's TIMESTAMP type
     QString driverName;          // SQL_DRIVER_NAME, the driver's library
     QString dbmsName;            // SQL_DBMS_NAME, the database's kind ("SQLite", "PostgreSQL" ...)
+    // The SQLite database under the SQLite driver (sqlite3*): its statements stop by its interrupt, as
+    // the driver's SQLCancel frees what a call running meanwhile on another thread still reads.
+    void* sqlite = nullptr;
 
     // Throws EDatabaseError when the database is no open QODBC connection.
     static std::shared_ptr<const TOdbcConnectionInfo> Read(const QSqlDatabase& db);
@@ -57,7 +60,8 @@ public:
     int BlockRows() const;
     // Closes the result; Execute opens it again.
     void Close();
-    // The driver's SQLCancel of the statement running on another thread.
+    // The driver's SQLCancel of the statement running on another thread (SQLite's interrupt under
+    // the SQLite driver).
     void Cancel() override;
     std::vector<int> TakeCutColumns() override;
 

@@ -29,6 +29,7 @@ TStatementWaitFactory& Factory()
 
 thread_local TStatementWaitScope* tScope = nullptr;
 thread_local std::function<bool(qint64)>* tScopePoll = nullptr;
+thread_local TStatementStopScope* tStop = nullptr;
 
 // Worker threads for the calls: kept a while for the next call; never joined, so that a call left
 // to end on its own cannot hold up the program's exit. A forked child has none of its parent's
@@ -99,6 +100,24 @@ TStatementWaitScope::~TStatementWaitScope()
     tScopePoll = FOuter ? &FOuter->FPoll : nullptr;
 }
 
+TStatementStopScope::TStatementStopScope(std::function<bool()> stop) : FStop(std::move(stop)), FOuter(tStop)
+{
+    tStop = this;
+}
+
+TStatementStopScope::~TStatementStopScope()
+{
+    tStop = FOuter;
+}
+
+bool TStatementStopScope::Asked()
+{
+    for (const TStatementStopScope* s = tStop; s; s = s->FOuter)
+        if (s->FStop && s->FStop())
+            return true;
+    return false;
+}
+
 void RunStatementCall(std::function<void()> call, std::function<void()> cancel, int timeoutSeconds,
                       const std::function<void()>& leftRunning)
 {
@@ -138,6 +157,8 @@ void RunStatementCall(std::function<void()> call, std::function<void()> cancel, 
         const qint64 elapsed = running.elapsed();
         // Until the window shows the thread only waits; then it polls the window between short waits.
         qint64 next = elapsed < kStatementWaitShowMs ? kStatementWaitShowMs - elapsed : 40;
+        if (tStop)
+            next = std::min<qint64>(next, 40);
         if (stop == TStop::None && limitMs >= 0)
             next = std::min(next, limitMs - elapsed);
         if (waitFor(next))
@@ -154,7 +175,14 @@ void RunStatementCall(std::function<void()> call, std::function<void()> cancel, 
             break;
         }
         bool asked = false;
-        if (now >= kStatementWaitShowMs) {
+        if (stop == TStop::None && tStop) {
+            try {
+                asked = TStatementStopScope::Asked();
+            } catch (...) {
+                LogDropped(lcPlatform, "the cancel check of a statement failed");
+            }
+        }
+        if (!asked && now >= kStatementWaitShowMs) {
             try {
                 if (tScopePoll)
                     asked = (*tScopePoll)(now);

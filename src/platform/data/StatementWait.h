@@ -61,9 +61,27 @@ private:
     TStatementWaitScope* FOuter;
 };
 
+// While it lives, calls waited for on this thread also stop as at "Anuluj" once `stop` returns true
+// (a caller's own cancel, such as the generator's), whatever window they show; asked every few tens of
+// milliseconds from the start of each call.
+class TStatementStopScope {
+public:
+    explicit TStatementStopScope(std::function<bool()> stop);
+    ~TStatementStopScope();
+    TStatementStopScope(const TStatementStopScope&) = delete;
+    TStatementStopScope& operator=(const TStatementStopScope&) = delete;
+
+    // Whether a scope living on this thread asks to stop.
+    static bool Asked();
+
+private:
+    std::function<bool()> FStop;
+    TStatementStopScope* FOuter;
+};
+
 // Runs `call` on a worker thread and waits for it. `cancel` stops the running call at its source;
-// the waiting thread calls it when the user asks to stop, when `timeoutSeconds` (0: no limit) have
-// passed, or when the program is ending. Throws what the call threw; after a stop
+// the waiting thread calls it when the user or a TStatementStopScope asks to stop, when
+// `timeoutSeconds` (0: no limit) have passed, or when the program is ending. Throws what the call threw; after a stop
 // ECommandCancelled, after the time-out ECommandTimeout, also when the call then ended without an
 // error. A call that has not stopped a few seconds after its cancel is left to end on its own, the
 // result being that of the stop: both functions must therefore own what they use (capture it by

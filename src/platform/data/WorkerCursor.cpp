@@ -2,6 +2,7 @@
 #include "platform/data/StatementWait.h"
 #include <QElapsedTimer>
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <set>
 
@@ -39,6 +40,13 @@ struct TWorkerCursor::Shared {
     bool end = false;                  // the result has no rows left
     std::exception_ptr failure;        // a row failed after the batch's earlier rows
     std::set<int> cut;
+    std::atomic<bool> stop{false}; // the call was cancelled: it reads no further row
+
+    void TakeCuts()
+    {
+        for (int column : inner->TakeCutColumns())
+            cut.insert(column);
+    }
 
     // Reads the next batch on the worker: one row first after an execution, then more each time,
     // no longer than a moment once it has rows.
@@ -50,7 +58,7 @@ struct TWorkerCursor::Shared {
         std::vector<QList<QVariant>> read;
         try {
             QList<QVariant> next;
-            while (int(read.size()) < batchRows && bytes < kBatchBytes
+            while (int(read.size()) < batchRows && bytes < kBatchBytes && !stop
                    && (read.empty() || batch.elapsed() < kBatchMs)) {
                 if (!inner->Next(next)) {
                     end = true;
@@ -66,8 +74,7 @@ struct TWorkerCursor::Shared {
                 throw;
             failure = std::current_exception();
         }
-        for (int column : inner->TakeCutColumns())
-            cut.insert(column);
+        TakeCuts();
         rows = std::move(read);
         batchRows = std::min(batchRows * 4, kBatchRows);
     }
@@ -93,8 +100,10 @@ void TWorkerCursor::Call(std::function<void()> work)
         platform::RunStatementCall(
             std::move(work),
             [shared] {
-                if (const auto s = shared.lock())
+                if (const auto s = shared.lock()) {
+                    s->stop = true;
                     s->inner->Cancel();
+                }
             },
             FTimeout,
             [this, &left] {
@@ -134,6 +143,7 @@ void TWorkerCursor::ExecuteWith(std::function<void()> execute)
     d->end = false;
     d->failure = nullptr;
     d->batchRows = 1;
+    d->stop = false;
     // The first row comes with the execution: a statement's first wait is for its first row.
     Call([s = d, execute = std::move(execute)] {
         execute();
@@ -141,25 +151,30 @@ void TWorkerCursor::ExecuteWith(std::function<void()> execute)
     });
 }
 
+bool TWorkerCursor::Ended()
+{
+    if (FPendingStop) {
+        const std::exception_ptr stop = FPendingStop;
+        FPendingStop = nullptr;
+        std::rethrow_exception(stop);
+    }
+    if (FStopped)
+        return true;
+    if (d->failure) {
+        const std::exception_ptr failure = d->failure;
+        d->failure = nullptr;
+        d->end = true;
+        std::rethrow_exception(failure);
+    }
+    return d->end;
+}
+
 bool TWorkerCursor::Next(QList<QVariant>& row)
 {
     if (FNext >= FRows.size()) {
         FRows.clear();
         FNext = 0;
-        if (FPendingStop) {
-            const std::exception_ptr stop = FPendingStop;
-            FPendingStop = nullptr;
-            std::rethrow_exception(stop);
-        }
-        if (FStopped)
-            return false;
-        if (d->failure) {
-            const std::exception_ptr failure = d->failure;
-            d->failure = nullptr;
-            d->end = true;
-            std::rethrow_exception(failure);
-        }
-        if (d->end)
+        if (Ended())
             return false;
         Call([s = d] { s->ReadBatch(); });
         if (FRows.empty())
@@ -167,6 +182,27 @@ bool TWorkerCursor::Next(QList<QVariant>& row)
     }
     row = std::move(FRows[FNext++]);
     return true;
+}
+
+void TWorkerCursor::ReadRest(std::function<void(const QList<QVariant>&)> keep)
+{
+    for (; FNext < FRows.size(); ++FNext)
+        keep(FRows[FNext]);
+    FRows.clear();
+    FNext = 0;
+    if (Ended())
+        return;
+    Call([s = d, keep = std::move(keep)] {
+        QList<QVariant> row;
+        while (!s->stop) {
+            if (!s->inner->Next(row)) {
+                s->end = true;
+                break;
+            }
+            keep(row);
+        }
+        s->TakeCuts();
+    });
 }
 
 void TWorkerCursor::Cancel()

@@ -23,6 +23,10 @@ public:
     void Run(std::function<void()> work);
     void Execute(const QVariantList& values) override;
     bool Next(QList<QVariant>& row) override;
+    // Hands every row left to `keep`: those read already here, the rest in one call on the worker
+    // (`keep` runs there then and must own what it uses), so that the whole walk is one wait with
+    // progress and "Anuluj", its time-out counted from its start. Throws as Next.
+    void ReadRest(std::function<void(const QList<QVariant>&)> keep);
     void Cancel() override;
     std::vector<int> TakeCutColumns() override;
     // True after a call was stopped ("Anuluj" or the time-out): the cursor reads nothing more and
@@ -41,6 +45,9 @@ private:
     struct Shared;
     void ExecuteWith(std::function<void()> execute);
     void Call(std::function<void()> work);
+    // What comes before the next call: the stop or failure that ended the last one (thrown), or
+    // true when the result has no rows left.
+    bool Ended();
     std::shared_ptr<Shared> d;
     int FTimeout;
     bool FStopped = false;
