@@ -525,8 +525,11 @@ TEST(DataSourceWizard, CheckingAQueryThatRunsPastItsTimeOutSaysItWasATimeOut)
     EXPECT_FALSE(wizard.TestQuery());
     check.SetCommandTimeout(timeout);
     ASSERT_EQ(dialogs.asked().size(), 1u);
+    // The data set has no name yet: the alias chosen names it.
     EXPECT_EQ(dialogs.asked()[0].text,
-              QStringLiteral("Przekroczono limit czasu wykonania zapytania (1 s): zapytanie przerwano."));
+              QStringLiteral("Zapytanie aliasu SPRZEDAZ trwało dłużej, niż pozwala limit czasu, i zostało przerwane. "
+                             "Zawęź zapytanie (na przykład warunkiem WHERE) albo zwiększ limit czasu.\n\n"
+                             "Szczegóły: Limit czasu zapytania: 1 s."));
     // The text stays to be mended.
     EXPECT_EQ(wizard.memSQL->toPlainText(), kEndless);
 }
@@ -546,8 +549,10 @@ TEST(DataSourceWizard, AStatementStoppedAtItsTimeOutAfterTheEditSaysSoAndTheRepo
     dialogs.answerResult(shell::mrCancel).answerResult(shell::mrOk); // the wizard left as it was, then the message
     EditFirstDataSource(TFirstSourceEdit::InspectorSQL);
     ASSERT_EQ(dialogs.asked().size(), 2u);
-    EXPECT_EQ(dialogs.asked()[1].text, QStringLiteral("Źródło danych qDane: Przekroczono limit czasu wykonania "
-                                                      "zapytania (1 s): zapytanie przerwano."));
+    EXPECT_EQ(dialogs.asked()[1].text,
+              QStringLiteral("Zapytanie źródła danych qDane trwało dłużej, niż pozwala limit czasu, i zostało "
+                             "przerwane. Zawęź zapytanie (na przykład warunkiem WHERE) albo zwiększ limit czasu.\n\n"
+                             "Szczegóły: Limit czasu zapytania: 1 s."));
     EXPECT_FALSE(query->Active());
     EXPECT_EQ(ActiveReportDesigner(), designer);
 }

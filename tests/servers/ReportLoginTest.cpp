@@ -19,11 +19,14 @@
 #include "reports/wizards/DataSetForm.h"
 #include "shell/ADODBLogic.h"
 #include "shell/FormProgress.h"
+#include "shell/Login.h"
 #include "shell/Globals.h"
 #include "shell/ModalResult.h"
+#include "shell/QrSlave.h"
 #include "shell/StartMode.h"
 #include <QPlainTextEdit>
 #include <QLineEdit>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -104,6 +107,71 @@ TEST_P(ReportOverServer, ASavedReportOpensInANewSessionAfterTheLoginQuestion)
     EXPECT_TRUE(shown.contains(QStringLiteral("Zażółć gęślą jaźń"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("Wiśniewski"))) << shown.toStdString();
     EXPECT_EQ(Asked(dialogs, QStringLiteral("login")), 1);
+}
+
+TEST_P(ReportOverServer, ALoginTheDatabaseRefusesAtReportOpenIsNotKeptAndTheNextOpenAsksAgain)
+{
+    shell::Settings();
+    shell::ADOLogic()->AddAlias(QStringLiteral("FIRMA"), AliasOf(company));
+    shell::ADOLogic()->SaveAliases();
+    const QString file = SaveCustomerReport(tmp.file("klienci.rap"), AliasOf(company));
+    // The program knows DEMO by another password than the database does.
+    const auto programPassword = [](const QString& password) {
+        QSqlQuery q(shell::UsersDatabase());
+        ASSERT_TRUE(q.prepare(QStringLiteral("update UZYTKOWNICY set HASLO = ? where KLUCZ = 1")));
+        q.addBindValue(password);
+        ASSERT_TRUE(q.exec());
+    };
+    programPassword(QStringLiteral("inny"));
+
+    NewSession();
+    shell::ProgramLogin = kUser;
+    MainWindowFixture window;
+    QString password = QStringLiteral("inny");
+    QStringList messages;
+    platform::ScriptedDialogs dialogs;
+    for (int i = 0; i < 12; ++i)
+        dialogs.answerWith([&](const platform::Question& q) {
+            if (q.kind == QLatin1String("login"))
+                return platform::Answer{1, {}, {{"user", q.details.value("user")}, {"password", password}}};
+            if (q.kind == QLatin1String("openFile"))
+                return platform::Answer{1, file, {}};
+            messages << q.text;
+            return platform::Answer{1, {}, {}};
+        });
+    const auto openAndPreview = [] {
+        MainWindowFixture::Run("acOpenReport");
+        return ShownPreview([] { MainWindowFixture::Run("acPreview"); });
+    };
+    const QString refused = openAndPreview();
+    EXPECT_FALSE(refused.contains(QStringLiteral("Wiśniewski"))) << refused.toStdString();
+    // Asked at the open and at the preview, each refusal said once, naming the data set with the
+    // server's words below.
+    const int asked = Asked(dialogs, QStringLiteral("login"));
+    EXPECT_EQ(asked, 2);
+    ASSERT_EQ(messages.size(), 2);
+    for (const QString& said : messages) {
+        EXPECT_TRUE(said.startsWith(QStringLiteral("Baza danych źródła danych Klienci nie przyjęła nazwy użytkownika "
+                                                   "lub hasła.")))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("\n\nSzczegóły: "))) << said.toStdString();
+    }
+
+    // Once the passwords agree, the next open asks again, proposing the user's own name, and the
+    // login it gets is kept for the session.
+    programPassword(kPassword);
+    password = kPassword;
+    const QString shown = openAndPreview();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Wiśniewski"))) << shown.toStdString();
+    EXPECT_EQ(Asked(dialogs, QStringLiteral("login")), asked + 1);
+    const QString again = openAndPreview();
+    EXPECT_TRUE(again.contains(QStringLiteral("Wiśniewski"))) << again.toStdString();
+    EXPECT_EQ(Asked(dialogs, QStringLiteral("login")), asked + 1);
+    for (const platform::Question& q : dialogs.asked())
+        if (q.kind == QLatin1String("login")) {
+            EXPECT_EQ(q.details.value("user").toString(), kUser);
+        }
+    EXPECT_EQ(messages.size(), 2);
 }
 
 TEST_P(ReportOverServer, OptionsThatRunStatementsAtConnectAreLeftOutAndNamed)

@@ -87,8 +87,11 @@ TEST_P(ServerStatements, TheCommandTimeoutEndsThePreviewSayingItWasATimeout)
     dialogs.answerResult(shell::mrOk);
     EXPECT_TRUE(stoptest::Preview(TPress::Nothing).pages.isEmpty());
     ASSERT_EQ(dialogs.asked().size(), 1u);
-    EXPECT_EQ(dialogs.asked()[0].text, QStringLiteral("Źródło danych qDane: Przekroczono limit czasu wykonania "
-                                                      "zapytania (2 s): zapytanie przerwano."));
+    const QString said = dialogs.asked()[0].text;
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Zapytanie źródła danych qDane trwało dłużej, niż pozwala limit czasu, "
+                                               "i zostało przerwane.")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("\n\nSzczegóły: Limit czasu zapytania: 2 s."))) << said.toStdString();
     EXPECT_FALSE(ServerSleeps());
     q->SetSQLText(QStringLiteral("select count(*) as N from ZAMOWIENIA"));
     EXPECT_TRUE(stoptest::Preview(TPress::Nothing).pages.contains("text \"3\""));

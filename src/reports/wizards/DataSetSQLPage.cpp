@@ -173,9 +173,12 @@ bool TfrmDataSet::TestQuery()
     } catch (const EAbort&) {
         return false;
     } catch (const ECommandTimeout& e) {
-        // The query may be right: it only ran too long.
+        // The query may be right: it only ran too long. The data set has no name yet: the alias names it.
         test.Close();
-        shell::ShowMessageDialog(QString(), e.Message(), QStringLiteral("L"), 1);
+        const QString alias = shell::Settings()->Alias();
+        shell::ShowMessageDialog(
+            QString(), DatabaseFailureText(e.Failure(), alias.isEmpty() ? QString() : AliasSource(alias), e.Detail()),
+            QStringLiteral("L"), 1);
         return false;
     } catch (...) {
         test.Close();
