@@ -20,6 +20,7 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace servertest;
 using stoptest::TPress;
@@ -95,6 +96,44 @@ TEST_P(ServerStatements, TheCommandTimeoutEndsThePreviewSayingItWasATimeout)
     EXPECT_FALSE(ServerSleeps());
     q->SetSQLText(QStringLiteral("select count(*) as N from ZAMOWIENIA"));
     EXPECT_TRUE(stoptest::Preview(TPress::Nothing).pages.contains("text \"3\""));
+}
+
+TEST_P(ServerStatements, AStatementTheServerStopsIsSaidAsStoppedNamingTheDataSet)
+{
+    // Someone at the server (an administrator, a watchdog) stops the statement while it runs.
+    std::thread administrator([this] {
+        const QString find = Postgres() ? QStringLiteral("select pid from pg_stat_activity where query like "
+                                                         "'%pg_sleep(600)%' and pid <> pg_backend_pid()")
+                                        : QStringLiteral("select id from information_schema.processlist where "
+                                                         "info like '%sleep(600)%' and id <> connection_id()");
+        QElapsedTimer waited;
+        waited.start();
+        for (QString id; waited.elapsed() < 120000; QThread::msleep(50)) {
+            id = company.Sql(find);
+            if (!id.isEmpty()) {
+                company.Sql(Postgres() ? QStringLiteral("select pg_cancel_backend(%1)").arg(id)
+                                       : QStringLiteral("kill query %1").arg(id));
+                return;
+            }
+        }
+    });
+    auto q = CompanyQuery(company, Sleep());
+    try {
+        q->Open();
+        ADD_FAILURE() << "opened";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(int(e.Failure()), int(TDbFailure::Cancelled)) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Zapytanie źródła danych qDane zostało przerwane przed "
+                                                          "końcem. Uruchom je ponownie")))
+            << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("\n\nSzczegóły: "))) << e.Message().toStdString();
+    }
+    administrator.join();
+    EXPECT_FALSE(q->Active());
+    // The data set goes on with its next statement.
+    q->SetSQLText(QStringLiteral("select count(*) as N from ZAMOWIENIA"));
+    q->Open();
+    EXPECT_EQ(q->Fields(0)->AsInteger(), 3);
 }
 
 TEST_P(ServerStatements, LongTextsComeWholeAcrossEveryPieceBoundaryAndPastTheLimitCut)
