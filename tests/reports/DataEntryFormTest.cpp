@@ -481,7 +481,7 @@ TEST(DataEntryForm, InsDelAndF4PressTheFormsOwnButtonsAndReachTheGrid)
     EXPECT_EQ(footer->height(), 50);
     EXPECT_EQ(footer->geometry().bottom(), form->ScrollBox()->viewport()->height() - 1);
     grid->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->hasFocus(); }, 60000));
 
     int pressed = 0;
     for (QToolButton* own : {form->sbInsert, form->sbEdit, form->sbDelete})

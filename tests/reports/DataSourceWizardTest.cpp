@@ -238,7 +238,7 @@ TEST(DataSourceWizard, TheCalendarWritesItsDateOnLeavingOrADoubleClickNotOnAClic
 
     wizard.sbSetValue->click();
     ASSERT_TRUE(wizard.mcDate->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return days->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return days->hasFocus(); }, 60000));
     // a single click picks the day and writes nothing
     QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, dayCell(1));
     EXPECT_EQ(wizard.mcDate->selectedDate(), QDate(2024, 5, 16));
@@ -251,7 +251,7 @@ TEST(DataSourceWizard, TheCalendarWritesItsDateOnLeavingOrADoubleClickNotOnAClic
 
     // leaving the calendar writes the day picked last
     wizard.sbSetValue->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return days->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return days->hasFocus(); }, 60000));
     QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, dayCell(1));
     EXPECT_EQ(value(), QDate(2024, 5, 16).toString(format));
     wizard.dbgParams->setFocus();

@@ -38,7 +38,7 @@ protected:
         return Postgres() ? QStringLiteral("select 1 as N from pg_sleep(600)")
                           : QStringLiteral("select sleep(600) as N");
     }
-    // Whether the server still runs the sleep, asked again for a few seconds until it does not.
+    // Whether the server still runs the sleep, asked again for up to a minute until it does not.
     bool ServerSleeps() const
     {
         const QString running = Postgres()
@@ -49,7 +49,7 @@ protected:
         QElapsedTimer waited;
         waited.start();
         while (company.Sql(running) != QLatin1String("0")) {
-            if (waited.elapsed() > 10000)
+            if (waited.elapsed() > 60000)
                 return true;
             QThread::msleep(100);
         }

@@ -43,8 +43,7 @@ TEST(TwoPrograms, ShareAServerUsersDatabaseAndEndOnSigterm)
             args << "-u";
         process->start(program, args);
         ASSERT_TRUE(process->waitForStarted());
-        ASSERT_TRUE(testsupport::WaitForFifoReader(report, *process, 90000))
-            << process->readAllStandardError().toStdString();
+        ASSERT_TRUE(testsupport::WaitForFifoReader(report, *process)) << process->readAllStandardError().toStdString();
         programs.push_back(std::move(process));
     }
     QElapsedTimer ending;

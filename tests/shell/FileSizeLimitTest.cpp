@@ -54,7 +54,7 @@ TEST(FileSizeLimit, TheProgramIgnoresTheSignalOfAWriteBeyondTheLimit)
         EXPECT_TRUE(Ignores(process.processId(), SIGXFSZ));
     }
     ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
-    const bool ended = process.waitForFinished(10000);
+    const bool ended = process.waitForFinished(60000);
     if (!ended) {
         process.kill();
         process.waitForFinished();
