@@ -255,6 +255,37 @@ TEST_P(ReportOverServer, TheWizardsSqlPageAndQueryBuilderAskForTheLoginAndShowTh
     EXPECT_EQ(Asked(dialogs, QStringLiteral("login")), 1);
 }
 
+TEST_P(ReportOverServer, TheWizardsSqlPageSaysTheServerIsAwayNamingTheAliasAndKeepsTheQuery)
+{
+    wizardtest::World w;
+    w.db.addUser({2, kUser, kPassword, {}, 1, 1, 1});
+    shell::ADOLogic()->AddAlias(QStringLiteral("FIRMA"), AliasOf(company));
+    shell::ADOLogic()->SaveAliases();
+    w.NewDesigner();
+    platform::ScriptedDialogs dialogs;
+    dialogs.answer(LoginAnswer()).answerResult(1);
+    TfrmDataSet wizard;
+    wizard.ChooseKind(1);
+    ASSERT_TRUE(wizard.SelectAliasNode(QStringLiteral("FIRMA"), QString()));
+    wizard.ButtonNext();
+    ASSERT_EQ(wizard.host.pcMain->currentWidget(), wizard.tsSQL);
+    const QString sql = QStringLiteral("SELECT KLIENCI.ID FROM KLIENCI");
+    wizard.memSQL->setPlainText(sql);
+    company.Stop();
+    const bool tested = wizard.TestQuery();
+    company.Start();
+    EXPECT_FALSE(tested);
+    ASSERT_EQ(dialogs.asked().size(), 2u);
+    const QString said = dialogs.asked()[1].text;
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Nie można połączyć się z bazą danych aliasu FIRMA. Sprawdź, czy "
+                                               "serwer bazy danych działa")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("\n\nSzczegóły: "))) << said.toStdString();
+    // The query was right: it stays, and runs once the server is back.
+    EXPECT_EQ(wizard.memSQL->toPlainText(), sql);
+    EXPECT_TRUE(wizard.TestQuery());
+}
+
 TEST_P(ReportOverServer, EveryStatementStartsItsOwnReadOnlyTransaction)
 {
     if (company.kind == TKind::Postgres) {
