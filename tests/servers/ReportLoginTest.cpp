@@ -227,20 +227,32 @@ TEST_P(ReportOverServer, ADatabaseNoAliasReachesGetsNoLoginAndTheMessageSaysSo)
     EXPECT_TRUE(told);
 }
 
-TEST_P(ReportOverServer, TheWizardsSqlPageAndQueryBuilderAskForTheLoginAndShowTheRows)
+// The wizard's world with the alias FIRMA to the company database and a designer open.
+void FirmaAndADesigner(wizardtest::World& w, const TCompany& company)
 {
-    wizardtest::World w;
     w.db.addUser({2, kUser, kPassword, {}, 1, 1, 1});
     shell::ADOLogic()->AddAlias(QStringLiteral("FIRMA"), AliasOf(company));
     shell::ADOLogic()->SaveAliases();
     w.NewDesigner();
-    platform::ScriptedDialogs dialogs;
-    dialogs.answer(LoginAnswer());
-    TfrmDataSet wizard;
+}
+
+// A query over FIRMA: the wizard on its SQL page.
+void UpToTheSqlPage(TfrmDataSet& wizard)
+{
     wizard.ChooseKind(1);
     ASSERT_TRUE(wizard.SelectAliasNode(QStringLiteral("FIRMA"), QString()));
     wizard.ButtonNext();
     ASSERT_EQ(wizard.host.pcMain->currentWidget(), wizard.tsSQL);
+}
+
+TEST_P(ReportOverServer, TheWizardsSqlPageAndQueryBuilderAskForTheLoginAndShowTheRows)
+{
+    wizardtest::World w;
+    FirmaAndADesigner(w, company);
+    platform::ScriptedDialogs dialogs;
+    dialogs.answer(LoginAnswer());
+    TfrmDataSet wizard;
+    ASSERT_NO_FATAL_FAILURE(UpToTheSqlPage(wizard));
     EXPECT_TRUE(
         shell::HolderForm().atADODatabase1.TableNames().contains(QStringLiteral("klienci"), Qt::CaseInsensitive));
     wizard.atVisualQuery1->ImportSQL(QStringLiteral("SELECT KLIENCI.ID, KLIENCI.NAZWA FROM KLIENCI"));
@@ -258,17 +270,11 @@ TEST_P(ReportOverServer, TheWizardsSqlPageAndQueryBuilderAskForTheLoginAndShowTh
 TEST_P(ReportOverServer, TheWizardsSqlPageSaysTheServerIsAwayNamingTheAliasAndKeepsTheQuery)
 {
     wizardtest::World w;
-    w.db.addUser({2, kUser, kPassword, {}, 1, 1, 1});
-    shell::ADOLogic()->AddAlias(QStringLiteral("FIRMA"), AliasOf(company));
-    shell::ADOLogic()->SaveAliases();
-    w.NewDesigner();
+    FirmaAndADesigner(w, company);
     platform::ScriptedDialogs dialogs;
     dialogs.answer(LoginAnswer()).answerResult(1);
     TfrmDataSet wizard;
-    wizard.ChooseKind(1);
-    ASSERT_TRUE(wizard.SelectAliasNode(QStringLiteral("FIRMA"), QString()));
-    wizard.ButtonNext();
-    ASSERT_EQ(wizard.host.pcMain->currentWidget(), wizard.tsSQL);
+    ASSERT_NO_FATAL_FAILURE(UpToTheSqlPage(wizard));
     const QString sql = QStringLiteral("SELECT KLIENCI.ID FROM KLIENCI");
     wizard.memSQL->setPlainText(sql);
     company.Stop();
