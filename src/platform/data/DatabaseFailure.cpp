@@ -44,6 +44,7 @@ TDbFailure ByState(const QString& state, int native)
     case 1317: // query execution was interrupted
         return TDbFailure::Cancelled;
     case 3024: // maximum statement execution time exceeded
+    case 1969: // MariaDB's: interrupted at max_statement_time
         return TDbFailure::Timeout;
     default: break;
     }
