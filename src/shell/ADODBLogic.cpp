@@ -46,6 +46,16 @@ void ForgetAliasLogin(const QString& aliasName)
     AliasLogins().remove(aliasName.toUpper());
 }
 
+// The alias's database refused its login: it is asked for again, the session's too when it is that one.
+void ForgetRefusedLogin(const QString& aliasName)
+{
+    if (aliasName.isEmpty())
+        return;
+    ForgetAliasLogin(aliasName);
+    if (LoginSession.Alias.compare(aliasName, Qt::CaseInsensitive) == 0)
+        LoginSession.IsLoged = false;
+}
+
 // A login given for a connection string that no alias reaches yet (the connection dialog's test while
 // an alias is made): the alias made from it takes it.
 struct TPendingLogin {
@@ -125,6 +135,7 @@ TADOLogic::TADOLogic(QObject* parent) : QObject(parent), AliasDS(QStringLiteral(
         return ConnectionWillConnect(user, password);
     };
     Connection.OnAfterConnect = [this] { ConnectionAfterConnect(); };
+    Connection.OnLoginRefused = [this] { ForgetRefusedLogin(CurrentAliasName()); };
     Connection.SourceName = [this] {
         const QString alias = CurrentAliasName();
         return alias.isEmpty() ? QString() : AliasSource(alias);
@@ -735,11 +746,7 @@ bool ConnectionLogin(const QString& connectionString, const QStringList& params,
 
 void ForgetConnectionLogin(const QString& connectionString)
 {
-    if (const QString alias = AliasReaching(connectionString); !alias.isEmpty()) {
-        ForgetAliasLogin(alias);
-        if (LoginSession.Alias.compare(alias, Qt::CaseInsensitive) == 0)
-            LoginSession.IsLoged = false;
-    }
+    ForgetRefusedLogin(AliasReaching(connectionString));
     if (PendingLogin().Database == DatabaseIdentity(connectionString, false))
         PendingLogin() = {};
 }
@@ -777,6 +784,8 @@ void AliasLoginBeforeOpen(TDataSet* dataSet)
     if (!AliasLogin(alias, user, password))
         throw EAbort();
     ado->SetLoginCredentials(user, password);
+    // A refused login is not kept: the next open asks again.
+    ado->OnLoginRefused = [alias](TDataSet*) { ForgetRefusedLogin(alias); };
 }
 
 QString AliasConnectionFor(const QString& stored)

@@ -172,7 +172,8 @@ void ForgetConnectionLogin(const QString& connectionString);
 bool AliasLoginFor(const QString& connectionString, QString& userID, QString& password);
 
 // Before-open handler for data sets read from a report file or a package: the login of the alias that
-// reaches the data set's database (AliasLogin; a refused login stops the open silently). A data set
+// reaches the data set's database (AliasLogin; a login question the user gives up stops the open
+// silently, a login the database refuses is forgotten so that the next open asks again). A data set
 // that no alias reaches gets no login, and opens only where the user agreed (ReportPlaces.h; after a
 // no it stays closed, silently); a failed connection then says which database the report wants and
 // that no alias of the user reaches it.

@@ -109,8 +109,9 @@ void ReportException()
                         : QStringLiteral("Błąd serwera bazy danych: %1 (%2)").arg(e.shortServerMessage()).arg(e.code());
             }
         } catch (const EDatabaseError& e) {
-            // A driver's message chain: its first diagnostic.
-            text = platform::FirstDiagnostic(e.Message());
+            // A database's failure: its sentence with the driver's text below; a driver's message
+            // chain: its first diagnostic.
+            text = e.Failure() != TDbFailure::None ? e.Message() : platform::FirstDiagnostic(e.Message());
         } catch (const std::exception& e) {
             text = QString::fromUtf8(e.what());
         } catch (...) {

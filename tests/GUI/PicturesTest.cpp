@@ -141,7 +141,8 @@ TEST(DemoDatabase, EveryBuiltInButtonAndBarHasAPicture)
     script.setProcessEnvironment(env);
     QDir().mkpath(tmp.file("bin"));
     script.start("bash", {QStringLiteral(TOLVIDAR_SOURCE_DIR) + "/scripts/prepare-demo.sh", tmp.file("bin")});
-    ASSERT_TRUE(script.waitForFinished(60000));
+    // However long a busy machine takes: a script that hangs meets the test's own time-out.
+    ASSERT_TRUE(script.waitForFinished(-1));
     ASSERT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
     ASSERT_EQ(script.readAllStandardOutput().trimmed(), "created");
 

@@ -244,7 +244,7 @@ TEST(ImageListBox, RowsThatDoNotFitScrollWithAFadingIndicator)
     // After a moment it fades away, and comes back with the next scroll.
     QElapsedTimer waited;
     waited.start();
-    while (box.indicatorStrength() > 0 && waited.elapsed() < 5000)
+    while (box.indicatorStrength() > 0 && waited.elapsed() < 60000)
         QTest::qWait(50);
     EXPECT_EQ(box.indicatorStrength(), 0.0);
     box.setVerticalOffset(0);

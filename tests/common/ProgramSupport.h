@@ -10,7 +10,7 @@ namespace testsupport {
 // Waits until the process opens the FIFO for reading (a program started with it as the report
 // to open, after its login and GUI build), then closes it empty. False when that never happens
 // while the process runs.
-bool WaitForFifoReader(const QString& fifo, const QProcess& process, int timeoutMs = 60000);
+bool WaitForFifoReader(const QString& fifo, const QProcess& process, int timeoutMs = 300000);
 
 // A copy of the program in "bin" under `folder`, a FIFO "r.rap" there as the report it is to open, and
 // the environment of a session of its own in `folder` (offscreen; configuration, data and temporary

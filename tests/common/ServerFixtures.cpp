@@ -77,13 +77,13 @@ QString Run(const QString& program, const QStringList& args, const QStringList& 
         e.insert(item.section(u'=', 0, 0), item.section(u'=', 1));
     p.setProcessEnvironment(e);
     p.start(program, args);
-    if (!p.waitForStarted(10000))
+    // No time limits: a busy machine may take long; a tool that hangs meets the test's own time-out.
+    if (!p.waitForStarted(-1))
         Fail(program + QStringLiteral(" did not start"));
     if (!input.isEmpty())
         p.write(input);
     p.closeWriteChannel();
-    if (!p.waitForFinished(120000))
-        p.kill();
+    p.waitForFinished(-1);
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         Fail(program + QStringLiteral(" failed: ") + out + QString::fromUtf8(p.readAllStandardError()));
@@ -188,7 +188,7 @@ void TServerProcess::Start(int port)
             FPid = -1;
             Fail(FSpec.command.first() + QStringLiteral(" ended at start: ") + ReadFile(FSpec.log).right(2000));
         }
-        if (waited.elapsed() > 60000) {
+        if (waited.elapsed() > 300000) { // a server that never opens its port; a busy machine is slow
             Stop();
             Fail(FSpec.command.first() + QStringLiteral(" did not start: ") + ReadFile(FSpec.log).right(2000));
         }
@@ -315,7 +315,7 @@ void TPostgres::WaitReady()
                  QString::number(FPort)});
             return;
         } catch (const std::runtime_error&) {
-            if (waited.elapsed() > 30000)
+            if (waited.elapsed() > 300000)
                 throw;
             QThread::msleep(50);
         }

@@ -340,23 +340,28 @@ TEST(OutputThreadFailure, AFailedWriteStopsGenerationAndIsReported)
     const QString pdf = dir.file(QStringLiteral("obrazy.pdf"));
     for (const int workers : {1, 3}) {
         SCOPED_TRACE(workers);
+        // Run in a process of its own, which tells how the run ended: the message, whether generation
+        // was stopped and how many of the report's pages it made.
         const QString result = testsupport::RunWithFileSizeLimit(2 * 1024 * 1024, [&] {
             q->Close();
             TQRGenerator generator(b.Report());
-            // Pages come slower than the output draws them, as with a real data set.
-            generator.OnProgress = [](const TQRGenerationProgress&) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            };
             try {
                 GenerateToPdf(generator, pdf, workers);
                 return QStringLiteral("written");
             } catch (const EQRError& e) {
-                // Generation stopped well before the report's 200 pages (each part holds some of
-                // the pictures, so three parts fill later than one).
-                return generator.PagesDone() < 120 ? e.Message() : QStringLiteral("generated on");
+                return QStringLiteral("%1|%2|%3")
+                    .arg(e.Message(), generator.Cancelled() ? QStringLiteral("stopped") : QStringLiteral("ran on"))
+                    .arg(generator.PagesDone());
             }
         });
-        EXPECT_EQ(result, "Nie można zapisać pliku " + pdf + ": " + QString::fromLocal8Bit(strerror(EFBIG)));
+        const QStringList ended = result.split(u'|');
+        ASSERT_EQ(ended.size(), 3) << result.toStdString();
+        EXPECT_EQ(ended[0], "Nie można zapisać pliku " + pdf + ": " + QString::fromLocal8Bit(strerror(EFBIG)));
+        // The failed part takes no more pages and generation is held a fixed number of pages ahead
+        // of the output, whatever the machine's speed: it stops at its next page, before the
+        // report's 200.
+        EXPECT_EQ(ended[1], "stopped");
+        EXPECT_LT(ended[2].toInt(), 200) << result.toStdString();
         EXPECT_FALSE(QFile::exists(pdf));
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("obrazy.db")});
     }

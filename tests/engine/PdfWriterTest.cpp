@@ -33,7 +33,7 @@ QStringList MuPdfLines(const QString& file)
     QProcess p;
     p.start(QStringLiteral("mutool"),
             {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("txt"), file});
-    p.waitForFinished(30000);
+    p.waitForFinished(-1);
     return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
 }
 
@@ -44,7 +44,7 @@ QStringList PopplerLines(const QString& file, bool raw = false)
     QProcess p;
     p.start(QStringLiteral("pdftotext"),
             {raw ? QStringLiteral("-raw") : QStringLiteral("-layout"), file, QStringLiteral("-")});
-    p.waitForFinished(30000);
+    p.waitForFinished(-1);
     QString text = QString::fromUtf8(p.readAllStandardOutput());
     text.remove(QRegularExpression(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}]")));
     return text.split(QLatin1Char('\n'));

@@ -142,7 +142,7 @@ QImage RenderPdfPage(const TQRPreparedReport& report, int index)
     p.start(QStringLiteral("pdftoppm"),
             {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-f"), page, QStringLiteral("-l"), page,
              QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, dir.file(QStringLiteral("strona"))});
-    p.waitForFinished(30000);
+    p.waitForFinished(-1);
     return QImage(dir.file(QStringLiteral("strona.png"))).convertToFormat(QImage::Format_RGB32);
 }
 

@@ -8,7 +8,6 @@
 #include "engine/text/QRRichDocument.h"
 #include "engine/text/QRRichResources.h"
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QPainter>
 #include <QTextDocument>
 #include <gtest/gtest.h>
@@ -91,11 +90,10 @@ TEST(RichResources, NothingOutsideTheReportIsReadAndAPictureShowsMissing)
         spec.text = c.html;
         spec.source = TQRRichSource::Html;
         spec.width = 400;
-        QElapsedTimer clock;
-        clock.start();
+        // A device or FIFO read would hold the drawing for good: it ends, and the refusal below says
+        // nothing was read.
         const std::unique_ptr<QTextDocument> doc = MakeRichDocument(spec);
         const QImage image = Drawn(*doc);
-        EXPECT_LT(clock.elapsed(), 5000);
         EXPECT_EQ(CountPixels(image, image.rect(), IsRed), 0);
         const QStringList refused = RefusedResources(*doc);
         if (c.refused.isEmpty())

@@ -102,6 +102,11 @@ TEST_F(StatementStop, AnulujStopsTheStatementAtItsSourceAndTheDatabaseServesTheN
     }
 }
 
+const QString kTimedOut = QStringLiteral(
+    "Zapytanie źródła danych qDane trwało dłużej, niż pozwala limit czasu, i zostało "
+    "przerwane. Zawęź zapytanie (na przykład warunkiem WHERE) albo zwiększ limit "
+    "czasu.");
+
 TEST_F(StatementStop, TheCommandTimeoutStopsTheStatementAndSaysSo)
 {
     for (const datatest::TEndlessStatement& e : engines) {
@@ -110,8 +115,12 @@ TEST_F(StatementStop, TheCommandTimeoutStopsTheStatementAndSaysSo)
             q->Open();
             ADD_FAILURE() << e.engine << " opened";
         } catch (const ECommandTimeout& failure) {
-            EXPECT_EQ(failure.Message(),
-                      QStringLiteral("Przekroczono limit czasu wykonania zapytania (1 s): zapytanie przerwano."));
+            // The sentence names the data set; the limit, and the driver's text when it stopped the
+            // statement itself, follow as the detail.
+            EXPECT_EQ(int(failure.Failure()), int(TDbFailure::Timeout));
+            EXPECT_TRUE(failure.Message().startsWith(kTimedOut)) << failure.Message().toStdString();
+            EXPECT_TRUE(failure.Message().contains(QStringLiteral("\n\nSzczegóły: Limit czasu zapytania: 1 s.")))
+                << failure.Message().toStdString();
         }
         EXPECT_FALSE(q->Active()) << e.engine;
         // The same data set goes on with another statement.

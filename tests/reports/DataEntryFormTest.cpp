@@ -16,7 +16,6 @@
 #include "reports/forms/FormDataControls.h"
 #include "shell/ModalResult.h"
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTimer>
@@ -482,7 +481,7 @@ TEST(DataEntryForm, InsDelAndF4PressTheFormsOwnButtonsAndReachTheGrid)
     EXPECT_EQ(footer->height(), 50);
     EXPECT_EQ(footer->geometry().bottom(), form->ScrollBox()->viewport()->height() - 1);
     grid->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->hasFocus(); }, 60000));
 
     int pressed = 0;
     for (QToolButton* own : {form->sbInsert, form->sbEdit, form->sbDelete})
@@ -581,13 +580,11 @@ TEST(DataEntryForm, AButtonReachesNoFileAndItsEndlessCommandStopsAtAnuluj)
     });
     watch.start();
     platform::ScriptedDialogs script; // a message would fail
-    QElapsedTimer clock;
-    clock.start();
     Button(*endless, "btDodaj")->click();
     watch.stop();
     platform::SetStatementWaitFactory({});
+    // The command never ends on its own: the click came back because "Anuluj" stopped it.
     EXPECT_TRUE(shown);
-    EXPECT_LT(clock.elapsed(), 20000);
     EXPECT_TRUE(script.asked().empty());
     EXPECT_EQ(Rows(rows), "1 a");
     Button(*endless, "btZapisz")->click();

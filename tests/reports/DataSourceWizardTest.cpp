@@ -238,7 +238,7 @@ TEST(DataSourceWizard, TheCalendarWritesItsDateOnLeavingOrADoubleClickNotOnAClic
 
     wizard.sbSetValue->click();
     ASSERT_TRUE(wizard.mcDate->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return days->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return days->hasFocus(); }, 60000));
     // a single click picks the day and writes nothing
     QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, dayCell(1));
     EXPECT_EQ(wizard.mcDate->selectedDate(), QDate(2024, 5, 16));
@@ -251,7 +251,7 @@ TEST(DataSourceWizard, TheCalendarWritesItsDateOnLeavingOrADoubleClickNotOnAClic
 
     // leaving the calendar writes the day picked last
     wizard.sbSetValue->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return days->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return days->hasFocus(); }, 60000));
     QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, dayCell(1));
     EXPECT_EQ(value(), QDate(2024, 5, 16).toString(format));
     wizard.dbgParams->setFocus();
@@ -525,8 +525,11 @@ TEST(DataSourceWizard, CheckingAQueryThatRunsPastItsTimeOutSaysItWasATimeOut)
     EXPECT_FALSE(wizard.TestQuery());
     check.SetCommandTimeout(timeout);
     ASSERT_EQ(dialogs.asked().size(), 1u);
+    // The data set has no name yet: the alias chosen names it.
     EXPECT_EQ(dialogs.asked()[0].text,
-              QStringLiteral("Przekroczono limit czasu wykonania zapytania (1 s): zapytanie przerwano."));
+              QStringLiteral("Zapytanie aliasu SPRZEDAZ trwało dłużej, niż pozwala limit czasu, i zostało przerwane. "
+                             "Zawęź zapytanie (na przykład warunkiem WHERE) albo zwiększ limit czasu.\n\n"
+                             "Szczegóły: Limit czasu zapytania: 1 s."));
     // The text stays to be mended.
     EXPECT_EQ(wizard.memSQL->toPlainText(), kEndless);
 }
@@ -546,8 +549,10 @@ TEST(DataSourceWizard, AStatementStoppedAtItsTimeOutAfterTheEditSaysSoAndTheRepo
     dialogs.answerResult(shell::mrCancel).answerResult(shell::mrOk); // the wizard left as it was, then the message
     EditFirstDataSource(TFirstSourceEdit::InspectorSQL);
     ASSERT_EQ(dialogs.asked().size(), 2u);
-    EXPECT_EQ(dialogs.asked()[1].text, QStringLiteral("Źródło danych qDane: Przekroczono limit czasu wykonania "
-                                                      "zapytania (1 s): zapytanie przerwano."));
+    EXPECT_EQ(dialogs.asked()[1].text,
+              QStringLiteral("Zapytanie źródła danych qDane trwało dłużej, niż pozwala limit czasu, i zostało "
+                             "przerwane. Zawęź zapytanie (na przykład warunkiem WHERE) albo zwiększ limit czasu.\n\n"
+                             "Szczegóły: Limit czasu zapytania: 1 s."));
     EXPECT_FALSE(query->Active());
     EXPECT_EQ(ActiveReportDesigner(), designer);
 }

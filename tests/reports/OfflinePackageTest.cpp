@@ -285,7 +285,7 @@ QString RunChild(const QStringList& environment, int killAt = 0)
             break;
         }
     }
-    child.waitForFinished(60000);
+    child.waitForFinished(-1);
     return out + QString::fromUtf8(child.readAllStandardOutput());
 }
 

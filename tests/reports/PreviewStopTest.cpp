@@ -87,9 +87,13 @@ TEST_F(PreviewStop, TheCommandTimeoutEndsThePreviewSayingItWasATimeout)
         const stoptest::TPreviewRun run = stoptest::Preview(TPress::Nothing);
         EXPECT_TRUE(run.pages.isEmpty()) << e.engine;
         ASSERT_EQ(dialogs.asked().size(), 1u) << e.engine;
-        EXPECT_EQ(dialogs.asked()[0].text, QStringLiteral("Źródło danych qDane: Przekroczono limit czasu wykonania "
-                                                          "zapytania (1 s): zapytanie przerwano."))
-            << e.engine;
+        // Said naming the data set, with the limit below.
+        const QString said = dialogs.asked()[0].text;
+        EXPECT_TRUE(said.startsWith(QStringLiteral("Zapytanie źródła danych qDane trwało dłużej, niż pozwala limit "
+                                                   "czasu, i zostało przerwane. Zawęź zapytanie")))
+            << e.engine << ": " << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("\n\nSzczegóły: Limit czasu zapytania: 1 s.")))
+            << e.engine << ": " << said.toStdString();
         endless->SetSQLText(e.one);
         EXPECT_TRUE(stoptest::Preview(TPress::Nothing).pages.contains("text \"1\"")) << e.engine;
     }

@@ -8,6 +8,8 @@
 #include "engine/output/QRPageDump.h"
 #include "platform/data/ADODataSet.h"
 #include "platform/Dialogs.h"
+#include "platform/Firebird.h"
+#include "platform/data/DatabaseTrust.h"
 #include "platform/data/SchemaLookup.h"
 #include "engine/model/QRControl.h"
 #include "reports/QuickRepExt.h"
@@ -16,6 +18,7 @@
 #include "shell/ModalResult.h"
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 using namespace servertest;
@@ -244,6 +247,41 @@ TEST_P(CompanyData, ASelectWithSideEffectsChangesNothing)
         EXPECT_EQ(company.Sql("select count(*) from SLADY_M"), "0");
 }
 
+// A failure of a data set and the sentence that must begin its message.
+struct TFailureCase {
+    const char* what;
+    QString sql;
+    QString connection;
+    QString user;
+    QString password;
+    TDbFailure failure;
+    const char* said;
+};
+
+// Each case's data set fails to open with its Polish sentence naming the data set, the server's own
+// words below it as the detail, and stays closed.
+void ExpectEachFailureSaid(const std::vector<TFailureCase>& cases)
+{
+    for (const TFailureCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TADOQuery q;
+        q.SetName(QStringLiteral("qDane"));
+        q.SetSQLText(c.sql);
+        q.SetConnectionString(c.connection);
+        q.SetLoginCredentials(c.user, c.password);
+        try {
+            q.Open();
+            ADD_FAILURE() << "opened";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(int(e.Failure()), int(c.failure)) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().startsWith(QString::fromUtf8(c.said))) << e.Message().toStdString();
+            ASSERT_FALSE(e.Detail().isEmpty());
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("\n\nSzczegóły: "))) << e.Message().toStdString();
+        }
+        EXPECT_FALSE(q.Active());
+    }
+}
+
 TEST_P(CompanyData, AFailureIsSaidInPolishNamingTheDataSetWithTheServersTextBelow)
 {
     const bool pg = company.kind == TKind::Postgres;
@@ -258,42 +296,18 @@ TEST_P(CompanyData, AFailureIsSaidInPolishNamingTheDataSetWithTheServersTextBelo
                                     "delimiter ;\n"));
     QString nowhere = company.OdbcString();
     nowhere.replace(QRegularExpression(QStringLiteral("Port=\\d+")), QStringLiteral("Port=1"));
-    const struct {
-        const char* what;
-        QString sql;
-        QString connection;
-        QString password;
-        TDbFailure failure;
-        const char* said;
-    } cases[] = {
-        {"no server", QStringLiteral("select 1 as X"), nowhere, kPassword, TDbFailure::NoConnection,
+    ExpectEachFailureSaid({
+        {"no server", QStringLiteral("select 1 as X"), nowhere, kUser, kPassword, TDbFailure::NoConnection,
          "Nie można połączyć się z bazą danych źródła danych qDane. Sprawdź, czy serwer bazy danych działa"},
-        {"wrong password", QStringLiteral("select 1 as X"), company.OdbcString(), QStringLiteral("zle"),
+        {"wrong password", QStringLiteral("select 1 as X"), company.OdbcString(), kUser, QStringLiteral("zle"),
          TDbFailure::Login, "Baza danych źródła danych qDane nie przyjęła nazwy użytkownika lub hasła."},
-        {"write refused", QStringLiteral("select ZAPISZ() as X"), company.OdbcString(), kPassword, TDbFailure::ReadOnly,
-         "Zapytanie źródła danych qDane próbowało zmienić dane"},
-        {"missing table", QStringLiteral("select * from BRAK_TABELI"), company.OdbcString(), kPassword,
+        {"write refused", QStringLiteral("select ZAPISZ() as X"), company.OdbcString(), kUser, kPassword,
+         TDbFailure::ReadOnly, "Zapytanie źródła danych qDane próbowało zmienić dane"},
+        {"missing table", QStringLiteral("select * from BRAK_TABELI"), company.OdbcString(), kUser, kPassword,
          TDbFailure::MissingTable, "Zapytanie źródła danych qDane odwołuje się do tabeli lub widoku, których nie ma"},
-        {"missing column", QStringLiteral("select BRAK_POLA from KLIENCI"), company.OdbcString(), kPassword,
+        {"missing column", QStringLiteral("select BRAK_POLA from KLIENCI"), company.OdbcString(), kUser, kPassword,
          TDbFailure::MissingColumn, "Zapytanie źródła danych qDane odwołuje się do pola, którego nie ma"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        auto q = CompanyQuery(company, c.sql);
-        q->SetConnectionString(c.connection);
-        q->SetLoginCredentials(kUser, c.password);
-        try {
-            q->Open();
-            ADD_FAILURE() << "opened";
-        } catch (const EDatabaseError& e) {
-            EXPECT_EQ(int(e.Failure()), int(c.failure)) << e.Message().toStdString();
-            EXPECT_TRUE(e.Message().startsWith(QString::fromUtf8(c.said))) << e.Message().toStdString();
-            // The server's own words follow as the detail.
-            ASSERT_FALSE(e.Detail().isEmpty());
-            EXPECT_TRUE(e.Message().contains(QStringLiteral("\n\nSzczegóły: "))) << e.Message().toStdString();
-        }
-        EXPECT_FALSE(q->Active());
-    }
+    });
     EXPECT_EQ(company.Sql("select count(*) from SLADY"), "0");
 }
 
@@ -335,6 +349,58 @@ TEST_P(CompanyData, TheNewReportWizardPlacesLongTextsAsMemosAndNamesFieldsItCann
     EXPECT_TRUE(script.asked()[0].text.endsWith("ZALACZNIK (Blob)", Qt::CaseInsensitive))
         << script.asked()[0].text.toStdString();
     report->SetDataSet(nullptr);
+}
+
+// The same on a Firebird server, reached by its address as an alias names it.
+TEST(FirebirdServerData, AFailureIsSaidInPolishNamingTheDataSetWithTheServersTextBelow)
+{
+    testsupport::TempDir tmp;
+    const TFirebirdServer& server = TFirebirdServer::Instance();
+    const QString file = tmp.file("firma.fdb");
+    platform::Firebird::createDatabase(server.DatabaseName(file), QStringLiteral("SYSDBA"), {});
+    {
+        platform::FbConnectParams params(server.DatabaseName(file));
+        params.password = QStringLiteral("plumtrove");
+        QSqlDatabase db = platform::Firebird::open(QStringLiteral("bledy"), params);
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("create table KLIENCI (ID integer, NAZWA varchar(40))")));
+        ASSERT_TRUE(q.exec(QStringLiteral("create table SLADY (A integer)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("create procedure ZAPISZ returns (X integer) as begin insert into SLADY "
+                                          "values (1); X = 1; suspend; end")));
+    }
+    platform::Firebird::close(QStringLiteral("bledy"));
+    const QString there = "DRIVER=Firebird/InterBase(r) driver;DBNAME=" + server.DatabaseName(file);
+    // A port where no server listens, on the same machine.
+    const QString closed = QStringLiteral("DRIVER=Firebird/InterBase(r) driver;DBNAME=127.0.0.1/1:") + file;
+    platform::SetFirebirdServerRule([](const QString& name) {
+        const QString at = platform::FirebirdServerOf(name);
+        return at == platform::FirebirdServerOf(TFirebirdServer::Instance().DatabaseName(QStringLiteral("/x")))
+               || at == platform::FirebirdServerOf(QStringLiteral("127.0.0.1/1:/x"));
+    });
+    const QString sysdba = QStringLiteral("SYSDBA"), password = QStringLiteral("plumtrove");
+    ExpectEachFailureSaid({
+        {"no server", QStringLiteral("select 1 as X from RDB$DATABASE"), closed, sysdba, password,
+         TDbFailure::NoConnection,
+         "Nie można połączyć się z bazą danych źródła danych qDane. Sprawdź, czy serwer bazy danych działa"},
+        {"wrong password", QStringLiteral("select 1 as X from RDB$DATABASE"), there, sysdba, QStringLiteral("zle"),
+         TDbFailure::Login, "Baza danych źródła danych qDane nie przyjęła nazwy użytkownika lub hasła."},
+        {"write refused", QStringLiteral("select X from ZAPISZ"), there, sysdba, password, TDbFailure::ReadOnly,
+         "Zapytanie źródła danych qDane próbowało zmienić dane"},
+        {"missing table", QStringLiteral("select * from BRAK_TABELI"), there, sysdba, password,
+         TDbFailure::MissingTable, "Zapytanie źródła danych qDane odwołuje się do tabeli lub widoku, których nie ma"},
+        {"missing column", QStringLiteral("select BRAK_POLA from KLIENCI"), there, sysdba, password,
+         TDbFailure::MissingColumn, "Zapytanie źródła danych qDane odwołuje się do pola, którego nie ma"},
+    });
+    platform::SetFirebirdServerRule({});
+    {
+        platform::FbConnectParams params(server.DatabaseName(file));
+        params.password = password;
+        QSqlDatabase db = platform::Firebird::open(QStringLiteral("bledy"), params);
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("select count(*) from SLADY")) && q.next());
+        EXPECT_EQ(q.value(0).toInt(), 0);
+    }
+    platform::Firebird::close(QStringLiteral("bledy"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, CompanyData, ::testing::Values(TKind::Postgres, TKind::MariaDb), KindName);

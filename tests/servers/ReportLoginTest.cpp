@@ -19,11 +19,14 @@
 #include "reports/wizards/DataSetForm.h"
 #include "shell/ADODBLogic.h"
 #include "shell/FormProgress.h"
+#include "shell/Login.h"
 #include "shell/Globals.h"
 #include "shell/ModalResult.h"
+#include "shell/QrSlave.h"
 #include "shell/StartMode.h"
 #include <QPlainTextEdit>
 #include <QLineEdit>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -106,6 +109,71 @@ TEST_P(ReportOverServer, ASavedReportOpensInANewSessionAfterTheLoginQuestion)
     EXPECT_EQ(Asked(dialogs, QStringLiteral("login")), 1);
 }
 
+TEST_P(ReportOverServer, ALoginTheDatabaseRefusesAtReportOpenIsNotKeptAndTheNextOpenAsksAgain)
+{
+    shell::Settings();
+    shell::ADOLogic()->AddAlias(QStringLiteral("FIRMA"), AliasOf(company));
+    shell::ADOLogic()->SaveAliases();
+    const QString file = SaveCustomerReport(tmp.file("klienci.rap"), AliasOf(company));
+    // The program knows DEMO by another password than the database does.
+    const auto programPassword = [](const QString& password) {
+        QSqlQuery q(shell::UsersDatabase());
+        ASSERT_TRUE(q.prepare(QStringLiteral("update UZYTKOWNICY set HASLO = ? where KLUCZ = 1")));
+        q.addBindValue(password);
+        ASSERT_TRUE(q.exec());
+    };
+    programPassword(QStringLiteral("inny"));
+
+    NewSession();
+    shell::ProgramLogin = kUser;
+    MainWindowFixture window;
+    QString password = QStringLiteral("inny");
+    QStringList messages;
+    platform::ScriptedDialogs dialogs;
+    for (int i = 0; i < 12; ++i)
+        dialogs.answerWith([&](const platform::Question& q) {
+            if (q.kind == QLatin1String("login"))
+                return platform::Answer{1, {}, {{"user", q.details.value("user")}, {"password", password}}};
+            if (q.kind == QLatin1String("openFile"))
+                return platform::Answer{1, file, {}};
+            messages << q.text;
+            return platform::Answer{1, {}, {}};
+        });
+    const auto openAndPreview = [] {
+        MainWindowFixture::Run("acOpenReport");
+        return ShownPreview([] { MainWindowFixture::Run("acPreview"); });
+    };
+    const QString refused = openAndPreview();
+    EXPECT_FALSE(refused.contains(QStringLiteral("Wiśniewski"))) << refused.toStdString();
+    // Asked at the open and at the preview, each refusal said once, naming the data set with the
+    // server's words below.
+    const int asked = Asked(dialogs, QStringLiteral("login"));
+    EXPECT_EQ(asked, 2);
+    ASSERT_EQ(messages.size(), 2);
+    for (const QString& said : messages) {
+        EXPECT_TRUE(said.startsWith(QStringLiteral("Baza danych źródła danych Klienci nie przyjęła nazwy użytkownika "
+                                                   "lub hasła.")))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("\n\nSzczegóły: "))) << said.toStdString();
+    }
+
+    // Once the passwords agree, the next open asks again, proposing the user's own name, and the
+    // login it gets is kept for the session.
+    programPassword(kPassword);
+    password = kPassword;
+    const QString shown = openAndPreview();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Wiśniewski"))) << shown.toStdString();
+    EXPECT_EQ(Asked(dialogs, QStringLiteral("login")), asked + 1);
+    const QString again = openAndPreview();
+    EXPECT_TRUE(again.contains(QStringLiteral("Wiśniewski"))) << again.toStdString();
+    EXPECT_EQ(Asked(dialogs, QStringLiteral("login")), asked + 1);
+    for (const platform::Question& q : dialogs.asked())
+        if (q.kind == QLatin1String("login")) {
+            EXPECT_EQ(q.details.value("user").toString(), kUser);
+        }
+    EXPECT_EQ(messages.size(), 2);
+}
+
 TEST_P(ReportOverServer, OptionsThatRunStatementsAtConnectAreLeftOutAndNamed)
 {
     company.Sql(
@@ -164,20 +232,32 @@ TEST_P(ReportOverServer, ADatabaseNoAliasReachesGetsNoLoginAndTheMessageSaysSo)
     EXPECT_TRUE(told);
 }
 
-TEST_P(ReportOverServer, TheWizardsSqlPageAndQueryBuilderAskForTheLoginAndShowTheRows)
+// The wizard's world with the alias FIRMA to the company database and a designer open.
+void FirmaAndADesigner(wizardtest::World& w, const TCompany& company)
 {
-    wizardtest::World w;
     w.db.addUser({2, kUser, kPassword, {}, 1, 1, 1});
     shell::ADOLogic()->AddAlias(QStringLiteral("FIRMA"), AliasOf(company));
     shell::ADOLogic()->SaveAliases();
     w.NewDesigner();
-    platform::ScriptedDialogs dialogs;
-    dialogs.answer(LoginAnswer());
-    TfrmDataSet wizard;
+}
+
+// A query over FIRMA: the wizard on its SQL page.
+void UpToTheSqlPage(TfrmDataSet& wizard)
+{
     wizard.ChooseKind(1);
     ASSERT_TRUE(wizard.SelectAliasNode(QStringLiteral("FIRMA"), QString()));
     wizard.ButtonNext();
     ASSERT_EQ(wizard.host.pcMain->currentWidget(), wizard.tsSQL);
+}
+
+TEST_P(ReportOverServer, TheWizardsSqlPageAndQueryBuilderAskForTheLoginAndShowTheRows)
+{
+    wizardtest::World w;
+    FirmaAndADesigner(w, company);
+    platform::ScriptedDialogs dialogs;
+    dialogs.answer(LoginAnswer());
+    TfrmDataSet wizard;
+    ASSERT_NO_FATAL_FAILURE(UpToTheSqlPage(wizard));
     EXPECT_TRUE(
         shell::HolderForm().atADODatabase1.TableNames().contains(QStringLiteral("klienci"), Qt::CaseInsensitive));
     wizard.atVisualQuery1->ImportSQL(QStringLiteral("SELECT KLIENCI.ID, KLIENCI.NAZWA FROM KLIENCI"));
@@ -190,6 +270,31 @@ TEST_P(ReportOverServer, TheWizardsSqlPageAndQueryBuilderAskForTheLoginAndShowTh
     ASSERT_TRUE(made && made->Active());
     EXPECT_EQ(made->RecordCount(), 3);
     EXPECT_EQ(Asked(dialogs, QStringLiteral("login")), 1);
+}
+
+TEST_P(ReportOverServer, TheWizardsSqlPageSaysTheServerIsAwayNamingTheAliasAndKeepsTheQuery)
+{
+    wizardtest::World w;
+    FirmaAndADesigner(w, company);
+    platform::ScriptedDialogs dialogs;
+    dialogs.answer(LoginAnswer()).answerResult(1);
+    TfrmDataSet wizard;
+    ASSERT_NO_FATAL_FAILURE(UpToTheSqlPage(wizard));
+    const QString sql = QStringLiteral("SELECT KLIENCI.ID FROM KLIENCI");
+    wizard.memSQL->setPlainText(sql);
+    company.Stop();
+    const bool tested = wizard.TestQuery();
+    company.Start();
+    EXPECT_FALSE(tested);
+    ASSERT_EQ(dialogs.asked().size(), 2u);
+    const QString said = dialogs.asked()[1].text;
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Nie można połączyć się z bazą danych aliasu FIRMA. Sprawdź, czy "
+                                               "serwer bazy danych działa")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("\n\nSzczegóły: "))) << said.toStdString();
+    // The query was right: it stays, and runs once the server is back.
+    EXPECT_EQ(wizard.memSQL->toPlainText(), sql);
+    EXPECT_TRUE(wizard.TestQuery());
 }
 
 TEST_P(ReportOverServer, EveryStatementStartsItsOwnReadOnlyTransaction)

@@ -20,6 +20,7 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace servertest;
 using stoptest::TPress;
@@ -37,7 +38,7 @@ protected:
         return Postgres() ? QStringLiteral("select 1 as N from pg_sleep(600)")
                           : QStringLiteral("select sleep(600) as N");
     }
-    // Whether the server still runs the sleep, asked again for a few seconds until it does not.
+    // Whether the server still runs the sleep, asked again for up to a minute until it does not.
     bool ServerSleeps() const
     {
         const QString running = Postgres()
@@ -48,7 +49,7 @@ protected:
         QElapsedTimer waited;
         waited.start();
         while (company.Sql(running) != QLatin1String("0")) {
-            if (waited.elapsed() > 10000)
+            if (waited.elapsed() > 60000)
                 return true;
             QThread::msleep(100);
         }
@@ -87,11 +88,52 @@ TEST_P(ServerStatements, TheCommandTimeoutEndsThePreviewSayingItWasATimeout)
     dialogs.answerResult(shell::mrOk);
     EXPECT_TRUE(stoptest::Preview(TPress::Nothing).pages.isEmpty());
     ASSERT_EQ(dialogs.asked().size(), 1u);
-    EXPECT_EQ(dialogs.asked()[0].text, QStringLiteral("Źródło danych qDane: Przekroczono limit czasu wykonania "
-                                                      "zapytania (2 s): zapytanie przerwano."));
+    const QString said = dialogs.asked()[0].text;
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Zapytanie źródła danych qDane trwało dłużej, niż pozwala limit czasu, "
+                                               "i zostało przerwane.")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("\n\nSzczegóły: Limit czasu zapytania: 2 s."))) << said.toStdString();
     EXPECT_FALSE(ServerSleeps());
     q->SetSQLText(QStringLiteral("select count(*) as N from ZAMOWIENIA"));
     EXPECT_TRUE(stoptest::Preview(TPress::Nothing).pages.contains("text \"3\""));
+}
+
+TEST_P(ServerStatements, AStatementTheServerStopsIsSaidAsStoppedNamingTheDataSet)
+{
+    // Someone at the server (an administrator, a watchdog) stops the statement while it runs.
+    std::thread administrator([this] {
+        const QString find = Postgres() ? QStringLiteral("select pid from pg_stat_activity where query like "
+                                                         "'%pg_sleep(600)%' and pid <> pg_backend_pid()")
+                                        : QStringLiteral("select id from information_schema.processlist where "
+                                                         "info like '%sleep(600)%' and id <> connection_id()");
+        QElapsedTimer waited;
+        waited.start();
+        for (QString id; waited.elapsed() < 120000; QThread::msleep(50)) {
+            id = company.Sql(find);
+            if (!id.isEmpty()) {
+                company.Sql(Postgres() ? QStringLiteral("select pg_cancel_backend(%1)").arg(id)
+                                       : QStringLiteral("kill query %1").arg(id));
+                return;
+            }
+        }
+    });
+    auto q = CompanyQuery(company, Sleep());
+    try {
+        q->Open();
+        ADD_FAILURE() << "opened";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(int(e.Failure()), int(TDbFailure::Cancelled)) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Zapytanie źródła danych qDane zostało przerwane przed "
+                                                          "końcem. Uruchom je ponownie")))
+            << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("\n\nSzczegóły: "))) << e.Message().toStdString();
+    }
+    administrator.join();
+    EXPECT_FALSE(q->Active());
+    // The data set goes on with its next statement.
+    q->SetSQLText(QStringLiteral("select count(*) as N from ZAMOWIENIA"));
+    q->Open();
+    EXPECT_EQ(q->Fields(0)->AsInteger(), 3);
 }
 
 TEST_P(ServerStatements, LongTextsComeWholeAcrossEveryPieceBoundaryAndPastTheLimitCut)

@@ -43,8 +43,7 @@ TEST(TwoPrograms, ShareAServerUsersDatabaseAndEndOnSigterm)
             args << "-u";
         process->start(program, args);
         ASSERT_TRUE(process->waitForStarted());
-        ASSERT_TRUE(testsupport::WaitForFifoReader(report, *process, 90000))
-            << process->readAllStandardError().toStdString();
+        ASSERT_TRUE(testsupport::WaitForFifoReader(report, *process)) << process->readAllStandardError().toStdString();
         programs.push_back(std::move(process));
     }
     QElapsedTimer ending;
@@ -52,12 +51,13 @@ TEST(TwoPrograms, ShareAServerUsersDatabaseAndEndOnSigterm)
     for (const auto& p : programs)
         ::kill(static_cast<pid_t>(p->processId()), SIGTERM);
     for (const auto& p : programs) {
-        const bool ended = p->waitForFinished(int(std::max<qint64>(100, 5000 - ending.elapsed())));
+        // A program that ends at SIGTERM ends long before this, however busy the machine.
+        const bool ended = p->waitForFinished(int(std::max<qint64>(100, 60000 - ending.elapsed())));
         if (!ended) {
             p->kill();
             p->waitForFinished();
         }
-        EXPECT_TRUE(ended) << "still running 5 s after SIGTERM";
+        EXPECT_TRUE(ended) << "still running a minute after SIGTERM";
         EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
     }

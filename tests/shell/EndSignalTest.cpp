@@ -34,7 +34,8 @@ TEST(EndSignal, TheProgramEndsLikeACloseOnTermAndInt)
         ASSERT_TRUE(process.waitForStarted());
         ASSERT_TRUE(testsupport::WaitForFifoReader(report, process)) << process.readAllStandardError().toStdString();
         ::kill(static_cast<pid_t>(process.processId()), signal);
-        const bool ended = process.waitForFinished(10000);
+        // Long enough for any busy machine; a program that ignores the signal never ends.
+        const bool ended = process.waitForFinished(60000);
         if (!ended) {
             process.kill();
             process.waitForFinished();

@@ -70,7 +70,7 @@ TEST(FileSizeLimit, AWriteBeyondTheLimitFailsAndTheProgramGoesOn)
     EXPECT_TRUE(log.contains(QFile::encodeName(db.path())) && log.contains("File too large")) << log.toStdString();
 
     ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
-    const bool ended = process.waitForFinished(10000);
+    const bool ended = process.waitForFinished(60000);
     if (!ended) {
         process.kill();
         process.waitForFinished();

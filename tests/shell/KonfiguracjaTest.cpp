@@ -50,7 +50,7 @@ public:
         QProcess p;
         p.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
         p.start("xdg-mime", args);
-        p.waitForFinished(20000);
+        p.waitForFinished(-1);
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     }
 

@@ -26,6 +26,8 @@ void TADOConnection::Open()
     } catch (EDatabaseError& e) {
         if (SourceName)
             e.NameSource(SourceName());
+        if (e.Failure() == TDbFailure::Login && OnLoginRefused)
+            OnLoginRefused();
         throw;
     }
     FUserID = user;

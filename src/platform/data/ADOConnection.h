@@ -39,6 +39,8 @@ public:
     std::function<void()> OnAfterConnect;
     // What the connection is in a failure's sentence ("aliasu FIRMA"), when it is something.
     std::function<QString()> SourceName;
+    // Runs when the database refused the login OnWillConnect gave (the login layer forgets it).
+    std::function<void()> OnLoginRefused;
 
 private:
     QString FConnectionString;

@@ -138,6 +138,8 @@ std::shared_ptr<TDbConnection> TCustomADODataSet::AcquireConnection()
         throw;
     } catch (EDatabaseError& e) {
         e.NameSource(DataSetSource(Name()));
+        if (e.Failure() == TDbFailure::Login && OnLoginRefused)
+            OnLoginRefused(this);
         if (FConnectHint.isEmpty())
             throw;
         throw EDatabaseError(e.Message() + u'\n' + FConnectHint);

@@ -48,6 +48,8 @@ public:
     // A sentence added to the message of a connection that fails (the login layer's: why no login
     // was sent).
     void SetConnectHint(const QString& hint) { FConnectHint = hint; }
+    // Runs when the database refused the login credentials (the login layer forgets them).
+    TDataSetNotifyEvent OnLoginRefused;
 
     // The master data set, when the link leads to one.
     TDataSet* MasterDataSet() const;

@@ -5,16 +5,22 @@
 
 namespace {
 
-// The driver's text as it came, without the tabs and blank lines some clients indent it with.
+// The driver's text as it came, without the tabs and blank lines some clients indent it with, held
+// to what a message box shows.
 QString TidyDetail(const QString& text)
 {
+    constexpr qsizetype kMaxLines = 8;
+    constexpr qsizetype kMaxLength = 600;
     QStringList lines;
     for (const QString& line : text.split(u'\n')) {
         const QString tidy = QString(line).replace(u'\t', u' ').simplified();
         if (!tidy.isEmpty())
             lines << tidy;
     }
-    return lines.join(u'\n');
+    QString tidy = lines.mid(0, kMaxLines).join(u'\n');
+    if (lines.size() > kMaxLines || tidy.size() > kMaxLength)
+        tidy = tidy.left(kMaxLength).trimmed() + QChar(0x2026);
+    return tidy;
 }
 
 TDbFailure ByState(const QString& state, int native)
@@ -38,6 +44,7 @@ TDbFailure ByState(const QString& state, int native)
     case 1317: // query execution was interrupted
         return TDbFailure::Cancelled;
     case 3024: // maximum statement execution time exceeded
+    case 1969: // MariaDB's: interrupted at max_statement_time
         return TDbFailure::Timeout;
     default: break;
     }

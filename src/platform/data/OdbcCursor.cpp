@@ -86,7 +86,7 @@ QString Diagnostics(SQLSMALLINT type, SQLHANDLE handle, bool* lost = nullptr, bo
     if (lost)
         throw EConnectionLost(TDbFailure::NoConnection, message);
     if (timedOut)
-        throw ECommandTimeout(timeoutSeconds);
+        throw ECommandTimeout(timeoutSeconds, message);
     throw EDatabaseError(ClassifyOdbc(records), message);
 }
 

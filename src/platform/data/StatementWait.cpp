@@ -10,10 +10,20 @@
 #include <mutex>
 #include <unistd.h>
 
-ECommandTimeout::ECommandTimeout(int seconds)
-    : EDatabaseError(
-        QStringLiteral("Przekroczono limit czasu wykonania zapytania (%1 s): zapytanie przerwano.").arg(seconds)),
-      FSeconds(seconds)
+namespace {
+
+QString TimeoutDetail(int seconds, const QString& driverText)
+{
+    const QString limit = seconds > 0 ? QStringLiteral("Limit czasu zapytania: %1 s.").arg(seconds) : QString();
+    if (driverText.isEmpty())
+        return limit;
+    return limit.isEmpty() ? driverText : limit + u'\n' + driverText;
+}
+
+} // namespace
+
+ECommandTimeout::ECommandTimeout(int seconds, const QString& driverText)
+    : EDatabaseError(TDbFailure::Timeout, TimeoutDetail(seconds, driverText)), FSeconds(seconds)
 {
 }
 

@@ -21,10 +21,11 @@ public:
     const char* what() const noexcept override { return "Statement cancelled"; }
 };
 
-// The statement ran past the command time-out and was stopped.
+// The statement ran past the command time-out and was stopped: a time-out failure whose detail
+// gives the limit, and the driver's text when the driver stopped it.
 class ECommandTimeout : public EDatabaseError, public EStatementStopped {
 public:
-    explicit ECommandTimeout(int seconds);
+    explicit ECommandTimeout(int seconds, const QString& driverText = {});
     int Seconds() const { return FSeconds; }
 
 private:

@@ -173,21 +173,26 @@ void TfrmRaportDesigner::OpenDataSource()
     TfrmRaportDesigner* active = ActiveReportDesigner();
     if (!active)
         return;
-    QString opening;
     try {
         for (TDataSet* ds : active->QuickRepExt()->DataSets())
-            if (!ds->Active()) {
-                opening = ds->Name();
+            if (!ds->Active())
                 ds->Open();
-            }
     } catch (const EAbort&) {
         // The user stopped a statement ("Anuluj"): what asked for the data stops too.
         active->RefreshChartSeries();
         throw;
-    } catch (const ECommandTimeout& e) {
-        // Said at once, rather than after the statement ran as long again for the preview.
+    } catch (const ECommandTimeout&) {
+        // Said at once, rather than after the statement ran as long again for the preview; the
+        // sentence names the data set.
         active->RefreshChartSeries();
-        throw EDatabaseError(QStringLiteral("Źródło danych %1: %2").arg(opening, e.Message()));
+        throw;
+    } catch (const EDatabaseError& e) {
+        // A refused login is said at once: asking for it again within the same action would not tell why.
+        active->RefreshChartSeries();
+        if (e.Failure() == TDbFailure::Login)
+            throw;
+        platform::LogDropped(lcReports, "opening the report's data sets stopped");
+        return;
     } catch (...) {
         platform::LogDropped(lcReports, "opening the report's data sets stopped");
     }

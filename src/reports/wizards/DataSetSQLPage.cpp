@@ -162,6 +162,12 @@ bool TfrmDataSet::TestQuery()
     if (sql.trimmed().isEmpty())
         return true;
     TADOQuery& test = shell::HolderForm().ADOQuery1;
+    const auto badQuery = [&test] {
+        test.Close();
+        test.SetSQLText(QString());
+        shell::ShowMessageDialog(QString(), QStringLiteral("Błędnie utworzona kwerenda."), QStringLiteral("L"), 1);
+        return false;
+    };
     try {
         const OverrideCursor wait;
         test.Close();
@@ -172,16 +178,21 @@ bool TfrmDataSet::TestQuery()
         return true;
     } catch (const EAbort&) {
         return false;
-    } catch (const ECommandTimeout& e) {
-        // The query may be right: it only ran too long.
+    } catch (const EDatabaseError& e) {
+        // The query may be right: it only ran too long, was stopped, or the database could not be
+        // reached or refused the login. The data set has no name yet: the alias names it.
+        const TDbFailure f = e.Failure();
+        if (f != TDbFailure::Timeout && f != TDbFailure::Cancelled && f != TDbFailure::NoConnection
+            && f != TDbFailure::Login)
+            return badQuery();
         test.Close();
-        shell::ShowMessageDialog(QString(), e.Message(), QStringLiteral("L"), 1);
+        const QString alias = shell::Settings()->Alias();
+        shell::ShowMessageDialog(QString(),
+                                 DatabaseFailureText(f, alias.isEmpty() ? QString() : AliasSource(alias), e.Detail()),
+                                 QStringLiteral("L"), 1);
         return false;
     } catch (...) {
-        test.Close();
-        test.SetSQLText(QString());
-        shell::ShowMessageDialog(QString(), QStringLiteral("Błędnie utworzona kwerenda."), QStringLiteral("L"), 1);
-        return false;
+        return badQuery();
     }
 }
 
