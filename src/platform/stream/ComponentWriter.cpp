@@ -5,6 +5,7 @@
 #include "platform/stream/PublishedProperties.h"
 #include "platform/stream/StreamError.h"
 #include "platform/stream/StreamFormat.h"
+#include "platform/stream/StreamImage.h"
 #include <cmath>
 #include <QDateTime>
 #include <QHash>
@@ -12,6 +13,7 @@
 #include <QMetaEnum>
 #include <QStringList>
 #include <cstring>
+#include <type_traits>
 #include <unordered_map>
 
 using stream::ValueType;
@@ -21,9 +23,28 @@ namespace {
 // Days between 1899-12-30 and 1970-01-01.
 constexpr double UnixEpochDays = 25569.0;
 
+// Stands in an image for a long value held aside; no value of the stream starts with it.
+constexpr char LongValueMark = '\xff';
+// Texts up to this many characters are written into an image.
+constexpr qsizetype ShortTextLength = 64;
+
+bool IsLongValue(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString: return static_cast<const QString*>(value.constData())->size() > ShortTextLength;
+    case QMetaType::QStringList:
+    case QMetaType::QByteArray: return true;
+    default: return false;
+    }
+}
+
 class Writer {
 public:
-    Writer(TComponent& root, const TPropertySkip& skip) : FRoot(root), FSkip(skip) {}
+    // With longValues: an image's bytes, the long values appended there instead of written.
+    Writer(TComponent& root, const TPropertySkip& skip, QList<QVariant>* longValues = nullptr)
+        : FRoot(root), FSkip(skip), FLongValues(longValues)
+    {
+    }
 
     QByteArray Write()
     {
@@ -200,6 +221,11 @@ private:
 
     void WriteVariant(const QVariant& value, const char* propertyName)
     {
+        if (FLongValues && IsLongValue(value)) {
+            FOut.append(LongValueMark);
+            FLongValues->append(value);
+            return;
+        }
         switch (value.typeId()) {
         case QMetaType::UnknownType: Byte(ValueType::Null); return;
         case QMetaType::Bool: Byte(value.toBool() ? ValueType::True : ValueType::False); return;
@@ -257,12 +283,71 @@ private:
 
     TComponent& FRoot;
     const TPropertySkip& FSkip;
+    QList<QVariant>* FLongValues;
     QByteArray FOut;
     std::unordered_map<const TComponent*, std::vector<TComponent*>> FChildren;
     std::unordered_map<QString, std::unique_ptr<TComponent>> FPrototypes;
 };
 
+// The same text, list or bytes: the same storage, else the same content, whose length is added to
+// compared.
+template <class T>
+bool SameStorageOrContent(const T& a, const T& b, qint64& compared)
+{
+    if (a.size() != b.size())
+        return false;
+    if (a.constData() == b.constData())
+        return true;
+    if constexpr (std::is_same_v<T, QStringList>) {
+        for (qsizetype i = 0; i < a.size(); ++i)
+            if (!SameStorageOrContent(a[i], b[i], compared))
+                return false;
+        return true;
+    } else {
+        compared += a.size();
+        return a == b;
+    }
+}
+
+bool SameLongValue(const QVariant& a, const QVariant& b, qint64& compared)
+{
+    if (a.typeId() != b.typeId())
+        return false;
+    switch (a.typeId()) {
+    case QMetaType::QString:
+        return SameStorageOrContent(*static_cast<const QString*>(a.constData()),
+                                    *static_cast<const QString*>(b.constData()), compared);
+    case QMetaType::QStringList:
+        return SameStorageOrContent(*static_cast<const QStringList*>(a.constData()),
+                                    *static_cast<const QStringList*>(b.constData()), compared);
+    case QMetaType::QByteArray:
+        return SameStorageOrContent(*static_cast<const QByteArray*>(a.constData()),
+                                    *static_cast<const QByteArray*>(b.constData()), compared);
+    default: return false;
+    }
+}
+
 } // namespace
+
+TStreamImage TStreamImage::Take(TComponent& root, const TPropertySkip& skip)
+{
+    TStreamImage image;
+    image.FBytes = Writer(root, skip, &image.FLong).Write();
+    return image;
+}
+
+bool TStreamImage::Matches(const TStreamImage& now)
+{
+    if (FBytes != now.FBytes || FLong.size() != now.FLong.size())
+        return false;
+    for (qsizetype i = 0; i < FLong.size(); ++i) {
+        if (!SameLongValue(FLong[i], now.FLong[i], FCompared))
+            return false;
+        // Held as now holds it: the next comparison finds the same storage.
+        FLong[i] = now.FLong[i];
+    }
+    return true;
+}
 
 QByteArray WriteComponentToBytes(TComponent& root)
 {
