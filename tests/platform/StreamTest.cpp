@@ -176,6 +176,19 @@ TEST_F(Stream, AnImageTellsAChangeWhenTheStreamWouldDifferAndReadsOnlyLongValues
     }
 }
 
+TEST_F(Stream, AnImageHoldsTheDigestOfALongValueMadeForEachRead)
+{
+    TTestSeries series;
+    series.Values.assign(250'000, 7);
+    TStreamImage image = TStreamImage::Take(series);
+    EXPECT_LT(image.WrittenBytes(), 100) << "neither written nor held";
+    EXPECT_EQ(image.ComparedByContent(), 1'000'000) << "read once to take";
+    EXPECT_TRUE(image.Matches(TStreamImage::Take(series)));
+    EXPECT_EQ(image.ComparedByContent(), 2'000'000) << "and once to tell";
+    series.Values[1000] = 8;
+    EXPECT_FALSE(image.Matches(TStreamImage::Take(series)));
+}
+
 TEST_F(Stream, SeveralComponentsReadOneAfterAnotherFromADevice)
 {
     auto root = MakeTree();

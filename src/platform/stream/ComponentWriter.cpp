@@ -7,6 +7,7 @@
 #include "platform/stream/StreamFormat.h"
 #include "platform/stream/StreamImage.h"
 #include <cmath>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QHash>
 #include <QIODevice>
@@ -23,26 +24,69 @@ namespace {
 // Days between 1899-12-30 and 1970-01-01.
 constexpr double UnixEpochDays = 25569.0;
 
-// Stands in an image for a long value held aside; no value of the stream starts with it.
+// Stand in an image for a long value held aside, and for the digest of one made for the read; no
+// value of the stream starts with either.
 constexpr char LongValueMark = '\xff';
+constexpr char DigestMark = '\xfe';
 // Texts up to this many characters are written into an image.
 constexpr qsizetype ShortTextLength = 64;
+
+template <class T>
+const T& Held(const QVariant& value)
+{
+    return *static_cast<const T*>(value.constData());
+}
 
 bool IsLongValue(const QVariant& value)
 {
     switch (value.typeId()) {
-    case QMetaType::QString: return static_cast<const QString*>(value.constData())->size() > ShortTextLength;
+    case QMetaType::QString: return Held<QString>(value).size() > ShortTextLength;
     case QMetaType::QStringList:
     case QMetaType::QByteArray: return true;
     default: return false;
     }
 }
 
+// A value no component holds: made for this read (a series' points), so holding it would only keep
+// its memory, and the next read never finds the same storage.
+bool IsMadeForTheRead(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString: return Held<QString>(value).isDetached();
+    case QMetaType::QStringList: return Held<QStringList>(value).isDetached();
+    case QMetaType::QByteArray: return Held<QByteArray>(value).isDetached();
+    default: return false;
+    }
+}
+
+// The digest of a long value; read adds the characters or bytes it read.
+QByteArray LongValueDigest(const QVariant& value, qint64& read)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const auto addText = [&](const QString& s) {
+        const qint64 length = s.size();
+        hash.addData(QByteArrayView(reinterpret_cast<const char*>(&length), sizeof length));
+        hash.addData(QByteArrayView(reinterpret_cast<const char*>(s.constData()), s.size() * qsizetype(sizeof(QChar))));
+        read += length;
+    };
+    switch (value.typeId()) {
+    case QMetaType::QString: addText(Held<QString>(value)); break;
+    case QMetaType::QStringList:
+        for (const QString& s : Held<QStringList>(value))
+            addText(s);
+        break;
+    default: hash.addData(Held<QByteArray>(value)); read += Held<QByteArray>(value).size();
+    }
+    return hash.result();
+}
+
 class Writer {
 public:
-    // With longValues: an image's bytes, the long values appended there instead of written.
-    Writer(TComponent& root, const TPropertySkip& skip, QList<QVariant>* longValues = nullptr)
-        : FRoot(root), FSkip(skip), FLongValues(longValues)
+    // With longValues: an image's bytes, the long values appended there instead of written (or
+    // their digests written, adding what they read to digested).
+    Writer(TComponent& root, const TPropertySkip& skip, QList<QVariant>* longValues = nullptr,
+           qint64* digested = nullptr)
+        : FRoot(root), FSkip(skip), FLongValues(longValues), FDigested(digested)
     {
     }
 
@@ -222,8 +266,14 @@ private:
     void WriteVariant(const QVariant& value, const char* propertyName)
     {
         if (FLongValues && IsLongValue(value)) {
-            FOut.append(LongValueMark);
-            FLongValues->append(value);
+            if (IsMadeForTheRead(value)) {
+                FOut.append(DigestMark);
+                FOut.append(static_cast<char>(value.typeId()));
+                FOut.append(LongValueDigest(value, *FDigested));
+            } else {
+                FOut.append(LongValueMark);
+                FLongValues->append(value);
+            }
             return;
         }
         switch (value.typeId()) {
@@ -284,6 +334,7 @@ private:
     TComponent& FRoot;
     const TPropertySkip& FSkip;
     QList<QVariant>* FLongValues;
+    qint64* FDigested;
     QByteArray FOut;
     std::unordered_map<const TComponent*, std::vector<TComponent*>> FChildren;
     std::unordered_map<QString, std::unique_ptr<TComponent>> FPrototypes;
@@ -332,12 +383,14 @@ bool SameLongValue(const QVariant& a, const QVariant& b, qint64& compared)
 TStreamImage TStreamImage::Take(TComponent& root, const TPropertySkip& skip)
 {
     TStreamImage image;
-    image.FBytes = Writer(root, skip, &image.FLong).Write();
+    image.FBytes = Writer(root, skip, &image.FLong, &image.FDigested).Write();
+    image.FCompared = image.FDigested;
     return image;
 }
 
 bool TStreamImage::Matches(const TStreamImage& now)
 {
+    FCompared += now.FDigested;
     if (FBytes != now.FBytes || FLong.size() != now.FLong.size())
         return false;
     for (qsizetype i = 0; i < FLong.size(); ++i) {
