@@ -365,15 +365,9 @@ bool SameLongValue(const QVariant& a, const QVariant& b, qint64& compared)
     if (a.typeId() != b.typeId())
         return false;
     switch (a.typeId()) {
-    case QMetaType::QString:
-        return SameStorageOrContent(*static_cast<const QString*>(a.constData()),
-                                    *static_cast<const QString*>(b.constData()), compared);
-    case QMetaType::QStringList:
-        return SameStorageOrContent(*static_cast<const QStringList*>(a.constData()),
-                                    *static_cast<const QStringList*>(b.constData()), compared);
-    case QMetaType::QByteArray:
-        return SameStorageOrContent(*static_cast<const QByteArray*>(a.constData()),
-                                    *static_cast<const QByteArray*>(b.constData()), compared);
+    case QMetaType::QString: return SameStorageOrContent(Held<QString>(a), Held<QString>(b), compared);
+    case QMetaType::QStringList: return SameStorageOrContent(Held<QStringList>(a), Held<QStringList>(b), compared);
+    case QMetaType::QByteArray: return SameStorageOrContent(Held<QByteArray>(a), Held<QByteArray>(b), compared);
     default: return false;
     }
 }
