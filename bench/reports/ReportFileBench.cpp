@@ -1,4 +1,6 @@
-// Saving and loading a report of 1,000 controls (target: under 50 ms each); creating and
+// Saving and loading a report of 1,000 controls (target: under 50 ms each); taking its saved
+// state and checking it for changes, with and without a label of a million characters and a memo
+// of 300,000 lines (target: under 50 ms each); creating and
 // loading 10,000 controls (targets: under 1 s and under 0.5 s), against creating the same
 // number of plain widgets as the floor. Run one side per process:
 //   scripts/bench.sh reports/bench_reports --benchmark_filter=BM_CreateControls
@@ -7,6 +9,7 @@
 #include "reports/QRExtPrintables.h"
 #include "reports/QuickRepExt.h"
 #include "reports/ReportClasses.h"
+#include "platform/data/RowCursor.h"
 #include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -57,6 +60,37 @@ void BM_LoadReport(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LoadReport)->Unit(benchmark::kMillisecond);
+
+// The report of 1,000 controls; with longValues (argument 1) also the longest label and memo a file keeps.
+std::unique_ptr<TQuickRepExt> MakeMarkedReport(bool longValues)
+{
+    auto report = MakeReport(Controls);
+    if (longValues) {
+        QWidget* band = report->CreateQRControl(QStringLiteral("TQRBandExt"), nullptr, 0, 0);
+        static_cast<TQRCustomLabel*>(report->CreateQRControl(QStringLiteral("TQRLabelExt"), band, 0, 0))
+            ->SetCaption(QString(kMaxTextLength, QLatin1Char('x')));
+        static_cast<TQRMemo*>(report->CreateQRControl(QStringLiteral("TQRMemoExt"), band, 100, 0))
+            ->SetLines(QStringList(300'000, QStringLiteral("w")));
+    }
+    return report;
+}
+
+void BM_MarkSaved(benchmark::State& state)
+{
+    const auto report = MakeMarkedReport(state.range(0) != 0);
+    for (auto _ : state)
+        report->MarkSaved();
+}
+BENCHMARK(BM_MarkSaved)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ChangedSinceSave(benchmark::State& state)
+{
+    const auto report = MakeMarkedReport(state.range(0) != 0);
+    report->MarkSaved();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(report->ChangedSinceSave());
+}
+BENCHMARK(BM_ChangedSinceSave)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_CreateControls(benchmark::State& state)
 {
@@ -123,6 +157,8 @@ int main(int argc, char** argv)
     return bench::RunWithTargets(argc, argv,
                                  {{"BM_SaveReport", 50, 1, "(saving 1,000 controls)"},
                                   {"BM_LoadReport", 50, 1, "(loading 1,000 controls)"},
+                                  {"BM_MarkSaved/1", 50, 1, "(the saved state of 1,000 controls and long texts)"},
+                                  {"BM_ChangedSinceSave/1", 50, 1, "(the same checked for changes)"},
                                   {"BM_CreateControls/10000", 1000, 1, "(creating 10,000 controls)"},
                                   {"BM_LoadLargeReport/10000", 500, 1, "(loading 10,000 controls)"}});
 }

@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 #include "platform/stream/ClassRegistry.h"
 #include "platform/stream/StreamError.h"
+#include "platform/stream/StreamImage.h"
 #include "reports/Log.h"
 #include "reports/ReportClasses.h"
 #include "reports/script/ReportScript.h"

@@ -12,6 +12,7 @@
 class TQRCustomBand;
 class TQRControl;
 class TReportScript;
+class TStreamImage;
 
 // A list of texts each with an object, as the pickers of the designer fill them.
 struct TNamedObject {
@@ -67,11 +68,14 @@ public:
     // The file the report was read from or last written to; empty for a report never saved.
     QString FileName() const { return FFileName; }
     // What the report holds now counts as saved: its later changes are asked about on close.
+    // Its long texts, lists and data are held as shared copies, never written or copied.
     void MarkSaved();
     // True when the report was never saved or differs from what was saved last. What a preview
     // or an open data set changes (the report's title, data sets' state, a bound series' points)
-    // is no change.
+    // is no change. Long values are read only where they were replaced since the mark.
     bool ChangedSinceSave();
+    // What MarkSaved took; null before the first mark.
+    const TStreamImage* SavedState() const { return FSavedState.get(); }
 
     // Offline packages (see package/); results are the codes of olp::TPackageCode, 0 success.
     // A new package for the report. Data sets get the tags 10, 11 ... and tables the names
@@ -122,7 +126,7 @@ private:
     std::unique_ptr<TReportScript> FScript;
     QString FOLPErrorText;
     QString FFileName;
-    QByteArray FSavedDigest;
+    std::unique_ptr<TStreamImage> FSavedState;
     QStringList FOLPUnreached;
     QStringList FOLPFromCopy;
     // The checked copy of the package the data sets read when no alias reaches their source.

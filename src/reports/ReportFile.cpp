@@ -6,6 +6,7 @@
 #include "platform/data/DataSnapshot.h"
 #include "platform/stream/ComponentReader.h"
 #include "platform/stream/ComponentWriter.h"
+#include "platform/stream/StreamImage.h"
 #include "engine/model/QRChartSeries.h"
 #include "reports/MetaSqlAppended.h"
 #include "reports/QuickRepExt.h"
@@ -17,7 +18,6 @@
 #include "shell/ReportHolder.h"
 #include "shell/ReportPlaces.h"
 #include "shell/Komunikaty.h"
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -92,31 +92,37 @@ bool TQuickRepExt::SaveQR(const QString& FileName)
 
 namespace {
 
-// The report as the user made it: without what previews and open data sets change.
-QByteArray ContentDigest(TQuickRepExt& report)
+// What previews and open data sets change: no change the user made.
+bool RunState(const TQuickRepExt& report, const QObject& object, const char* property)
 {
-    const TPropertySkip runState = [&report](const QObject& object, const char* property) {
-        if (&object == &report)
-            return qstrcmp(property, "ReportTitle") == 0;
-        if (qobject_cast<const TDataSet*>(&object))
-            return qstrcmp(property, "Active") == 0;
-        if (const auto* series = qobject_cast<const TChartSeries*>(&object))
-            return series->DataSource() && qstrcmp(property, "Data") == 0;
-        return false;
-    };
-    return QCryptographicHash::hash(WriteComponentToBytes(report, runState), QCryptographicHash::Sha256);
+    if (&object == &report)
+        return qstrcmp(property, "ReportTitle") == 0;
+    if (qobject_cast<const TDataSet*>(&object))
+        return qstrcmp(property, "Active") == 0;
+    if (const auto* series = qobject_cast<const TChartSeries*>(&object))
+        return series->DataSource() && qstrcmp(property, "Data") == 0;
+    return false;
+}
+
+// The report as the user made it. Its long texts, lists and data are held, not written: taking it
+// costs the number of its properties, and a comparison reads only the long values that were
+// replaced since.
+TStreamImage ContentImage(TQuickRepExt& report)
+{
+    return TStreamImage::Take(
+        report, [&report](const QObject& object, const char* property) { return RunState(report, object, property); });
 }
 
 } // namespace
 
 void TQuickRepExt::MarkSaved()
 {
-    FSavedDigest = ContentDigest(*this);
+    FSavedState = std::make_unique<TStreamImage>(ContentImage(*this));
 }
 
 bool TQuickRepExt::ChangedSinceSave()
 {
-    return FSavedDigest.isEmpty() || ContentDigest(*this) != FSavedDigest;
+    return !FSavedState || !FSavedState->Matches(ContentImage(*this));
 }
 
 void TQuickRepExt::LoadQR(const QString& FileName)

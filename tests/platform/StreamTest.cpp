@@ -3,6 +3,7 @@
 #include "platform/stream/ComponentReader.h"
 #include "platform/stream/ComponentWriter.h"
 #include "platform/stream/StreamError.h"
+#include "platform/stream/StreamImage.h"
 #include <QBuffer>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -118,6 +119,74 @@ TEST_F(Stream, ComponentsNestUnderTheirParentAndStayOwnedByTheRoot)
     EXPECT_EQ(node->Link, node);
     // Writing what was read gives the same bytes.
     EXPECT_EQ(WriteComponentToBytes(back), bytes);
+}
+
+TEST_F(Stream, AnImageTellsAChangeWhenTheStreamWouldDifferAndReadsOnlyLongValuesInNewStorage)
+{
+    const auto root = MakeTree();
+    auto* child = qobject_cast<TTestWidget*>(root->FindComponent(QStringLiteral("Child"))->Object());
+    const QString longText(100'000, QLatin1Char('t'));
+    const QStringList lines(1000, QStringLiteral("wiersz"));
+    const QByteArray data(50'000, 'd');
+    const auto base = [&] {
+        root->Number = 0;
+        root->Text = longText;
+        root->Lines = lines;
+        root->Data = data;
+        child->Text = QStringLiteral("krótki");
+        child->SetName(QStringLiteral("Child"));
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+        bool same;
+        qint64 compared; // characters or bytes read to tell
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, true, 0},
+        {"a number", [&] { root->Number = 7; }, false, 0},
+        {"a short text", [&] { child->Text = QStringLiteral("inny"); }, false, 0},
+        {"a name", [&] { child->SetName(QStringLiteral("Child2")); }, false, 0},
+        {"the long text, equal, in new storage", [&] { root->Text = QString(longText.constData(), longText.size()); },
+         true, 100'000},
+        {"the long text, one character changed in place", [&] { root->Text[50'000] = QLatin1Char('u'); }, false,
+         100'000},
+        {"the long text one character longer", [&] { root->Text += QLatin1Char('u'); }, false, 0},
+        {"a line of the list, equal, in new storage", [&] { root->Lines[500] = QString::fromLatin1("wiersz"); }, true,
+         6},
+        {"a line of the list changed", [&] { root->Lines[500] = QStringLiteral("wierszy"); }, false, 0},
+        {"the list one line shorter", [&] { root->Lines.removeLast(); }, false, 0},
+        {"the bytes, equal, in new storage", [&] { root->Data = QByteArray(data.constData(), data.size()); }, true,
+         50'000},
+    };
+    for (const Case& c : cases) {
+        base();
+        TStreamImage image = TStreamImage::Take(*root);
+        const QByteArray stream = WriteComponentToBytes(*root);
+        EXPECT_LT(image.WrittenBytes(), 1000) << c.what << ": long values held, not written";
+        c.edit();
+        const bool same = image.Matches(TStreamImage::Take(*root));
+        EXPECT_EQ(same, c.same) << c.what;
+        EXPECT_EQ(same, WriteComponentToBytes(*root) == stream) << c.what;
+        EXPECT_EQ(image.ComparedByContent(), c.compared) << c.what;
+        if (same) {
+            EXPECT_TRUE(image.Matches(TStreamImage::Take(*root))) << c.what;
+            EXPECT_EQ(image.ComparedByContent(), c.compared) << c.what << ": read once";
+        }
+    }
+}
+
+TEST_F(Stream, AnImageHoldsTheDigestOfALongValueMadeForEachRead)
+{
+    TTestSeries series;
+    series.Values.assign(250'000, 7);
+    TStreamImage image = TStreamImage::Take(series);
+    EXPECT_LT(image.WrittenBytes(), 100) << "neither written nor held";
+    EXPECT_EQ(image.ComparedByContent(), 1'000'000) << "read once to take";
+    EXPECT_TRUE(image.Matches(TStreamImage::Take(series)));
+    EXPECT_EQ(image.ComparedByContent(), 2'000'000) << "and once to tell";
+    series.Values[1000] = 8;
+    EXPECT_FALSE(image.Matches(TStreamImage::Take(series)));
 }
 
 TEST_F(Stream, SeveralComponentsReadOneAfterAnotherFromADevice)

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
+#include <cstring>
+#include <vector>
 
 namespace streamtest {
 Q_NAMESPACE
@@ -103,6 +105,26 @@ public:
 private:
     TTestStyle StyleObject;
     TTestItems ItemsObject;
+};
+
+// A component whose binary value is made anew for each read, as a chart series' points are.
+class TTestSeries : public QObject, public TComponent {
+    Q_OBJECT
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
+    Q_PROPERTY(QByteArray Points READ Points WRITE SetPoints)
+public:
+    QObject* Object() override { return this; }
+    QByteArray Points() const
+    {
+        return QByteArray(reinterpret_cast<const char*>(Values.data()), qsizetype(Values.size() * sizeof(int)));
+    }
+    void SetPoints(const QByteArray& bytes)
+    {
+        Values.resize(size_t(bytes.size()) / sizeof(int));
+        std::memcpy(Values.data(), bytes.constData(), Values.size() * sizeof(int));
+    }
+
+    std::vector<int> Values;
 };
 
 // Registers the test classes once.

@@ -5,6 +5,8 @@
 #include "engine/output/QRPageRenderer.h"
 #include "engine/model/QRPage.h"
 #include "engine/output/QRPreparedReport.h"
+#include "platform/data/RowCursor.h"
+#include "platform/stream/StreamImage.h"
 #include "platform/Dialogs.h"
 #include "reports/QRExtPrintables.h"
 #include "reports/editors/AlignPalette.h"
@@ -15,6 +17,7 @@
 #include "ReportFixtures.h"
 #include "TestSupport.h"
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -165,6 +168,16 @@ TEST(DesignerAgreement, TheInspectorFollowsEveryChangeOfTheSelection)
     EXPECT_NE(shown.at(1), "50") << "and then in the middle of its band";
 }
 
+namespace {
+
+// The report's first label, as the designer holds it now (an undo replaces the controls).
+TQRControl* Label(TfrmRaportDesigner& d)
+{
+    return static_cast<TQRControl*>(d.QuickRepExt()->FindComponent(QStringLiteral("Tekst_0"))->Object());
+}
+
+} // namespace
+
 struct SaveCase {
     const char* name;
     std::function<void(TfrmRaportDesigner&, const QString& file)> before; // what the user did before closing
@@ -196,6 +209,38 @@ TEST(DesignerAgreement, OnlyAChangeSinceTheLastSaveIsAskedAboutOnClose)
              d.QuickRepExt()->SetReportTitle(QStringLiteral("TOLVIDAR.BI - [") + name + QLatin1Char(']'));
          },
          {}},
+        {"saved, a label dragged and the drag undone",
+         [save](TfrmRaportDesigner& d, const QString& name) {
+             save(d, name);
+             Drag(Label(d), {5, 5}, {{25, 5}});
+             QTest::keyClick(&d, Qt::Key_Z, Qt::ControlModifier);
+         },
+         {}},
+        {"saved, a label dragged, the drag undone and repeated",
+         [save](TfrmRaportDesigner& d, const QString& name) {
+             save(d, name);
+             Drag(Label(d), {5, 5}, {{25, 5}});
+             QTest::keyClick(&d, Qt::Key_Z, Qt::ControlModifier);
+             MainWindowFixture::Run("acRepeat");
+         },
+         "Zapisać Raport w obecnej postaci do %1?"},
+        {"saved, a label's text changed and given back",
+         [save](TfrmRaportDesigner& d, const QString& name) {
+             save(d, name);
+             auto* label = static_cast<TQRLabel*>(Label(d));
+             const QString text = label->Caption();
+             label->SetCaption(QStringLiteral("Inny tekst"));
+             label->SetCaption(text);
+         },
+         {}},
+        {"saved, a label's text changed after a save",
+         [save](TfrmRaportDesigner& d, const QString& name) {
+             save(d, name);
+             static_cast<TQRLabel*>(Label(d))->SetCaption(QStringLiteral("Inny tekst"));
+             save(d, name);
+             static_cast<TQRLabel*>(Label(d))->SetCaption(QStringLiteral("Jeszcze inny"));
+         },
+         "Zapisać Raport w obecnej postaci do %1?"},
     };
     for (const SaveCase& c : cases) {
         MainWindowFixture f;
@@ -206,6 +251,7 @@ TEST(DesignerAgreement, OnlyAChangeSinceTheLastSaveIsAskedAboutOnClose)
         QWidget* band = r->CreateQRControl("TQRBandExt", nullptr, 0, 0);
         r->CreateQRControl("TQRLabelExt", band, 10, 5);
         d->SetAllEvents();
+        d->ShowReportControls();
         QFile::remove(file);
         c.before(*d, file);
         platform::ScriptedDialogs close;
@@ -221,6 +267,61 @@ TEST(DesignerAgreement, OnlyAChangeSinceTheLastSaveIsAskedAboutOnClose)
             EXPECT_EQ(close.asked()[0].text, c.question.arg(file)) << c.name;
         }
     }
+}
+
+TEST(DesignerAgreement, TheSavedStateOfABigReportIsTakenWithoutWritingItsTextsAndAnEditReadsOnlyWhatItReplaced)
+{
+    testsupport::TempDir tmp;
+    const QString file = tmp.file("duzy.rap");
+    MainWindowFixture f;
+    {
+        // A label of a million characters and a memo of 300,000 lines, the most a file's values keep.
+        MainWindowFixture::NewReport();
+        QPointer<TfrmRaportDesigner> d = ActiveReportDesigner();
+        ASSERT_TRUE(d);
+        TQuickRepExt* r = d->QuickRepExt();
+        QWidget* band = r->CreateQRControl("TQRBandExt", nullptr, 0, 0);
+        r->CreateQRControl("TQRLabelExt", band, 10, 5);
+        static_cast<TQRLabel*>(r->CreateQRControl("TQRLabelExt", band, 100, 5))
+            ->SetCaption(QString(kMaxTextLength, QLatin1Char('x')));
+        static_cast<TQRMemo*>(r->CreateQRControl("TQRMemoExt", band, 200, 5))
+            ->SetLines(QStringList(300'000, QStringLiteral("w")));
+        ASSERT_TRUE(r->SaveQR(file));
+        d->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(d);
+    }
+    ASSERT_GT(QFileInfo(file).size(), 1'300'000);
+    platform::ScriptedDialogs open;
+    open.answerText(file);
+    MainWindowFixture::Run("acOpenReport");
+    QPointer<TfrmRaportDesigner> d = ActiveReportDesigner();
+    ASSERT_TRUE(d && d->windowTitle() == file);
+    TQuickRepExt* r = d->QuickRepExt();
+    const TStreamImage* saved = r->SavedState();
+    ASSERT_TRUE(saved);
+    EXPECT_LT(saved->WrittenBytes(), 4096) << "the open took the saved state without writing the long values";
+    EXPECT_FALSE(r->ChangedSinceSave());
+    EXPECT_EQ(saved->ComparedByContent(), 0);
+
+    // A small label dragged: a change, told without reading a long value.
+    Drag(Label(*d), {5, 5}, {{25, 5}});
+    EXPECT_TRUE(r->ChangedSinceSave());
+    EXPECT_EQ(saved->ComparedByContent(), 0);
+    // The undo reads the whole report back: its long values are read once, and found as saved.
+    QTest::keyClick(d, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(r->ChangedSinceSave());
+    const qint64 read = saved->ComparedByContent();
+    EXPECT_GE(read, kMaxTextLength + 300'000);
+    EXPECT_LT(read, kMaxTextLength + 310'000);
+    EXPECT_FALSE(r->ChangedSinceSave());
+    EXPECT_EQ(saved->ComparedByContent(), read);
+
+    platform::ScriptedDialogs close;
+    d->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(d);
+    EXPECT_TRUE(close.asked().empty()) << "as saved: no question";
 }
 
 TEST(DesignerAgreement, ThePageShowsWhereItsColumnsStand)

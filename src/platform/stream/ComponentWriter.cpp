@@ -5,13 +5,16 @@
 #include "platform/stream/PublishedProperties.h"
 #include "platform/stream/StreamError.h"
 #include "platform/stream/StreamFormat.h"
+#include "platform/stream/StreamImage.h"
 #include <cmath>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QHash>
 #include <QIODevice>
 #include <QMetaEnum>
 #include <QStringList>
 #include <cstring>
+#include <type_traits>
 #include <unordered_map>
 
 using stream::ValueType;
@@ -21,9 +24,71 @@ namespace {
 // Days between 1899-12-30 and 1970-01-01.
 constexpr double UnixEpochDays = 25569.0;
 
+// Stand in an image for a long value held aside, and for the digest of one made for the read; no
+// value of the stream starts with either.
+constexpr char LongValueMark = '\xff';
+constexpr char DigestMark = '\xfe';
+// Texts up to this many characters are written into an image.
+constexpr qsizetype ShortTextLength = 64;
+
+template <class T>
+const T& Held(const QVariant& value)
+{
+    return *static_cast<const T*>(value.constData());
+}
+
+bool IsLongValue(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString: return Held<QString>(value).size() > ShortTextLength;
+    case QMetaType::QStringList:
+    case QMetaType::QByteArray: return true;
+    default: return false;
+    }
+}
+
+// A value no component holds: made for this read (a series' points), so holding it would only keep
+// its memory, and the next read never finds the same storage.
+bool IsMadeForTheRead(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString: return Held<QString>(value).isDetached();
+    case QMetaType::QStringList: return Held<QStringList>(value).isDetached();
+    case QMetaType::QByteArray: return Held<QByteArray>(value).isDetached();
+    default: return false;
+    }
+}
+
+// The digest of a long value; read adds the characters or bytes it read.
+QByteArray LongValueDigest(const QVariant& value, qint64& read)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const auto addText = [&](const QString& s) {
+        const qint64 length = s.size();
+        hash.addData(QByteArrayView(reinterpret_cast<const char*>(&length), sizeof length));
+        hash.addData(QByteArrayView(reinterpret_cast<const char*>(s.constData()), s.size() * qsizetype(sizeof(QChar))));
+        read += length;
+    };
+    switch (value.typeId()) {
+    case QMetaType::QString: addText(Held<QString>(value)); break;
+    case QMetaType::QStringList:
+        for (const QString& s : Held<QStringList>(value))
+            addText(s);
+        break;
+    default: hash.addData(Held<QByteArray>(value)); read += Held<QByteArray>(value).size();
+    }
+    return hash.result();
+}
+
 class Writer {
 public:
-    Writer(TComponent& root, const TPropertySkip& skip) : FRoot(root), FSkip(skip) {}
+    // With longValues: an image's bytes, the long values appended there instead of written (or
+    // their digests written, adding what they read to digested).
+    Writer(TComponent& root, const TPropertySkip& skip, QList<QVariant>* longValues = nullptr,
+           qint64* digested = nullptr)
+        : FRoot(root), FSkip(skip), FLongValues(longValues), FDigested(digested)
+    {
+    }
 
     QByteArray Write()
     {
@@ -200,6 +265,17 @@ private:
 
     void WriteVariant(const QVariant& value, const char* propertyName)
     {
+        if (FLongValues && IsLongValue(value)) {
+            if (IsMadeForTheRead(value)) {
+                FOut.append(DigestMark);
+                FOut.append(static_cast<char>(value.typeId()));
+                FOut.append(LongValueDigest(value, *FDigested));
+            } else {
+                FOut.append(LongValueMark);
+                FLongValues->append(value);
+            }
+            return;
+        }
         switch (value.typeId()) {
         case QMetaType::UnknownType: Byte(ValueType::Null); return;
         case QMetaType::Bool: Byte(value.toBool() ? ValueType::True : ValueType::False); return;
@@ -257,12 +333,68 @@ private:
 
     TComponent& FRoot;
     const TPropertySkip& FSkip;
+    QList<QVariant>* FLongValues;
+    qint64* FDigested;
     QByteArray FOut;
     std::unordered_map<const TComponent*, std::vector<TComponent*>> FChildren;
     std::unordered_map<QString, std::unique_ptr<TComponent>> FPrototypes;
 };
 
+// The same text, list or bytes: the same storage, else the same content, whose length is added to
+// compared.
+template <class T>
+bool SameStorageOrContent(const T& a, const T& b, qint64& compared)
+{
+    if (a.size() != b.size())
+        return false;
+    if (a.constData() == b.constData())
+        return true;
+    if constexpr (std::is_same_v<T, QStringList>) {
+        for (qsizetype i = 0; i < a.size(); ++i)
+            if (!SameStorageOrContent(a[i], b[i], compared))
+                return false;
+        return true;
+    } else {
+        compared += a.size();
+        return a == b;
+    }
+}
+
+bool SameLongValue(const QVariant& a, const QVariant& b, qint64& compared)
+{
+    if (a.typeId() != b.typeId())
+        return false;
+    switch (a.typeId()) {
+    case QMetaType::QString: return SameStorageOrContent(Held<QString>(a), Held<QString>(b), compared);
+    case QMetaType::QStringList: return SameStorageOrContent(Held<QStringList>(a), Held<QStringList>(b), compared);
+    case QMetaType::QByteArray: return SameStorageOrContent(Held<QByteArray>(a), Held<QByteArray>(b), compared);
+    default: return false;
+    }
+}
+
 } // namespace
+
+TStreamImage TStreamImage::Take(TComponent& root, const TPropertySkip& skip)
+{
+    TStreamImage image;
+    image.FBytes = Writer(root, skip, &image.FLong, &image.FDigested).Write();
+    image.FCompared = image.FDigested;
+    return image;
+}
+
+bool TStreamImage::Matches(const TStreamImage& now)
+{
+    FCompared += now.FDigested;
+    if (FBytes != now.FBytes || FLong.size() != now.FLong.size())
+        return false;
+    for (qsizetype i = 0; i < FLong.size(); ++i) {
+        if (!SameLongValue(FLong[i], now.FLong[i], FCompared))
+            return false;
+        // Held as now holds it: the next comparison finds the same storage.
+        FLong[i] = now.FLong[i];
+    }
+    return true;
+}
 
 QByteArray WriteComponentToBytes(TComponent& root)
 {
