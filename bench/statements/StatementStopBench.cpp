@@ -97,7 +97,7 @@ int main(int argc, char** argv)
          QStringLiteral("SYSDBA"), QStringLiteral("plumtrove"), cross},
     };
     // The user's configuration names the benchmark's server, and no other.
-    platform::SetFirebirdServerRule([server = platform::FirebirdServerOf(engines.back().connection.section('=', -1))](
+    platform::SetFirebirdRule([server = platform::FirebirdServerOf(engines.back().connection.section('=', -1))](
                                         const QString& name) { return platform::FirebirdServerOf(name) == server; });
     std::printf("%s\n%-16s %10s %10s   (milliseconds from \"Anuluj\" to the stop, %d runs)\n",
                 qPrintable(bench::LoadText()), "engine", "median", "slowest", runs);

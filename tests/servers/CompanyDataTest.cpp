@@ -372,7 +372,7 @@ TEST(FirebirdServerData, AFailureIsSaidInPolishNamingTheDataSetWithTheServersTex
     const QString there = "DRIVER=Firebird/InterBase(r) driver;DBNAME=" + server.DatabaseName(file);
     // A port where no server listens, on the same machine.
     const QString closed = QStringLiteral("DRIVER=Firebird/InterBase(r) driver;DBNAME=127.0.0.1/1:") + file;
-    platform::SetFirebirdServerRule([](const QString& name) {
+    platform::SetFirebirdRule([](const QString& name) {
         const QString at = platform::FirebirdServerOf(name);
         return at == platform::FirebirdServerOf(TFirebirdServer::Instance().DatabaseName(QStringLiteral("/x")))
                || at == platform::FirebirdServerOf(QStringLiteral("127.0.0.1/1:/x"));
@@ -391,7 +391,7 @@ TEST(FirebirdServerData, AFailureIsSaidInPolishNamingTheDataSetWithTheServersTex
         {"missing column", QStringLiteral("select BRAK_POLA from KLIENCI"), there, sysdba, password,
          TDbFailure::MissingColumn, "Zapytanie źródła danych qDane odwołuje się do pola, którego nie ma"},
     });
-    platform::SetFirebirdServerRule({});
+    platform::SetFirebirdRule({});
     {
         platform::FbConnectParams params(server.DatabaseName(file));
         params.password = password;
