@@ -2,6 +2,7 @@
 // leak checker's view of the libraries we do not build. Included by one source of each fuzzer.
 #pragma once
 #include "platform/Dialogs.h"
+#include "platform/data/OdbcCatalog.h"
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
@@ -33,6 +34,13 @@ inline void AnswerEveryQuestion()
             a.result = q.details.value(QStringLiteral("kind")).toString() == QLatin1String("P") ? 7 : 1;
         return a;
     });
+}
+
+// The ODBC drivers and data sources that a report's connection strings are matched against are read
+// once for the run: every input reads them from memory, as connection_string does.
+inline void ReadOdbcRegistryOnce()
+{
+    static TOdbcRegistrySnapshot registry;
 }
 
 } // namespace fuzzdata
