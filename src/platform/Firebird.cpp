@@ -72,6 +72,7 @@ QSqlDatabase Firebird::open(const QString& connectionName, const FbConnectParams
         noTriggers.emplace();
     const bool opened = db.open();
     if (opened && noTriggers && !noTriggers->applied()) {
+        ClearInterrupted();
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
