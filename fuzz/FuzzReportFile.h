@@ -47,10 +47,12 @@ inline void ReadOdbcRegistryOnce()
 
 // Fontconfig keeps a pattern's elements at an offset from the pattern, not behind a pointer, so
 // the leak checker takes the elements of the patterns Qt's font cache holds for lost; the Firebird
-// engine keeps its plugins and caches (a package's attachment) for the life of the process.
+// engine keeps its plugins and caches (a package's attachment) for the life of the process, and
+// glib (Qt's event loop) its per-thread data, which the check at the end of a run finds.
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libfontconfig.so\n"
+           "leak:libglib-2.0.so\n"
            "leak:libfbclient.so\n"
            "leak:libEngine12.so\n"
            "leak:libEngine13.so\n";
