@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication app(*argc, *argv);
     RegisterReportClasses();
+    fuzzdata::ReadOdbcRegistryOnce();
     fuzzdata::AnswerEveryQuestion();
     gDir = new QTemporaryDir;
     return 0;

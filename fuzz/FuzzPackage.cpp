@@ -62,6 +62,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     // Never destroyed: the SQL module's clean-up at exit would find its connections gone.
     new QApplication(*argc, *argv);
     RegisterReportClasses();
+    fuzzdata::ReadOdbcRegistryOnce();
     fuzzdata::AnswerEveryQuestion();
     gDir = new QTemporaryDir;
     // The engine's lock files of its own: the engines of other processes on the machine (the other

@@ -2,6 +2,7 @@
 // leak checker's view of the libraries we do not build. Included by one source of each fuzzer.
 #pragma once
 #include "platform/Dialogs.h"
+#include "platform/data/OdbcCatalog.h"
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
@@ -35,14 +36,23 @@ inline void AnswerEveryQuestion()
     });
 }
 
+// The ODBC drivers and data sources that a report's connection strings are matched against are read
+// once for the run: every input reads them from memory, as connection_string does.
+inline void ReadOdbcRegistryOnce()
+{
+    static TOdbcRegistrySnapshot registry;
+}
+
 } // namespace fuzzdata
 
 // Fontconfig keeps a pattern's elements at an offset from the pattern, not behind a pointer, so
 // the leak checker takes the elements of the patterns Qt's font cache holds for lost; the Firebird
-// engine keeps its plugins and caches (a package's attachment) for the life of the process.
+// engine keeps its plugins and caches (a package's attachment) for the life of the process, and
+// glib (Qt's event loop) its per-thread data, which the check at the end of a run finds.
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libfontconfig.so\n"
+           "leak:libglib-2.0.so\n"
            "leak:libfbclient.so\n"
            "leak:libEngine12.so\n"
            "leak:libEngine13.so\n";

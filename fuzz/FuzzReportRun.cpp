@@ -29,6 +29,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication app(*argc, *argv);
     RegisterReportClasses();
+    fuzzdata::ReadOdbcRegistryOnce();
     gDir = new QTemporaryDir;
     gRows = fuzzdata::Rows();
     fuzzdata::AnswerEveryQuestion();

@@ -131,16 +131,13 @@ esac
 options=(-jobs="$workers" -workers="$workers" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=4096
          -artifact_prefix="$findings/" -print_final_stats=1)
 [ -f "$here/fuzz/$name.dict" ] && options+=(-dict="$here/fuzz/$name.dict")
-asan="${ASAN_OPTIONS:-}"
-# The leak checker stops the process to look at it and fails on the Firebird engine's threads (its
-# tracer crashes).
-if [ "$name" = package ]; then
-  options+=(-detect_leaks=0)
-  asan="${asan:+$asan:}detect_leaks=0"
-fi
+# The leak checker's stop of the process after an input now and then fails inside the checker
+# itself among the Firebird engine's threads (its tracer faults in ScanRangeForPointers, about
+# once in two thousand inputs): a package's leaks are looked for once, when the run ends.
+[ "$name" = package ] && options+=(-detect_leaks=0)
 echo "fuzzing $name for $seconds s on $workers workers; findings go to $findings/"
 status=0
-(cd "$run" && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS="$asan" UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}" "$build/fuzz/fuzz_$name" "${options[@]}" "$corpus" "$seeds") || status=$?
+(cd "$run" && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS="${ASAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}" "$build/fuzz/fuzz_$name" "${options[@]}" "$corpus" "$seeds") || status=$?
 
 runs=0
 for log in "$run"/fuzz-*.log; do

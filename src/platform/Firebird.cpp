@@ -6,10 +6,22 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <cerrno>
 #include <ibase.h>
 #include <optional>
 
 namespace platform {
+
+namespace {
+
+// Detaching, the engine opens a file of its own and retries while errno says EINTR, even once the
+// call has succeeded: an EINTR left by an earlier interrupted call made it spin for ever.
+void ClearInterrupted()
+{
+    errno = 0;
+}
+
+} // namespace
 
 FbError::FbError(const QString& message, const QString& serverMessage, int code)
     : std::runtime_error(message.toStdString()), m_serverMessage(serverMessage), m_code(code)
@@ -65,6 +77,7 @@ QSqlDatabase Firebird::open(const QString& connectionName, const FbConnectParams
         noTriggers.emplace();
     const bool opened = db.open();
     if (opened && noTriggers && !noTriggers->applied()) {
+        ClearInterrupted();
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
@@ -93,6 +106,7 @@ void Firebird::close(const QString& connectionName)
 {
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        ClearInterrupted();
         if (db.isValid())
             db.close();
     }
@@ -170,6 +184,7 @@ void Firebird::createDatabase(const QString& databaseName, const QString& user, 
         throw FbError(QStringLiteral("Nie można utworzyć bazy danych %1: %2").arg(databaseName, server), server,
                       static_cast<int>(isc_sqlcode(status)));
     }
+    ClearInterrupted();
     isc_detach_database(status, &db);
 }
 
@@ -194,6 +209,7 @@ void Firebird::setForcedWrites(const QString& databaseName, bool on)
         throw FbError(QStringLiteral("Nie można otworzyć bazy danych %1: %2").arg(databaseName, server), server,
                       static_cast<int>(isc_sqlcode(status)));
     }
+    ClearInterrupted();
     isc_detach_database(status, &db);
 }
 

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 using platform::FbConnectParams;
@@ -38,6 +39,21 @@ TEST_F(FirebirdTest, CreatesEmbeddedDatabaseAndKeepsPolishTextInWin1250Columns)
         EXPECT_EQ(q.value(1).toInt(), 12); // one byte a letter: stored in WIN1250
     }
     Firebird::close("fbtest1");
+}
+
+TEST_F(FirebirdTest, ClosesADatabaseAfterAnInterruptedCall)
+{
+    const QString path = tmp.file("przerwany.fdb");
+    Firebird::createDatabase(path, "SYSDBA", {});
+    ASSERT_TRUE(Firebird::open("fbeintr", FbConnectParams{path}).isOpen());
+    // As a signal leaves it after an interrupted call: the engine's detach spun on it for ever.
+    errno = EINTR;
+    Firebird::close("fbeintr");
+    EXPECT_FALSE(QSqlDatabase::contains("fbeintr"));
+    // and the file is free again
+    ASSERT_TRUE(Firebird::open("fbeintr", FbConnectParams{path}).isOpen());
+    errno = EINTR;
+    Firebird::close("fbeintr");
 }
 
 TEST_F(FirebirdTest, RefusesToCreateOverAnExistingFile)

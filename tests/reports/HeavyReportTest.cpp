@@ -202,6 +202,19 @@ QByteArray PngHeader(quint32 width, quint32 height)
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk(header) + PngChunk("IDAT");
 }
 
+// A GIF of a few bytes: one pixel drawn on a logical screen of width × height, which is what it decodes to.
+QByteArray GifScreen(quint16 width, quint16 height)
+{
+    QByteArray gif("GIF89a");
+    gif.resize(10);
+    qToLittleEndian(width, gif.data() + 6);
+    qToLittleEndian(height, gif.data() + 8);
+    gif += QByteArray("\x80\0\0\0\0\0\xff\xff\xff", 9); // a palette of two colours
+    gif += QByteArray(",\0\0\0\0\x01\0\x01\0\0", 10);   // the frame: 1 × 1 at 0, 0
+    gif += QByteArray("\x02\x02\x44\x01\0;", 6);        // its pixel, the end
+    return gif;
+}
+
 } // namespace
 
 TEST(HeavyReports, ValuesNoPageCanShowAreHeldWithAMessageAndTheRunStopsAtAnuluj)
@@ -300,6 +313,9 @@ TEST(HeavyReports, LargePicturesAreScaledOnceAndOnesThatCannotBeReadAreNamed)
     tooLarge->Picture()->SetData(PngHeader(40000, 40000));
     auto* damaged = qobject_cast<TQRImage*>(r->CreateQRControl("TQRImageExt", title, 100, 0));
     damaged->Picture()->SetData(QByteArray("\x89PNG\r\n\x1a\nnie obrazek", 19));
+    // Its reader tells the size of its one-pixel frame, not of the screen it decodes to.
+    auto* largeScreen = qobject_cast<TQRImage*>(r->CreateQRControl("TQRImageExt", title, 200, 0));
+    largeScreen->Picture()->SetData(GifScreen(65535, 9000));
     TQRCustomBand* detail = Heavy::Band(*r, QR::rbDetail, 80);
     const QColor colors[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
     for (int i = 0; i < 4; ++i) {
@@ -308,7 +324,7 @@ TEST(HeavyReports, LargePicturesAreScaledOnceAndOnesThatCannotBeReadAreNamed)
         image->SetStretch(true);
         image->Picture()->SetData(Png(5600, colors[i]));
     }
-    const QString tooLargeName = tooLarge->Name(), damagedName = damaged->Name();
+    const QString tooLargeName = tooLarge->Name(), damagedName = damaged->Name(), largeScreenName = largeScreen->Name();
     const QString file = h.Save(*r, "obrazki.rap");
     r.reset();
     TfrmRaportDesigner* designer = Heavy::Open(file);
@@ -326,6 +342,10 @@ TEST(HeavyReports, LargePicturesAreScaledOnceAndOnesThatCannotBeReadAreNamed)
                                    "(40000 × 40000 pikseli)."))
         << message.toStdString();
     EXPECT_TRUE(message.contains(damagedName + ": nie można wydrukować obrazka: obrazek jest uszkodzony"))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(largeScreenName
+                                 + ": nie można wydrukować obrazka: obrazek jest za duży "
+                                   "(65535 × 9000 pikseli)."))
         << message.toStdString();
     EXPECT_EQ(shown.warnings.join('\n'), message);
     // Twelve rows of four pictures: four pictures kept, each at the size it prints at.

@@ -1,6 +1,7 @@
 #include "engine/model/QRPictureImage.h"
 #include <QBuffer>
 #include <QImageReader>
+#include <QtEndian>
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -42,6 +43,18 @@ qint64 DecodedBytes(const QSize& size, QImage::Format format)
     return qint64(size.width()) * size.height() * (bits / 8);
 }
 
+// The size the reader decodes a picture to. A GIF is decoded onto its logical screen wherever
+// the file gives one, while the reader tells the size of its first frame: a few bytes could
+// otherwise pass as one pixel and decode to hundreds of megabytes.
+QSize DecodedSize(const QByteArray& data, const QImageReader& reader, const QSize& size)
+{
+    if (reader.format() != "gif" || data.size() < 10)
+        return size;
+    const int width = qFromLittleEndian<quint16>(data.constData() + 6);
+    const int height = qFromLittleEndian<quint16>(data.constData() + 8);
+    return {width ? width : size.width(), height ? height : size.height()};
+}
+
 bool IsJpeg(const QByteArray& data)
 {
     return data.startsWith("\xFF\xD8\xFF");
@@ -56,7 +69,9 @@ TQRPictureInfo PictureInfo(const QByteArray& data)
     QByteArray bytes = data;
     QBuffer buffer(&bytes);
     QImageReader reader(&buffer);
-    const QSize size = reader.canRead() ? reader.size() : QSize();
+    QSize size = reader.canRead() ? reader.size() : QSize();
+    if (size.isValid() && !size.isEmpty())
+        size = DecodedSize(data, reader, size);
     if (!size.isValid() || size.isEmpty())
         info.problem = Damaged();
     else if (DecodedBytes(size, reader.imageFormat()) > kMaxPictureBytes)
