@@ -98,7 +98,7 @@ int main(int argc, char** argv)
     };
     // The user's configuration names the benchmark's server, and no other.
     platform::SetFirebirdRule([server = platform::FirebirdServerOf(engines.back().connection.section('=', -1))](
-                                        const QString& name) { return platform::FirebirdServerOf(name) == server; });
+                                  const QString& name) { return platform::FirebirdServerOf(name) == server; });
     std::printf("%s\n%-16s %10s %10s   (milliseconds from \"Anuluj\" to the stop, %d runs)\n",
                 qPrintable(bench::LoadText()), "engine", "median", "slowest", runs);
     bool ok = true;

@@ -51,7 +51,7 @@ class OfflinePackage : public PackageTest {};
 
 TEST_F(OfflinePackage, SavedWithItsTemplateARowPerDataSetAndTheQueriedTablesWithEveryValue)
 {
-    QDir().mkpath(tmp.file("pakiety"));
+    QDir().mkpath(tmp.file("pakiety;{2024}"));
     auto report = MakePackageReport(connection() + QStringLiteral(";PWD=tajne"));
     ASSERT_EQ(report->SaveAsOLP(package()), 0) << report->OLPErrorText().toStdString();
 
@@ -206,7 +206,7 @@ TEST_F(OfflinePackage, TableNamesFromTheQueryNeverReachThePackagesOwnTables)
     EXPECT_EQ(olp::QuotedName("Cena \"netto\""), "\"Cena \"\"netto\"\"\"");
     EXPECT_EQ(olp::StoredName("Ilość"), "Ilość");
     datatest::Exec(remote(), {"CREATE TABLE tdataset (X INTEGER)", "INSERT INTO tdataset VALUES (1)"});
-    QDir().mkpath(tmp.file("pakiety"));
+    QDir().mkpath(tmp.file("pakiety;{2024}"));
     auto report = MakePackageReport(connection());
     Query(*report)->SetSQLText(QStringLiteral("SELECT X FROM tdataset"));
     const QString name = Table(*report)->Name();
@@ -256,7 +256,7 @@ TEST_F(OfflinePackage, DecimalsOfAFirebirdSourceReachTheCopyExactly)
     ExecOnPackage(source, "INSERT INTO KWOTY VALUES (1, 12345678.1235, 'pierwsza łódź')");
     ExecOnPackage(source, "INSERT INTO KWOTY VALUES (2, -0.0001, NULL)");
     ExecOnPackage(source, "INSERT INTO KWOTY VALUES (3, 0.1, '')");
-    QDir().mkpath(tmp.file("pakiety"));
+    QDir().mkpath(tmp.file("pakiety;{2024}"));
     auto report = MakePackageReport(connection());
     Query(*report)->SetSQLText("SELECT ID, KWOTA, OPIS FROM KWOTY ORDER BY ID");
     Query(*report)->SetConnectionString("DRIVER=Firebird/InterBase(r) driver;DBNAME=" + source);
@@ -499,8 +499,8 @@ TEST_F(OfflinePackage, TheCommandsSaveANewPackageAndRefreshItAndSoDoesTheDesigne
     auto main = std::make_unique<shell::TfrmMain>();
     InstallCommandForm(main.get());
     const auto run = [](const char* name) { ASSERT_TRUE(gui::AppActionList().run(name, nullptr)) << name; };
-    const QString rap = tmp.file("pakiety/raport.rap");
-    QDir().mkpath(tmp.file("pakiety"));
+    const QString rap = tmp.file("pakiety;{2024}/raport.rap");
+    QDir().mkpath(tmp.file("pakiety;{2024}"));
     ASSERT_TRUE(MakePackageReport(connection())->SaveQR(rap));
     {
         platform::ScriptedDialogs script;
@@ -512,7 +512,7 @@ TEST_F(OfflinePackage, TheCommandsSaveANewPackageAndRefreshItAndSoDoesTheDesigne
         script.answerText(package()).answerResult(mrOk);
         run("acSaveRemoteDS");
         ASSERT_EQ(script.asked().size(), 2u);
-        EXPECT_EQ(script.asked()[0].details.value("dir").toString(), tmp.file("pakiety/raport.OLP"));
+        EXPECT_EQ(script.asked()[0].details.value("dir").toString(), tmp.file("pakiety;{2024}/raport.OLP"));
         EXPECT_EQ(script.asked()[0].details.value("filter").toString(), "PELWARTH formatka (*.olp)|*.olp");
         EXPECT_EQ(script.asked()[1].text, "Plik został zapisany.");
     }

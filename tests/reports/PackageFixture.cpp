@@ -193,13 +193,13 @@ void PackageTest::TearDown()
 
 QStringList PackageTest::PackageFolder() const
 {
-    return QDir(tmp.file("pakiety"))
+    return QDir(tmp.file("pakiety;{2024}"))
         .entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 void PackageTest::SavePackage()
 {
-    QDir().mkpath(tmp.file("pakiety"));
+    QDir().mkpath(tmp.file("pakiety;{2024}"));
     auto report = MakePackageReport(connection());
     ASSERT_EQ(report->SaveAsOLP(package()), 0) << report->OLPErrorText().toStdString();
 }

@@ -48,7 +48,8 @@ protected:
     {
         return datatest::OdbcString(remote()) + QStringLiteral(";Persist Security Info=True");
     }
-    QString package() const { return tmp.file("pakiety/sprzedaz.olp"); }
+    // In a folder whose name a connection string would read apart, as a user's folder may be.
+    QString package() const { return tmp.file("pakiety;{2024}/sprzedaz.olp"); }
     // The remote database's folder goes away (nothing can create the file there) and comes back.
     void HideRemote();
     void ShowRemote();

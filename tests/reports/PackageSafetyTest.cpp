@@ -221,7 +221,7 @@ TEST_F(PackageSafety, ARefreshLeavesThePackageNoLargerThanANewOneAndItsColumnsAs
         ASSERT_EQ(report->UpdateOLP(package(), i % 2 == 0), 0) << report->OLPErrorText().toStdString();
     }
     // A new package of the same report and data.
-    const QString fresh = tmp.file("pakiety/nowy.olp");
+    const QString fresh = tmp.file("pakiety;{2024}/nowy.olp");
     ASSERT_EQ(Open()->SaveAsOLP(fresh), 0);
     const qint64 refreshed = QFileInfo(package()).size(), made = QFileInfo(fresh).size();
     EXPECT_LE(refreshed, made * 11 / 10) << refreshed << " against " << made;
@@ -242,7 +242,7 @@ TEST_F(PackageSafety, ATextLongerThanItsDeclaredColumnIsCopiedWhole)
                     "(3, replace(hex(zeroblob(10000)), '0', 'x')), (4, NULL)",
                     "CREATE TABLE SZEROKA (ID INTEGER, " + wide.join(", ") + ")",
                     "INSERT INTO SZEROKA (ID, K0, K69) VALUES (1, replace(hex(zeroblob(125)), '0', 'a'), 'b')"});
-    QDir().mkpath(tmp.file("pakiety"));
+    QDir().mkpath(tmp.file("pakiety;{2024}"));
     auto report = MakePackageReport(connection());
     Query(*report)->SetSQLText("SELECT u.ID, u.TRESC, s.K0 FROM UWAGI u LEFT JOIN SZEROKA s ON s.ID = u.ID");
     ASSERT_EQ(report->SaveAsOLP(package()), 0) << report->OLPErrorText().toStdString();

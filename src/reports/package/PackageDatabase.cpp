@@ -1,5 +1,6 @@
 #include "reports/package/PackageDatabase.h"
 #include "platform/Firebird.h"
+#include "platform/data/ConnectionString.h"
 #include "platform/data/DatabaseTrust.h"
 #include "reports/package/PackageCheck.h"
 #include "reports/package/PackageCodes.h"
@@ -57,7 +58,7 @@ EPackageError::EPackageError(int code, const QString& reason)
 
 QString LocalConnectionString(const QString& packagePath)
 {
-    return QStringLiteral("DRIVER=Firebird/InterBase(r) driver; UID=sysdba;DBNAME=") + packagePath;
+    return QStringLiteral("DRIVER=Firebird/InterBase(r) driver; UID=sysdba;DBNAME=") + OdbcValue(packagePath);
 }
 
 void TPackageDatabase::Create(const QString& path)
