@@ -82,13 +82,10 @@ TPlace PlaceOfTarget(const TDbTarget& target, const QString& connectionString)
             return file(target.database);
         const QString where = platform::FirebirdServerOf(target.database);
         const qsizetype slash = where.lastIndexOf(u'/');
-        QString path = target.database.mid(target.database.indexOf(u':') + 1);
-        if (const qsizetype scheme = target.database.indexOf(QLatin1String("://"));
-            scheme > 0 && scheme == target.database.indexOf(u':')) {
-            const QString rest = target.database.mid(scheme + 3);
-            path = rest.mid(rest.indexOf(u'/') + 1);
-        }
-        return {QStringLiteral("Firebird, ") + server(where.left(slash), where.mid(slash + 1), "3050", path), {}};
+        return {
+            QStringLiteral("Firebird, ")
+                + server(where.left(slash), where.mid(slash + 1), "3050", platform::FirebirdPathOf(target.database)),
+            {}};
     }
     const TOdbcItems items = ReadOdbcItems(target.odbc);
     const TOdbcDriverRef driver = FindOdbcDriver(target.odbc);

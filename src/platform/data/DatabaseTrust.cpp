@@ -75,17 +75,6 @@ QPair<QString, QString> EngineIdentity(const QSqlDatabase& db)
     return {q.value(0).toString().trimmed(), q.value(1).toDateTime().toString(Qt::ISODateWithMs)};
 }
 
-// The path part of a server name ("host[/port]:path", "inet://host[:port]/path").
-QString ServerPath(const QString& databaseName)
-{
-    const qsizetype scheme = databaseName.indexOf(QLatin1String("://"));
-    if (scheme > 0 && scheme == databaseName.indexOf(u':')) {
-        const QString rest = databaseName.mid(scheme + 3);
-        return rest.mid(rest.indexOf(u'/') + 1);
-    }
-    return databaseName.mid(databaseName.indexOf(u':') + 1);
-}
-
 } // namespace
 
 QString RealPath(const QString& path)
@@ -191,8 +180,8 @@ bool IsProgramDatabaseName(const QString& databaseName)
         return RealPath(databaseName) == RealPath(own->Name)
                || (own->Inode != 0 && SameFile(databaseName, own->Device, own->Inode));
     return FirebirdServerOf(databaseName) == FirebirdServerOf(own->Name)
-           && QDir::cleanPath(ServerPath(databaseName))
-                      .compare(QDir::cleanPath(ServerPath(own->Name)), Qt::CaseInsensitive)
+           && QDir::cleanPath(FirebirdPathOf(databaseName))
+                      .compare(QDir::cleanPath(FirebirdPathOf(own->Name)), Qt::CaseInsensitive)
                   == 0;
 }
 
@@ -263,6 +252,16 @@ QString FirebirdServerOf(const QString& databaseName)
     if (!server.contains(u'/'))
         server += QStringLiteral("/3050");
     return server;
+}
+
+QString FirebirdPathOf(const QString& databaseName)
+{
+    const qsizetype scheme = databaseName.indexOf(QLatin1String("://"));
+    if (scheme > 0 && scheme == databaseName.indexOf(u':')) {
+        const QString rest = databaseName.mid(scheme + 3);
+        return rest.mid(rest.indexOf(u'/') + 1);
+    }
+    return databaseName.mid(databaseName.indexOf(u':') + 1);
 }
 
 } // namespace platform

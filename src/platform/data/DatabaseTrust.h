@@ -65,5 +65,7 @@ bool HoldsPackageTables(const QSqlDatabase& db);
 
 // "host/port" of a server name in lower case, the port 3050 when it gives none; empty for a local file.
 QString FirebirdServerOf(const QString& databaseName);
+// The path part of a server name ("host[/port]:path", "inet://host[:port]/path").
+QString FirebirdPathOf(const QString& databaseName);
 
 } // namespace platform
