@@ -7,10 +7,16 @@ function(tolvidar_warnings target)
 endfunction()
 
 # Compiles every header of the library alone, without the precompiled header: one generated
-# source per header that includes only it. Built by the header_check target, which a test runs
-# with every core; nothing is optimised, since only whether a header compiles counts.
+# source per header that includes only it. With the tests these objects are part of the ordinary
+# build, so a header that does not compile alone fails the build, and ccache and the build tool keep
+# what did not change; nothing is optimised, since only whether a header compiles counts.
 if(NOT TARGET header_check)
   add_custom_target(header_check)
+endif()
+if(TOLVIDAR_TESTS)
+  set(TOLVIDAR_HEADER_CHECK_SCOPE "")
+else()
+  set(TOLVIDAR_HEADER_CHECK_SCOPE EXCLUDE_FROM_ALL)
 endif()
 function(tolvidar_header_check library)
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${TOLVIDAR_SRC_ROOT} ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -25,7 +31,7 @@ function(tolvidar_header_check library)
     file(CONFIGURE OUTPUT ${source} CONTENT "#include \"${header}\"\n")
     list(APPEND sources ${source})
   endforeach()
-  add_library(${library}_header_check OBJECT EXCLUDE_FROM_ALL ${sources})
+  add_library(${library}_header_check OBJECT ${TOLVIDAR_HEADER_CHECK_SCOPE} ${sources})
   set_target_properties(${library}_header_check PROPERTIES AUTOMOC OFF AUTORCC OFF)
   target_link_libraries(${library}_header_check PRIVATE ${library})
   tolvidar_warnings(${library}_header_check)
