@@ -1,7 +1,8 @@
 // Statements on PostgreSQL, MariaDB and a Firebird server previewed as a user does: one that sleeps
-// for ten minutes ends at "Anuluj" or at the command time-out, stopped at the server, and the program
-// goes on with the report. Long texts, ASCII and Polish, come whole across every piece boundary from
-// each server, and one longer than the data sets keep comes cut and marked.
+// for ten minutes, also inside a function of the database, ends at "Anuluj" or at the command
+// time-out, stopped at the server, and the program goes on with the report. Long texts, ASCII and
+// Polish, come whole across every piece boundary from each server, and one longer than the data sets
+// keep comes cut and marked.
 #include "DataSetFixture.h"
 #include "PreviewStopFixture.h"
 #include "ReportFixtures.h"
@@ -232,13 +233,15 @@ TEST_F(MariaDbFunctionStatements, AnulujAndTheTimeoutStopTheStatementAtTheServer
         const stoptest::TPreviewRun run = stoptest::Preview(timeout ? TPress::Nothing
                                                                     : TPress::AnulujOfTheProgressWindow);
         EXPECT_TRUE(run.pages.isEmpty());
+        EXPECT_TRUE(run.progressShown);
         EXPECT_EQ(platform::StatementCallsLeftRunning(), 0);
         EXPECT_FALSE(ServerRuns());
         ASSERT_EQ(dialogs.asked().size(), timeout ? 1u : 0u);
-        if (timeout)
+        if (timeout) {
             EXPECT_TRUE(dialogs.asked()[0].text.startsWith(
                 QStringLiteral("Zapytanie źródła danych qDane trwało dłużej, niż pozwala limit czasu")))
                 << dialogs.asked()[0].text.toStdString();
+        }
         // The program goes on with the report.
         q->SetSQLText(QStringLiteral("select count(*) as N from ZAMOWIENIA"));
         EXPECT_TRUE(stoptest::Preview(TPress::Nothing).pages.contains("text \"3\""));

@@ -29,9 +29,9 @@ struct TOdbcConnectionInfo {
     // the driver's SQLCancel frees what a call running meanwhile on another thread still reads.
     void* sqlite = nullptr;
     // Under the MariaDB driver: the server's id of the connection (CONNECTION_ID()) and what opened it,
-    // to stop its statement with KILL QUERY over a connection of its own; the driver's SQLCancel
-    // misses statements (one inside a function) and, when it finds the connection free, closes the
-    // statement under the thread running it.
+    // to stop its statement with KILL QUERY over a connection of its own. The driver's SQLCancel does
+    // not reach every statement, and when it finds the connection's lock free it closes the statement
+    // under the thread running it.
     qint64 serverConnectionId = 0;
     QString openName, openUser, openPassword;
 
