@@ -1,7 +1,8 @@
 // Statements on PostgreSQL, MariaDB and a Firebird server previewed as a user does: one that sleeps
-// for ten minutes ends at "Anuluj" or at the command time-out, stopped at the server, and the program
-// goes on with the report. Long texts, ASCII and Polish, come whole across every piece boundary from
-// each server, and one longer than the data sets keep comes cut and marked.
+// for ten minutes, also inside a function of the database, ends at "Anuluj" or at the command
+// time-out, stopped at the server, and the program goes on with the report. Long texts, ASCII and
+// Polish, come whole across every piece boundary from each server, and one longer than the data sets
+// keep comes cut and marked.
 #include "DataSetFixture.h"
 #include "PreviewStopFixture.h"
 #include "ReportFixtures.h"
@@ -185,6 +186,67 @@ TEST_P(ServerStatements, LongTextsComeWholeAcrossEveryPieceBoundaryAndPastTheLim
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ServerStatements, ::testing::Values(TKind::Postgres, TKind::MariaDb), KindName);
+
+// MariaDB's statements that sleep inside a function of the database.
+class MariaDbFunctionStatements : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InstallStatementProgress();
+        company.Sql(QStringLiteral("delimiter //\n"
+                                   "create function if not exists PRZERWA(s int) returns int begin declare i int "
+                                   "default 0; while i < s do do sleep(1); set i = i + 1; end while; return s; end//"));
+    }
+    void TearDown() override { platform::SetStatementWaitFactory(nullptr); }
+
+    // Whether the server still runs a statement of the program (the list shows the function's own
+    // statement), asked again for up to ten seconds until it does not; the function would run ten minutes.
+    bool ServerRuns() const
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (company.Sql(QStringLiteral("select count(*) from information_schema.processlist where command = "
+                                          "'Query' and id <> connection_id()"))
+               != QLatin1String("0")) {
+            if (waited.elapsed() > 10000)
+                return true;
+            QThread::msleep(100);
+        }
+        return false;
+    }
+
+    const TCompany& company = Company(TKind::MariaDb);
+    MainWindowFixture window;
+};
+
+TEST_F(MariaDbFunctionStatements, AnulujAndTheTimeoutStopTheStatementAtTheServer)
+{
+    for (const bool timeout : {false, true}) {
+        SCOPED_TRACE(timeout ? "time-out" : "Anuluj");
+        TADOQuery* q = stoptest::NewQueryReport(company.OdbcString(), QStringLiteral("select PRZERWA(600) as N"), kUser,
+                                                kPassword);
+        ASSERT_TRUE(q);
+        platform::ScriptedDialogs dialogs;
+        dialogs.answerResult(shell::mrOk);
+        if (timeout)
+            q->SetCommandTimeout(2);
+        const stoptest::TPreviewRun run = stoptest::Preview(timeout ? TPress::Nothing
+                                                                    : TPress::AnulujOfTheProgressWindow);
+        EXPECT_TRUE(run.pages.isEmpty());
+        EXPECT_TRUE(run.progressShown);
+        EXPECT_EQ(platform::StatementCallsLeftRunning(), 0);
+        EXPECT_FALSE(ServerRuns());
+        ASSERT_EQ(dialogs.asked().size(), timeout ? 1u : 0u);
+        if (timeout) {
+            EXPECT_TRUE(dialogs.asked()[0].text.startsWith(
+                QStringLiteral("Zapytanie źródła danych qDane trwało dłużej, niż pozwala limit czasu")))
+                << dialogs.asked()[0].text.toStdString();
+        }
+        // The program goes on with the report.
+        q->SetSQLText(QStringLiteral("select count(*) as N from ZAMOWIENIA"));
+        EXPECT_TRUE(stoptest::Preview(TPress::Nothing).pages.contains("text \"3\""));
+    }
+}
 
 // A database on the tests' Firebird server, reached by its address.
 class FirebirdServerStatements : public ::testing::Test {

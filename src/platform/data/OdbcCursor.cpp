@@ -3,11 +3,15 @@
 #include "platform/data/OdbcSession.h"
 #include "platform/data/ReadOnlyStatement.h"
 #include "platform/data/StatementWait.h"
+#include "platform/Log.h"
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStringList>
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <mutex>
@@ -294,6 +298,47 @@ bool ReadsWideTexts(SQLHDBC dbc)
     }
 }
 
+// The server's id of a MariaDB connection; 0 when it cannot be read.
+qint64 ServerConnectionId(SQLHDBC dbc)
+{
+    try {
+        Statement stmt(dbc);
+        SQLBIGINT id = 0;
+        std::u16string text(u"select connection_id()");
+        if (SQL_SUCCEEDED(
+                SQLExecDirectW(stmt.handle, reinterpret_cast<SQLWCHAR*>(text.data()), SQLINTEGER(text.size())))
+            && SQL_SUCCEEDED(SQLFetch(stmt.handle))
+            && SQL_SUCCEEDED(SQLGetData(stmt.handle, 1, SQL_C_SBIGINT, &id, sizeof id, nullptr)))
+            return qint64(id);
+    } catch (const EDatabaseError&) {
+    }
+    return 0;
+}
+
+// Stops the statement running on a MariaDB connection: KILL QUERY over a connection of its own,
+// opened as the data set's was, that gives up after a few seconds when the server does not answer.
+void KillQuery(const TOdbcConnectionInfo& connection)
+{
+    static std::atomic<int> counter{0};
+    const QString name = QStringLiteral("tolvidar-kill-%1").arg(++counter);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+        db.setDatabaseName(connection.openName);
+        db.setUserName(connection.openUser);
+        db.setPassword(connection.openPassword);
+        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=3"));
+        if (db.open()) {
+            QSqlQuery kill(db);
+            if (!kill.exec(QStringLiteral("KILL QUERY %1").arg(connection.serverConnectionId)))
+                qCWarning(lcPlatform) << "KILL QUERY failed:" << kill.lastError().databaseText();
+            db.close();
+        } else {
+            qCWarning(lcPlatform) << "no connection to stop a statement with:" << db.lastError().databaseText();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
 int TimestampColumnSize(SQLHDBC dbc)
 {
     try {
@@ -338,6 +383,12 @@ std::shared_ptr<const TOdbcConnectionInfo> TOdbcConnectionInfo::Read(const QSqlD
     const bool mariaDb = info->driverName.contains(QLatin1String("maodbc"), Qt::CaseInsensitive);
     const bool setPosReads = !mariaDb;
     info->wideCutFails = mariaDb && info->unicode;
+    if (mariaDb) {
+        info->serverConnectionId = ServerConnectionId(dbc);
+        info->openName = db.databaseName();
+        info->openUser = db.userName();
+        info->openPassword = db.password();
+    }
     // The SQLite driver converts the whole of a text to UTF-16 at every read of a piece of it (a text
     // of a few hundred million characters takes gigabytes and then breaks the driver): its results
     // are read as the UTF-8 it keeps, which it hands over piece by piece.
@@ -656,6 +707,10 @@ void TOdbcCursor::Cancel()
 {
     if (d->connection->sqlite) {
         sqlite3_interrupt(static_cast<sqlite3*>(d->connection->sqlite));
+        return;
+    }
+    if (d->connection->serverConnectionId > 0) {
+        KillQuery(*d->connection);
         return;
     }
     const std::lock_guard guard(d->handleLock);

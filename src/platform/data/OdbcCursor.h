@@ -28,6 +28,12 @@ struct TOdbcConnectionInfo {
     // The SQLite database under the SQLite driver (sqlite3*): its statements stop by its interrupt, as
     // the driver's SQLCancel frees what a call running meanwhile on another thread still reads.
     void* sqlite = nullptr;
+    // Under the MariaDB driver: the server's id of the connection (CONNECTION_ID()) and what opened it,
+    // to stop its statement with KILL QUERY over a connection of its own. The driver's SQLCancel does
+    // not reach every statement, and when it finds the connection's lock free it closes the statement
+    // under the thread running it.
+    qint64 serverConnectionId = 0;
+    QString openName, openUser, openPassword;
 
     // Throws EDatabaseError when the database is no open QODBC connection.
     static std::shared_ptr<const TOdbcConnectionInfo> Read(const QSqlDatabase& db);
@@ -61,7 +67,7 @@ public:
     // Closes the result; Execute opens it again.
     void Close();
     // The driver's SQLCancel of the statement running on another thread (SQLite's interrupt under
-    // the SQLite driver).
+    // the SQLite driver, KILL QUERY under the MariaDB driver).
     void Cancel() override;
     std::vector<int> TakeCutColumns() override;
 

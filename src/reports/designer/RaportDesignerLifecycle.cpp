@@ -181,15 +181,12 @@ void TfrmRaportDesigner::OpenDataSource()
         // The user stopped a statement ("Anuluj"): what asked for the data stops too.
         active->RefreshChartSeries();
         throw;
-    } catch (const ECommandTimeout&) {
-        // Said at once, rather than after the statement ran as long again for the preview; the
-        // sentence names the data set.
-        active->RefreshChartSeries();
-        throw;
     } catch (const EDatabaseError& e) {
-        // A refused login is said at once: asking for it again within the same action would not tell why.
+        // A refused login, and a statement stopped at its time-out or by the server, are said at once:
+        // running it again within the same action would not tell why, and would undo a stop.
         active->RefreshChartSeries();
-        if (e.Failure() == TDbFailure::Login)
+        if (e.Failure() == TDbFailure::Login || e.Failure() == TDbFailure::Timeout
+            || e.Failure() == TDbFailure::Cancelled)
             throw;
         platform::LogDropped(lcReports, "opening the report's data sets stopped");
         return;
