@@ -1,4 +1,5 @@
 #include "GUI/widgets/ImageListBox.h"
+#include "platform/PlainText.h"
 #include <QHelpEvent>
 #include <algorithm>
 #include <QKeyEvent>
@@ -317,7 +318,7 @@ bool TImageListBox::headerVisible() const
 
 void TImageListBox::setHeaderCaption(const QString& text)
 {
-    m_header->setText(text);
+    platform::setPlainText(m_header, text);
 }
 
 QString TImageListBox::headerCaption() const
@@ -338,7 +339,7 @@ bool TImageListBox::footerVisible() const
 
 void TImageListBox::setFooterCaption(const QString& text)
 {
-    m_footer->setText(text);
+    platform::setPlainText(m_footer, text);
 }
 
 QString TImageListBox::footerCaption() const
@@ -734,7 +735,7 @@ bool TImageListBox::event(QEvent* event)
         auto* help = static_cast<QHelpEvent*>(event);
         const int index = itemAt(help->pos());
         if (index >= 0 && !m_items.at(index).Hint.isEmpty())
-            QToolTip::showText(help->globalPos(), m_items.at(index).Hint, this);
+            QToolTip::showText(help->globalPos(), platform::PlainToolTip(m_items.at(index).Hint), this);
         else
             QToolTip::hideText();
         return true;
