@@ -1,4 +1,5 @@
 #include "GUI/widgets/ImageListBox.h"
+#include "platform/ClosedTextDocument.h"
 #include "platform/PlainText.h"
 #include <QHelpEvent>
 #include <algorithm>
@@ -573,7 +574,7 @@ void TImageListBox::paintEvent(QPaintEvent*)
         const QRect textRect = captionRect(i);
         if (!textRect.isNull() && !it.Caption.isEmpty()) {
             // Captions are rich text: "<p>" breaks the lines, "&nbsp;" centres them.
-            QTextDocument doc;
+            platform::ClosedTextDocument doc;
             doc.setDocumentMargin(0);
             doc.setDefaultFont(m_look.CaptionFont);
             doc.setTextWidth(textRect.width());
