@@ -1,5 +1,6 @@
 #include "platform/Dialogs.h"
 #include "platform/MessageBoxText.h"
+#include "platform/PlainText.h"
 #include "platform/data/RowCursor.h"
 #include <QColorDialog>
 #include <QDesktopServices>
@@ -338,8 +339,7 @@ void setFittedText(QMessageBox& box, const QString& text)
     }
     if (cut && lines > kLines)
         shown += QLatin1Char('\n') + kCutMark;
-    box.setTextFormat(Qt::PlainText); // as written: a text may quote a file's contents
-    box.setText(shown);
+    setPlainText(box, shown); // as written: a text may quote a file's contents
     if (!cut)
         return;
     QString details = text.left(kDetailChars);
@@ -371,14 +371,27 @@ int messageBox(QWidget* parent, const QString& title, const QString& text, int b
         .result;
 }
 
+namespace {
+
+// The system's input box, its label shown as written.
+Answer TextInput(QWidget* parent, const QString& caption, const QString& label, const QString& value, bool multiLine)
+{
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(caption);
+    setPlainLabelText(dialog, label);
+    if (multiLine)
+        dialog.setOption(QInputDialog::UsePlainTextEditForTextInput);
+    dialog.setTextValue(value);
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    return Answer{ok ? 1 : 0, ok ? dialog.textValue() : QString(), {}};
+}
+
+} // namespace
+
 bool getText(QWidget* parent, const QString& caption, const QString& label, QString& value)
 {
     const Question q{"input", caption, label, {{"value", value}}};
-    const Answer a = ask(q, [&] {
-        bool ok = false;
-        const QString t = QInputDialog::getText(parent, caption, label, QLineEdit::Normal, value, &ok);
-        return Answer{ok ? 1 : 0, t, {}};
-    });
+    const Answer a = ask(q, [&] { return TextInput(parent, caption, label, value, false); });
     if (a.accepted())
         value = a.text;
     return a.accepted();
@@ -387,11 +400,7 @@ bool getText(QWidget* parent, const QString& caption, const QString& label, QStr
 bool getMultiLineText(QWidget* parent, const QString& caption, const QString& label, QString& value)
 {
     const Question q{"multiLineText", caption, label, {{"value", value}}};
-    const Answer a = ask(q, [&] {
-        bool ok = false;
-        const QString t = QInputDialog::getMultiLineText(parent, caption, label, value, &ok);
-        return Answer{ok ? 1 : 0, t, {}};
-    });
+    const Answer a = ask(q, [&] { return TextInput(parent, caption, label, value, true); });
     if (a.accepted())
         value = a.text;
     return a.accepted();

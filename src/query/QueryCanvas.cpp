@@ -1,5 +1,6 @@
 #include "query/QueryCanvas.h"
 #include "platform/Dialogs.h"
+#include "platform/PlainText.h"
 #include "query/SQLNames.h"
 #include "query/VisualQuery.h"
 #include <QApplication>
@@ -112,11 +113,11 @@ TQueryTableBox::TQueryTableBox(TQueryCanvas* canvas, const QString& ref, const Q
     FHeader->setCursor(Qt::SizeAllCursor);
     auto* row = new QHBoxLayout(FHeader);
     row->setContentsMargins(4, 2, 2, 2);
-    auto* caption = new QLabel(title, FHeader);
+    auto* caption = platform::PlainLabel(title, FHeader);
     QFont bold = caption->font();
     bold.setBold(true);
     caption->setFont(bold);
-    caption->setToolTip(title);
+    caption->setToolTip(platform::PlainToolTip(title));
     row->addWidget(caption, 1);
     auto* close = new QToolButton(FHeader);
     close->setText(QStringLiteral("×"));

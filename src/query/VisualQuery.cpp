@@ -1,4 +1,5 @@
 #include "query/VisualQuery.h"
+#include "platform/PlainText.h"
 #include "platform/data/DataSet.h"
 #include "query/QueryCanvas.h"
 #include "query/QueryDatabase.h"
@@ -104,7 +105,7 @@ TatVisualQuery::TatVisualQuery(QWidget* parent) : QWidget(parent)
     main->setStretchFactor(1, 2);
     main->setSizes({500, 260});
     root->addWidget(main, 1);
-    FStatus = new QLabel(this);
+    FStatus = platform::PlainLabel(QString(), this);
     FStatus->setWordWrap(true);
     FStatus->setStyleSheet(QStringLiteral("color: #b00000"));
     FStatus->hide();
@@ -133,7 +134,7 @@ void TatVisualQuery::Guard(const std::function<void()>& step)
 
 void TatVisualQuery::ShowStatus(const QString& text)
 {
-    FStatus->setText(text);
+    platform::setPlainText(FStatus, text);
     FStatus->setVisible(!text.isEmpty());
 }
 

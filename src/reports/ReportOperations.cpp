@@ -4,6 +4,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Log.h"
 #include "platform/OverrideCursor.h"
+#include "platform/PlainText.h"
 #include "platform/data/DataSet.h"
 #include "platform/stream/ComponentReader.h"
 #include "platform/stream/ComponentWriter.h"
@@ -51,7 +52,7 @@ void renameForPaste(TQuickRepExt* report, TComponent* component)
                          + QString::number(report->GetClassCount(component->ClassName()));
     component->SetName(name);
     if (auto* w = qobject_cast<QWidget*>(component->Object()))
-        w->setToolTip(name);
+        w->setToolTip(platform::PlainToolTip(name));
 }
 
 } // namespace

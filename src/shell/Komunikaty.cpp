@@ -1,4 +1,5 @@
 #include "shell/Komunikaty.h"
+#include "platform/PlainText.h"
 #include "platform/Dialogs.h"
 #include "shell/ModalResult.h"
 #include <QApplication>
@@ -63,7 +64,7 @@ TKomunikat_form::TKomunikat_form(QWidget* parent) : QDialog(parent)
         img->hide();
         m_images[i] = img;
     }
-    Label1 = new QLabel(this);
+    Label1 = platform::PlainLabel(QString(), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(72, 8, 296, kTextHeight);
     Label1->hide();
@@ -102,7 +103,7 @@ void TKomunikat_form::prepare(const QString& text, const QString& kind, int butt
     for (QLabel* img : m_images)
         img->hide();
     setWindowTitle(QStringLiteral("TOLVIDAR RAPORT"));
-    Label1->setText(text);
+    platform::setPlainText(Label1, text);
     memtxt->setPlainText(text);
     // Centre every paragraph of the memo.
     QTextCursor cursor(memtxt->document());

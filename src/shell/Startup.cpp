@@ -1,5 +1,6 @@
 #include "shell/Startup.h"
 #include "platform/Dialogs.h"
+#include "platform/MessageBoxText.h"
 #include "shell/Application.h"
 #include "shell/Banner.h"
 #include "shell/FormProgress.h"
@@ -20,7 +21,9 @@ namespace {
 void showFatal(const QString& text)
 {
     platform::ask(platform::Question{QStringLiteral("error"), kAppTitle, text, {}}, [&] {
-        QMessageBox::critical(nullptr, kAppTitle, text);
+        QMessageBox box(QMessageBox::Critical, kAppTitle, QString(), QMessageBox::Ok);
+        platform::setFittedText(box, text);
+        box.exec();
         return platform::Answer{1, {}, {}};
     });
 }

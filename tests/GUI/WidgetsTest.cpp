@@ -1,7 +1,9 @@
 #include "GUI/widgets/ExpanderPanel.h"
 #include "GUI/widgets/ImageListBox.h"
 #include "GUI/widgets/SmoothTabPager.h"
+#include "OpenWatch.h"
 #include <QElapsedTimer>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -133,6 +135,38 @@ TEST(ImageListBox, ACaptionLineFilledToTheWidthIsNotBrokenAgain)
         for (int x = second.left(); x <= second.right(); ++x)
             dark += qGray(shot.pixel(x, y)) < 128;
     EXPECT_GT(dark, 10); // the second line is drawn in its place
+}
+
+// Captions keep their markup ("<p>", "&nbsp;") but read nothing they name; hints and the bars'
+// captions show as written.
+TEST(ImageListBox, CaptionsHintsAndBarsThatNameFilesOpenNothing)
+{
+    testsupport::OpenWatch watch;
+    const QStringList texts = watch.texts();
+    TImageListBox box;
+    box.resize(400, 200);
+    box.setHeaderVisible(true);
+    box.setFooterVisible(true);
+    box.setHeaderCaption(texts[0]);
+    box.setFooterCaption(texts[1]);
+    for (const QString& text : texts) {
+        ImageListItem& item = box.addItem();
+        item.Caption = QStringLiteral("<p>%1</p>").arg(text);
+        item.Hint = text;
+    }
+    box.show();
+    QImage shot(box.size(), QImage::Format_RGB32);
+    box.render(&shot);
+    for (int i = 0; i < texts.size(); ++i) {
+        const QPoint at = box.itemRect(i).center();
+        QHelpEvent tip(QEvent::ToolTip, at, box.mapToGlobal(at));
+        QCoreApplication::sendEvent(&box, &tip);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(box.headerCaption(), texts[0]);
+    EXPECT_TRUE(testsupport::MarkupShown(texts).isEmpty())
+        << testsupport::MarkupShown(texts).join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(watch.opened().isEmpty()) << watch.opened().join(QLatin1Char(' ')).toStdString();
 }
 
 TEST(SmoothTabPager, OwnerListIsApartFromParentsAndDeletesItsComponents)

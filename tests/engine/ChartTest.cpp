@@ -1,5 +1,6 @@
 // The chart model's values (functions, data sets, pages) and charts printed on report pages.
 #include "ChartFixture.h"
+#include "OpenWatch.h"
 #include "engine/chart/QRChartRenderer.h"
 #include "engine/chart/QRChartView3D.h"
 #include "engine/generation/QRGenerator.h"
@@ -41,6 +42,39 @@ TEST(ChartDrawing, ValueLabelsThinOutOnASmallPlotInsteadOfTurningIntoDots)
         EXPECT_TRUE(texts.contains("0")) << all.toStdString();
         EXPECT_FALSE(all.contains("...") || all.contains(QChar(0x2026))) << all.toStdString();
     }
+}
+
+// Titles, series names and point labels from a report or its data are drawn as written: nothing
+// they name is opened.
+TEST(ChartDrawing, TextsThatNameFilesOpenNothing)
+{
+    testsupport::OpenWatch watch;
+    const QStringList texts = watch.texts();
+    for (const bool pie : {false, true}) {
+        SCOPED_TRACE(pie);
+        ReportBuilder b;
+        TDBChart* chart = AddChart(b, b.Band("Title", QR::rbTitle, 300), "W", QRect(0, 0, 400, 250));
+        chart->SetView3D(false);
+        chart->SetTitle({texts[0]});
+        chart->SetFoot({texts[1]});
+        chart->BottomAxis()->Title()->Caption = texts[2];
+        chart->LeftAxis()->Title()->Caption = texts[0];
+        TChartSeries* series = pie ? static_cast<TChartSeries*>(AddSeries<TPieSeries>(b, chart, "S1"))
+                                   : AddSeries<TBarSeries>(b, chart, "S1");
+        series->SetTitle(texts[1]);
+        std::vector<TChartPoint> points;
+        for (int i = 0; i < texts.size(); ++i)
+            points.push_back({double(i), 10.0 + i, 0, 0, texts[i], QR::clDefault});
+        series->SetPoints(points);
+        QStringList drawn;
+        for (const DrawnText& t : DrawnTexts(ChartPicture(*chart, QSizeF(400, 250))))
+            drawn << t.text;
+        DrawFlat(*chart, QSize(400, 250));
+        // as written, shortened where it does not fit
+        EXPECT_TRUE(drawn.contains(texts[0]) || drawn.join(QString()).contains(QStringLiteral("<img src=\"/t")))
+            << drawn.join('|').toStdString();
+    }
+    EXPECT_TRUE(watch.opened().isEmpty()) << watch.opened().join(QLatin1Char(' ')).toStdString();
 }
 
 TEST(ChartDrawing, The3DViewGivesBarsDepthBehindTheirFronts)

@@ -136,11 +136,3 @@ TEST(RichResources, GenerationTellsOnceNamingTheControlAndPrintsWithoutThePictur
     const QImage pdf = RenderPdfPage(*prepared, 0);
     EXPECT_EQ(CountPixels(pdf, pdf.rect(), IsRed), 0);
 }
-
-TEST(RichResources, AHintThatLooksLikeHtmlShowsAsWritten)
-{
-    EXPECT_EQ(PlainToolTip(QStringLiteral("Nowa pozycja")), QStringLiteral("Nowa pozycja"));
-    const QString tip = PlainToolTip(QStringLiteral("<img src=\"/dev/zero\">"));
-    EXPECT_FALSE(tip.contains(QStringLiteral("<img")));
-    EXPECT_TRUE(tip.contains(QStringLiteral("&lt;img")));
-}

@@ -1,6 +1,7 @@
 // The builder widget over a real SQLite database reached through the SQLite ODBC driver:
 // the table and field lists, and what the user does on the canvas and the pages.
 #include "DataSetFixture.h"
+#include "OpenWatch.h"
 #include "platform/data/ADOConnection.h"
 #include "platform/data/DataSet.h"
 #include "query/QueryCanvas.h"
@@ -8,6 +9,7 @@
 #include "query/QueryGrids.h"
 #include "query/VisualQuery.h"
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -182,6 +184,60 @@ TEST_F(VisualQueryTest, SqlPageKeepsTheTextOnASyntaxError)
     EXPECT_EQ(fields->item(0, 4)->checkState(), Qt::Checked);
     fields->item(1, 1)->setText("Liczba klientów");
     EXPECT_EQ(S(w.SQL()), "SELECT c.NAME, COUNT(*) AS \"Liczba klientów\"\nFROM CUSTOMERS c\nGROUP BY c.NAME");
+}
+
+// Tables and fields named like HTML: the canvas, its tool tips and the status line show the names
+// as written and open nothing they name.
+TEST_F(VisualQueryTest, NamesThatLookLikeHtmlShowAsWrittenAndOpenNothing)
+{
+    testsupport::OpenWatch watch;
+    QStringList names = watch.texts();
+    names.replaceInStrings(QStringLiteral("\""), QStringLiteral("'")); // <img src='…'>: a name SQL quotes as it is
+    const auto quoted = [](const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); };
+    for (const QString& name : names)
+        datatest::Exec(file, {QStringLiteral("CREATE TABLE %1 (ID INTEGER, %1 INTEGER)").arg(quoted(name))});
+    TatVisualQuery w;
+    w.resize(1200, 800);
+    w.SetDatabase(&database);
+    w.show();
+    QPushButton* apply = nullptr;
+    for (QPushButton* b : w.findChildren<QPushButton*>())
+        if (b->text() == "Wczytaj SQL do kreatora")
+            apply = b;
+    ASSERT_TRUE(apply);
+    for (const QString& name : names) {
+        SCOPED_TRACE(S(name));
+        const struct {
+            QString sql;
+            bool read; // the builder takes it (else the status line says why)
+        } cases[] = {
+            {QStringLiteral("SELECT t.ID, t.%1 FROM %1 t").arg(quoted(name)), true},
+            {QStringLiteral("SELECT %1 FROM ORDERS WHERE").arg(quoted(name)), false},
+        };
+        for (const auto& c : cases) {
+            w.SQLView()->setPlainText(c.sql);
+            QTest::mouseClick(apply, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            w.grab();
+            if (c.read) {
+                ASSERT_EQ(w.Canvas()->Boxes().size(), 1u) << S(w.StatusLabel()->text());
+                TQueryTableBox* box = w.Canvas()->Boxes().front();
+                auto* caption = box->Header()->findChild<QLabel*>();
+                ASSERT_TRUE(caption);
+                EXPECT_TRUE(caption->text().startsWith(name)) << S(caption->text());
+                QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), caption->mapToGlobal(QPoint(2, 2)));
+                QCoreApplication::sendEvent(caption, &tip);
+                QCoreApplication::processEvents();
+                EXPECT_NE(box->FieldItem(quoted(name)), nullptr);
+            } else {
+                EXPECT_FALSE(w.StatusLabel()->isHidden());
+                EXPECT_FALSE(w.StatusLabel()->text().isEmpty());
+            }
+            EXPECT_TRUE(testsupport::MarkupShown(names).isEmpty())
+                << S(testsupport::MarkupShown(names).join(QLatin1Char('\n')));
+        }
+    }
+    EXPECT_TRUE(watch.opened().isEmpty()) << S(watch.opened().join(QLatin1Char(' ')));
 }
 
 } // namespace

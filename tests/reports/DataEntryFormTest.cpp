@@ -1,4 +1,5 @@
 #include "DataSetFixture.h"
+#include "OpenWatch.h"
 #include "TestSupport.h"
 #include "engine/output/QRProgress.h"
 #include "engine/output/QRStatementProgress.h"
@@ -257,6 +258,27 @@ TEST(DataEntryForm, BuildsPanelsByBandTopWithGridEditBoxesAndButtonRows)
     grid->AddColumn(wide);
     EXPECT_GE(grid->columnWidth(grid->Model().columnCount() - 1),
               QFontMetrics(wide.Font).horizontalAdvance(wide.Title) + 4);
+}
+
+// A caption, a hint and an expression that look like HTML: the form shows them as written and
+// opens nothing they name.
+TEST(DataEntryForm, TextsThatLookLikeHtmlShowAsWrittenAndOpenNothing)
+{
+    testsupport::OpenWatch watch;
+    const QStringList texts = watch.texts();
+    FormReport r;
+    qobject_cast<TQRLabelExt*>(r.report->FindComponent("lbGrupa")->Object())->SetCaption(texts[0]);
+    r.add->SetHint(texts[1]);
+    qobject_cast<TQRExprExt*>(r.report->FindComponent("Suma")->Object())->SetExpression(texts[2]);
+    const auto form = r.Form();
+    form->show();
+    form->grab();
+    auto* label = qobject_cast<QLabel*>(form->FormComponent("lbGrupa"));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), texts[0]);
+    EXPECT_TRUE(testsupport::MarkupShown(texts).isEmpty())
+        << testsupport::MarkupShown(texts).join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(watch.opened().isEmpty()) << watch.opened().join(QLatin1Char(' ')).toStdString();
 }
 
 TEST(DataEntryForm, ReportWithoutDataSetsIsToldAndStillShown)

@@ -1,4 +1,5 @@
 #include "WizardFixture.h"
+#include "OpenWatch.h"
 #include "GUI/FormBars.h"
 #include "GUI/widgets/ImageListBox.h"
 #include "reports/wizards/AliasCreateForm.h"
@@ -6,6 +7,7 @@
 #include "platform/data/DataSource.h"
 #include "reports/QuickRepExt.h"
 #include "reports/designer/RaportDesigner.h"
+#include "query/QueryCanvas.h"
 #include "query/VisualQuery.h"
 #include "reports/wizards/DataSetForm.h"
 #include "reports/wizards/DataSoursList.h"
@@ -18,6 +20,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QListWidget>
@@ -555,6 +558,53 @@ TEST(DataSourceWizard, AStatementStoppedAtItsTimeOutAfterTheEditSaysSoAndTheRepo
                              "Szczegóły: Limit czasu zapytania: 1 s."));
     EXPECT_FALSE(query->Active());
     EXPECT_EQ(ActiveReportDesigner(), designer);
+}
+
+// A query over tables and fields named like HTML: "SQL" of the inspector shows the wizard and its
+// query builder with the names as written and opens nothing they name.
+TEST(DataSourceWizard, NamesThatLookLikeHtmlUnderTheInspectorsSqlOpenNothing)
+{
+    testsupport::OpenWatch watch;
+    QStringList names = watch.texts();
+    names.replaceInStrings(QStringLiteral("\""), QStringLiteral("'")); // <img src='…'>: a name SQL quotes as it is
+    World w;
+    QStringList fields, tables;
+    for (int i = 0; i < names.size(); ++i) {
+        const QString name = QLatin1Char('"') + names[i] + QLatin1Char('"');
+        datatest::Exec(w.sales, {QStringLiteral("CREATE TABLE %1 (ID INTEGER, %1 INTEGER)").arg(name)});
+        const QString alias = QStringLiteral("t%1").arg(i);
+        fields << alias + QLatin1Char('.') + name;
+        tables << (i == 0 ? QStringLiteral("%1 %2") : QStringLiteral("JOIN %1 %2 ON %2.ID = t0.ID")).arg(name, alias);
+    }
+    TfrmRaportDesigner* designer = w.NewDesigner();
+    auto* query = new TADOQuery;
+    query->SetName(QStringLiteral("qDane"));
+    query->SetConnectionString(AliasString(w.sales));
+    query->SetSQLText(QStringLiteral("SELECT %1\nFROM %2").arg(fields.join(QStringLiteral(", ")), tables.join(' ')));
+    designer->AddDataSet(query);
+    designer->QuickRepExt()->SetDataSet(query);
+    platform::ScriptedDialogs dialogs;
+    bool shown = false;
+    dialogs.answerWith(Working<TfrmDataSet>([&](TfrmDataSet& wizard) {
+        wizard.show();
+        wizard.grab();
+        const auto& boxes = wizard.atVisualQuery1->Canvas()->Boxes();
+        ASSERT_EQ(boxes.size(), size_t(names.size())) << wizard.atVisualQuery1->StatusLabel()->text().toStdString();
+        for (const auto& box : boxes) {
+            const auto* caption = box->Header()->findChild<QLabel*>();
+            ASSERT_TRUE(caption);
+            EXPECT_TRUE(std::any_of(names.begin(), names.end(), [&](const QString& n) {
+                return caption->text().startsWith(n);
+            })) << caption->text().toStdString();
+        }
+        EXPECT_TRUE(testsupport::MarkupShown(names).isEmpty())
+            << testsupport::MarkupShown(names).join(QLatin1Char('\n')).toStdString();
+        shown = true;
+        wizard.reject();
+    }));
+    EditFirstDataSource(TFirstSourceEdit::InspectorSQL);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(watch.opened().isEmpty()) << watch.opened().join(QLatin1Char(' ')).toStdString();
 }
 
 TEST(DataSourceWizard, NewConnectionOnTheFirstPageMakesTheAliasThatWaitsChosenOnTheAliasPage)

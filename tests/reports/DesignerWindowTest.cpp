@@ -13,9 +13,11 @@
 #include "shell/ModalResult.h"
 #include "shell/fmain.h"
 #include "DesignerFixture.h"
+#include "OpenWatch.h"
 #include "TestSupport.h"
 #include "UsersDbFixture.h"
 #include <QFile>
+#include <QHelpEvent>
 #include <QMdiArea>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -53,6 +55,36 @@ TEST(DesignerWindow, ClickSelectsOneControlWithBlackHandlesAndNoSnapshot)
     // A click on the band behind selects the band, not the label.
     Click(t.band1, {300, 30});
     EXPECT_EQ(t.selection(), QList<QWidget*>({t.band1}));
+}
+
+// Captions and hints that look like HTML: the designer, the inspector and the controls' tool tips
+// show them as written and open nothing they name.
+TEST(DesignerWindow, CaptionsAndHintsThatLookLikeHtmlOpenNothing)
+{
+    testsupport::OpenWatch watch;
+    const QStringList texts = watch.texts();
+    Designer t;
+    TQRControl* controls[] = {t.a, t.b, t.c};
+    for (int i = 0; i < 3; ++i) {
+        auto* label = qobject_cast<TQRCustomLabel*>(controls[i]);
+        ASSERT_TRUE(label);
+        label->SetCaption(texts[i]);
+        controls[i]->SetHint(texts[(i + 1) % 3]);
+        controls[i]->SetShowHint(true);
+    }
+    for (TQRControl* control : controls) {
+        Click(control);
+        frmRepMenager().show();
+        t.window->grab();
+        frmRepMenager().grab();
+        QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), control->mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(control, &tip);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(testsupport::MarkupShown(texts).isEmpty())
+            << testsupport::MarkupShown(texts).join(QLatin1Char('\n')).toStdString();
+    }
+    frmRepMenager().hide();
+    EXPECT_TRUE(watch.opened().isEmpty()) << watch.opened().join(QLatin1Char(' ')).toStdString();
 }
 
 TEST(DesignerWindow, ShiftClickTogglesWithinOneBand)

@@ -1,4 +1,6 @@
 #include "GUI/widgets/ImageListBox.h"
+#include "platform/ClosedTextDocument.h"
+#include "platform/PlainText.h"
 #include <QHelpEvent>
 #include <algorithm>
 #include <QKeyEvent>
@@ -317,7 +319,7 @@ bool TImageListBox::headerVisible() const
 
 void TImageListBox::setHeaderCaption(const QString& text)
 {
-    m_header->setText(text);
+    platform::setPlainText(m_header, text);
 }
 
 QString TImageListBox::headerCaption() const
@@ -338,7 +340,7 @@ bool TImageListBox::footerVisible() const
 
 void TImageListBox::setFooterCaption(const QString& text)
 {
-    m_footer->setText(text);
+    platform::setPlainText(m_footer, text);
 }
 
 QString TImageListBox::footerCaption() const
@@ -572,7 +574,7 @@ void TImageListBox::paintEvent(QPaintEvent*)
         const QRect textRect = captionRect(i);
         if (!textRect.isNull() && !it.Caption.isEmpty()) {
             // Captions are rich text: "<p>" breaks the lines, "&nbsp;" centres them.
-            QTextDocument doc;
+            platform::ClosedTextDocument doc;
             doc.setDocumentMargin(0);
             doc.setDefaultFont(m_look.CaptionFont);
             doc.setTextWidth(textRect.width());
@@ -734,7 +736,7 @@ bool TImageListBox::event(QEvent* event)
         auto* help = static_cast<QHelpEvent*>(event);
         const int index = itemAt(help->pos());
         if (index >= 0 && !m_items.at(index).Hint.isEmpty())
-            QToolTip::showText(help->globalPos(), m_items.at(index).Hint, this);
+            QToolTip::showText(help->globalPos(), platform::PlainToolTip(m_items.at(index).Hint), this);
         else
             QToolTip::hideText();
         return true;

@@ -50,7 +50,7 @@ void FillLabels(QCategoryAxis& axis, const Axis& a, double step)
         while (seen.contains(text))
             text += QChar(0x200B);
         seen.insert(text);
-        axis.append(text, at);
+        axis.append(QtChartsText(text), at);
         last = at;
     };
     if (step <= 0) {
@@ -120,7 +120,7 @@ bool FitLabels(Axis& a, const QRectF& plot)
         double need = metrics.height();
         if (!a.vertical)
             for (const QString& label : labels)
-                need = std::max(need, metrics.horizontalAdvance(label));
+                need = std::max(need, metrics.horizontalAdvance(WrittenText(label)));
         if (labels.size() < 2 || pixels / double(labels.size() + 1) - 10 >= need)
             break;
         a.step = NiceStep(a.step * 1.5, 1);
@@ -214,7 +214,7 @@ void ChartScene::BuildAxes(const QSizeF& size)
         q->setLineVisible(false);
         q->setGridLineVisible(m.Grid()->Visible);
         q->setGridLinePen(PenOf(*m.Grid()));
-        q->setTitleText(m.Title()->Caption);
+        q->setTitleText(QtChartsText(m.Title()->Caption));
         q->setTitleVisible(!m.Title()->Caption.isEmpty());
         q->setTitleFont(FontOf(*m.Title()->Font()));
         q->setTitleBrush(QColor(Qt::transparent));
@@ -353,8 +353,8 @@ void ChartScene::DrawAxisTexts(QPainter& p, const QRectF& plot)
             const auto at = [&](double v) { return AxisPosition(a, v, plot); };
             if (auto* category = qobject_cast<QCategoryAxis*>(a.qt)) {
                 for (const QString& label : category->categoriesLabels())
-                    widest = std::max(widest,
-                                      place(label, font, at(category->endValue(label)), gap, m.LabelsAngle, true));
+                    widest = std::max(widest, place(WrittenText(label), font, at(category->endValue(label)), gap,
+                                                    m.LabelsAngle, true));
             } else {
                 for (const double v : LabelValues(a.qt, a.min, a.max))
                     widest = std::max(widest, place(QString::number(v, 'g'), font, at(v), gap, m.LabelsAngle, true));

@@ -58,6 +58,21 @@ QString DateText(double days)
                                     : dt.toString(QStringLiteral("dd.MM.yyyy hh:mm"));
 }
 
+QString QtChartsText(const QString& text)
+{
+    return text.toHtmlEscaped();
+}
+
+QString WrittenText(const QString& qtChartsText)
+{
+    QString text = qtChartsText;
+    text.replace(QLatin1String("&lt;"), QLatin1String("<"))
+        .replace(QLatin1String("&gt;"), QLatin1String(">"))
+        .replace(QLatin1String("&quot;"), QLatin1String("\""))
+        .replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return text;
+}
+
 QString MarkText(const TChartSeries& series, const TChartPoint& point, double total)
 {
     const QString value = ValueText(series.ValueFormat, point.y);

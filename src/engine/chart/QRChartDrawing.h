@@ -28,6 +28,11 @@ QString DateText(double days);
 // The text of a point's mark in the marks style; `total` is the sum of the series' values.
 QString MarkText(const TChartSeries& series, const TChartPoint& point, double total);
 
+// Qt Charts lays out every text it is given as HTML: texts go in as HTML of what they say
+// (QtChartsText) and are read back as written (WrittenText).
+QString QtChartsText(const QString& text);
+QString WrittenText(const QString& qtChartsText);
+
 // The colour of the point'th point of a series.
 QColor PointColor(const TChartSeries& series, const TChartPoint& point, size_t index);
 

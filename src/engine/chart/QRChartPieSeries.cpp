@@ -52,7 +52,7 @@ void ChartScene::BuildPie(Shown& s)
             otherValue += std::abs(p.y);
             continue;
         }
-        auto* slice = series->append(MarkText(*pie, p, total), std::abs(p.y));
+        auto* slice = series->append(QtChartsText(MarkText(*pie, p, total)), std::abs(p.y));
         s.legendTexts.push_back(p.label.isEmpty() ? ValueText(pie->ValueFormat, p.y) : p.label);
         slice->setBrush(
             QBrush(PointColor(*pie, p, s.Index(i)),
@@ -64,7 +64,7 @@ void ChartScene::BuildPie(Shown& s)
         }
     }
     if (otherValue > 0) {
-        auto* slice = series->append(other.Text(), otherValue);
+        auto* slice = series->append(QtChartsText(other.Text()), otherValue);
         s.legendTexts.push_back(other.Text());
         slice->setBrush(ColorOf(QR::clSilver));
         slice->setPen(PenOf(*pie->PiePen()));
@@ -153,7 +153,7 @@ void ChartScene::DrawPieMarks(QPainter& p, const Shown& s)
     const PieCircle circle = PieCircleOf(*series, FView.Plot());
     for (const QPieSlice* slice : series->slices()) {
         const QPointF rim = circle.Rim(circle.centre, slice->startAngle() + slice->angleSpan() / 2);
-        DrawMark(p, *s.model->Marks(), slice->label(), FView.Map(rim.x(), rim.y(), 0));
+        DrawMark(p, *s.model->Marks(), WrittenText(slice->label()), FView.Map(rim.x(), rim.y(), 0));
     }
 }
 

@@ -201,7 +201,7 @@ void ChartScene::BuildSeries()
             place->setPen(QPen(Qt::NoPen));
             s.qt = place;
         }
-        s.qt->setName(s.model->Title().isEmpty() ? s.model->Name() : s.model->Title());
+        s.qt->setName(QtChartsText(s.model->Title().isEmpty() ? s.model->Name() : s.model->Title()));
         FQChart->addSeries(s.qt);
         s.qt->attachAxis(FAxes[s.h].qt);
         s.qt->attachAxis(FAxes[s.v].qt);

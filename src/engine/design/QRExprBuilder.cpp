@@ -3,6 +3,7 @@
 #include "engine/model/QRBands.h"
 #include "engine/model/QuickRep.h"
 #include "platform/Dialogs.h"
+#include "platform/PlainText.h"
 #include "platform/data/DataSet.h"
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -66,7 +67,7 @@ QString ExprName(const QString& name)
 
 TQRExprBuilder::TQRExprBuilder(TQuickRep& report, QWidget* parent)
     : QDialog(parent), FReport(report), FEdit(new QLineEdit(this)), FDataSets(new QListWidget(this)),
-      FFields(new QListWidget(this)), FFunctions(new QListWidget(this)), FCheck(new QLabel(this))
+      FFields(new QListWidget(this)), FFunctions(new QListWidget(this)), FCheck(platform::PlainLabel(QString(), this))
 {
     setWindowTitle(QStringLiteral("Edytor wyrażeń"));
     resize(640, 420);
@@ -187,7 +188,8 @@ QString TQRExprBuilder::CheckText() const
 void TQRExprBuilder::ShowCheck()
 {
     const QString error = Check();
-    FCheck->setText(error.isEmpty() ? QStringLiteral("Wyrażenie jest poprawne.") : QStringLiteral("Błąd: ") + error);
+    platform::setPlainText(FCheck, error.isEmpty() ? QStringLiteral("Wyrażenie jest poprawne.")
+                                                   : QStringLiteral("Błąd: ") + error);
 }
 
 void TQRExprBuilder::accept()

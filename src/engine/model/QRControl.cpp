@@ -2,7 +2,7 @@
 #include <algorithm>
 #include "engine/model/QRControlKinds.h"
 #include "engine/model/QuickRep.h"
-#include "engine/text/QRRichResources.h"
+#include "platform/PlainText.h"
 #include <QEvent>
 #include <QPainter>
 
@@ -46,13 +46,13 @@ TQRControl::TQRControl(QWidget* parent) : QWidget(parent), FBounds(geometry()), 
 void TQRControl::SetHint(const QString& v)
 {
     FHint = v;
-    setToolTip(FShowHint ? PlainToolTip(FHint) : QString());
+    setToolTip(FShowHint ? platform::PlainToolTip(FHint) : QString());
 }
 
 void TQRControl::SetShowHint(bool v)
 {
     FShowHint = v;
-    setToolTip(FShowHint ? PlainToolTip(FHint) : QString());
+    setToolTip(FShowHint ? platform::PlainToolTip(FHint) : QString());
 }
 
 double TQRControl::ZoomScale() const

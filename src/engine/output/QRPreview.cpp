@@ -6,6 +6,7 @@
 #include "engine/output/QRPreparedReport.h"
 #include "engine/output/QRProgress.h"
 #include "platform/Dialogs.h"
+#include "platform/PlainText.h"
 #include "platform/data/StatementWait.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -315,9 +316,8 @@ void ShowWarning(QWidget* parent, const QString& message)
     q.title = QStringLiteral("TOLVIDAR RAPORT");
     q.text = message;
     platform::ask(q, [&] {
-        // shown as written: a text that looks like HTML would load what it names
-        QMessageBox box(QMessageBox::Warning, q.title, message, QMessageBox::Ok, parent);
-        box.setTextFormat(Qt::PlainText);
+        QMessageBox box(QMessageBox::Warning, q.title, QString(), QMessageBox::Ok, parent);
+        platform::setPlainText(box, message);
         box.exec();
         return platform::Answer{1, {}, {}};
     });

@@ -146,11 +146,6 @@ QString RefusedResourcesMessage(const QString& controlName, const QStringList& r
         .arg(controlName, platform::QuotedText(refused.first(), 120));
 }
 
-QString PlainToolTip(const QString& text)
-{
-    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
-}
-
 TQRRichSource RichSourceOf(const QString& text, bool html)
 {
     if (IsRtfText(text))

@@ -13,6 +13,3 @@ class QTextDocument;
 QStringList RefusedResources(const QTextDocument& document);
 // The message that tells the user of them, naming the control: empty when there are none.
 QString RefusedResourcesMessage(const QString& controlName, const QStringList& refused);
-// A text (a control's hint) for a tool tip, shown as written: Qt takes a tool tip that looks like
-// HTML for HTML and would load what it names.
-QString PlainToolTip(const QString& text);

@@ -3,8 +3,8 @@
 #include "reports/forms/ClassToForm.h"
 #include "reports/forms/FormDataControls.h"
 #include "engine/model/QRGraphicControls.h"
-#include "engine/text/QRRichResources.h"
 #include "platform/MemTable.h"
+#include "platform/PlainText.h"
 #include "reports/QRExtBands.h"
 #include "reports/QRExtButtons.h"
 #include "reports/QRExtPrintables.h"
@@ -265,8 +265,8 @@ void TqrClassToForm::CreateControl(TQuickRepExt& report, TQRControl& control, TQ
         return;
     }
     if (auto* label = qobject_cast<TQRLabelExt*>(&control)) {
-        auto shown = std::make_unique<QLabel>(label->Caption(), &panel);
-        shown->setTextFormat(Qt::PlainText); // a caption that looks like HTML is not read as HTML
+        auto shown = std::make_unique<QLabel>(&panel);
+        platform::setPlainText(shown.get(), label->Caption());
         RegisterName(shown.get(), label->Name());
         shown->setFont(label->Font()->ToQFont());
         SetBounds(*shown, *label);
@@ -291,7 +291,7 @@ void TqrClassToForm::CreateControl(TQuickRepExt& report, TQRControl& control, TQ
         RegisterName(edit.get(), expr->Name());
         // the engine reads an expression's fields from the report's main data set
         edit->SetDataBinding(FindFormDataSource(report.DataSet()), {});
-        edit->setToolTip(PlainToolTip(expr->Expression()));
+        edit->setToolTip(platform::PlainToolTip(expr->Expression()));
         edit->setFont(expr->Font()->ToQFont());
         SetBounds(*edit, *expr);
         SetColors(*edit, QPalette::Base, expr->Color(), *expr->Font());
@@ -319,7 +319,7 @@ void TqrClassToForm::CreateControl(TQuickRepExt& report, TQRControl& control, TQ
     RegisterName(owned.get(), button->Name());
     QToolButton* shown = owned.release();
     shown->setText(button->Caption());
-    shown->setToolTip(PlainToolTip(button->Hint()));
+    shown->setToolTip(platform::PlainToolTip(button->Hint()));
     shown->setFont(button->Font()->ToQFont());
     SetBounds(*shown, *button);
     if (button->Cursor() != 0)
