@@ -531,6 +531,20 @@ TEST_F(OfflinePackage, TheCommandsSaveANewPackageAndRefreshItAndSoDoesTheDesigne
     TfrmRaportDesigner* designer = ActiveReportDesigner();
     ASSERT_TRUE(designer);
     ASSERT_EQ(designer->windowTitle(), package());
+    {
+        // "Zapytanie SQL" after a package was opened: declined when a query is not remote.
+        TADOQuery* query = nullptr;
+        for (TComponent* c : designer->QuickRepExt()->Components())
+            if (!query)
+                query = qobject_cast<TADOQuery*>(c->Object());
+        ASSERT_TRUE(query);
+        const int timeout = query->CommandTimeout();
+        query->SetCommandTimeout(31);
+        platform::ScriptedDialogs script; // no answer: the wizard or a message would fail
+        run("acQuery");
+        EXPECT_TRUE(script.asked().empty());
+        query->SetCommandTimeout(timeout);
+    }
     Label(*designer->QuickRepExt())->SetCaption(QStringLiteral("z polecenia"));
     {
         platform::ScriptedDialogs script;

@@ -43,6 +43,12 @@ QString TitlePath(const QString& title)
     return title.mid(open + 1, close < 0 ? -1 : close - open - 1).trimmed();
 }
 
+QString& lastOpened()
+{
+    static QString name;
+    return name;
+}
+
 void openReport()
 {
     QString fileName;
@@ -52,6 +58,7 @@ void openReport()
     }
     if (fileName.isEmpty())
         return;
+    lastOpened() = fileName;
     try {
         const OverrideCursor wait;
         auto report = std::make_unique<TQuickRepExt>();
@@ -187,6 +194,11 @@ void saveRemoteDS()
 }
 
 } // namespace
+
+const QString& LastOpenedFileName()
+{
+    return lastOpened();
+}
 
 QString ProposedSaveName(const QString& title, const QString& letters)
 {
