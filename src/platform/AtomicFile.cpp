@@ -626,6 +626,43 @@ void removeLeftovers(const QString& fileName)
     }
 }
 
+void removeRecordedLeftovers()
+{
+    const QByteArray folder = QFile::encodeName(configDir()) + "/temporaries";
+    std::set<QByteArray> targets;
+    std::vector<QByteArray> stale;
+    if (DIR* dir = ::opendir(folder.constData())) {
+        while (const dirent* e = ::readdir(dir)) {
+            const QByteArray record = folder + '/' + e->d_name;
+            QFile file(QFile::decodeName(record));
+            if (e->d_name[0] == '.' || !file.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray text = file.read(4096);
+            const QByteArray path = text.left(text.indexOf('\n'));
+            struct stat st {};
+            if (::lstat(path.constData(), &st) != 0) {
+                if (errno == ENOENT || errno == ENOTDIR)
+                    stale.push_back(record);
+                continue;
+            }
+            if (recordOf(st.st_dev, st.st_ino) != record) {
+                stale.push_back(record); // the name holds another file now
+                continue;
+            }
+            const qsizetype slash = path.lastIndexOf('/');
+            const QByteArray name = path.mid(slash + 1);
+            const QByteArray base = name.mid(1, name.size() - 1 - 13); // ".<base>.<8 hex>.tmp"
+            if (slash >= 0 && name.size() > 14 && isLeftoverName(name, base))
+                targets.insert(path.left(slash + 1) + base);
+        }
+        ::closedir(dir);
+    }
+    for (const QByteArray& record : stale)
+        ::unlink(record.constData());
+    for (const QByteArray& target : targets)
+        removeLeftovers(QFile::decodeName(target));
+}
+
 WorkFolder::WorkFolder(const QString& target) : m_target(target)
 {
     removeLeftovers(target);
