@@ -169,6 +169,28 @@ TEST(ReportOperations, ShiftDelReplacesTheReportOfADesignerThatHoldsControls)
     EXPECT_EQ(script.remaining(), 0);
 }
 
+TEST(ReportOperations, TheMainWindowsCaptionNamesTheActiveReport)
+{
+    testsupport::TempDir tmp;
+    const QString a = WriteTwoBandReport(tmp.file("a.rap"));
+    const QString b = WriteTwoBandReport(tmp.file("b.rap"));
+    MainWithReports m;
+    const QString program = shell::TfrmMain::MainCaption();
+    EXPECT_EQ(m.main->windowTitle(), program);
+    ASSERT_TRUE(OpenReportFile(a));
+    ASSERT_TRUE(OpenReportFile(b));
+    QMdiArea* area = m.main->MdiArea();
+    area->setActiveSubWindow(area->subWindowList().at(1));
+    EXPECT_EQ(m.main->windowTitle(), program + " - [" + b + "]");
+    area->setActiveSubWindow(area->subWindowList().at(0));
+    EXPECT_EQ(m.main->windowTitle(), program + " - [" + a + "]");
+    area->activeSubWindow()->widget()->setWindowTitle(tmp.file("c.rap")); // saved under another name
+    EXPECT_EQ(m.main->windowTitle(), program + " - [" + tmp.file("c.rap") + "]");
+    for (QMdiSubWindow* w : area->subWindowList())
+        delete w;
+    EXPECT_EQ(m.main->windowTitle(), program);
+}
+
 TEST(ReportOperations, CommandLineReportOpensAfterLoginUnlessASwitchCameFirst)
 {
     testsupport::TempDir tmp;
