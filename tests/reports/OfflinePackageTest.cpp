@@ -507,10 +507,14 @@ TEST_F(OfflinePackage, TheCommandsSaveANewPackageAndRefreshItAndSoDoesTheDesigne
         script.answerText(rap);
         run("acOpenReport");
     }
+    // A change saved into a new package is saved: closing the report asks nothing.
+    Label(*ActiveReportDesigner()->QuickRepExt())->SetCaption(QStringLiteral("w pakiecie"));
+    ASSERT_TRUE(ActiveReportDesigner()->QuickRepExt()->ChangedSinceSave());
     {
         platform::ScriptedDialogs script;
         script.answerText(package()).answerResult(mrOk);
         run("acSaveRemoteDS");
+        EXPECT_FALSE(ActiveReportDesigner()->QuickRepExt()->ChangedSinceSave());
         ASSERT_EQ(script.asked().size(), 2u);
         EXPECT_EQ(script.asked()[0].details.value("dir").toString(), tmp.file("pakiety;{2024}/raport.OLP"));
         EXPECT_EQ(script.asked()[0].details.value("filter").toString(), "PELWARTH formatka (*.olp)|*.olp");

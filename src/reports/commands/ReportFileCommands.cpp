@@ -161,6 +161,8 @@ void saveRemoteDS()
                 showPackageCode(*report, code, QStringLiteral("SaveAsOLP"));
                 return;
             }
+            // What the package holds is the report as it is: closing it asks nothing more.
+            report->MarkSaved();
             showPackageMessage(QStringLiteral("Plik został zapisany."), QStringLiteral("I"));
         } else {
             if (shell::ShowMessageDialog(kMessageTitle,
