@@ -9,11 +9,17 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 exe_dir="$1"
 boot="$exe_dir/boot.xml"
-[ -f "$boot" ] && exit 0
 
 data_root="${XDG_DATA_HOME:-$HOME/.local/share}/tolvidar/TOLVIDAR"
 db_dir="$data_root/BAZY"
 db="$db_dir/USERS.GDB"
+# A boot.xml of the user's is left alone; the demo's own, whose database was deleted, is made anew
+# with the demo.
+if [ -f "$boot" ]; then
+  if [ -f "$db" ] || ! grep -qF "PATH_TO_USERS_LINUX=\"$db_dir\"" "$boot"; then
+    exit 0
+  fi
+fi
 company="$db_dir/FIRMA_DEMO.db"
 here="$(cd "$(dirname "$0")" && pwd)"
 mkdir -p "$db_dir"

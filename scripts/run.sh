@@ -15,6 +15,8 @@ if ! mkdir -p "$cache" 2>/dev/null || [ ! -w "$cache" ]; then
 fi
 log="$cache/run.log"
 : > "$log"
+# Ctrl-C stops it with one line; what was done so far stays (an interrupted build goes on next time).
+trap 'echo; echo "Stopped."; exit 130' INT
 failed() {
   echo
   echo "That failed. The last lines of $log:"

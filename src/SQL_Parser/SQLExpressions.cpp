@@ -707,7 +707,7 @@ void TgaSQLClauseExpression::SetAsString(const QString& text)
         clause = keyword + clause;
     clause = SeparatedFromPrevious(this, clause);
     TgaSQLMultipartExpression::SetAsString(clause);
-    if (!empty && !IsEmpty() && LastToken()->TokenType() != stDelimitier) {
+    if (!IsEmpty() && LastToken()->TokenType() != stDelimitier) {
         auto blank = TgaSQLTokenObj::CreateDelimitier();
         TgaSQLTokenObj* token = blank.get();
         Add(token);

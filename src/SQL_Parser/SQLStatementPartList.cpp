@@ -1,6 +1,7 @@
 #include "SQL_Parser/SQLStatementPartList.h"
 #include "SQL_Parser/CustomSQLStatement.h"
 #include "SQL_Parser/Exceptions.h"
+#include "SQL_Parser/PartEditing.h"
 #include "SQL_Parser/ParserVisitor.h"
 #include <cstring>
 
@@ -184,7 +185,7 @@ void TgaSQLStatementPartList::SetAsString(const QString& text)
     std::vector<std::unique_ptr<TgaSQLTokenObj>> pending;
     {
         TgaSQLTokenHolderList scanned(nullptr, true);
-        TokenizeSQLText(text, &scanned);
+        TokenizeSQLText(SeparatedFromPrevious(FTokenList.get(), text), &scanned);
         TrimTokenList(&scanned, true, TokenSet({stEnd}));
         if (scanned.IsEmpty())
             scanned.AddToken(TgaSQLTokenObj::CreatePlaceHolder().release());
@@ -205,14 +206,35 @@ void TgaSQLStatementPartList::SetAsString(const QString& text)
     TgaEnclosingEditScope scope(before, after);
     FTokenList->SetTail(before->dllnNext);
     TgaSQLTokenList* currentSQL = FOwnerStatement->CurrentSQL();
-    for (auto& owned : pending) {
-        TgaSQLTokenObj* token = owned.get();
-        FTokenList->Add(token);
-        owned.release(); // the chain holds it now
+    const auto feed = [&](TgaSQLTokenObj* token) {
         currentSQL->Locate(token);
         // A list closed by its ")" keeps the trailing blank without parsing it.
         if (!(FParseComplete && IsSkippableToken(token)))
             ExecuteTokenAdded(this, token);
+    };
+    std::vector<TgaSQLTokenObj*> added;
+    try {
+        for (auto& owned : pending) {
+            TgaSQLTokenObj* token = owned.get();
+            FTokenList->Add(token);
+            owned.release(); // the chain holds it now
+            added.push_back(token);
+            feed(token);
+        }
+    } catch (...) {
+        // A text the list refuses leaves the statement as it was: the new tokens go and the
+        // old ones, still in the chain behind them, are parsed again.
+        FCurrentPart = nullptr;
+        TgaListOfSQLTokenLists::Clear();
+        ResetParseState();
+        for (TgaSQLTokenObj* token : added)
+            FTokenList->DataOwner()->Remove(token);
+        FTokenList->SetTail(before->dllnNext);
+        for (TdllNode* n = before->dllnNext; n != after; n = n->dllnNext) {
+            FTokenList->SetTail(n->dllnNext);
+            feed(static_cast<TgaSQLTokenObj*>(n->dllnData));
+        }
+        throw;
     }
     for (TgaObject* token : old)
         FTokenList->DataOwner()->Remove(token);

@@ -1,4 +1,5 @@
 #include "platform/AtomicFile.h"
+#include "platform/SystemReason.h"
 #include "platform/AppPaths.h"
 #include <QDir>
 #include <QFileInfo>
@@ -25,11 +26,6 @@ struct MadeRecord {
 };
 
 namespace {
-
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 mode_t modeOf(QFileDevice::Permissions p)
 {
@@ -293,7 +289,7 @@ struct AtomicFile::Device : QIODevice {
         if (!file.m_failure.isEmpty())
             return -1;
         if (const int error = writeAll(file.m_fd, data, size)) {
-            file.m_failure = systemReason(error);
+            file.m_failure = SystemReason(error);
             setErrorString(file.m_failure);
             return -1;
         }
@@ -310,19 +306,19 @@ AtomicFile::AtomicFile(const QString& fileName, std::optional<QFileDevice::Permi
     const QString folder = QFileInfo(m_target).absolutePath();
     const QString base = QFileInfo(m_target).fileName();
     if (base.isEmpty())
-        throw FileWriteError(fileName, systemReason(EISDIR));
+        throw FileWriteError(fileName, SystemReason(EISDIR));
 
     struct stat old {};
     const bool exists = ::stat(QFile::encodeName(m_target).constData(), &old) == 0;
     if (exists && S_ISDIR(old.st_mode))
-        throw FileWriteError(fileName, systemReason(EISDIR));
+        throw FileWriteError(fileName, SystemReason(EISDIR));
     // A file the user made read-only stays as it is.
     if (exists && ::access(QFile::encodeName(m_target).constData(), W_OK) != 0)
-        throw FileWriteError(fileName, systemReason(errno));
+        throw FileWriteError(fileName, SystemReason(errno));
     removeLeftovers(m_target);
     m_dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_dirFd < 0)
-        throw FileWriteError(fileName, systemReason(errno));
+        throw FileWriteError(fileName, SystemReason(errno));
     // Created with the new file's permissions: the old one's, the given ones or a new file's (the
     // umask may take bits away, given back below; nothing is ever narrowed after creation).
     const mode_t mode = permissions ? modeOf(*permissions) : exists ? (old.st_mode & 07777) : 0666;
@@ -336,7 +332,7 @@ AtomicFile::AtomicFile(const QString& fileName, std::optional<QFileDevice::Permi
     if (m_fd < 0) {
         const int error = errno;
         ::close(m_dirFd);
-        throw FileWriteError(fileName, systemReason(error));
+        throw FileWriteError(fileName, SystemReason(error));
     }
     m_made = std::make_unique<MadeRecord>(noteMade(QFile::encodeName(m_tempName)));
     struct stat made {};
@@ -409,18 +405,18 @@ void AtomicFile::commit()
     if (!m_failure.isEmpty())
         abandon(m_failure);
     if (::fsync(m_fd) != 0 && errno != EINVAL)
-        abandon(systemReason(errno));
+        abandon(SystemReason(errno));
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0)
-        abandon(systemReason(errno));
+        abandon(SystemReason(errno));
     // To the target's name: a folder moved meanwhile does not take the file along.
     if (::renameat(m_dirFd, m_tempBase.constData(), AT_FDCWD, QFile::encodeName(m_target).constData()) != 0) {
         const int error = errno;
         const QString folder = QFileInfo(m_target).absolutePath();
         abandon(error == ENOENT && !QFileInfo(folder).isDir()
                     ? QStringLiteral("folder %1 został przeniesiony lub usunięty").arg(QDir::toNativeSeparators(folder))
-                    : systemReason(error));
+                    : SystemReason(error));
     }
     m_done = true;
     syncFolderOf(m_target);
@@ -445,7 +441,7 @@ struct ScratchFile::Device : QIODevice {
                 return n;
             if (errno != EINTR) {
                 if (file.m_failure.isEmpty())
-                    file.m_failure = systemReason(errno);
+                    file.m_failure = SystemReason(errno);
                 setErrorString(file.m_failure);
                 return -1;
             }
@@ -461,7 +457,7 @@ struct ScratchFile::Device : QIODevice {
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {
-                file.m_failure = systemReason(n < 0 ? errno : ENOSPC);
+                file.m_failure = SystemReason(n < 0 ? errno : ENOSPC);
                 setErrorString(file.m_failure);
                 return -1;
             }
@@ -489,7 +485,7 @@ ScratchFile::ScratchFile(const AtomicFile& beside) : m_target(beside.fileName())
         }
     }
     if (m_fd < 0)
-        throw FileWriteError(m_target, systemReason(errno));
+        throw FileWriteError(m_target, SystemReason(errno));
     m_device = std::make_unique<Device>(*this);
     m_device->open(QIODevice::ReadWrite | QIODevice::Unbuffered);
 }
@@ -524,27 +520,27 @@ bool moveToNewName(const QString& from, const QString& to, std::optional<QFileDe
     const QByteArray target = QFile::encodeName(to);
     const int fd = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        throw FileWriteError(to, systemReason(errno));
+        throw FileWriteError(to, SystemReason(errno));
     if (permissions && ::fchmod(fd, modeOf(*permissions)) != 0) {
         const int error = errno;
         ::close(fd);
-        throw FileWriteError(to, systemReason(error));
+        throw FileWriteError(to, SystemReason(error));
     }
     const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
     const int syncError = errno;
     ::close(fd);
     if (!synced)
-        throw FileWriteError(to, systemReason(syncError));
+        throw FileWriteError(to, SystemReason(syncError));
     if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) != 0) {
         if (errno == EEXIST)
             return false;
         if (errno != EINVAL && errno != ENOSYS)
-            throw FileWriteError(to, systemReason(errno));
+            throw FileWriteError(to, SystemReason(errno));
         // A file system without that kind of rename: a second link is made, which never replaces either.
         if (::link(source.constData(), target.constData()) != 0) {
             if (errno == EEXIST)
                 return false;
-            throw FileWriteError(to, systemReason(errno));
+            throw FileWriteError(to, SystemReason(errno));
         }
         ::unlink(source.constData());
     }
@@ -558,7 +554,7 @@ void replaceWith(const QString& from, const QString& target, QFileDevice::Permis
     const QByteArray to = QFile::encodeName(target);
     const int fd = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        throw FileWriteError(target, systemReason(errno));
+        throw FileWriteError(target, SystemReason(errno));
     struct stat old {};
     if (::stat(to.constData(), &old) == 0 && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
         if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
@@ -569,9 +565,9 @@ void replaceWith(const QString& from, const QString& target, QFileDevice::Permis
     const int error = errno;
     ::close(fd);
     if (!done)
-        throw FileWriteError(target, systemReason(error));
+        throw FileWriteError(target, SystemReason(error));
     if (::rename(source.constData(), to.constData()) != 0)
-        throw FileWriteError(target, systemReason(errno));
+        throw FileWriteError(target, SystemReason(errno));
     syncFolderOf(target);
 }
 
@@ -630,6 +626,43 @@ void removeLeftovers(const QString& fileName)
     }
 }
 
+void removeRecordedLeftovers()
+{
+    const QByteArray folder = QFile::encodeName(configDir()) + "/temporaries";
+    std::set<QByteArray> targets;
+    std::vector<QByteArray> stale;
+    if (DIR* dir = ::opendir(folder.constData())) {
+        while (const dirent* e = ::readdir(dir)) {
+            const QByteArray record = folder + '/' + e->d_name;
+            QFile file(QFile::decodeName(record));
+            if (e->d_name[0] == '.' || !file.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray text = file.read(4096);
+            const QByteArray path = text.left(text.indexOf('\n'));
+            struct stat st {};
+            if (::lstat(path.constData(), &st) != 0) {
+                if (errno == ENOENT || errno == ENOTDIR)
+                    stale.push_back(record);
+                continue;
+            }
+            if (recordOf(st.st_dev, st.st_ino) != record) {
+                stale.push_back(record); // the name holds another file now
+                continue;
+            }
+            const qsizetype slash = path.lastIndexOf('/');
+            const QByteArray name = path.mid(slash + 1);
+            const QByteArray base = name.mid(1, name.size() - 1 - 13); // ".<base>.<8 hex>.tmp"
+            if (slash >= 0 && name.size() > 14 && isLeftoverName(name, base))
+                targets.insert(path.left(slash + 1) + base);
+        }
+        ::closedir(dir);
+    }
+    for (const QByteArray& record : stale)
+        ::unlink(record.constData());
+    for (const QByteArray& target : targets)
+        removeLeftovers(QFile::decodeName(target));
+}
+
 WorkFolder::WorkFolder(const QString& target) : m_target(target)
 {
     removeLeftovers(target);
@@ -639,7 +672,7 @@ WorkFolder::WorkFolder(const QString& target) : m_target(target)
     m_parentFd = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(),
                         O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_parentFd < 0)
-        throw FileWriteError(target, systemReason(errno));
+        throw FileWriteError(target, SystemReason(errno));
     for (int attempt = 0; attempt < 100; ++attempt) {
         m_path = uniqueSiblingName(target);
         m_base = QFile::encodeName(QFileInfo(m_path).fileName());
@@ -653,7 +686,7 @@ WorkFolder::WorkFolder(const QString& target) : m_target(target)
     const int error = errno;
     ::close(m_parentFd);
     m_path.clear();
-    throw FileWriteError(target, systemReason(error));
+    throw FileWriteError(target, SystemReason(error));
 }
 
 WorkFolder::~WorkFolder()

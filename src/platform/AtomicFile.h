@@ -127,6 +127,9 @@ QString uniqueSiblingName(const QString& fileName);
 // last changed before this run began and held open by no process. Anything else, a file or folder
 // of the user's with such a name included, is left alone.
 void removeLeftovers(const QString& fileName);
+// The same for every target the settings folder's record names a leftover of, whether or not it is
+// ever written again; records of what is gone are dropped. Called when the program starts.
+void removeRecordedLeftovers();
 
 // A folder of the program's own beside a target (".<name>.<random>.tmp", mode 0700), for files
 // that another program fills by their names (a database engine makes its files readable by its

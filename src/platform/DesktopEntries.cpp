@@ -1,4 +1,5 @@
 #include "platform/DesktopEntries.h"
+#include "platform/SystemReason.h"
 #include "platform/AtomicFile.h"
 #include <QDir>
 #include <QFile>
@@ -66,7 +67,7 @@ void removeFile(const QString& fileName)
 {
     QFile f(fileName);
     if (f.exists() && !f.remove())
-        throw FileWriteError(fileName, f.errorString());
+        throw FileWriteError(fileName, platform::SystemReason(f.errorString()));
 }
 
 // A desktop-entry string value: backslashes, line breaks and tabs escaped.

@@ -1,4 +1,5 @@
 #include "platform/Firebird.h"
+#include "platform/SystemReason.h"
 #include "platform/DriverText.h"
 #include "platform/FirebirdAttach.h"
 #include "platform/Settings.h"
@@ -35,7 +36,7 @@ QString FbError::shortServerMessage() const
     QString first = lines.value(0);
     // A file the server could not read or write: the system's reason, the last line, goes with it.
     if (first.startsWith(QLatin1String("I/O error")) && lines.size() > 2)
-        first += QStringLiteral(": ") + lines.last();
+        first += QStringLiteral(": ") + SystemReason(lines.last());
     return FirstDiagnostic(first);
 }
 

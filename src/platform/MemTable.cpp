@@ -1,4 +1,5 @@
 #include "platform/MemTable.h"
+#include "platform/SystemReason.h"
 #include "platform/AtomicFile.h"
 #include "platform/MemTableXml.h"
 #include <QDateTime>
@@ -664,7 +665,8 @@ void MemTable::loadFromFile(const QString& path)
         throw MemTableError(QStringLiteral("%1 jest folderem, a nie plikiem").arg(shown));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw MemTableError(QStringLiteral("Nie można odczytać pliku %1: %2").arg(shown, file.errorString()));
+        throw MemTableError(
+            QStringLiteral("Nie można odczytać pliku %1: %2").arg(shown, platform::SystemReason(file.errorString())));
     loadFromXml(file.readAll(), shown);
 }
 

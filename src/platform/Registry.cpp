@@ -1,4 +1,5 @@
 #include "platform/Registry.h"
+#include "platform/SystemReason.h"
 #include "platform/AppPaths.h"
 #include "platform/AtomicFile.h"
 #include "platform/Dialogs.h"
@@ -104,22 +105,17 @@ std::recursive_mutex& storeMutex()
     return m;
 }
 
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 // The whole file, or the system's reason why it cannot be read. Only a plain file is opened (a
 // pipe at the store's place would block the start).
 std::optional<QByteArray> readStoreFile(const QString& path, QString& why)
 {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
-        why = systemReason(errno);
+        why = SystemReason(errno);
         return std::nullopt;
     }
     if (S_ISDIR(st.st_mode)) {
-        why = systemReason(EISDIR);
+        why = SystemReason(EISDIR);
         return std::nullopt;
     }
     if (!S_ISREG(st.st_mode)) {
@@ -128,7 +124,7 @@ std::optional<QByteArray> readStoreFile(const QString& path, QString& why)
     }
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        why = systemReason(errno);
+        why = SystemReason(errno);
         return std::nullopt;
     }
     QByteArray bytes;
@@ -138,7 +134,7 @@ std::optional<QByteArray> readStoreFile(const QString& path, QString& why)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            why = systemReason(errno);
+            why = SystemReason(errno);
             ::close(fd);
             return std::nullopt;
         }

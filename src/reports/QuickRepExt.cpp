@@ -120,7 +120,7 @@ int TQuickRepExt::GetClassCount(const QString& AClassName, const TComponent* Sta
         bool ok = false;
         const int number = digits.toInt(&ok);
         if (!ok)
-            throw EStreamError(QStringLiteral("'%1' is not a valid integer value").arg(digits));
+            throw EStreamError(QStringLiteral("'%1' nie jest poprawną liczbą całkowitą").arg(digits));
         m = std::max(m, number);
     }
     return m < n ? n : m + 1;

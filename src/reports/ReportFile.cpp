@@ -1,5 +1,6 @@
 // Report files: the report object with everything it owns, as a component stream.
 #include "platform/AtomicFile.h"
+#include "platform/SystemReason.h"
 #include "platform/OverrideCursor.h"
 #include "platform/data/ADODataSet.h"
 #include "platform/data/ConnectionString.h"
@@ -159,8 +160,8 @@ void TQuickRepExt::LoadQR(const QString& FileName)
         const OverrideCursor wait;
         QFile file(FileName);
         if (!file.open(QIODevice::ReadOnly))
-            throw EReportFileError(
-                QStringLiteral("Nie można otworzyć pliku \"%1\": %2").arg(FileName, file.errorString()));
+            throw EReportFileError(QStringLiteral("Nie można otworzyć pliku \"%1\": %2")
+                                       .arg(FileName, platform::SystemReason(file.errorString())));
         ReadRootComponent(file, *this);
     }
     for (TComponent* c : Components()) {

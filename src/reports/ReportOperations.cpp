@@ -20,6 +20,7 @@
 #include "shell/Login.h"
 #include "shell/MainHooks.h"
 #include "shell/QrSlave.h"
+#include <algorithm>
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
@@ -45,11 +46,15 @@ void repaintMain()
         m->repaint();
 }
 
-// Gives a pasted component its new name (base name + the report's next number for its class).
+// Gives a pasted component its new name (base name + the report's next number for its class; a
+// number whose name a component of another class holds is passed over).
 void renameForPaste(TQuickRepExt* report, TComponent* component)
 {
-    const QString name = ComponentBaseName(component->Name())
-                         + QString::number(report->GetClassCount(component->ClassName()));
+    const QString base = ComponentBaseName(component->Name());
+    int number = report->GetClassCount(component->ClassName());
+    QString name = base + QString::number(number);
+    while (report->FindComponent(name))
+        name = base + QString::number(++number);
     component->SetName(name);
     if (auto* w = qobject_cast<QWidget*>(component->Object()))
         w->setToolTip(platform::PlainToolTip(name));
@@ -59,10 +64,11 @@ void renameForPaste(TQuickRepExt* report, TComponent* component)
 
 QString ComponentBaseName(const QString& name)
 {
-    qsizetype end = name.size();
-    while (end > 0 && name.at(end - 1).isDigit())
-        --end;
-    const QString base = name.left(end);
+    // As many characters as the name has digits go, from its first digit on (Tekst_12: Tekst_).
+    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    const qsizetype digits = std::count_if(name.cbegin(), name.cend(), isDigit);
+    const qsizetype first = std::find_if(name.cbegin(), name.cend(), isDigit) - name.cbegin();
+    const QString base = digits == 0 ? name : QString(name).remove(first, digits);
     return base.isEmpty() ? QStringLiteral("Obiekt") : base;
 }
 
@@ -189,15 +195,35 @@ void acLoadExecute()
     }
     if (fileName.isEmpty())
         return;
+    // The file takes the report's place: what the report holds is saved first when the user wants.
+    if (!designer->FormCloseQuery())
+        return;
     repaintMain();
-    const OverrideCursor cursor;
-    auto wait = std::make_unique<shell::TfrmOpenDataSource>();
-    wait->show();
-    designer->QuickRepExt()->LoadQR(fileName);
-    designer->ShowReportControls();
-    designer->SetAllEvents();
-    designer->QuickRepExt()->MarkSaved();
-    frmRepMenager().Refresh();
+    TQuickRepExt* report = designer->QuickRepExt();
+    const QByteArray before = WriteComponentToBytes(*report);
+    {
+        const OverrideCursor cursor;
+        auto wait = std::make_unique<shell::TfrmOpenDataSource>();
+        wait->show();
+        designer->GML().GrabControl(report);
+        try {
+            report->ClearQuickRep();
+            report->LoadQR(fileName);
+        } catch (...) {
+            // A file that cannot be read leaves the report as it was, under its own name.
+            report->ClearQuickRep();
+            ReadRootComponentWhole(before, *report);
+            designer->ShowReportControls();
+            designer->SetAllEvents(true);
+            throw;
+        }
+        report->SetReportTitle(fileName);
+        designer->setWindowTitle(fileName);
+        designer->ShowReportControls();
+        designer->SetAllEvents();
+        report->MarkSaved();
+        frmRepMenager().Refresh();
+    }
     designer->OpenAllDataSets();
 }
 
@@ -287,8 +313,8 @@ QWidget* TReportClipboard::Paste(TQuickRepExt* report, QWidget* parent, TGrabMen
             renamed.insert(old, c->Name());
         };
         rename(read.get());
-        TComponent* component = read.release();
-        report->InsertComponent(component);
+        report->InsertComponent(read.get());
+        read.release(); // the report owns it now
         control->setParent(parent);
         control->show();
         for (TComponent* child : children) {

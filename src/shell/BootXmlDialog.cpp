@@ -1,4 +1,5 @@
 #include "shell/BootXmlDialog.h"
+#include "platform/SystemReason.h"
 #include "platform/AppPaths.h"
 #include "platform/AtomicFile.h"
 #include "platform/Dialogs.h"
@@ -107,8 +108,9 @@ QString FindUsersDatabase()
     if (QFileInfo(chosen).canonicalFilePath() != QFileInfo(bootName).canonicalFilePath()) {
         QFile src(chosen);
         if (!src.open(QIODevice::ReadOnly))
-            throw std::runtime_error(
-                QStringLiteral("Nie można odczytać pliku %1: %2").arg(chosen, src.errorString()).toStdString());
+            throw std::runtime_error(QStringLiteral("Nie można odczytać pliku %1: %2")
+                                         .arg(chosen, platform::SystemReason(src.errorString()))
+                                         .toStdString());
         try {
             platform::writeFileAtomically(bootName, src.readAll());
         } catch (const platform::FileWriteError& e) {

@@ -1,4 +1,5 @@
 #include "shell/Konfiguracja.h"
+#include "platform/SystemReason.h"
 #include "platform/AtomicFile.h"
 #include "platform/DesktopEntries.h"
 #include "platform/Dialogs.h"
@@ -98,7 +99,7 @@ bool RegisterFileType(const QString& extension, const QString& programPath, int 
         return false;
     }
     return written([&] {
-        platform::WriteFileTypeAssociation(e, e + QStringLiteral(" Files"),
+        platform::WriteFileTypeAssociation(e, QStringLiteral("Pliki ") + e,
                                            platform::ExecLine(programPath, {QStringLiteral("%f")}),
                                            iconOfIndex(iconIndex));
     });
@@ -199,7 +200,7 @@ void TfrmKonfiguracja::SpeedButton2Click()
             written([&] {
                 QFile f(file);
                 if (f.exists() && !f.remove())
-                    throw platform::FileWriteError(file, f.errorString());
+                    throw platform::FileWriteError(file, platform::SystemReason(f.errorString()));
             });
         };
         auto place = [&](int folderId, bool wanted) {

@@ -3,6 +3,7 @@
 #include "platform/MessageBoxText.h"
 #include "shell/Application.h"
 #include "shell/Banner.h"
+#include "shell/FileHandoff.h"
 #include "shell/FormProgress.h"
 #include "shell/Komunikaty.h"
 #include "shell/Log.h"
@@ -11,6 +12,8 @@
 #include "shell/StartMode.h"
 #include "shell/fmain.h"
 #include <QApplication>
+#include <QFileInfo>
+#include <QLocalServer>
 #include <QMessageBox>
 #include <memory>
 
@@ -43,6 +46,17 @@ int RunApplication(const QStringList& parameters)
     }
     QApplication::setApplicationDisplayName(QString());
     QCoreApplication::setApplicationName(QStringLiteral("tolvidar"));
+    // A report file opened from the desktop while the program runs goes to the running copy.
+    const QString suffix = parameters.size() == 1 ? QFileInfo(parameters.first()).suffix().toLower() : QString();
+    if (StartMode == 0 && (suffix == QLatin1String("rap") || suffix == QLatin1String("szb"))) {
+        try {
+            if (HandOffToRunningCopy(parameters.first()))
+                return 0;
+        } catch (const std::exception& e) {
+            showFatal(QString::fromUtf8(e.what()));
+            return 1;
+        }
+    }
     try {
         if (!ShowSplash() || EndRequested())
             return 0; // the boot-file dialog was cancelled
@@ -66,6 +80,12 @@ int RunApplication(const QStringList& parameters)
         return 1;
     }
     main->show();
+    TfrmMain* window = main.get();
+    const std::unique_ptr<QLocalServer> handoff = ListenForHandedFiles([window](const QString& file) {
+        window->DropFiles({file});
+        window->raise();
+        window->activateWindow();
+    });
     const int code = EndRequested() ? 0 : QApplication::exec();
     if (EndRequested())
         main->CloseWithoutQuestions();

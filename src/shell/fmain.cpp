@@ -120,7 +120,21 @@ TfrmMain::TfrmMain(const QStringList& parameters, QWidget* parent) : QMainWindow
     statusBar()->addWidget(m_statusCaption);
     statusBar()->addWidget(m_statusText, 1);
     qApp->installEventFilter(this);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+        disconnect(m_activeTitle);
+        if (window)
+            m_activeTitle = connect(window, &QWidget::windowTitleChanged, this, &TfrmMain::ShowActiveCaption);
+        ShowActiveCaption();
+    });
     FormCreate(parameters);
+}
+
+void TfrmMain::ShowActiveCaption()
+{
+    const QMdiSubWindow* active = m_mdi->activeSubWindow();
+    setWindowTitle(active && !active->windowTitle().isEmpty()
+                       ? MainCaption() + QStringLiteral(" - [") + active->windowTitle() + QLatin1Char(']')
+                       : MainCaption());
 }
 
 TfrmMain::~TfrmMain()

@@ -53,8 +53,11 @@ private:
     // Writes the user's layout and commits the users database; the window may close from then on.
     void FormClose();
     void ShowBackground();
+    // The caption names the active window's report: "<program> - [<report>]".
+    void ShowActiveCaption();
 
     QMdiArea* m_mdi = nullptr;
+    QMetaObject::Connection m_activeTitle;
     QLabel* m_statusCaption = nullptr;
     QLabel* m_statusText = nullptr;
     bool m_activated = false;

@@ -145,6 +145,17 @@ TEST(DemoDatabase, EveryBuiltInButtonAndBarHasAPicture)
     ASSERT_TRUE(script.waitForFinished(-1));
     ASSERT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
     ASSERT_EQ(script.readAllStandardOutput().trimmed(), "created");
+    // Run again: nothing to do. With the demo's database deleted: the demo is made anew.
+    const auto again = [&] {
+        script.start("bash", {QStringLiteral(TOLVIDAR_SOURCE_DIR) + "/scripts/prepare-demo.sh", tmp.file("bin")});
+        EXPECT_TRUE(script.waitForFinished(-1));
+        EXPECT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
+        return script.readAllStandardOutput().trimmed();
+    };
+    EXPECT_EQ(again(), "");
+    ASSERT_TRUE(QFile::remove(tmp.file("data/tolvidar/TOLVIDAR/BAZY/USERS.GDB")));
+    EXPECT_EQ(again(), "created");
+    EXPECT_TRUE(QFile::exists(tmp.file("data/tolvidar/TOLVIDAR/BAZY/USERS.GDB")));
 
     auto columns = [](QSqlDatabase db) {
         QSqlQuery q(db);

@@ -418,7 +418,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](auto* s) { Sel(s)->WhereClause()->SetAsString(QStringLiteral("WHERE c > 3")); },
                  "select a from t WHERE c > 3 group by a", false},
         EditCase{"select a from t where b = 2", [](auto* s) { Sel(s)->WhereClause()->SetAsString(QString()); },
-                 "select a from t ", false},
+                 "select a from t  ", false},
         EditCase{"select a from t -- note",
                  [](auto* s) { Sel(s)->OrderByClause()->SetAsString(QStringLiteral("a desc")); },
                  "select a from t -- note\r\norder by a desc ", false},
@@ -485,7 +485,22 @@ INSTANTIATE_TEST_SUITE_P(
                  [](auto* s) {
                      static_cast<TgaUpdateSQLStatement*>(s)->StatementTable()->SetTableName(QStringLiteral("\"T 2\""));
                  },
-                 "update \"T 2\" set a = 1", false}));
+                 "update \"T 2\" set a = 1", false},
+        // List and clause writes keep the separators around them; an emptied clause leaves its blank.
+        EditCase{"select a from t where x = 1",
+                 [](auto* s) { Sel(s)->StatementTables()->SetAsString(QStringLiteral("u")); },
+                 "select a from u where x = 1", false},
+        EditCase{"select a from t, v where x = 1",
+                 [](auto* s) { Sel(s)->StatementTables()->SetAsString(QStringLiteral("u, w")); },
+                 "select a from u, w where x = 1", false},
+        EditCase{"select a from t where b = 2 order by a",
+                 [](auto* s) { Sel(s)->WhereClause()->SetAsString(QString()); }, "select a from t  order by a", false},
+        EditCase{"select a from t group by a having count(*) > 1 order by a",
+                 [](auto* s) { Sel(s)->HavingClause()->SetAsString(QString()); },
+                 "select a from t group by a  order by a", false},
+        EditCase{"select a from t join u on t.i = u.i where x = 1",
+                 [](auto* s) { Sel(s)->WhereClause()->SetAsString(QStringLiteral("y = 2")); },
+                 "select a from t join u on t.i = u.i where y = 2 ", false}));
 
 TEST(Edits, ErrorsOfEdits)
 {
@@ -511,6 +526,25 @@ TEST(Edits, ErrorsOfEdits)
         EXPECT_EQ(S(e.Message()), "Using table alias is not allowed");
     }
     EXPECT_EQ(S(stm->AsString()), "select a+1, b from (select c from d) x order by b");
+}
+
+TEST(Edits, AFailedListWriteLeavesTheStatementAsItWas)
+{
+    Parsed p;
+    auto* stm = static_cast<TgaInsertSQLStatement*>(p.Parse(QStringLiteral("insert into t (a, b) values (1, 2)")));
+    EXPECT_THROW(stm->InsertValues()->SetAsString(QStringLiteral("x")), Exception);
+    EXPECT_EQ(S(stm->AsString()), "insert into t (a, b) values (1, 2)");
+    EXPECT_EQ(S(stm->InsertValues()->AsString()), "(1, 2)");
+    EXPECT_THROW(stm->InsertValues()->SetAsString(QStringLiteral("(1, 2) x")), Exception);
+    EXPECT_EQ(S(stm->AsString()), "insert into t (a, b) values (1, 2)");
+    stm->InsertValues()->SetAsString(QStringLiteral("(3, 4)"));
+    EXPECT_EQ(S(stm->AsString()), "insert into t (a, b) values (3, 4) ");
+
+    Parsed q;
+    auto* sel = Sel(q.Parse(QStringLiteral("select a from t where x = 1")));
+    EXPECT_THROW(sel->StatementTables()->SetAsString(QStringLiteral("u)")), Exception);
+    EXPECT_EQ(S(sel->AsString()), "select a from t where x = 1");
+    EXPECT_EQ(Items<TgaSQLTable>(sel->StatementTables()).size(), 1u);
 }
 
 // Counts the visits of each kind.

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPainter>
 #include <functional>
+#include "engine/design/QRDesignText.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -143,6 +144,13 @@ TEST(DesignView, TextControlsShowTheirDesignTextAndEmptyOnesOnlyAnOutline)
              return c;
          }},
     };
+    // Named, a database text or an expression without its field or expression shows its name.
+    for (const bool isExpr : {false, true}) {
+        std::unique_ptr<TQRCustomLabel> control(isExpr ? static_cast<TQRCustomLabel*>(new TQRExpr)
+                                                       : static_cast<TQRCustomLabel*>(new TQRDBText));
+        control->SetName(QStringLiteral("Formula_1"));
+        EXPECT_EQ(DesignText(*control), "Formula_1");
+    }
     for (const Case& c : cases) {
         for (bool filled : {true, false}) {
             std::unique_ptr<TQRCustomLabel> control(c.make(filled));

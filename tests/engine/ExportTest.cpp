@@ -110,7 +110,7 @@ TEST_F(Export, UnwritableFileIsReported)
                 return e.Message();
             }
         });
-        EXPECT_EQ(result, "Nie można zapisać pliku " + file + ": " + QString::fromLocal8Bit(strerror(EFBIG)));
+        EXPECT_EQ(result, "Nie można zapisać pliku " + file + ": " + QStringLiteral("Plik jest za duży"));
         EXPECT_EQ(FileText(file).toLatin1(), former) << name;
     }
 }

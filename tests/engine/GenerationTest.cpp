@@ -273,6 +273,6 @@ TEST(GenerationControl, AFullTemporaryFolderStopsGenerationWithAMessage)
     });
     qunsetenv("TMPDIR");
     EXPECT_TRUE(result.startsWith("Nie można zapisać strony ")) << result.toStdString();
-    EXPECT_TRUE(result.contains(QString::fromLocal8Bit(strerror(EFBIG)))) << result.toStdString();
+    EXPECT_TRUE(result.contains(QStringLiteral("Plik jest za duży"))) << result.toStdString();
     EXPECT_TRUE(result.contains("Generowanie raportu zostało przerwane")) << result.toStdString();
 }

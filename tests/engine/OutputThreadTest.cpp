@@ -356,7 +356,7 @@ TEST(OutputThreadFailure, AFailedWriteStopsGenerationAndIsReported)
         });
         const QStringList ended = result.split(u'|');
         ASSERT_EQ(ended.size(), 3) << result.toStdString();
-        EXPECT_EQ(ended[0], "Nie można zapisać pliku " + pdf + ": " + QString::fromLocal8Bit(strerror(EFBIG)));
+        EXPECT_EQ(ended[0], "Nie można zapisać pliku " + pdf + ": " + QStringLiteral("Plik jest za duży"));
         // The failed part takes no more pages and generation is held a fixed number of pages ahead
         // of the output, whatever the machine's speed: it stops at its next page, before the
         // report's 200.
@@ -406,7 +406,7 @@ TEST(OutputThreadFailure, AWriteFailingAnywhereWithItemsQtDrawsLeavesTheOldFile)
                 return e.Message();
             }
         });
-        EXPECT_EQ(result, "Nie można zapisać pliku " + pdf + ": " + QString::fromLocal8Bit(strerror(EFBIG)));
+        EXPECT_EQ(result, "Nie można zapisać pliku " + pdf + ": " + QStringLiteral("Plik jest za duży"));
         EXPECT_EQ(FileBytes(pdf), "stary");
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("raport.pdf")});
     }

@@ -88,7 +88,7 @@ TEST(AtomicFile, AFullDiskKeepsTheOldFileAndSaysWhy)
     });
     for (const QString& message : {whole, streamed}) {
         EXPECT_TRUE(message.startsWith("Nie można zapisać pliku " + path + ": ")) << message.toStdString();
-        EXPECT_TRUE(message.contains(QString::fromLocal8Bit(strerror(EFBIG)))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("Plik jest za duży"))) << message.toStdString();
     }
     EXPECT_EQ(Read(path), old);
     EXPECT_TRUE(Others(dir.path(), {"raport.rap"}).isEmpty());
@@ -100,11 +100,11 @@ TEST(AtomicFile, FailuresNameTheFileAndTheReason)
     QDir(dir.path()).mkdir("folder.rap");
     struct Case {
         QString path;
-        int error;
+        const char* reason;
     };
     const Case cases[] = {
-        {dir.file("brak/raport.rap"), ENOENT}, // missing folder
-        {dir.file("folder.rap"), EISDIR},      // a folder in the file's place
+        {dir.file("brak/raport.rap"), "Nie ma takiego pliku ani katalogu"}, // missing folder
+        {dir.file("folder.rap"), "Jest katalogiem"},                        // a folder in the file's place
     };
     for (const Case& c : cases) {
         try {
@@ -112,7 +112,7 @@ TEST(AtomicFile, FailuresNameTheFileAndTheReason)
             ADD_FAILURE() << c.path.toStdString();
         } catch (const FileWriteError& e) {
             EXPECT_EQ(e.fileName(), c.path);
-            EXPECT_EQ(e.reason(), QString::fromLocal8Bit(strerror(c.error)));
+            EXPECT_EQ(e.reason(), QString::fromUtf8(c.reason));
             EXPECT_TRUE(e.message().contains(c.path));
         }
     }

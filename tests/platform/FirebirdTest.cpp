@@ -169,10 +169,10 @@ TEST(FirebirdMessage, AFailedWriteKeepsTheFileAndTheReason)
     } cases[] = {
         {"I/O error during \"write_retry\" operation for file \"/dane/USERS.GDB\" - Error while trying to write to file - "
          "File too large",
-         "I/O error during \"write_retry\" operation for file \"/dane/USERS.GDB\": File too large"},
+         "I/O error during \"write_retry\" operation for file \"/dane/USERS.GDB\": Plik jest za duży"},
         {"I/O error during \"write\" operation for file \"/dane/USERS.GDB\" - Error while trying to write to file - No "
          "space left on device",
-         "I/O error during \"write\" operation for file \"/dane/USERS.GDB\": No space left on device"},
+         "I/O error during \"write\" operation for file \"/dane/USERS.GDB\": Brak miejsca na urządzeniu"},
         {"Dynamic SQL Error - SQL error code = -204 - Table unknown - QRP_GUI_IMAGE", "Dynamic SQL Error"},
         {"violation of PRIMARY or UNIQUE KEY constraint", "violation of PRIMARY or UNIQUE KEY constraint"},
     };

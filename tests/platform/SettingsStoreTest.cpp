@@ -45,7 +45,7 @@ TEST_F(SettingsStore, AStoreThatCannotBeReadIsReportedAsSuchAndLeftWhereItIs)
         const char* reason;
     };
     const Case cases[] = {
-        {"folder", [](const QString& p) { QDir().mkpath(p + "/w-srodku"); }, "Is a directory"},
+        {"folder", [](const QString& p) { QDir().mkpath(p + "/w-srodku"); }, "Jest katalogiem"},
         {"pipe", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); },
          "to nie jest zwykły plik"},
     };
@@ -126,7 +126,7 @@ TEST_F(SettingsStore, AFailedWriteReachesTheMessageDialogAndKeepsTheOldFile)
         out << Registry::readString(RegistryRoot::LocalMachine, kKey, "Duzo", "brak");
         return out.join('|');
     });
-    const QString reason = QString::fromLocal8Bit(strerror(EFBIG));
+    const QString reason = QStringLiteral("Plik jest za duży");
     EXPECT_EQ(result, "odmowa|message:L:Nie można zapisać pliku " + Registry::storePath() + ": " + reason + "|brak");
     EXPECT_EQ(Read(Registry::storePath()), settings);
 }

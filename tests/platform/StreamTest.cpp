@@ -329,6 +329,63 @@ TEST_F(Stream, DamagedStreamsAreClearErrors)
     }
 }
 
+// Streams of other writers hold the standard values this program does not write: short, long and
+// wide strings, extended, single and currency numbers. They read as the texts and numbers they are.
+TEST_F(Stream, EveryStandardValueTypeIsRead)
+{
+    const auto shortStr = [](const QByteArray& s) { return char(s.size()) + s; };
+    const auto le = [](auto v) { return QByteArray(reinterpret_cast<const char*>(&v), sizeof v); };
+    const QByteArray polish1250("za\xbf\xf3\xb3\xe6"); // "zażółć" in the Windows code page
+    QByteArray wide;
+    for (const QChar c : QStringLiteral("gęś😀"))
+        wide += le(c.unicode());
+    // 2.5 as an 80-bit float: mantissa 0xA000000000000000, exponent 16384.
+    const QByteArray extended = le(quint64(0xA000000000000000ULL)) + le(quint16(16384));
+    const QByteArray minusExtended = le(quint64(0xA000000000000000ULL)) + le(quint16(0x8000 | 16384));
+    struct Case {
+        const char* what;
+        const char* prop;
+        QByteArray value; // tag and bytes
+        QVariant expected;
+    };
+    const std::vector<Case> cases = {
+        {"short string", "Text", '\x06' + shortStr(polish1250), QStringLiteral("zażółć")},
+        {"long string", "Text", '\x0c' + le(quint32(polish1250.size())) + polish1250, QStringLiteral("zażółć")},
+        {"wide string", "Text", '\x12' + le(quint32(5)) + wide, QStringLiteral("gęś😀")},
+        {"extended", "Ratio", '\x05' + extended, 2.5},
+        {"negative extended", "Ratio", '\x05' + minusExtended, -2.5},
+        {"single", "Ratio", '\x0f' + le(0.75f), 0.75},
+        {"currency", "Ratio", '\x10' + le(qint64(123456)), 12.3456},
+        {"list of every kind of string", "Lines",
+         '\x01' + ('\x06' + shortStr("a")) + ('\x0c' + le(quint32(1)) + "b") + ('\x12' + le(quint32(1)) + le(u'c'))
+             + ('\x14' + le(quint32(1)) + "d") + '\0',
+         QStringList{"a", "b", "c", "d"}},
+    };
+    for (const Case& c : cases) {
+        const QByteArray bytes = QByteArray("TPF0") + shortStr("TTestWidget") + shortStr("W") + shortStr(c.prop)
+                                 + c.value + '\0' + '\0';
+        TTestWidget root;
+        try {
+            ReadRootComponent(bytes, root);
+        } catch (const EReadError& e) {
+            ADD_FAILURE() << c.what << ": " << e.what();
+            continue;
+        }
+        const QVariant got = root.property(c.prop);
+        if (c.expected.typeId() == QMetaType::Double)
+            EXPECT_DOUBLE_EQ(got.toDouble(), c.expected.toDouble()) << c.what;
+        else
+            EXPECT_EQ(got, c.expected) << c.what;
+        // Read back, the value is written as this program writes it, and reads the same.
+        TTestWidget again;
+        ReadRootComponent(WriteComponentToBytes(root), again);
+        EXPECT_EQ(again.property(c.prop), got) << c.what;
+    }
+    // A wide string longer than the stream is a clear error.
+    ExpectReadFails(QByteArray("TPF0") + shortStr("TTestWidget") + shortStr("W") + shortStr("Text") + '\x12'
+                    + le(quint32(0x7fffffff)) + "ab");
+}
+
 TEST_F(Stream, ReadingNamesThatTheRootAlreadyHoldsIsRefusedAsAWhole)
 {
     const auto root = MakeTree();

@@ -179,6 +179,33 @@ TEST(Temporaries, LeftoversOfKilledRunsGoWhenTheTargetIsNextWrittenAndTheUsersFi
     EXPECT_EQ(Entries(settings.file("temporaries")).size(), 1);
 }
 
+// A run killed while it saved under a new name leaves a temporary whose name no later save
+// writes again: the next start takes it away, and the records of what is gone.
+TEST(Temporaries, LeftoversOfANameNeverWrittenAgainGoAtTheNextStart)
+{
+    testsupport::TempDir dir;
+    testsupport::TempDir settings;
+    platform::setConfigDir(settings.path());
+    const auto restore = qScopeGuard([] { platform::setConfigDir({}); });
+    const QString file = KilledRunLeaves(dir.file("nowy.rap"), false);
+    const QString folder = KilledRunLeaves(dir.file("pakiet.olp"), true);
+    const QString fresh = KilledRunLeaves(dir.file("inny.rap"), false); // of a run going on now
+    const QString usersFile = dir.file(".moj.rap.0123abcd.tmp");
+    Make(usersFile, 0600);
+    for (const QString& path : {file, folder + "/stary.olp", folder + "/nowy.olp", folder, usersFile})
+        MakeOld(path);
+    ASSERT_EQ(Entries(settings.file("temporaries")).size(), 3);
+    // A record whose file went some other way.
+    const QString gone = KilledRunLeaves(dir.file("zniknie.rap"), false);
+    ASSERT_TRUE(QFile::remove(gone));
+
+    platform::removeRecordedLeftovers();
+    QStringList expected{QFileInfo(fresh).fileName(), QFileInfo(usersFile).fileName()};
+    expected.sort();
+    EXPECT_EQ(Entries(dir.path()), expected);
+    EXPECT_EQ(Entries(settings.file("temporaries")).size(), 1); // the running one's
+}
+
 // The folder moved while a file is written in it, and while parts of it wait beside it: the write
 // fails naming the file and what happened, and nothing of it is left where the folder went, nor
 // noted for a later run; a work folder goes from where its folder went too.

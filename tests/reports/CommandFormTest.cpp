@@ -162,18 +162,14 @@ TEST(CommandForm, PageFitZoomKeepsTheWholePageInTheWindow)
     }
 }
 
-TEST(CommandForm, EveryDefaultItemRunsACommandOrIsLeftForItsOwnPart)
+TEST(CommandForm, EveryDefaultItemHasItsCommand)
 {
     Commands c;
-    // every default item has its command
-    const QStringList absent;
     QStringList registered;
     for (const gui::TAction& a : gui::AppActionList().actions())
         registered << a.Name;
-    for (const defaults::GUIItemDefault& item : defaults::DefaultGUIItems()) {
-        const QString name = QString::fromLatin1(item.ITEM_ACTION);
-        EXPECT_NE(registered.contains(name), absent.contains(name)) << item.ITEM_ACTION;
-    }
+    for (const defaults::GUIItemDefault& item : defaults::DefaultGUIItems())
+        EXPECT_TRUE(registered.contains(QString::fromLatin1(item.ITEM_ACTION))) << item.ITEM_ACTION;
     EXPECT_TRUE(registered.contains("acDbChart")); // the chart has no item but a command
     EXPECT_EQ(registered.removeDuplicates(), 0);
 }

@@ -147,6 +147,21 @@ TEST(DataSourceWizard, TheQueryBoxShowsTheBuildersWholeQuery)
     EXPECT_EQ(wizard.memSQL->verticalScrollBar()->maximum(), 0) << wizard.memSQL->toPlainText().toStdString();
 }
 
+// A query written without choosing a table is proposed the report's next free "Zapytanie<n>".
+TEST(DataSourceWizard, AQueryWithoutATableGetsAName)
+{
+    World w;
+    w.NewDesigner();
+    platform::ScriptedDialogs dialogs;
+    TfrmDataSet wizard;
+    UpToTheTable(wizard, 1, "");
+    ASSERT_EQ(wizard.host.pcMain->currentWidget(), wizard.tsSQL);
+    wizard.memSQL->setPlainText("SELECT TITLE FROM ORDERS");
+    wizard.ButtonNext();
+    ASSERT_EQ(wizard.host.pcMain->currentWidget(), wizard.tsDataSourceName);
+    EXPECT_EQ(wizard.edDataSourceName->text(), "Zapytanie1");
+}
+
 TEST(DataSourceWizard, AQueryWithTwoTypedParameters)
 {
     World w;
@@ -182,6 +197,7 @@ TEST(DataSourceWizard, AQueryWithTwoTypedParameters)
     wizard.SetParamValue(0, "NORTH");
     wizard.ButtonNext();
     ASSERT_EQ(wizard.host.pcMain->currentWidget(), wizard.tsDataSourceName);
+    EXPECT_EQ(wizard.edDataSourceName->text(), "ORDERS"); // the table chosen
     wizard.edDataSourceName->setText("Zamowienia");
     wizard.ButtonNext();
     ASSERT_EQ(wizard.result(), shell::mrOk);

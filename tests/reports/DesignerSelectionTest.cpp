@@ -160,11 +160,9 @@ TEST(DesignerSelection, AlignmentModes)
     const Case cases[] = {
         {caHLeft, {QPoint(10, 20), QPoint(10, 50), QPoint(10, 80)}},
         {caHRight, {QPoint(10, 20), QPoint(40, 50), QPoint(50, 80)}},
-        {caHCenter, {QPoint(10, 20), QPoint(25, 50), QPoint(30, 80)}}, // centres on the anchor's centre
         {caHMax, {QPoint(170, 20), QPoint(185, 50), QPoint(190, 80)}},
         {caHSpace, {QPoint(10, 20), QPoint(40, 50), QPoint(70, 80)}},
         {caVTop, {QPoint(10, 20), QPoint(100, 20), QPoint(40, 20)}},
-        {caVCenter, {QPoint(10, 20), QPoint(100, 23), QPoint(40, 14)}}, // likewise
         {caVMax, {QPoint(10, 142), QPoint(100, 145), QPoint(40, 135)}},
         {caVSpace, {QPoint(10, 20), QPoint(100, 40), QPoint(40, 60)}},
         {caVBottom, {QPoint(10, 20), QPoint(100, 27), QPoint(40, 7)}},
@@ -182,6 +180,32 @@ TEST(DesignerSelection, AlignmentModes)
             EXPECT_EQ(gml.Menager(i)->GrabControl(gpNW)->geometry(),
                       ExpectedHandle(gpNW, gml.GetControl(i)->geometry()))
                 << "handles follow";
+        }
+    }
+}
+
+// Centring puts every control's centre on the first control's centre (to the pixel, rounding
+// down), not where the formula of three thirds of the doubled centre would put it.
+TEST(DesignerSelection, CentringPutsEveryCentreOnTheFirstControlsCentre)
+{
+    for (const TControlAlign align : {caHCenter, caVCenter}) {
+        Page page;
+        TGrabMenagerList gml;
+        gml.Add(page.Add(QRect(10, 20, 60, 17)));
+        gml.Add(page.Add(QRect(100, 50, 30, 10)));
+        gml.Add(page.Add(QRect(40, 80, 20, 30)));
+        gml.SetAlign(align);
+        const QRect anchor = gml.GetControl(0)->geometry();
+        EXPECT_EQ(anchor.topLeft(), QPoint(10, 20));
+        for (int i = 1; i < 3; ++i) {
+            const QRect r = gml.GetControl(i)->geometry();
+            if (align == caHCenter) {
+                EXPECT_EQ(r.x(), anchor.x() + (anchor.width() - r.width()) / 2) << i;
+                EXPECT_EQ(r.y(), i == 1 ? 50 : 80) << "the other axis stays";
+            } else {
+                EXPECT_EQ(r.y(), anchor.y() + (anchor.height() - r.height()) / 2) << i;
+                EXPECT_EQ(r.x(), i == 1 ? 100 : 40) << "the other axis stays";
+            }
         }
     }
 }

@@ -345,7 +345,7 @@ TEST_F(ExportWindow, AFailedExportSaysSoOpensNothingAndShowsTheMainWindowAgain)
             .arg(asked.join(','), dialogs.asked().back().text);
     });
     EXPECT_EQ(result, "0 1 saveFile,message,message: Nie można zapisać pliku " + path + ": "
-                          + QString::fromLocal8Bit(strerror(EFBIG)));
+                          + QStringLiteral("Plik jest za duży"));
     EXPECT_EQ(ReadText(path).toLatin1(), former);
 
     // A written spreadsheet shows the main window again too.

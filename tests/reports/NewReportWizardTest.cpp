@@ -16,6 +16,7 @@
 #include "shell/ModalResult.h"
 #include <QAbstractButton>
 #include <QDir>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTabWidget>
@@ -264,6 +265,35 @@ TEST(NewReportWizard, FieldsThatDoNotFitStartANewRow)
     ASSERT_TRUE(report);
     EXPECT_EQ(Placed(*report, BandOf(*report, QR::rbDetail)), QStringList({"TQRDBRichTextExt:TRESC"}));
     EXPECT_TRUE(dialogs.asked().back().text.contains("OBRAZ (Blob)")) << dialogs.asked().back().text.toStdString();
+}
+
+// A field whose name is longer than its values: its control is as wide as the name the designer
+// shows, so the next field's control does not stand under it.
+TEST(NewReportWizard, AControlIsAsWideAsItsFieldsName)
+{
+    World w;
+    datatest::Exec(w.sales, {"CREATE TABLE POZYCJE_ZAM (ID_ZAMOWIENIA INTEGER, LP INTEGER)",
+                             "INSERT INTO POZYCJE_ZAM VALUES (1, 1)"});
+    platform::ScriptedDialogs dialogs;
+    TfrmRepKreator wizard;
+    wizard.ChooseKind(2);
+    dialogs.answerWith(TableSource("POZYCJE_ZAM", "Pozycje"));
+    wizard.ButtonNext();
+    Choose(wizard.lbMasterFields, {"ID_ZAMOWIENIA", "LP"});
+    wizard.ButtonNext();
+    std::unique_ptr<TQuickRepExt> report = wizard.CreateReport();
+    ASSERT_TRUE(report);
+    const QList<QWidget*> controls = BandOf(*report, QR::rbDetail)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(controls.size(), 2);
+    for (QWidget* c : controls) {
+        auto* control = qobject_cast<TQRDBTextExt*>(c);
+        ASSERT_TRUE(control);
+        const QFontMetrics metrics(control->Font()->ToQFont());
+        EXPECT_GE(control->Width(), metrics.horizontalAdvance(control->DataField()))
+            << control->DataField().toStdString();
+    }
+    EXPECT_FALSE(
+        qobject_cast<TQRControl*>(controls[0])->Bounds().intersects(qobject_cast<TQRControl*>(controls[1])->Bounds()));
 }
 
 TEST(NewReportWizard, OpeningAReportOrATemplate)

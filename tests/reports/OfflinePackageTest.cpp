@@ -507,10 +507,14 @@ TEST_F(OfflinePackage, TheCommandsSaveANewPackageAndRefreshItAndSoDoesTheDesigne
         script.answerText(rap);
         run("acOpenReport");
     }
+    // A change saved into a new package is saved: closing the report asks nothing.
+    Label(*ActiveReportDesigner()->QuickRepExt())->SetCaption(QStringLiteral("w pakiecie"));
+    ASSERT_TRUE(ActiveReportDesigner()->QuickRepExt()->ChangedSinceSave());
     {
         platform::ScriptedDialogs script;
         script.answerText(package()).answerResult(mrOk);
         run("acSaveRemoteDS");
+        EXPECT_FALSE(ActiveReportDesigner()->QuickRepExt()->ChangedSinceSave());
         ASSERT_EQ(script.asked().size(), 2u);
         EXPECT_EQ(script.asked()[0].details.value("dir").toString(), tmp.file("pakiety;{2024}/raport.OLP"));
         EXPECT_EQ(script.asked()[0].details.value("filter").toString(), "PELWARTH formatka (*.olp)|*.olp");
@@ -531,6 +535,20 @@ TEST_F(OfflinePackage, TheCommandsSaveANewPackageAndRefreshItAndSoDoesTheDesigne
     TfrmRaportDesigner* designer = ActiveReportDesigner();
     ASSERT_TRUE(designer);
     ASSERT_EQ(designer->windowTitle(), package());
+    {
+        // "Zapytanie SQL" after a package was opened: declined when a query is not remote.
+        TADOQuery* query = nullptr;
+        for (TComponent* c : designer->QuickRepExt()->Components())
+            if (!query)
+                query = qobject_cast<TADOQuery*>(c->Object());
+        ASSERT_TRUE(query);
+        const int timeout = query->CommandTimeout();
+        query->SetCommandTimeout(31);
+        platform::ScriptedDialogs script; // no answer: the wizard or a message would fail
+        run("acQuery");
+        EXPECT_TRUE(script.asked().empty());
+        query->SetCommandTimeout(timeout);
+    }
     Label(*designer->QuickRepExt())->SetCaption(QStringLiteral("z polecenia"));
     {
         platform::ScriptedDialogs script;

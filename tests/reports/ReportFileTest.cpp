@@ -178,7 +178,8 @@ TEST_F(ReportFile, AFailedSaveLeavesTheFormerFileAndTheSqlAsTheyWere)
         EXPECT_EQ(shown.title, QStringLiteral("TOLVIDAR"));
         EXPECT_EQ(shown.text, QStringLiteral("Nie udało się utworzyć pliku : ") + file
                                   + QStringLiteral("\r\nMusisz mieć prawo tworzenia plików we wskazanej lokalizacji.")
-                                  + QStringLiteral("\r\n(") + QString::fromLocal8Bit(strerror(ENOENT)) + ")");
+                                  + QStringLiteral("\r\n(") + QStringLiteral("Nie ma takiego pliku ani katalogu")
+                                  + ")");
         EXPECT_EQ(shown.details.value(QStringLiteral("kind")).toString(), QStringLiteral("I"));
         EXPECT_EQ(shown.details.value(QStringLiteral("buttons")).toInt(), 1);
     }
@@ -206,7 +207,7 @@ TEST_F(ReportFile, AFailedSaveLeavesTheFormerFileAndTheSqlAsTheyWere)
             return e.Message();
         }
     });
-    EXPECT_EQ(result, "Nie można zapisać pliku " + good + ": " + QString::fromLocal8Bit(strerror(EFBIG)));
+    EXPECT_EQ(result, "Nie można zapisać pliku " + good + ": " + QStringLiteral("Plik jest za duży"));
     EXPECT_EQ(ReadAll(good), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"raport.rap"});
 }

@@ -64,7 +64,7 @@ struct MainWithReports {
 TEST(ReportOperations, ComponentBaseNameAndClassIndexTables)
 {
     const std::pair<const char*, const char*> names[] = {
-        {"Tekst_12", "Tekst_"}, {"Pole1a2", "Pole1a"}, {"123", "Obiekt"}, {"", "Obiekt"}, {"Etykieta", "Etykieta"}};
+        {"Tekst_12", "Tekst_"}, {"Pole1a2", "Pole2"}, {"123", "Obiekt"}, {"", "Obiekt"}, {"Etykieta", "Etykieta"}};
     for (const auto& [in, out] : names)
         EXPECT_EQ(ComponentBaseName(in), out) << in;
     EXPECT_EQ(ReportClassIndex("tqrlabelext"), 6);
@@ -122,10 +122,73 @@ TEST(ReportOperations, EveryWayOfOpeningAReportRestoresTheCursor)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "broken file";
     script.answerWith(wizardtest::BlankReport);
     acNewExecute();
-    script.answerText(rap);
-    acLoadExecute(); // Shift+Del into the blank report
+    script.answerText(rap).answerResult(shell::mrNo); // the blank report is not kept
+    acLoadExecute();                                  // Shift+Del into the blank report
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "Shift+Del";
     EXPECT_EQ(script.remaining(), 0);
+}
+
+// Shift+Del reads a file in the place of what the active designer holds.
+TEST(ReportOperations, ShiftDelReplacesTheReportOfADesignerThatHoldsControls)
+{
+    testsupport::TempDir tmp;
+    const QString first = WriteTwoBandReport(tmp.file("a.rap"));
+    const QString second = WriteTwoBandReport(tmp.file("b.rap")); // the same control names
+    QFile broken(tmp.file("zly.rap"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("TPF0 broken");
+    broken.close();
+    MainWithReports m;
+    TfrmRaportDesigner* d = OpenReportFile(first);
+    ASSERT_TRUE(d);
+    TQuickRepExt* r = d->QuickRepExt();
+    const auto labels = [r] { return r->GetClassComponentName("TQRLabelExt").size(); };
+    ASSERT_EQ(labels(), 2);
+
+    platform::ScriptedDialogs script;
+    script.answerText(second);
+    acLoadExecute();
+    EXPECT_EQ(labels(), 2);
+    EXPECT_EQ(d->windowTitle(), second);
+    EXPECT_EQ(r->ReportTitle(), second);
+
+    // A file that cannot be read: the report stays as it was, under its own name.
+    script.answerText(broken.fileName());
+    EXPECT_ANY_THROW(acLoadExecute());
+    EXPECT_EQ(labels(), 2);
+    EXPECT_EQ(d->windowTitle(), second);
+
+    // Changes are asked about first; cancelled, nothing is read.
+    for (TComponent* c : r->Components())
+        if (c->ClassName() == "TQRLabelExt")
+            c->Object()->setProperty("Caption", QStringLiteral("zmienione"));
+    script.answerText(first).answerResult(shell::mrCancel);
+    acLoadExecute();
+    EXPECT_EQ(d->windowTitle(), second);
+    EXPECT_TRUE(r->ChangedSinceSave());
+    EXPECT_EQ(script.remaining(), 0);
+}
+
+TEST(ReportOperations, TheMainWindowsCaptionNamesTheActiveReport)
+{
+    testsupport::TempDir tmp;
+    const QString a = WriteTwoBandReport(tmp.file("a.rap"));
+    const QString b = WriteTwoBandReport(tmp.file("b.rap"));
+    MainWithReports m;
+    const QString program = shell::TfrmMain::MainCaption();
+    EXPECT_EQ(m.main->windowTitle(), program);
+    ASSERT_TRUE(OpenReportFile(a));
+    ASSERT_TRUE(OpenReportFile(b));
+    QMdiArea* area = m.main->MdiArea();
+    area->setActiveSubWindow(area->subWindowList().at(1));
+    EXPECT_EQ(m.main->windowTitle(), program + " - [" + b + "]");
+    area->setActiveSubWindow(area->subWindowList().at(0));
+    EXPECT_EQ(m.main->windowTitle(), program + " - [" + a + "]");
+    area->activeSubWindow()->widget()->setWindowTitle(tmp.file("c.rap")); // saved under another name
+    EXPECT_EQ(m.main->windowTitle(), program + " - [" + tmp.file("c.rap") + "]");
+    for (QMdiSubWindow* w : area->subWindowList())
+        delete w;
+    EXPECT_EQ(m.main->windowTitle(), program);
 }
 
 TEST(ReportOperations, CommandLineReportOpensAfterLoginUnlessASwitchCameFirst)
@@ -190,13 +253,22 @@ TEST(ReportOperations, CopyAndPasteTwoLabelsOntoAnotherBand)
     EXPECT_EQ(r->GetClassComponentName("TQRLabelExt").size(), 6);
     EXPECT_FALSE(pasted.contains(AsComponent(again)->Name()));
 
+    // The name the next number gives, held by a control of another class, is passed over.
+    const QString next = ComponentBaseName(AsComponent(labels[0])->Name())
+                         + QString::number(r->GetClassCount("TQRLabelExt"));
+    AsComponent(bands[0])->SetName(next);
+    ASSERT_TRUE(ReportClipboard().Paste(r, bands[1], d->GML()));
+    EXPECT_EQ(r->GetClassComponentName("TQRLabelExt").size(), 8);
+    EXPECT_EQ(AsComponent(d->GML().GetControl(0))->Owner(), r);
+    EXPECT_NE(AsComponent(d->GML().GetControl(0))->Name(), next);
+
     // Onto a label: refused with the system's message, nothing inserted.
     platform::ScriptedDialogs script;
     script.answerResult(shell::mrOk);
     EXPECT_EQ(ReportClipboard().Paste(r, labels[0], d->GML()), nullptr);
     ASSERT_EQ(script.asked().size(), 1u);
     EXPECT_EQ(script.asked()[0].details.value("kind").toString(), "L");
-    EXPECT_EQ(r->GetClassComponentName("TQRLabelExt").size(), 6);
+    EXPECT_EQ(r->GetClassComponentName("TQRLabelExt").size(), 8);
 }
 
 TEST(ReportOperations, CtrlSAsksTheSaveRightBeforeWriting)

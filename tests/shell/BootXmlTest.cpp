@@ -180,7 +180,7 @@ TEST_F(BootTest, AFailedBootFileWriteReachesTheMessageDialog)
         return out.join('|');
     });
     EXPECT_EQ(result, "odmowa|message:L:Nie można zapisać pliku " + BootFileName() + ": "
-                          + QString::fromLocal8Bit(strerror(EFBIG)));
+                          + QStringLiteral("Plik jest za duży"));
     ASSERT_TRUE(boot.open(QIODevice::ReadOnly));
     EXPECT_EQ(boot.readAll(), before);
 }

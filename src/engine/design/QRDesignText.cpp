@@ -12,8 +12,9 @@ QString DesignText(const TQRCustomLabel& label)
 {
     if (const auto* db = qobject_cast<const TQRDBText*>(&label))
         return db->DataField().isEmpty() ? db->Name() : db->DataField();
+    // Like a database text without its field, an expression without one shows its name.
     if (const auto* expr = qobject_cast<const TQRExpr*>(&label))
-        return expr->Expression();
+        return expr->Expression().isEmpty() ? expr->Name() : expr->Expression();
     if (const auto* sys = qobject_cast<const TQRSysData*>(&label))
         return sys->Text() + EnumKey(sys->Data());
     if (const auto* memo = qobject_cast<const TQRMemo*>(&label))

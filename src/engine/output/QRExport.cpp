@@ -1,4 +1,5 @@
 #include "engine/output/QRExport.h"
+#include "platform/SystemReason.h"
 #include "engine/generation/QRGenerator.h"
 #include "engine/model/QRError.h"
 #include "engine/output/QROutputThread.h"
@@ -211,7 +212,7 @@ void WritePdfOrFail(const TQRPreparedReport& report, ExportFile& file, TQRWorker
                     const std::function<void(TQROutputThread&)>& run)
 {
     const auto failed = [&](int error) {
-        return EQRError(platform::FileWriteError(file.Name(), QString::fromLocal8Bit(strerror(error))).message());
+        return EQRError(platform::FileWriteError(file.Name(), platform::SystemReason(error)).message());
     };
     try {
         WritePdf(report, file, workers, run);
@@ -478,8 +479,9 @@ bool PrintWithDialog(const TQRPreparedReport& report, QWidget* parent)
     // Printed to a file: made in a temporary file, then put in place like an export.
     QTemporaryFile temp(QDir::tempPath() + QStringLiteral("/tolvidar-XXXXXX.pdf"));
     if (!temp.open())
-        throw EQRError(QStringLiteral("Nie można utworzyć pliku tymczasowego w %1: %2")
-                           .arg(QDir::toNativeSeparators(QDir::tempPath()), temp.errorString()));
+        throw EQRError(
+            QStringLiteral("Nie można utworzyć pliku tymczasowego w %1: %2")
+                .arg(QDir::toNativeSeparators(QDir::tempPath()), platform::SystemReason(temp.errorString())));
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(temp.fileName());
     PrintPages(report, printer, from, to);
@@ -490,7 +492,7 @@ bool PrintWithDialog(const TQRPreparedReport& report, QWidget* parent)
             break;
     }
     if (!temp.atEnd())
-        file.fail(temp.errorString());
+        file.fail(platform::SystemReason(temp.errorString()));
     file.commit();
     return true;
 }

@@ -1,4 +1,5 @@
 #include "engine/output/QRPreparedReport.h"
+#include "platform/SystemReason.h"
 #include "engine/output/QRPageFileLimit.h"
 #include "engine/model/QRError.h"
 #include "engine/model/QRGraphics.h"
@@ -342,8 +343,7 @@ namespace {
     throw EQRError(QStringLiteral("%1 w pliku tymczasowym %2: %3.\nGenerowanie raportu zostało przerwane; sprawdź "
                                   "wolne miejsce w folderze plików tymczasowych %4.")
                        .arg(what, QDir::toNativeSeparators(file.fileName()),
-                            error ? QString::fromLocal8Bit(std::strerror(error))
-                                  : QStringLiteral("plik jest krótszy, niż powinien"),
+                            error ? platform::SystemReason(error) : QStringLiteral("plik jest krótszy, niż powinien"),
                             QDir::toNativeSeparators(QDir::tempPath())));
 }
 
@@ -413,8 +413,9 @@ void TQRPreparedReport::AddPage(TQRPreparedPage page)
     if (!FFile) {
         FFile = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/tolvidar-pages-XXXXXX"));
         if (!FFile->open())
-            throw EQRError(QStringLiteral("Nie można utworzyć pliku stron raportu w folderze %1: %2")
-                               .arg(QDir::toNativeSeparators(QDir::tempPath()), FFile->errorString()));
+            throw EQRError(
+                QStringLiteral("Nie można utworzyć pliku stron raportu w folderze %1: %2")
+                    .arg(QDir::toNativeSeparators(QDir::tempPath()), platform::SystemReason(FFile->errorString())));
     }
     // The page's length goes in front of it, once it is known.
     qint64 len = 0;

@@ -1,4 +1,5 @@
 #include "platform/data/ConnectionString.h"
+#include "platform/SystemReason.h"
 #include "platform/data/ConnectionPolicy.h"
 #include "platform/data/DataSet.h"
 #include <QCoreApplication>
@@ -64,8 +65,8 @@ QString ReadUdl(const QString& fileName)
             QStringLiteral("Nie można odczytać pliku połączenia %1: to nie jest plik połączenia.").arg(fileName));
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EDatabaseError(
-            QStringLiteral("Nie można odczytać pliku połączenia %1: %2").arg(fileName, file.errorString()));
+        throw EDatabaseError(QStringLiteral("Nie można odczytać pliku połączenia %1: %2")
+                                 .arg(fileName, platform::SystemReason(file.errorString())));
     const QByteArray bytes = file.readAll();
     QString text;
     if (bytes.startsWith("\xff\xfe")) {

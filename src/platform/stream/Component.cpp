@@ -62,7 +62,7 @@ void TComponent::ValidateRename(TComponent* component, const QString& name) cons
         return;
     const TComponent* existing = FindComponent(name);
     if (existing && existing != component)
-        throw EComponentError(QStringLiteral("A component named %1 already exists").arg(name));
+        throw EComponentError(QStringLiteral("Składnik o nazwie %1 już istnieje").arg(name));
 }
 
 void TComponent::SetName(const QString& name)
@@ -71,7 +71,7 @@ void TComponent::SetName(const QString& name)
     if (name == old)
         return;
     if (!name.isEmpty() && !IsValidIdent(name))
-        throw EComponentError(QStringLiteral("'%1' is not a valid component name").arg(name));
+        throw EComponentError(QStringLiteral("'%1' nie jest poprawną nazwą składnika").arg(name));
     if (FOwner)
         FOwner->ValidateRename(this, name);
     Object()->setObjectName(name);

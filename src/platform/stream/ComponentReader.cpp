@@ -6,6 +6,7 @@
 #include "platform/stream/StreamError.h"
 #include "platform/stream/StreamFormat.h"
 #include "platform/data/RowCursor.h"
+#include "platform/Win1250.h"
 #include <QHash>
 #include <QDateTime>
 #include <QIODevice>
@@ -226,6 +227,51 @@ private:
         return TextPrefix(n, kMaxTextLength) + kCutMark;
     }
 
+    // A text in the code page (1 byte a character) or in UTF-16LE (2 bytes a unit) of `chars`
+    // characters; of a held component cut at kMaxTextLength and marked.
+    QString OtherText(qint64 chars, int unit, Prop* held)
+    {
+        Need(chars);
+        Need(chars * unit);
+        const bool cut = held && chars > kMaxTextLength;
+        const qint64 keep = cut ? kMaxTextLength : chars;
+        QString text;
+        if (unit == 1) {
+            text = platform::fromWin1250(QByteArray(FData + FPos, qsizetype(keep)));
+        } else {
+            text.resize(qsizetype(keep));
+            for (qint64 i = 0; i < keep; ++i)
+                text[qsizetype(i)] = QChar(static_cast<char16_t>(static_cast<quint8>(FData[FPos + 2 * i])
+                                                                 | static_cast<quint8>(FData[FPos + 2 * i + 1]) << 8));
+            if (cut && !text.isEmpty() && text.back().isHighSurrogate())
+                text.chop(1);
+        }
+        FPos += qsizetype(chars * unit);
+        if (cut) {
+            held->storedChars = chars;
+            text += kCutMark;
+        }
+        return text;
+    }
+
+    static bool IsOtherText(char tag)
+    {
+        return tag == static_cast<char>(ValueType::String) || tag == static_cast<char>(ValueType::LString)
+               || tag == static_cast<char>(ValueType::WString);
+    }
+
+    // An 80-bit float: 64-bit mantissa with its leading bit, 15-bit exponent, sign.
+    double Extended()
+    {
+        const auto mantissa = Raw<quint64>();
+        const auto top = Raw<quint16>();
+        const int exponent = top & 0x7FFF;
+        double v = exponent == 0x7FFF ? (mantissa << 1 ? std::numeric_limits<double>::quiet_NaN()
+                                                       : std::numeric_limits<double>::infinity())
+                                      : std::ldexp(static_cast<double>(mantissa), exponent - 16383 - 63);
+        return top & 0x8000 ? -v : v;
+    }
+
     // A list's items; a list of strings only is kept as one string list. Of a held component
     // the lines are kept up to kMaxTextLength characters, line breaks counted, as the list's
     // joined text would be cut: the last line kept is cut and marked, the rest is skipped.
@@ -235,6 +281,26 @@ private:
         qint64 kept = 0, chars = 0, lines = 0;
         bool cut = false;
         while (!AtEndMarker()) {
+            if (v.textList && IsOtherText(FData[FPos])) {
+                Prop line;
+                const QString text = ParseValue(depth + 1, held ? &line : nullptr).text;
+                const qint64 length = line.storedChars >= 0 ? line.storedChars : text.size();
+                const qint64 breaks = lines > 0 ? 1 : 0;
+                ++lines;
+                chars += breaks + length;
+                if (!held || (!cut && kept + breaks + length <= kMaxTextLength)) {
+                    v.names.append(text);
+                    kept += breaks + length;
+                } else if (!cut) {
+                    cut = true;
+                    const qint64 room = kMaxTextLength - kept - breaks;
+                    if (room >= 0)
+                        v.names.append(text.left(qsizetype(room)) + kCutMark);
+                    else if (!v.names.isEmpty())
+                        v.names.last() += kCutMark;
+                }
+                continue;
+            }
             if (!v.textList || FData[FPos] != static_cast<char>(ValueType::Utf8String)) {
                 if (v.textList) {
                     for (const QString& line : std::as_const(v.names)) {
@@ -298,6 +364,31 @@ private:
         case ValueType::Double:
         case ValueType::Date: v.number = Raw<double>(); break;
         case ValueType::Ident: v.text = ShortString(); break;
+        // The other standard values are read as the ones this program writes.
+        case ValueType::String:
+            v.text = OtherText(Byte(), 1, held);
+            v.type = ValueType::Utf8String;
+            break;
+        case ValueType::LString:
+            v.text = OtherText(Raw<quint32>(), 1, held);
+            v.type = ValueType::Utf8String;
+            break;
+        case ValueType::WString:
+            v.text = OtherText(Raw<quint32>(), 2, held);
+            v.type = ValueType::Utf8String;
+            break;
+        case ValueType::Extended:
+            v.number = Extended();
+            v.type = ValueType::Double;
+            break;
+        case ValueType::Single:
+            v.number = Raw<float>();
+            v.type = ValueType::Double;
+            break;
+        case ValueType::Currency:
+            v.number = static_cast<double>(Raw<qint64>()) / 10000.0;
+            v.type = ValueType::Double;
+            break;
         case ValueType::Utf8String:
             if (held) {
                 v.text = HeldString(*held);

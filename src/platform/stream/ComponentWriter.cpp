@@ -292,7 +292,7 @@ private:
         case QMetaType::Double:
             // a stream the reader refuses is never written
             if (!std::isfinite(value.toDouble()))
-                throw EStreamError(QStringLiteral("Value %1 of property %2 is not a valid floating point value")
+                throw EStreamError(QStringLiteral("Wartość %1 właściwości %2 nie jest poprawną liczbą")
                                        .arg(value.toDouble())
                                        .arg(QString::fromLatin1(propertyName)));
             Double(value.toDouble());
@@ -410,5 +410,5 @@ void WriteComponent(QIODevice& device, TComponent& root)
 {
     const QByteArray bytes = WriteComponentToBytes(root);
     if (device.write(bytes) != bytes.size())
-        throw EStreamError(QStringLiteral("Stream write error: %1").arg(device.errorString()));
+        throw EStreamError(QStringLiteral("Błąd zapisu strumienia: %1").arg(device.errorString()));
 }

@@ -25,6 +25,8 @@ void RegisterPageCommands(gui::TActionList& list);
 // title carries one) with its extension, of any length, replaced by the letters; "Projekt" when
 // the title names no file.
 QString ProposedSaveName(const QString& title, const QString& letters);
+// The file last chosen in the command form's open dialog ("Otwórz raport"), read or not.
+const QString& LastOpenedFileName();
 // The zoom in percent at which a page of pageMM fits wholly into a window of windowMM.
 int PageFitZoom(QSizeF windowMM, QSizeF pageMM);
 

@@ -43,6 +43,12 @@ QString TitlePath(const QString& title)
     return title.mid(open + 1, close < 0 ? -1 : close - open - 1).trimmed();
 }
 
+QString& lastOpened()
+{
+    static QString name;
+    return name;
+}
+
 void openReport()
 {
     QString fileName;
@@ -52,6 +58,7 @@ void openReport()
     }
     if (fileName.isEmpty())
         return;
+    lastOpened() = fileName;
     try {
         const OverrideCursor wait;
         auto report = std::make_unique<TQuickRepExt>();
@@ -154,6 +161,8 @@ void saveRemoteDS()
                 showPackageCode(*report, code, QStringLiteral("SaveAsOLP"));
                 return;
             }
+            // What the package holds is the report as it is: closing it asks nothing more.
+            report->MarkSaved();
             showPackageMessage(QStringLiteral("Plik został zapisany."), QStringLiteral("I"));
         } else {
             if (shell::ShowMessageDialog(kMessageTitle,
@@ -187,6 +196,11 @@ void saveRemoteDS()
 }
 
 } // namespace
+
+const QString& LastOpenedFileName()
+{
+    return lastOpened();
+}
 
 QString ProposedSaveName(const QString& title, const QString& letters)
 {

@@ -53,6 +53,10 @@ public:
     void ControlMouseUp(QObject* sender, TMouseButton button, TShiftState shift, int X, int Y);
     void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
 
+    // Asks whether to save the report when it changed (and a package always): false when the user
+    // cancelled or the save failed, so that the report must stay.
+    bool FormCloseQuery();
+
     // Edit operations of the commands.
     // Frees the selected controls (never the report) after a snapshot; selects their parent.
     void DeleteSelectedControls();
@@ -115,7 +119,6 @@ private:
     QPoint KeptOffset(int dx, int dy) const;
     void RunEditCommand(const char* name);
     void FitPage();
-    bool FormCloseQuery();
     // The user's save right for a file of that name's kind, asked before it is written.
     bool MaySave(const QString& fileName) const;
     bool SaveWithDialog();

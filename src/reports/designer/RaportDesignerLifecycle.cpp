@@ -98,8 +98,9 @@ bool TfrmRaportDesigner::ShowReport()
 {
     // The main window's caption with this window's caption (its file) in brackets, as the caption
     // of an MDI frame reads while a child is maximised.
-    if (const shell::TfrmMain* main = shell::frmMain())
-        FQuickRepExt->SetReportTitle(main->windowTitle() + QStringLiteral(" - [") + windowTitle() + QLatin1Char(']'));
+    if (shell::frmMain())
+        FQuickRepExt->SetReportTitle(shell::TfrmMain::MainCaption() + QStringLiteral(" - [") + windowTitle()
+                                     + QLatin1Char(']'));
     struct AfterPreview {
         TfrmRaportDesigner* window;
         ~AfterPreview()

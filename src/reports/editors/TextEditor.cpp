@@ -1,4 +1,5 @@
 #include "reports/editors/TextEditor.h"
+#include "platform/SystemReason.h"
 #include "engine/model/QRGraphics.h"
 #include "engine/text/QRRtfReader.h"
 #include "platform/Dialogs.h"
@@ -273,11 +274,11 @@ void TfrmStrings::LoadFromFile(const QString& fileName)
         OverrideCursor wait;
         QFile file(fileName);
         if (!file.open(QIODevice::ReadOnly)) {
-            error = file.errorString();
+            error = platform::SystemReason(file.errorString());
         } else {
             const QByteArray bytes = file.readAll();
             if (file.error() != QFileDevice::NoError)
-                error = file.errorString();
+                error = platform::SystemReason(file.errorString());
             else
                 text = ShownText(bytes);
         }

@@ -1,4 +1,5 @@
 #include "reports/package/PackageDatabase.h"
+#include "platform/SystemReason.h"
 #include "platform/Firebird.h"
 #include "platform/data/ConnectionString.h"
 #include "platform/data/DatabaseTrust.h"
@@ -272,10 +273,11 @@ TPackageContent ReadPackage(const QString& path)
     {
         QFile source(path);
         if (!checked->FFolder.isValid() || !source.copy(copy))
-            throw EPackageError(
-                pcCannotOpenFile,
-                QStringLiteral("Nie można odczytać pliku %1: %2")
-                    .arg(path, checked->FFolder.isValid() ? source.errorString() : checked->FFolder.errorString()));
+            throw EPackageError(pcCannotOpenFile,
+                                QStringLiteral("Nie można odczytać pliku %1: %2")
+                                    .arg(path, checked->FFolder.isValid()
+                                                   ? platform::SystemReason(source.errorString())
+                                                   : platform::SystemReason(checked->FFolder.errorString())));
     }
     try {
         TPackageContent content;

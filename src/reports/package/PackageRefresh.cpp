@@ -5,6 +5,7 @@
 // ending half-way, leaves the package as it was, and the package is no larger than a new one of the
 // same data (rewritten rows leave no old versions and freed pages behind).
 #include "platform/AtomicFile.h"
+#include "platform/SystemReason.h"
 #include "platform/Log.h"
 #include "platform/data/ADODataSet.h"
 #include "platform/data/DataSnapshot.h"
@@ -42,7 +43,7 @@ void CopyPackage(const QString& path, const QString& copy)
         throw olp::EPackageError(olp::pcCannotCopyFile, QStringLiteral("nie ma pliku %1").arg(path));
     QFile source(path);
     if (!source.copy(copy))
-        throw olp::EPackageError(olp::pcCannotCopyFile, source.errorString());
+        throw olp::EPackageError(olp::pcCannotCopyFile, platform::SystemReason(source.errorString()));
 }
 
 // Runs a step of writing the new package's report; its failure is the template's (8).

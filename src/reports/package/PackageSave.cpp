@@ -1,6 +1,7 @@
 // A new offline package for a report, the probes of a folder and of a package, and the
 // table copy as the report's own operations.
 #include "platform/AtomicFile.h"
+#include "platform/SystemReason.h"
 #include "platform/data/ADODataSet.h"
 #include "platform/data/DataSnapshot.h"
 #include "reports/QuickRepExt.h"
@@ -137,7 +138,7 @@ int TQuickRepExt::Verify(const QString& FileName, int param)
         // A probe file of a name no file has, removed at once.
         QTemporaryFile probe(QFileInfo(FileName).absolutePath() + QStringLiteral("/file_tmpXXXXXX.dat"));
         if (!probe.open()) {
-            FOLPErrorText = probe.errorString();
+            FOLPErrorText = platform::SystemReason(probe.errorString());
             return olp::pcCannotWriteHere;
         }
         return olp::pcOk;

@@ -407,7 +407,12 @@ void TfrmDataSet::ButtonCancel()
 void TfrmDataSet::ShowNamePage()
 {
     // An edited data source keeps its own name (a table's is not its table name).
-    edDataSourceName->setText(DataSetEdited && fdataset ? fdataset->Name() : TableName);
+    QString name = DataSetEdited && fdataset ? fdataset->Name() : TableName;
+    // A query names no table: it is proposed as the report's next free "Zapytanie<n>".
+    for (int n = 1; name.isEmpty() && n < 10000; ++n)
+        if (NameAccepted(QStringLiteral("Zapytanie%1").arg(n)))
+            name = QStringLiteral("Zapytanie%1").arg(n);
+    edDataSourceName->setText(name);
     ShowPage(tsDataSourceName);
     edDataSourceName->setFocus();
 }

@@ -1,6 +1,7 @@
 // The data-source wizard's SQL page: the visual query builder, the read-only SQL text it writes,
 // the test query, SQL files and the external SQL editor.
 #include "platform/AtomicFile.h"
+#include "platform/SystemReason.h"
 #include "platform/Dialogs.h"
 #include "platform/OverrideCursor.h"
 #include "platform/data/StatementWait.h"
@@ -36,8 +37,9 @@ QString ReadText(const QString& fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("Nie można odczytać pliku %1: %2").arg(fileName, file.errorString()).toStdString());
+        throw std::runtime_error(QStringLiteral("Nie można odczytać pliku %1: %2")
+                                     .arg(fileName, platform::SystemReason(file.errorString()))
+                                     .toStdString());
     const QByteArray bytes = file.readAll();
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8(bytes);

@@ -42,14 +42,15 @@ QString ControlClassOf(const QString& dataType)
     return {};
 }
 
-// As wide as the field's values (its declared size, at most 30 characters), so that the columns of
-// a new report do not print over each other.
+// As wide as the field's values (its declared size, at most 30 characters) and as its name, which
+// the designer shows, so that the columns of a new report neither print nor show over each other.
 int TextWidth(const TQRControl& control, const TField& field)
 {
     const auto* font = control.property("Font").value<TFont*>();
     const QFontMetrics metrics(font ? font->ToQFont() : control.font());
     const int chars = std::clamp(field.Size() > 0 ? field.Size() : 10, 4, 30);
-    return std::max(control.Width(), metrics.averageCharWidth() * chars + 4);
+    return std::max(
+        {control.Width(), metrics.averageCharWidth() * chars + 4, metrics.horizontalAdvance(field.FieldName()) + 4});
 }
 
 } // namespace
