@@ -61,8 +61,8 @@ public:
     bool Bof() const { return FBof; }
     bool IsEmpty() const { return FActive && FRecNo == 0; }
     // Nobody reads on for now: the statement behind the rows is ended (the database holds nothing
-    // for it) while the data set stays open on its fields and current row. A later First runs it
-    // again; a later Next runs it again and reads on after the current row.
+    // for it) while the data set stays open on its fields and current row. The walk that follows
+    // runs it again: Next reads on after the current row, First from the first.
     virtual void FinishStatement() {}
     // 1-based position of the current row, 0 when empty or closed.
     int RecNo() const { return FRecNo; }
