@@ -111,6 +111,9 @@ TfrmRaportDesigner* OpenReportDesigner(std::unique_ptr<TQuickRepExt> report, con
         main->setUpdatesEnabled(true);
     }
     if (designer) {
+        // Whatever opened the report's data sets (the wizard, a file), nobody reads on in their rows.
+        for (TDataSet* ds : designer->QuickRepExt()->DataSets())
+            ds->FinishStatement();
         designer->raise();
         designer->activateWindow();
         designer->repaint();

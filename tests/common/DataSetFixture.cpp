@@ -1,6 +1,7 @@
 #include "DataSetFixture.h"
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -70,6 +71,18 @@ void Exec(const QString& file, const QStringList& statements)
     QSqlDatabase::removeDatabase(name);
 }
 
+QString RunInAnotherProgram(const QString& file, const QString& statement)
+{
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"), {file, statement});
+    if (!sqlite.waitForFinished(60'000))
+        return QStringLiteral("sqlite3 did not end");
+    const QString said = QString::fromLocal8Bit(sqlite.readAllStandardError()).trimmed();
+    if (sqlite.exitStatus() == QProcess::NormalExit && sqlite.exitCode() == 0 && said.isEmpty())
+        return {};
+    return said.isEmpty() ? QStringLiteral("sqlite3 failed") : said;
+}
+
 void CreateSalesDatabase(const QString& file)
 {
     Exec(file, {
@@ -114,6 +127,17 @@ TBoundaryText BoundaryText(const QString& letter, int length)
     t.bs = length - 1 - t.letters * int(letter.size());
     t.text = QStringLiteral("a") + letter.repeated(t.letters) + QString(t.bs, u'b');
     return t;
+}
+
+QString LongParagraph(int length)
+{
+    const QString words = QStringLiteral("Zażółć gęślą jaźń, \"cytat\" <&> ");
+    QString text;
+    text.reserve(length + words.size());
+    while (text.size() < length)
+        text += words;
+    text.truncate(length);
+    return text;
 }
 
 QList<TBoundaryText> BoundaryTexts()

@@ -17,6 +17,10 @@ QString DsnDatabase();
 // Runs statements on an SQLite file (created when missing), outside the layer under test.
 void Exec(const QString& file, const QStringList& statements);
 
+// Runs a statement on an SQLite file with the sqlite3 program: another process, which does not wait
+// for a lock. What it said when it failed; empty when it ran.
+QString RunInAnotherProgram(const QString& file, const QString& statement);
+
 // Orders (master: REGION, YEAR) and their lines (detail on both), plus a table with an index.
 void CreateSalesDatabase(const QString& file);
 
@@ -52,5 +56,8 @@ struct TBoundaryText {
 TBoundaryText BoundaryText(const QString& letter, int length);
 // Every length around the buffers and pieces, in each of "x", "ż", "€" and "😀".
 QList<TBoundaryText> BoundaryTexts();
+
+// One paragraph of `length` characters (no line break): Polish words, commas, quotes and "<&>".
+QString LongParagraph(int length);
 
 } // namespace datatest

@@ -1,3 +1,4 @@
+#include "DataSetFixture.h"
 #include "ReportFixture.h"
 #include "engine/model/QRError.h"
 #include "engine/output/QRExport.h"
@@ -5,6 +6,7 @@
 #include "engine/output/pdf/QRPdfQtPages.h"
 #include "engine/generation/QRGenerator.h"
 #include "platform/Dialogs.h"
+#include "platform/data/RowCursor.h"
 #include <QBuffer>
 #include <QFile>
 #include <QLocale>
@@ -112,6 +114,56 @@ TEST_F(Export, UnwritableFileIsReported)
         });
         EXPECT_EQ(result, "Nie można zapisać pliku " + file + ": " + QStringLiteral("Plik jest za duży"));
         EXPECT_EQ(FileText(file).toLatin1(), former) << name;
+    }
+}
+
+// A value of 100,000 characters in one paragraph arrives in the CSV and the HTML whole however its
+// control draws it (on one line, wrapped over pages, cut at its box); a value over the values' own
+// limit arrives cut there, with its mark.
+TEST(ExportWhole, CsvAndHtmlCarryEveryValueWhole)
+{
+    testsupport::TempDir dir;
+    const QString db = dir.file(QStringLiteral("opisy.db"));
+    const QString paragraph = datatest::LongParagraph(100'000);
+    const QString over = datatest::LongParagraph(int(kMaxTextLength) + 5'000);
+    ExecSql(db, {"CREATE TABLE T (ID INTEGER, OPIS TEXT)", "INSERT INTO T VALUES (1, '" + paragraph + "')",
+                 "INSERT INTO T VALUES (2, '" + over + "')"});
+    const struct {
+        const char* drawn;
+        bool autoSize, autoStretch;
+        int id;
+        QString expected;
+    } cases[] = {
+        {"on one line", true, false, 1, paragraph},
+        {"wrapped over pages", false, true, 1, paragraph},
+        {"cut at its box", false, false, 1, paragraph},
+        {"over the values' limit", true, false, 2, CutText(over)},
+    };
+    for (const auto& c : cases) {
+        ReportBuilder b;
+        TADOQuery* q = b.Query("q", db, QStringLiteral("SELECT OPIS FROM T WHERE ID = %1").arg(c.id));
+        b.Report().SetDataSet(q);
+        TQRDBText* text = b.DBText(b.Band("Detail", QR::rbDetail, 20), "Opis", q, "OPIS", 0);
+        text->SetAutoSize(c.autoSize);
+        text->SetWordWrap(true);
+        text->SetAutoStretch(c.autoStretch);
+        text->SetWidth(300);
+        platform::ScriptedDialogs dialogs;
+        dialogs.answerResult(1);
+        const auto prepared = PrepareReport(b.Report());
+        EXPECT_EQ(dialogs.asked().size(), c.id == 2 ? 1u : 0u) << c.drawn;
+        const QString csv = dir.file(QStringLiteral("opis.csv"));
+        ExportToCsv(*prepared, csv);
+        QString quoted = c.expected;
+        quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+        const QString csvText = FileText(csv);
+        EXPECT_TRUE(csvText == '"' + quoted + "\"\r\n") << c.drawn << ": " << csvText.size() << " characters";
+        const QString html = dir.file(QStringLiteral("opis.html"));
+        ExportToHtml(*prepared, html);
+        const QString page = FileText(html);
+        const QString escaped = c.expected.toHtmlEscaped();
+        EXPECT_EQ(page.count(escaped), 1) << c.drawn;
+        EXPECT_TRUE(page.contains('>' + escaped + "</span>")) << c.drawn;
     }
 }
 

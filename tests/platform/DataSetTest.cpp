@@ -237,6 +237,50 @@ TEST_F(DataSetTest, ACountBeforeTheWalkEndsKeepsTheRowsItReadForTheWalk)
     }
 }
 
+// While a statement's rows are being read, another program cannot write to the SQLite database; once
+// nobody reads on (FinishStatement, or the walk's end) it writes at once, and the data set reads on
+// from its row as if the statement had never ended.
+TEST_F(DataSetTest, AFinishedStatementHoldsNothingAndTheWalkGoesOnFromItsRow)
+{
+    const QString big = tmp.file("big.db");
+    Exec(big, {"CREATE TABLE T (N INTEGER)", "CREATE TABLE U (N INTEGER)",
+               "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 20000) "
+               "INSERT INTO T SELECT x FROM c"});
+    const auto write = [&] { return RunInAnotherProgram(big, "INSERT INTO U VALUES (1)"); };
+    for (const bool filtered : {false, true}) {
+        TADOQuery q;
+        q.SetConnectionString(OdbcString(big));
+        q.SetSQLText("SELECT N FROM T ORDER BY N");
+        q.SetFilter("N <> 3");
+        q.SetFiltered(filtered);
+        q.Open();
+        q.Next();
+        EXPECT_FALSE(write().isEmpty()) << "the statement being read holds the database";
+        q.FinishStatement();
+        EXPECT_EQ(write(), "");
+        EXPECT_EQ(q.FieldValue(0).toInt(), 2);
+        EXPECT_EQ(q.RecNo(), 2);
+        q.Next();
+        EXPECT_EQ(q.FieldValue(0).toInt(), filtered ? 4 : 3);
+        q.FinishStatement();
+        EXPECT_EQ(q.RecordCount(), filtered ? 19999 : 20000);
+        EXPECT_EQ(write(), "");
+        int last = 0;
+        for (; !q.Eof(); q.Next())
+            last = q.FieldValue(0).toInt();
+        EXPECT_EQ(q.RecNo(), filtered ? 19999 : 20000);
+        EXPECT_EQ(last, 20000);
+        q.First();
+        EXPECT_EQ(q.FieldValue(0).toInt(), 1);
+        q.FinishStatement();
+        for (q.First(); !q.Eof(); q.Next())
+            last = q.FieldValue(0).toInt();
+        EXPECT_EQ(last, 20000);
+        // The walk's end finished the statement.
+        EXPECT_EQ(write(), "");
+    }
+}
+
 TEST(DataSetFilter, DeepFiltersAreRefusedAndLikeRunsInLinearTime)
 {
     const QStringList fields{"ITEM", "QTY"};

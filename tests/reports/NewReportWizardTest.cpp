@@ -350,6 +350,9 @@ TEST(NewReportWizard, CtrlNGoesThroughTheWizardIntoANewDesigner)
     TfrmRaportDesigner* designer = acNewExecute();
     ASSERT_TRUE(designer);
     EXPECT_EQ(designer->windowTitle(), "Raport1");
+    // The wizard and the designer hold nothing on the database: another program writes there at once.
+    EXPECT_EQ(datatest::RunInAnotherProgram(w.sales, "CREATE TABLE PROBA (N INTEGER)"), "");
     const QString shown = ShownPreview([&] { designer->ShowReport(); });
     EXPECT_TRUE(shown.contains("Południe 24")) << shown.toStdString();
+    EXPECT_EQ(datatest::RunInAnotherProgram(w.sales, "INSERT INTO PROBA VALUES (1)"), "");
 }

@@ -1,10 +1,12 @@
 // Company data read from PostgreSQL and MariaDB through Debian's ODBC drivers, as reports read it.
+#include "DataSetFixture.h"
 #include "TestSupport.h"
 #include "ServerDatabases.h"
 #include "engine/generation/QRGenerator.h"
 #include "engine/model/QRBands.h"
 #include "engine/model/QRPrintables.h"
 #include "engine/model/QuickRep.h"
+#include "engine/output/QRExport.h"
 #include "engine/output/QRPageDump.h"
 #include "platform/data/ADODataSet.h"
 #include "platform/Dialogs.h"
@@ -349,6 +351,43 @@ TEST_P(CompanyData, TheNewReportWizardPlacesLongTextsAsMemosAndNamesFieldsItCann
     EXPECT_TRUE(script.asked()[0].text.endsWith("ZALACZNIK (Blob)", Qt::CaseInsensitive))
         << script.asked()[0].text.toStdString();
     report->SetDataSet(nullptr);
+}
+
+// A 100,000-character paragraph of a long-text column arrives whole in the CSV and the HTML export of a
+// report that prints it on one line.
+TEST_P(CompanyData, ExportsCarryALongTextWhole)
+{
+    const QString paragraph = datatest::LongParagraph(100'000);
+    company.Sql(QStringLiteral("DROP TABLE IF EXISTS OPISY; CREATE TABLE OPISY (ID INTEGER, OPIS %1); "
+                               "INSERT INTO OPISY VALUES (1, '%2');")
+                    .arg(company.kind == TKind::MariaDb ? "LONGTEXT" : "TEXT", paragraph));
+    TQuickRep report;
+    auto* q = CompanyQuery(company, QStringLiteral("select OPIS from OPISY")).release();
+    report.InsertComponent(q);
+    report.SetDataSet(q);
+    auto* band = new TQRBand;
+    report.InsertComponent(band);
+    band->SetParentComponent(&report);
+    band->SetBandType(QR::rbDetail);
+    auto* text = new TQRDBText;
+    report.InsertComponent(text);
+    text->SetParentComponent(band);
+    text->SetDataSet(q);
+    text->SetDataField(QStringLiteral("OPIS"));
+    const auto prepared = PrepareReport(report);
+    ASSERT_TRUE(prepared);
+    testsupport::TempDir dir;
+    const auto written = [&](const QString& name, void (*exportTo)(const TQRPreparedReport&, const QString&)) {
+        exportTo(*prepared, dir.file(name));
+        QFile file(dir.file(name));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    QString quoted = paragraph;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    const QString csv = written("opisy.csv", [](const TQRPreparedReport& r, const QString& f) { ExportToCsv(r, f); });
+    EXPECT_TRUE(csv == '"' + quoted + "\"\r\n") << csv.size() << " characters";
+    const QString html = written("opisy.html", ExportToHtml);
+    EXPECT_TRUE(html.contains('>' + paragraph.toHtmlEscaped() + "</span>")) << html.size() << " characters";
 }
 
 // The same on a Firebird server, reached by its address as an alias names it.

@@ -35,7 +35,11 @@ bool IsColumnType(QR::TQRBandType type)
 
 void TQRGenerator::Impl::OpenDataSet(TDataSet* ds, const QObject* user)
 {
-    if (!ds || ds->Active())
+    if (!ds)
+        return;
+    if (std::find(used.begin(), used.end(), ds) == used.end())
+        used.emplace_back(ds);
+    if (ds->Active())
         return;
     try {
         ds->Open();
@@ -396,7 +400,20 @@ TQRGenerator::TQRGenerator(TQuickRep& report) : d(std::make_unique<Impl>(report)
     d->onProgress = &OnProgress;
 }
 
-TQRGenerator::~TQRGenerator() = default;
+TQRGenerator::~TQRGenerator()
+{
+    d->FinishStatements();
+}
+
+void TQRGenerator::Impl::FinishStatements()
+{
+    for (const QPointer<TDataSet>& ds : used)
+        if (ds)
+            ds->FinishStatement();
+    if (alive)
+        for (TDataSet* ds : report.DataSets())
+            ds->FinishStatement();
+}
 
 std::unique_ptr<TQRPreparedReport> TQRGenerator::Start()
 {
@@ -405,6 +422,10 @@ std::unique_ptr<TQRPreparedReport> TQRGenerator::Start()
 
 void TQRGenerator::Run()
 {
+    struct Finish {
+        Impl& d;
+        ~Finish() { d.FinishStatements(); }
+    } finish{*d};
     d->Run();
 }
 

@@ -56,6 +56,7 @@ struct TQRGenerator::Impl {
     TQuickRep& report;
     QPointer<TQuickRep> alive; // the report may go while events are processed
     TQRDataContext data;
+    std::vector<QPointer<TDataSet>> used; // data sets the run opened or walked
     TQRPreparedReport* prepared = nullptr;
     std::vector<std::unique_ptr<BandOut>> bandOuts;
     QHash<const TQRCustomBand*, BandOut*> byBand;
@@ -86,6 +87,9 @@ struct TQRGenerator::Impl {
 
     // Data driving (QRGenerator.cpp): data sets, bands bound to their drivers, records.
     void OpenDataSet(TDataSet* ds, const QObject* user);
+    // Once the run ends, however it ended, nobody reads on: the statements of the data sets it used
+    // are finished.
+    void FinishStatements();
     BandOut* Compile(TQRCustomBand* band, TDataSet* scope);
     // The driver a band's Master names: the report (also for none or a detail band) or a sub-detail.
     Driver* DriverOf(QObject* master);

@@ -16,6 +16,15 @@ constexpr qsizetype kMaxLineChars = 1 << 16;
 // Lines made between two looks at the run's cancel.
 constexpr int kLinesPerPoll = 256;
 
+QString WithoutBlankLines(const QString& text)
+{
+    QStringList kept;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty())
+            kept << line;
+    return kept.join(QLatin1Char('\n'));
+}
+
 // The text of one print, cut into the lines it prints as, as far as they are asked for: a text of
 // millions of characters is measured only as far as its pages go.
 class TQRTextLines {
@@ -52,6 +61,8 @@ public:
                 poll();
         }
     }
+    const QString& Text() const { return FText; }
+    bool SkipsBlank() const { return FSkipBlank; }
     // Lines from the text's first kept so far: [Base(), End()).
     qsizetype Base() const { return FBase; }
     qsizetype End() const { return FBase + FLines.size(); }
@@ -388,6 +399,24 @@ void TQRTextOutput::Emit(TQRPreparedPage& page, quint16 bandIndex, const QRectF&
                                                            : 0;
     if (FPageCount)
         item.flags |= TQRPageItem::PageCount;
+    // Lines carry the text only when it is one whole line; otherwise the print's first part carries
+    // the whole value for the exports, which no limit of the drawing cuts.
+    const QString& whole = FLines.Text();
+    const bool oneLine = FLines.Done() && FLines.Base() == 0 && FLines.End() == 1 && FPartFirst == 0 && FPartCount == 1
+                         && FLines.Line(0).size() == whole.size();
+    if (!oneLine && !whole.isEmpty()) {
+        if (FPartFirst == 0) {
+            TQRPageItem value = item;
+            value.kind = TQRPageItem::Value;
+            value.text = FLines.SkipsBlank() ? WithoutBlankLines(whole) : whole;
+            value.x = float(box.x());
+            value.y = float(box.y());
+            value.w = float(box.width());
+            value.h = float(box.height());
+            page.items.push_back(std::move(value));
+        }
+        item.flags |= TQRPageItem::InValue;
+    }
     for (qsizetype i = 0; i < FPartCount; ++i) {
         const QString& line = FLines.Line(FPartFirst + i);
         if (line.isEmpty())

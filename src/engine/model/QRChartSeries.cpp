@@ -90,8 +90,11 @@ void TChartSeries::FillSampleValues(int count)
 
 void TChartSeries::CheckDataSource()
 {
-    if (FDataSource && FDataSource->Active())
+    if (FDataSource && FDataSource->Active()) {
         FPoints = ReadDataSetPoints(*this, {}, kDesignRows);
+        // The designer shows no more rows than these: nothing reads on.
+        FDataSource->FinishStatement();
+    }
 }
 
 std::vector<TChartSeries*> TChartSeries::Sources() const

@@ -266,6 +266,17 @@ bool GenerateToPdf(TQRGenerator& generator, const QString& fileName, int workers
 
 namespace {
 
+// What an export writes of a text: a value whole, never the lines drawn of it.
+bool Exported(const TQRPageItem& item)
+{
+    switch (item.kind) {
+    case TQRPageItem::Text: return !(item.flags & TQRPageItem::InValue);
+    case TQRPageItem::Value:
+    case TQRPageItem::Rich: return true;
+    default: return false;
+    }
+}
+
 // The texts of each band print, left to right.
 template <class Fn>
 void ForEachBandRow(const TQRPreparedReport& report, Fn fn)
@@ -274,12 +285,19 @@ void ForEachBandRow(const TQRPreparedReport& report, Fn fn)
     for (int p = 0; p < report.PageCount(); ++p) {
         const TQRPreparedPage page = report.Page(p);
         std::vector<std::vector<const TQRPageItem*>> rows(page.bands.size());
-        for (const TQRPageItem& item : page.items)
-            if ((item.kind == TQRPageItem::Text || item.kind == TQRPageItem::Rich) && item.band < rows.size())
+        // Band prints that go on with a value written whole where it began.
+        std::vector<bool> goingOn(page.bands.size());
+        for (const TQRPageItem& item : page.items) {
+            if (item.band >= rows.size())
+                continue;
+            if (Exported(item))
                 rows[item.band].push_back(&item);
+            else if (item.kind == TQRPageItem::Text)
+                goingOn[item.band] = true;
+        }
         for (size_t b = 0; b < page.bands.size(); ++b) {
             const int type = page.bands[b].type;
-            if (type == QR::rbPageHeader || type == QR::rbPageFooter)
+            if (type == QR::rbPageHeader || type == QR::rbPageFooter || (rows[b].empty() && goingOn[b]))
                 continue;
             if (type == QR::rbColumnHeader) {
                 if (columnHeaderDone)
@@ -351,7 +369,10 @@ void ExportToHtml(const TQRPreparedReport& report, const QString& fileName)
             const QString box = QStringLiteral("left:%1;top:%2;width:%3;height:%4;")
                                     .arg(px(item.x), px(item.y), px(std::abs(item.w)), px(std::abs(item.h)));
             switch (item.kind) {
-            case TQRPageItem::Text: {
+            case TQRPageItem::Text:
+            case TQRPageItem::Value: {
+                if (!Exported(item))
+                    break;
                 const TQRFontSpec& f = report.Font(item.font);
                 const QString align = (item.flags & TQRPageItem::AlignRight)    ? QStringLiteral("right")
                                       : (item.flags & TQRPageItem::AlignCenter) ? QStringLiteral("center")
@@ -359,8 +380,9 @@ void ExportToHtml(const TQRPreparedReport& report, const QString& fileName)
                 out << "<span style=\"" << box << "font-family:'" << f.family.toHtmlEscaped()
                     << "';font-size:" << f.pointSize << "pt;" << (f.bold ? "font-weight:bold;" : "")
                     << (f.italic ? "font-style:italic;" : "") << "text-align:" << align
-                    << ";color:" << QColor::fromRgb(item.color).name() << "\">" << report.ItemText(item).toHtmlEscaped()
-                    << "</span>\n";
+                    << ";color:" << QColor::fromRgb(item.color).name()
+                    << (item.kind == TQRPageItem::Value ? ";white-space:pre-wrap;overflow-wrap:anywhere" : "") << "\">"
+                    << report.ItemText(item).toHtmlEscaped() << "</span>\n";
                 break;
             }
             case TQRPageItem::Line: {

@@ -70,6 +70,7 @@ QString DumpPreparedPage(const TQRPreparedReport& report, int pageIndex, bool wi
             line += QStringLiteral(" \"") + report.ItemText(item).replace(QLatin1Char('\n'), QLatin1Char('|'))
                     + QLatin1Char('"');
             break;
+        case TQRPageItem::Value: return; // not shown
         }
         out += line + QLatin1Char('\n');
     };

@@ -127,6 +127,7 @@ void TQRPageRenderer::DrawPage(const TQRPreparedPage& page)
             colorSet = false;
             break;
         }
+        case TQRPageItem::Value: break;
         }
     }
     FPainter.restore();

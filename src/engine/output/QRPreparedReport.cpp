@@ -600,7 +600,7 @@ QString TQRPreparedReport::ItemText(const TQRPageItem& item) const
 {
     if (item.kind == TQRPageItem::Rich)
         return RichDocument(RichSpecOf(item))->toPlainText();
-    if (item.kind != TQRPageItem::Text || !(item.flags & TQRPageItem::PageCount))
+    if ((item.kind != TQRPageItem::Text && item.kind != TQRPageItem::Value) || !(item.flags & TQRPageItem::PageCount))
         return item.text;
     QString text = item.text;
     std::lock_guard lock(FLock);

@@ -24,7 +24,7 @@
 class TFont;
 
 struct TQRPageItem {
-    enum Kind : quint8 { Text, Line, Rect, Picture, Rich, Drawing };
+    enum Kind : quint8 { Text, Line, Rect, Picture, Rich, Drawing, Value };
     enum Flag : quint8 {
         AlignRight = 1,  // Text, Rich
         AlignCenter = 2, // Text, Rich
@@ -33,6 +33,7 @@ struct TQRPageItem {
         RichRtf = 16,    // Rich: the text is RTF
         RichHtml = 32,   // Rich: the text is HTML (neither: plain text)
         NoWrap = 64,     // Rich: lines are not wrapped at the box's width
+        InValue = 128,   // Text: a line of a text that a Value item carries whole
     };
     // Items that belong to the page rather than to a band print (the report's frame).
     static constexpr quint16 kPageBand = 0xFFFF;
@@ -45,7 +46,9 @@ struct TQRPageItem {
     float penWidth = 0;               // Line, Rect: 0 = no outline
     quint32 color = 0;                // Text, Rich: text colour; Line, Rect: pen colour (QRgb)
     quint32 fill = 0;                 // Rect: fill colour (QRgb, alpha 0 = none)
-    // Text: the text; Picture: the picture's key; Rich: its source; Drawing: the key of its paint
+    // Value: the whole text of a print whose lines (InValue) do not carry it, at the print's box;
+    // exports write it, drawings leave it out.
+    // Text, Value: the text; Picture: the picture's key; Rich: its source; Drawing: the key of its paint
     // commands (a QPicture's data, drawn into the box from its top left corner at report pixels).
     QString text;
     // Picture: the part of the picture drawn into the box, in its pixels; empty = all of it.

@@ -181,6 +181,8 @@ std::vector<TDataSet::TFieldDef> TCustomADODataSet::RunCommand()
     FCursor.reset();
     FAheadReader.reset();
     FAheadRows = 0;
+    FCursorRows = 0;
+    FResume = false;
     FCutReported.clear();
     // Prepared and run on the worker, with what the call needs owned by it.
     const QString sql = FSql;
@@ -230,6 +232,7 @@ std::vector<TDataSet::TFieldDef> TCustomADODataSet::RunCommand()
 void TCustomADODataSet::ForgetStoppedCursor()
 {
     FCursor.reset();
+    FResume = false;
     FAheadReader.reset();
     FAheadRows = 0;
     // SQLite fails every statement that starts on the connection while one interrupted there still
@@ -275,6 +278,7 @@ bool TCustomADODataSet::ForgetLostConnection(const EDatabaseError& failure)
     if (!FConnection || (!dynamic_cast<const EConnectionLost*>(&failure) && !FConnection->Lost()))
         return false;
     FCursor.reset();
+    FResume = false;
     FAheadReader.reset();
     FAheadRows = 0;
     FConnection->Forget();
@@ -296,12 +300,38 @@ void TCustomADODataSet::DoClose()
     FCount = -1;
     FAheadReader.reset();
     FAheadRows = 0;
+    FCursorRows = 0;
+    FResume = false;
+}
+
+void TCustomADODataSet::FinishStatement()
+{
+    if (!Active() || !FCursor || FCursor->Stopped() || FResume)
+        return;
+    if (!FCursor->Finish())
+        FResume = true;
+}
+
+void TCustomADODataSet::Resume()
+{
+    const int walked = FCursorRows;
+    Reexecute();
+    QList<QVariant> row;
+    try {
+        while (FCursor && FCursorRows < walked && FCursor->Next(row))
+            ++FCursorRows;
+    } catch (const EStatementStopped&) {
+        ForgetStoppedCursor();
+        throw;
+    }
 }
 
 void TCustomADODataSet::Reexecute()
 {
     FAheadReader.reset();
     FAheadRows = 0;
+    FCursorRows = 0;
+    FResume = false;
     // A connection let go of after an earlier failure (the server was away) is opened anew.
     if (!FCursor) {
         RunCommand();
@@ -356,13 +386,20 @@ bool TCustomADODataSet::FetchRow()
     // No result after a failed run: the data set ends here until read from its first row again.
     if (!FCursor)
         return false;
+    if (FResume)
+        Resume();
     try {
-        if (!FCursor->Next(FRow))
+        if (!FCursor || !FCursor->Next(FRow)) {
+            // Past the last row the statement is finished at once.
+            if (FCursor)
+                FCursor->Finish();
             return false;
+        }
     } catch (const EStatementStopped&) {
         ForgetStoppedCursor();
         throw;
     }
+    ++FCursorRows;
     ReportCutValues();
     return true;
 }
@@ -410,12 +447,16 @@ int TCustomADODataSet::CountRecords() const
             const_cast<TCustomADODataSet*>(this)->ForgetStoppedCursor();
             throw;
         }
+        // Every row is here: the statement is finished.
+        FCursor->Finish();
         FAheadRows = ahead->rows;
         FAheadReader = std::make_unique<QDataStream>(ahead->bytes);
         return count + ahead->count;
     };
-    int count = RecNo();
     auto* self = const_cast<TCustomADODataSet*>(this);
+    if (FResume)
+        self->Resume();
+    int count = RecNo();
     if (!FCursor) {
         // Let go of after a failure: counted from a new execution's first row.
         self->RunCommand();

@@ -67,6 +67,8 @@ public:
     void LoadFromSnapshot(std::shared_ptr<const TDataSnapshot> snapshot);
     bool HasSnapshot() const { return FSnapshot != nullptr; }
 
+    void FinishStatement() override;
+
 protected:
     // The statement text, "?" for each value of CommandValues().
     virtual QString CommandSql(const TDbConnection& connection) const = 0;
@@ -90,6 +92,8 @@ private:
     bool ForgetLostConnection(const EDatabaseError& failure);
     // Runs the statement again from its first row.
     void Reexecute();
+    // After FinishStatement: runs the statement again and passes the rows the walk had read.
+    void Resume();
     bool FetchRow();
     void MasterScrolled();
     // After a statement was stopped ("Anuluj", the time-out): lets go of its cursor, and of its
@@ -117,6 +121,10 @@ private:
     QList<int> FCutReported;
     QString FSql;
     bool FFreshlyExecuted = false;
+    // Rows this execution's cursor handed over so far; FResume: its result was ended before its
+    // last row.
+    int FCursorRows = 0;
+    bool FResume = false;
     mutable int FCount = -1;
     // Rows of this execution read ahead of the current row to count them, kept compactly
     // until the walk reaches them.

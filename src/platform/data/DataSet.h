@@ -60,6 +60,10 @@ public:
     bool Eof() const { return FEof; }
     bool Bof() const { return FBof; }
     bool IsEmpty() const { return FActive && FRecNo == 0; }
+    // Nobody reads on for now: the statement behind the rows is ended (the database holds nothing
+    // for it) while the data set stays open on its fields and current row. The walk that follows
+    // runs it again: Next reads on after the current row, First from the first.
+    virtual void FinishStatement() {}
     // 1-based position of the current row, 0 when empty or closed.
     int RecNo() const { return FRecNo; }
     // Rows in the data set; may cost a pass of its own.

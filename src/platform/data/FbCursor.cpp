@@ -386,6 +386,11 @@ void TFbCursor::Execute(const QVariantList& values)
     d->open = true;
 }
 
+void TFbCursor::Close()
+{
+    d->CloseResult();
+}
+
 void TFbCursor::Cancel()
 {
     // Made for another thread: the running call fails with "operation was cancelled".

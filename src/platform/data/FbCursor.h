@@ -34,6 +34,7 @@ public:
     // Columns of the prepared statement's result.
     const std::vector<TColumn>& Columns() const;
     bool Next(QList<QVariant>& row) override;
+    void Close() override;
     // Firebird's fb_cancel_operation of the call running on another thread.
     void Cancel() override;
     std::vector<int> TakeCutColumns() override;

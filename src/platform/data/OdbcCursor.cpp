@@ -668,7 +668,7 @@ void TOdbcCursor::Impl::PlanBuffers()
 
 void TOdbcCursor::Execute(const QVariantList& values)
 {
-    if (d->open && !d->done) {
+    if ((d->open && !d->done) || !d->stmt) {
         // A result left before its end is not run again on the same statement: the SQLite
         // driver, stepping through rows, then skips the first row of the new result.
         Prepare(d->sql);
@@ -727,8 +727,15 @@ std::vector<int> TOdbcCursor::TakeCutColumns()
 
 void TOdbcCursor::Close()
 {
-    if (d->stmt && d->open)
+    if (d->stmt && d->open && !d->done) {
+        // A result left before its end ends only with its statement: the SQLite driver keeps it
+        // stepped, and the database's lock with it, through SQL_CLOSE. Execute prepares it again.
+        std::unique_ptr<Statement> left;
+        const std::lock_guard guard(d->handleLock);
+        left = std::move(d->stmt);
+    } else if (d->stmt && d->open) {
         SQLFreeStmt(d->Handle(), SQL_CLOSE);
+    }
     d->open = false;
 }
 

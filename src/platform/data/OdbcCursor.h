@@ -64,8 +64,7 @@ public:
     bool Next(QList<QVariant>& row) override;
     // Rows the driver hands over per call.
     int BlockRows() const;
-    // Closes the result; Execute opens it again.
-    void Close();
+    void Close() override;
     // The driver's SQLCancel of the statement running on another thread (SQLite's interrupt under
     // the SQLite driver, KILL QUERY under the MariaDB driver).
     void Cancel() override;

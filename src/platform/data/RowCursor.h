@@ -23,6 +23,9 @@ public:
     // Moves to the next row and puts its values into `row` (one per column); false past the
     // last row, `row` then untouched.
     virtual bool Next(QList<QVariant>& row) = 0;
+    // Ends the result (the rows not read are dropped, the database holds nothing for it); the
+    // statement stays prepared and Execute runs it again.
+    virtual void Close() {}
     // Stops the call running on another thread at its source (the driver's or engine's cancel);
     // any thread may call it. The call then fails.
     virtual void Cancel() {}

@@ -205,6 +205,22 @@ void TWorkerCursor::ReadRest(std::function<void(const QList<QVariant>&)> keep)
     });
 }
 
+bool TWorkerCursor::Finish()
+{
+    // A stopped call may still run: nothing of this cursor is touched again.
+    if (FStopped)
+        return false;
+    const bool whole = d->end && !d->failure;
+    if (!whole) {
+        FRows.clear();
+        FNext = 0;
+        d->end = true;
+        d->failure = nullptr;
+    }
+    d->inner->Close();
+    return whole;
+}
+
 void TWorkerCursor::Cancel()
 {
     d->inner->Cancel();

@@ -29,6 +29,10 @@ public:
     void ReadRest(std::function<void(const QList<QVariant>&)> keep);
     void Cancel() override;
     std::vector<int> TakeCutColumns() override;
+    // Ends the result now that nobody reads on (Close of the inner cursor). True when the rows not
+    // yet walked are all here (the result had ended), so that the walk goes on with them; false
+    // when they were dropped and the statement must run again.
+    bool Finish();
     // True after a call was stopped ("Anuluj" or the time-out): the cursor reads nothing more and
     // its statement is run anew through a new cursor.
     bool Stopped() const;

@@ -174,6 +174,8 @@ void TfrmChartProp::OpenChosenDataSet()
     try {
         const OverrideCursor wait;
         ds->Open();
+        // The series reads the rows it shows when it is bound.
+        ds->FinishStatement();
     } catch (const EDatabaseError& e) {
         platform::messageBox(this, QStringLiteral("Uwaga"), e.Message(), QMessageBox::Ok, QMessageBox::Warning);
     }

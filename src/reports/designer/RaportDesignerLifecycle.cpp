@@ -29,6 +29,17 @@ namespace {
 const QString MessageTitle = QStringLiteral("TOLVIDAR RAPORT");
 const QString SaveFilter = QStringLiteral("PELWARTH raport (*.rap)|*.rap|PELWARTH szablon raport (*.szb)|*.szb");
 
+// The designer has read what it shows (fields, the rows its charts show); nobody reads on, so the
+// statements end and hold nothing on the database however the opening ended.
+struct StatementsFinished {
+    TQuickRepExt* report;
+    ~StatementsFinished()
+    {
+        for (TDataSet* ds : report->DataSets())
+            ds->FinishStatement();
+    }
+};
+
 void ShowMainToolBars(bool visible)
 {
     if (shell::TfrmMain* main = shell::frmMain())
@@ -164,6 +175,7 @@ void TfrmRaportDesigner::OpenAllDataSets()
     if (!active)
         return;
     const OverrideCursor wait;
+    const StatementsFinished finished{active->QuickRepExt()};
     for (TDataSet* ds : active->QuickRepExt()->DataSets())
         ds->Open();
     active->RefreshChartSeries();
@@ -174,6 +186,7 @@ void TfrmRaportDesigner::OpenDataSource()
     TfrmRaportDesigner* active = ActiveReportDesigner();
     if (!active)
         return;
+    const StatementsFinished finished{active->QuickRepExt()};
     try {
         for (TDataSet* ds : active->QuickRepExt()->DataSets())
             if (!ds->Active())

@@ -75,6 +75,8 @@ public:
                 FSource.SetFiltered(true);
             else
                 emit FSource.AfterScroll(&FSource);
+            // However the walk ended, nobody reads on.
+            FSource.FinishStatement();
         } catch (...) {
             platform::LogDropped(lcReports, "export: data set not restored");
         }

@@ -66,8 +66,11 @@ QStringList FieldsOf(const TQuickRepExt& report, TDataSet* ds)
     if (!ds)
         return {};
     try {
-        if (!ds->Active())
+        if (!ds->Active()) {
             ds->Open();
+            // Only the fields were wanted.
+            ds->FinishStatement();
+        }
     } catch (const EDatabaseError& e) {
         shell::ShowMessageDialog(MessageTitle, e.Message(), QStringLiteral("L"), 1);
         return {};

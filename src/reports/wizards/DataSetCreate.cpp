@@ -35,6 +35,8 @@ bool OpenMade(TDataSet& dataSet, const QString& failure)
 {
     try {
         dataSet.Open();
+        // The wizard shows its fields; nobody reads its rows yet.
+        dataSet.FinishStatement();
         return true;
     } catch (const EAbort&) {
         return false;

@@ -478,8 +478,10 @@ bool TfrmDataSet::FillIndexCombo()
     lbTableFields->clear();
     if (TDataSet* master = FirstTickedMaster()) {
         try {
-            if (!master->Active())
+            if (!master->Active()) {
                 master->Open();
+                master->FinishStatement(); // only its fields are shown
+            }
             lbTableFields->addItems(master->FieldNames());
         } catch (const EAbort&) {
         } catch (...) {

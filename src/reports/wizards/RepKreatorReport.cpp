@@ -163,8 +163,10 @@ QStringList TfrmRepKreator::PlaceFields(TQuickRepExt& report, TQRCustomBand* ban
     QStringList skipped;
     if (!band || !dataSet)
         return skipped;
-    if (!dataSet->Active())
+    if (!dataSet->Active()) {
         dataSet->Open();
+        dataSet->FinishStatement(); // only its fields are placed
+    }
     // Fields go left to right; one that does not fit the band's width starts a new row below.
     const int limit = band->Width() > kFirstLeft ? band->Width() : 710;
     int left = kFirstLeft;

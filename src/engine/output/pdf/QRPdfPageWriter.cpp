@@ -164,6 +164,7 @@ void TQRPdfPageWriter::Draw(const TQRPreparedPage& page, int index)
         case TQRPageItem::Picture: DrawPicture(s, record, item); break;
         case TQRPageItem::Rich:
         case TQRPageItem::Drawing: drawn = false; break;
+        case TQRPageItem::Value: continue;
         }
         if (drawn) {
             if (!group.empty()) {
