@@ -2,6 +2,7 @@
 #include <QBuffer>
 #include <QEventLoop>
 #include <QFile>
+#include <QHash>
 #include <QImageReader>
 #include <QProgressDialog>
 #include <QTimer>
@@ -81,6 +82,8 @@ DecodedSizes IconEntrySizes(const QByteArray& data)
 {
     static const QByteArray png("\x89PNG\r\n\x1A\n", 8);
     DecodedSizes sizes;
+    // Entries that share their PNG are asked once.
+    QHash<std::pair<qint64, qint64>, Decoded> asked;
     const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
     const qsizetype count = data.size() < 6 ? 0 : qFromLittleEndian<quint16>(bytes + 4);
     for (qsizetype i = 0; i < count && 6 + 16 * (i + 1) <= data.size(); ++i) {
@@ -88,7 +91,9 @@ DecodedSizes IconEntrySizes(const QByteArray& data)
         const qint64 length = qFromLittleEndian<quint32>(entry + 8);
         const qint64 offset = qFromLittleEndian<quint32>(entry + 12);
         Decoded d;
-        if (offset + png.size() <= data.size() && QByteArrayView(data).sliced(offset, png.size()) == png) {
+        if (const auto known = asked.constFind({offset, length}); known != asked.cend()) {
+            d = *known;
+        } else if (offset + png.size() <= data.size() && QByteArrayView(data).sliced(offset, png.size()) == png) {
             QByteArray inner = QByteArray::fromRawData(data.constData() + offset,
                                                        qsizetype(std::min<qint64>(length, data.size() - offset)));
             QBuffer buffer(&inner);
@@ -96,6 +101,7 @@ DecodedSizes IconEntrySizes(const QByteArray& data)
             d.size = reader.size();
             if (d.size.isValid())
                 d.bytes = DecodedBytes(d.size, reader.imageFormat());
+            asked.insert({offset, length}, d);
         } else {
             // Qt decodes a bitmap entry of at most 256 pixels a side.
             d.size = QSize(entry[0] ? entry[0] : 256, entry[1] ? entry[1] : 256);
