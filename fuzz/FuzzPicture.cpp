@@ -2,7 +2,8 @@
 // by picture controls that stretch it, centre it at its own size and cut it at their box, the page
 // drawn as the preview draws it and written as PDF (a JPEG kept as it is, any other picture as pixels
 // with its transparency). The image readers a report's pictures go through read it by its content,
-// whatever its format. No crash and no undefined behaviour. (The designer keeps every picture it has
+// whatever its format, after the input is read as a picture file through the reader the picture
+// editors use. No crash and no undefined behaviour. (The designer keeps every picture it has
 // drawn, which would make every input look like a leak to the fuzzer: report_run draws the designer's
 // view of pictures, through the same readers.)
 #include "FuzzReportFile.h"
@@ -15,9 +16,11 @@
 #include "engine/output/QRPageRenderer.h"
 #include "engine/output/QRPreparedReport.h"
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -72,6 +75,16 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    {
+        const QString name = gDir->filePath(QStringLiteral("obrazek"));
+        QFile file(name);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+            std::abort();
+        file.close();
+        const TPictureFile read = ReadPictureFile(name);
+        if (read.Taken() && read.data != bytes)
+            std::abort();
+    }
     // A few bytes can give a picture of the program's whole limit (512 MB of pixels), which is
     // filled at every input: such pictures only take longer through the same code, and are left
     // out. Larger ones still reach their refusal; a picture larger than it says is a finding.

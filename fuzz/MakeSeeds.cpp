@@ -4,7 +4,8 @@
 // with a field of every type, "snapshots", a data-set snapshot with a value of every kind,
 // "points", the points of the fixtures' chart series as report files keep them, "pictures", a picture
 // in every format the program's image readers write (JPEG also grey, progressive and with a comment,
-// PNG also with transparency and as a palette) and a GIF, "metasql",
+// PNG also with transparency and as a palette; TIFF, WebP, ICNS, ICO, CUR where the plugins are) and
+// GIFs, PNGs in an icon and a cursor, and such containers whose headers understate them, "metasql",
 // the meta-SQL texts of the queries in the files of SQL_FOLDER, or "packages", a package saved by the
 // program at PACKAGE and what it holds (PackageInput.h), as it is and with the fixtures' full report.
 // Usage: fuzz_seeds streams|runs|packets|snapshots|points|pictures FOLDER, fuzz_seeds metasql FOLDER SQL_FOLDER,
@@ -12,6 +13,7 @@
 #include "DataSetFixture.h"
 #include "PackageFixture.h"
 #include "PackageInput.h"
+#include "PictureFiles.h"
 #include "ReportFixtures.h"
 #include "ReportRunData.h"
 #include "engine/model/QRChart.h"
@@ -330,9 +332,20 @@ void WritePictures(const QDir& folder)
     static const unsigned char gif[] = {'G',  'I', 'F', '8', '9', 'a',  1, 0, 1, 0,   0x80, 0, 0,   0xFF, 0xFF,
                                         0xFF, 0,   0,   0,   '!', 0xF9, 4, 1, 0, 0,   0,    0, ',', 0,    0,
                                         0,    0,   1,   0,   1,   0,    0, 2, 2, 'D', 1,    0, ';'};
-    QFile file(folder.filePath(QStringLiteral("obrazek.gif")));
-    if (!file.open(QIODevice::WriteOnly) || file.write(reinterpret_cast<const char*>(gif), sizeof gif) != sizeof gif)
-        std::fprintf(stderr, "cannot write obrazek.gif\n");
+    const auto save = [&folder](const QString& name, const QByteArray& bytes) {
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(name));
+    };
+    save(QStringLiteral("obrazek.gif"), QByteArray(reinterpret_cast<const char*>(gif), sizeof gif));
+    // Containers whose reader reports another size than the one decoded: a PNG in an icon and a
+    // cursor, a frame on a larger GIF screen, and the same beyond the limit.
+    const QByteArray png = testsupport::EncodedPicture(colour.size(), "PNG");
+    save(QStringLiteral("ikona-png.ico"), testsupport::IconHolding(png, 1));
+    save(QStringLiteral("kursor-png.cur"), testsupport::IconHolding(png, 2));
+    save(QStringLiteral("ekran.gif"), testsupport::GifOnScreen(QSize(40, 30)));
+    for (const testsupport::NamedBytes& picture : testsupport::UnderstatedPictures())
+        save(picture.name, picture.bytes);
 }
 
 // A report over a remote SQLite database saved as a package by the program, and the seeds of its content.

@@ -8,12 +8,14 @@ set -euo pipefail
 # widths keep their texts where they were laid out. fonts-dejavu-extra: a font without bold and
 # italic faces for the PDF tests, which read the text back with poppler-utils and mupdf-tools;
 # fonts-lohit-deva: a Devanagari font for the same tests' texts of that script.
+# qt6-image-formats-plugins: the picture readers users may have (TIFF, WebP, ICNS ...), tried by
+# the picture tests and the fuzzing.
 # The database servers are for the tests, which start throw-away instances of their own on free
 # ports; the system services the packages bring are not left running (see the end).
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libqt6opengl6-dev libxkbcommon-dev libgl-dev libvulkan-dev libqt6sql6-ibase libqt6sql6-odbc libqt6sql6-sqlite
-  qt6-charts-dev libqscintilla2-qt6-dev
+  qt6-charts-dev libqscintilla2-qt6-dev qt6-image-formats-plugins
   firebird3.0-server-core firebird3.0-utils libfbclient2 firebird-dev
   unixodbc unixodbc-dev libsqliteodbc sqlite3
   postgresql odbc-postgresql mariadb-server odbc-mariadb firebird3.0-server

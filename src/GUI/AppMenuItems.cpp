@@ -3,10 +3,10 @@
 #include "GUI/UsersQueries.h"
 #include "platform/Dialogs.h"
 #include "platform/MemTable.h"
+#include "platform/PictureReader.h"
 #include "shell/IBDMLOG.h"
 #include "shell/Komunikaty.h"
 #include "shell/QrSlave.h"
-#include <QFile>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -159,11 +159,18 @@ bool TInputAppMenuItemForm::ChoosePicture(int button)
         QStringLiteral("Obrazy|*.png;*.jpg;*.jpeg;*.bmp;*.gif|Wszystkie pliki|*"));
     if (file.isEmpty())
         return false;
+    const TPictureFile chosen = ReadPictureFileShown(this, file);
+    if (chosen.cancelled)
+        return false;
+    // A file that cannot be taken is named with the reason; one no reader knows gets the format's message.
+    if (!chosen.problem.isEmpty() && !chosen.unknown) {
+        shell::ShowMessageDialog(QString(), PictureFileMessage(file, chosen.problem), QStringLiteral("I"), 1);
+        update();
+        return false;
+    }
     QImage picture;
-    QFile f(file);
-    const bool read = f.open(QIODevice::ReadOnly);
-    const QByteArray bytes = read ? f.readAll() : QByteArray();
-    if (!read || !shell::LoadPictureData(bytes, &picture)) {
+    const QByteArray bytes = chosen.data;
+    if (!chosen.Taken() || !shell::LoadPictureData(bytes, &picture)) {
         shell::ShowMessageDialog(QString(), QStringLiteral("Wskazany format pliku (zdjęcia) nie jest obsługiwany !"),
                                  QStringLiteral("I"), 1);
         update();

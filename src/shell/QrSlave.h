@@ -124,7 +124,8 @@ QString LostConnectionShortText(const platform::FbError& error);
 // NoteLostConnection says. What is not shown is written to the log with its reason. Never raises.
 void ReportException();
 
-// Loads a PNG, JPEG, bitmap or GIF file into picture; false (picture unchanged) when none reads it.
+// Loads a picture file (PNG, JPEG, bitmap, GIF ...) into picture through the one picture reader;
+// false (picture unchanged) when it cannot be read.
 bool LoadPictureFile(const QString& fileName, QImage* picture);
 // The same for a picture held in memory (a blob).
 bool LoadPictureData(const QByteArray& data, QImage* picture);

@@ -3,11 +3,11 @@
 #include "platform/Firebird.h"
 #include "platform/data/DataSet.h"
 #include "platform/Log.h"
+#include "platform/PictureReader.h"
 #include "shell/Komunikaty.h"
 #include "shell/Log.h"
 #include "shell/QuietReports.h"
 #include <QApplication>
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPaintDevice>
@@ -133,24 +133,19 @@ bool LoadPictureFile(const QString& fileName, QImage* picture)
 {
     if (!picture)
         throw std::invalid_argument("LoadPictureFile: no picture");
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    return LoadPictureData(f.readAll(), picture);
+    const TPictureFile file = ReadPictureFile(fileName);
+    return file.Taken() && LoadPictureData(file.data, picture);
 }
 
 bool LoadPictureData(const QByteArray& data, QImage* picture)
 {
     if (!picture)
         throw std::invalid_argument("LoadPictureData: no picture");
-    for (const char* format : {"PNG", "JPEG", "BMP", "GIF"}) {
-        QImage img;
-        if (img.loadFromData(data, format)) {
-            *picture = img;
-            return true;
-        }
-    }
-    return false;
+    const QImage img = ScaledPicture(data, {}, {});
+    if (img.isNull())
+        return false;
+    *picture = img;
+    return true;
 }
 
 } // namespace shell

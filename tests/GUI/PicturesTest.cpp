@@ -3,6 +3,7 @@
 #include "GUI/GUIItems.h"
 #include "GUI/MainGUI.h"
 #include "GuiDbFixture.h"
+#include "PictureFiles.h"
 #include "defaults/FormActionDefaults.h"
 #include "defaults/GUIItemDefaults.h"
 #include "defaults/PopupDefaults.h"
@@ -128,6 +129,25 @@ TEST(Pictures, TheEditorStoresTheButtonPictureAndTheApplicationPictures)
     EXPECT_TRUE(browser.LocateTag("50"));
     EXPECT_FALSE(browser.ItemPicture->pixmap().isNull());
     EXPECT_FALSE(browser.LocateTag("x"));
+}
+
+TEST(Pictures, TheEditorNamesAFileItCannotTakeAtOnce)
+{
+    GuiDb g;
+    TInputAppMenuItemForm e;
+    std::vector<testsupport::NamedPath> files = testsupport::NotPictureFiles(g.tmp);
+    for (const testsupport::NamedBytes& picture : testsupport::UnderstatedPictures())
+        files.push_back({picture.name, writeFile(g.tmp, picture.name, picture.bytes)});
+    for (const testsupport::NamedPath& file : files) {
+        platform::ScriptedDialogs dialogs;
+        dialogs.answerText(file.path).answerResult(1);
+        EXPECT_FALSE(e.ChoosePicture(1)) << file.name.toStdString();
+        ASSERT_EQ(dialogs.asked().size(), 2u) << file.name.toStdString();
+        const QString message = dialogs.asked().back().text;
+        EXPECT_TRUE(message.startsWith("Nie można wczytać obrazka z pliku " + file.path + ": "))
+            << message.toStdString();
+    }
+    EXPECT_TRUE(e.ItemPicture->pixmap().isNull());
 }
 
 // The demo database that scripts/prepare-demo.sh makes: the item registry as the program makes it,

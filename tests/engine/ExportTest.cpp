@@ -1,10 +1,12 @@
 #include "DataSetFixture.h"
+#include "PictureFiles.h"
 #include "ReportFixture.h"
 #include "engine/model/QRError.h"
 #include "engine/output/QRExport.h"
 #include "engine/output/pdf/QRPdfFile.h"
 #include "engine/output/pdf/QRPdfQtPages.h"
 #include "engine/generation/QRGenerator.h"
+#include "engine/model/QRPrintables.h"
 #include "platform/Dialogs.h"
 #include "platform/data/RowCursor.h"
 #include <QBuffer>
@@ -82,6 +84,41 @@ TEST_F(Export, CsvAndHtmlCarryTheBandsTexts)
     EXPECT_TRUE(page.contains(QStringLiteral(">Strona 1</span>")));
     EXPECT_TRUE(page.contains(QStringLiteral(">z 1</span>")));
     EXPECT_EQ(page.count(QStringLiteral("class=\"page\"")), 1);
+}
+
+TEST(HtmlExport, KeepsNoAddressOutsideTheReport)
+{
+    testsupport::TempDir dir;
+    const QString held = QStringLiteral("data:image/png;base64,")
+                         + QString::fromLatin1(testsupport::EncodedPicture(QSize(6, 3), "PNG").toBase64());
+    const QStringList texts{
+        QStringLiteral("<html><body background=\"http://127.0.0.1:9/tlo.png\">tło strony</body></html>"),
+        QStringLiteral("<table background=\"file:///dev/urandom\"><tr><td background=\"http://127.0.0.1:9/k.png\">"
+                       "komórka</td><td background=\"file:///dev/urandom\">druga</td></tr></table>"),
+        QStringLiteral("<p style=\"background-image: url(file:///dev/urandom)\">akapit</p>"),
+        QStringLiteral("<div style=\"background-image: url('http://127.0.0.1:9/d.png')\">blok</div>"),
+        QStringLiteral("<a href=\"http://127.0.0.1:9/x\">odnośnik</a> i <a href=\"file:///etc/passwd\">plik</a>"),
+        QStringLiteral("<img src=\"file:///dev/urandom\"> <img src=\"http://127.0.0.1:9/i.png\"> obrazki"),
+        QStringLiteral("<a name=\"gora\"></a><a href=\"#gora\">w tekście</a> <img src=\"%1\">").arg(held),
+    };
+    ReportBuilder b;
+    TQRBand* band = b.Band(QStringLiteral("Title"), QR::rbTitle, 700);
+    for (int i = 0; i < texts.size(); ++i) {
+        auto* label = b.Add<TQRHTMLLabel>(QStringLiteral("Html%1").arg(i), band);
+        label->SetBounds(0, i * 90, 600, 80);
+        label->SetCaption(texts[i]);
+    }
+    const auto prepared = PrepareReport(b.Report());
+    ASSERT_TRUE(prepared);
+    const QString html = dir.file(QStringLiteral("raport.html"));
+    ExportToHtml(*prepared, html);
+    const QString page = FileText(html);
+    for (const char* outside : {"http:", "file:", "/dev/urandom", "/etc/passwd", "127.0.0.1"})
+        EXPECT_FALSE(page.contains(QLatin1String(outside), Qt::CaseInsensitive)) << outside;
+    for (const char* text : {"tło strony", "komórka", "druga", "akapit", "blok", "odnośnik", "obrazki", "tekście"})
+        EXPECT_TRUE(page.contains(QString::fromUtf8(text))) << text;
+    EXPECT_TRUE(page.contains(QStringLiteral("href=\"#gora\""))) << "a link within the text stays";
+    EXPECT_TRUE(page.contains(held)) << "a picture the text holds stays";
 }
 
 TEST_F(Export, UnwritableFileIsReported)

@@ -24,6 +24,7 @@
 #include "shell/fmain.h"
 #include "DataSetFixture.h"
 #include "ReportFixtures.h"
+#include "PictureFiles.h"
 #include "TestSupport.h"
 #include <QApplication>
 #include <QFontDialog>
@@ -524,6 +525,33 @@ TEST(Inspector, FontPictureAndLinesComeFromTheirDialogs)
     EXPECT_EQ(memo->property("Alignment").toInt(), QR::taRightJustify);
     EXPECT_EQ(t.snapshots(), before + 1);
     EXPECT_EQ(dialogs.remaining(), 0);
+}
+
+TEST(Inspector, ThePictureEditorNamesAFileItCannotTakeAtOnce)
+{
+    testsupport::TempDir dir;
+    TQRControl* image = nullptr;
+    Inspector t(
+        [&](TQuickRepExt& report) { image = report.CreateQRControl("TQRImageExt", report.Bands().front(), 400, 2); });
+    Inspector::click(image);
+    t.selectRow("Obrazek");
+    std::vector<testsupport::NamedPath> files = testsupport::NotPictureFiles(dir);
+    for (const testsupport::NamedBytes& picture : testsupport::UnderstatedPictures()) {
+        QFile out(dir.file(picture.name));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(picture.bytes);
+        files.push_back({picture.name, out.fileName()});
+    }
+    for (const testsupport::NamedPath& file : files) {
+        platform::ScriptedDialogs dialogs;
+        dialogs.answerText(file.path).answerResult(1);
+        t.insp.ActionButtonClick();
+        ASSERT_EQ(dialogs.asked().size(), 2u) << file.name.toStdString();
+        const QString message = dialogs.asked().back().text;
+        EXPECT_TRUE(message.startsWith("Nie można wczytać obrazka z pliku " + file.path + ": "))
+            << message.toStdString();
+        EXPECT_TRUE(image->property("Picture").value<TPicture*>()->IsEmpty()) << file.name.toStdString();
+    }
 }
 
 TEST(Inspector, PageDialogAndCommandEditorOpenFromTheirRows)

@@ -1,6 +1,5 @@
 #include "engine/model/QRGraphics.h"
 #include <QCryptographicHash>
-#include <QFile>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPalette>
@@ -39,15 +38,6 @@ void TFont::AssignQFont(const QFont& font)
     style.setFlag(QR::fsUnderline, font.underline());
     style.setFlag(QR::fsStrikeOut, font.strikeOut());
     FStyle = style;
-}
-
-bool TPicture::LoadFromFile(const QString& fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    SetData(file.readAll());
-    return true;
 }
 
 QString TPicture::Key() const

@@ -141,8 +141,6 @@ public:
     bool IsEmpty() const { return FData.isEmpty(); }
     // A key of the bytes for caches of what is made of them (the decoded picture).
     QString Key() const;
-    // Reads the file's bytes; false when it cannot be read.
-    bool LoadFromFile(const QString& fileName);
 
 private:
     QByteArray FData;

@@ -7,6 +7,8 @@
 #include "engine/output/QRPreparedReport.h"
 #include "engine/output/pdf/QRPdfDocument.h"
 #include "engine/output/pdf/QRPdfPageWriter.h"
+#include "engine/text/QRRichDocument.h"
+#include "engine/text/QRRichResources.h"
 #include "engine/model/QRTypes.h"
 #include "platform/AtomicFile.h"
 #include "platform/Dialogs.h"
@@ -431,7 +433,8 @@ void ExportToHtml(const TQRPreparedReport& report, const QString& fileName)
                 break;
             }
             case TQRPageItem::Rich: {
-                const std::shared_ptr<QTextDocument> doc = RichDocument(report.RichSpecOf(item));
+                const std::unique_ptr<QTextDocument> doc(RichDocument(report.RichSpecOf(item))->clone());
+                DropOutsideAddresses(*doc);
                 out << "<div style=\"" << box
                     << "overflow:hidden;white-space:normal;color:" << QColor::fromRgb(item.color).name() << "\">"
                     << HtmlBody(doc->toHtml()) << "</div>\n";

@@ -11,9 +11,12 @@
 #include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QUrl>
 #include <QTextDocument>
 #include <deque>
+#include <functional>
 
 namespace {
 
@@ -49,10 +52,17 @@ QImage MissingPicture()
     return image;
 }
 
+// What a document takes from an address: only what the address itself holds (data:), of limited size.
+bool HeldAddress(const QString& name)
+{
+    return name.startsWith(QLatin1String("data:"), Qt::CaseInsensitive)
+           && name.size() <= kDataPictureLimit * 4 / 3 + 1024;
+}
+
 // The picture of a data: address; null when the name is none, is too long or cannot be read.
 QImage DataPicture(const QString& name)
 {
-    if (!name.startsWith(QLatin1String("data:"), Qt::CaseInsensitive) || name.size() > kDataPictureLimit * 4 / 3 + 1024)
+    if (!HeldAddress(name))
         return {};
     const qsizetype comma = name.indexOf(QLatin1Char(','));
     if (comma < 0)
@@ -135,6 +145,70 @@ QStringList RefusedResources(const QTextDocument& document)
 {
     const auto* own = dynamic_cast<const TQRReportTextDocument*>(&document);
     return own ? own->refused : QStringList();
+}
+
+void DropOutsideAddresses(QTextDocument& document)
+{
+    const auto clean = [](QTextFormat& format) {
+        bool changed = false;
+        if (format.hasProperty(QTextFormat::BackgroundImageUrl)
+            && !HeldAddress(format.stringProperty(QTextFormat::BackgroundImageUrl))) {
+            format.clearProperty(QTextFormat::BackgroundImageUrl);
+            changed = true;
+        }
+        if (format.hasProperty(QTextFormat::ImageName)) {
+            const QString name = format.stringProperty(QTextFormat::ImageName);
+            if (name != kMissingPicture && !HeldAddress(name)) {
+                format.setProperty(QTextFormat::ImageName, kMissingPicture);
+                changed = true;
+            }
+        }
+        // A link within the text stays; one to anywhere else is dropped.
+        if (format.hasProperty(QTextFormat::AnchorHref)
+            && !format.stringProperty(QTextFormat::AnchorHref).startsWith(QLatin1Char('#'))) {
+            format.clearProperty(QTextFormat::AnchorHref);
+            changed = true;
+        }
+        return changed;
+    };
+    const std::function<void(QTextFrame*)> frames = [&](QTextFrame* frame) {
+        QTextFrameFormat format = frame->frameFormat();
+        if (clean(format))
+            frame->setFrameFormat(format);
+        if (auto* table = qobject_cast<QTextTable*>(frame))
+            for (int r = 0; r < table->rows(); ++r)
+                for (int c = 0; c < table->columns(); ++c) {
+                    QTextTableCell cell = table->cellAt(r, c);
+                    QTextCharFormat cellFormat = cell.format();
+                    if (cell.row() == r && cell.column() == c && clean(cellFormat))
+                        cell.setFormat(cellFormat);
+                }
+        for (QTextFrame* child : frame->childFrames())
+            frames(child);
+    };
+    frames(document.rootFrame());
+    QVector<std::pair<QTextCursor, QTextCharFormat>> changes;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QTextCursor cursor(block);
+        QTextBlockFormat blockFormat = block.blockFormat();
+        if (clean(blockFormat))
+            cursor.setBlockFormat(blockFormat);
+        QTextCharFormat blockChars = block.charFormat();
+        if (clean(blockChars))
+            cursor.setBlockCharFormat(blockChars);
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            QTextCharFormat format = fragment.charFormat();
+            if (!clean(format))
+                continue;
+            QTextCursor part(&document);
+            part.setPosition(fragment.position());
+            part.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            changes.append({part, format});
+        }
+    }
+    for (auto& [cursor, format] : changes)
+        cursor.setCharFormat(format);
 }
 
 QString RefusedResourcesMessage(const QString& controlName, const QStringList& refused)

@@ -1,13 +1,13 @@
 // The chart editor's chart pages: general, axes, title and foot, legend, panel, paging, walls
 // and 3D view.
 #include "platform/Dialogs.h"
+#include "platform/PictureReader.h"
 #include "reports/QRExtPrintables.h"
 #include "reports/QuickRepExt.h"
 #include "reports/chart/ChartDialogs.h"
 #include "reports/chart/ChartEditorParts.h"
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QImage>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -549,14 +549,15 @@ QWidget* TfrmChartProp::BuildPanelPage()
         const QString name = platform::getOpenFileName(this, QString(), QString(), PictureFilter);
         if (name.isEmpty())
             return;
-        TPicture picture;
-        if (!picture.LoadFromFile(name) || QImage::fromData(picture.Data()).isNull()) {
-            platform::messageBox(this, QStringLiteral("Uwaga"),
-                                 QStringLiteral("Nie można wczytać obrazka z pliku %1.").arg(name), QMessageBox::Ok,
-                                 QMessageBox::Warning);
+        const TPictureFile picture = ReadPictureFileShown(this, name);
+        if (picture.cancelled)
+            return;
+        if (!picture.problem.isEmpty()) {
+            platform::messageBox(this, QStringLiteral("Uwaga"), PictureFileMessage(name, picture.problem),
+                                 QMessageBox::Ok, QMessageBox::Warning);
             return;
         }
-        chart->BackImage()->SetData(picture.Data());
+        chart->BackImage()->SetData(picture.data);
         Changed();
     });
     connect(cbPanelInside, &QCheckBox::clicked, this,

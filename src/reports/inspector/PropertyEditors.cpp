@@ -9,7 +9,6 @@
 #include "reports/inspector/PropertyValues.h"
 #include "shell/Komunikaty.h"
 #include <QColor>
-#include <QFile>
 #include <QFont>
 #include <QHash>
 #include <QStringList>
@@ -46,22 +45,15 @@ void EditPicture(TPropertyEditContext& c)
                                                        PictureFilter);
     if (fileName.isEmpty())
         return;
-    QFile file(fileName);
-    QByteArray bytes;
-    QString cause;
-    if (!file.open(QIODevice::ReadOnly))
-        cause = file.errorString();
-    else if (bytes = file.readAll(); file.error() != QFileDevice::NoError)
-        cause = file.errorString();
-    else
-        cause = PictureInfo(bytes).problem;
-    if (!cause.isEmpty()) {
-        shell::ShowMessageDialog(QStringLiteral("TOLVIDAR RAPORT"),
-                                 QStringLiteral("Nie można wczytać obrazka z pliku %1: %2").arg(fileName, cause),
+    const TPictureFile file = ReadPictureFileShown(c.parent, fileName);
+    if (file.cancelled)
+        return;
+    if (!file.problem.isEmpty()) {
+        shell::ShowMessageDialog(QStringLiteral("TOLVIDAR RAPORT"), PictureFileMessage(fileName, file.problem),
                                  QStringLiteral("L"), 1);
         return;
     }
-    c.apply(bytes);
+    c.apply(file.data);
 }
 
 // A plain editor of lines, for the lists of lines the text editor window does not take.
