@@ -145,7 +145,7 @@ void fitFormBarPanel(TImageListBox* box, TPanel* panel, TItemGraphicElementType 
 {
     if (panel) {
         const ItemAppearance& a = box->appearance();
-        panel->setFixedHeight(a.ItemHeight + 2 * a.VerticalSpacing + a.PictureTop + box->headerHeight()
+        panel->setFixedHeight(a.ItemHeight + 2 * a.VerticalSpacing + a.PictureMargins.top() + box->headerHeight()
                               + box->footerHeight());
     }
     SetAlign(box, kind == uiFormBtn ? TAlign::None : TAlign::Client);
