@@ -216,6 +216,10 @@ void FitMainPagerToBox(TImageListBox* box)
         return;
     const int height = box->height() + pager->tabBar()->sizeHint().height() + 7;
     pager->setFixedHeight(height);
+    // the expander button looks like the box footer's navigator buttons
+    const BarLook footer = box->footerLook();
+    panel->setExpanderSize(footer.NavigatorButtonSize);
+    panel->setExpanderShape(footer.Shape);
     pager->setObjectName(QStringLiteral("ATabPager"));
     Host().sectionPagerHeight = height;
 }

@@ -20,6 +20,8 @@
 #include "shell/StartMode.h"
 #include "shell/fmain.h"
 #include <QApplication>
+#include <QBuffer>
+#include <QSqlQuery>
 #include <QMdiArea>
 #include <QSqlDatabase>
 #include <QTabBar>
@@ -228,9 +230,14 @@ TEST(MainWindowGUI, TheRibbonFooterNavigatesButtonsAndSectionsAsTheLookSettingsS
         return shown(bar, navigator->mapTo(bar, navigator->buttonRect(b).topLeft() + QPoint(3, 10)));
     };
     EXPECT_EQ(corner(NavigatorButton::NextItem), barColour) << "a round button leaves its corners to the bar";
+    TSmoothExpanderPanel* panel = Host().appGUIPanel;
+    EXPECT_EQ(panel->expanderSize(), 20) << "the ribbon's expander looks like the footer's navigator";
+    EXPECT_EQ(panel->expanderShape(), NavigatorShape::Circle);
     EXPECT_EQ(middle(NavigatorButton::NextItem), QColor(0xE3, 0xEF, 0xFF));
 
-    // the buttons step through the section's buttons and the sections
+    // the buttons step through the section's buttons and the sections (the first shown one has none before it)
+    ASSERT_EQ(pager->activePageIndex(), 1);
+    EXPECT_FALSE(box->canNavigate(NavigatorButton::PreviousSection));
     box->setSelectedIndex(0);
     EXPECT_EQ(middle(NavigatorButton::PreviousItem), QColor(0x80, 0x80, 0x80)) << "nothing before the first";
     QTest::mouseClick(navigator, Qt::LeftButton, {}, next.center());
@@ -258,6 +265,8 @@ TEST(MainWindowGUI, TheRibbonFooterNavigatesButtonsAndSectionsAsTheLookSettingsS
     EXPECT_EQ(navigator->buttonRect(NavigatorButton::NextItem).size(), QSize(15, 15));
     EXPECT_LT(corner(NavigatorButton::NextItem).lightness(), 100)
         << "a square button has its dark border at the corner";
+    EXPECT_EQ(panel->expanderSize(), 15);
+    EXPECT_EQ(panel->expanderShape(), NavigatorShape::Rectangle);
 }
 
 TEST(MainWindowGUI, AFailedBuildDoesNotSaveAnEmptyLayoutAtClose)
@@ -414,4 +423,46 @@ TEST(MainWindowGUI, ChangingTheSectionClosesTheChoiceMenusAndBringsOutACollapsed
     pager->setActivePageIndex(2);
     EXPECT_TRUE(panel->expanded());
     EXPECT_TRUE(pager->isVisible());
+}
+
+TEST(MainWindowGUI, TheProgramsPictureFillsTheScreenSizeFromTheTopLeftNotTiled)
+{
+    GuiDb g;
+    CleanHooks clean;
+    // left half red, right half blue: tiled, blue would stand three pixels from the left
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 2; ++x)
+            picture.setPixelColor(x, y, Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    QSqlQuery q(shell::UsersDatabase());
+    q.prepare("insert into APP_IMAGE (KLUCZ, ITEM_CAPTION, APP_IMAGE) values (1, 'TOLVIDAR.BI', ?)");
+    q.addBindValue(png);
+    ASSERT_TRUE(q.exec());
+
+    shell::TfrmMain main;
+    InstallGUIHooks(&main);
+    // as the window first shows, before the login that its activation asks for
+    main.show();
+    QWidget* viewport = main.MdiArea()->viewport();
+    TImageListBox* background = Host().background;
+    ASSERT_NE(background, nullptr);
+    EXPECT_TRUE(background->isVisible());
+    EXPECT_EQ(background->geometry(), viewport->rect());
+    EXPECT_EQ(main.MdiArea()->background().style(), Qt::SolidPattern) << "no picture tiled on the area itself";
+    const QImage shot = viewport->grab().toImage();
+    const int eighth = QGuiApplication::primaryScreen()->size().width() / 8;
+    EXPECT_EQ(shot.pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(shot.pixelColor(3, 3), QColor(Qt::red));
+    ASSERT_LT(7 * eighth, shot.width());
+    EXPECT_EQ(shot.pixelColor(eighth, 3), QColor(Qt::red));
+    EXPECT_EQ(shot.pixelColor(7 * eighth, 3), QColor(Qt::blue)) << "stretched over the screen's width";
+    // the box follows the area's size
+    main.setWindowState(Qt::WindowNoState);
+    main.resize(500, 400);
+    EXPECT_EQ(background->geometry(), viewport->rect());
 }

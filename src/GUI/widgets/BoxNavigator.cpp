@@ -113,21 +113,31 @@ bool TBoxNavigator::enabled(int index) const
     return canGo && canGo(buttonOf(index));
 }
 
+void PaintNavigatorFace(QPainter& p, const QRectF& rect, NavigatorShape shape, const QColor& fill)
+{
+    const QRectF r = rect.adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(Border, 1));
+    p.setBrush(fill);
+    switch (shape) {
+    case NavigatorShape::Circle: p.drawEllipse(r); break;
+    case NavigatorShape::Rounded: p.drawRoundedRect(r, r.width() / 4, r.height() / 4); break;
+    case NavigatorShape::Rectangle: p.drawRect(r); break;
+    }
+}
+
+QColor NavigatorFaceColour(bool enabled, bool hover, bool pressed)
+{
+    return !enabled ? Disabled : pressed ? Pressed : hover ? Hover : Normal;
+}
+
 void TBoxNavigator::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     for (int i = 0; i < ButtonCount; ++i) {
-        const QRectF r = QRectF(buttonRect(buttonOf(i))).adjusted(0.5, 0.5, -0.5, -0.5);
+        const QRectF r = buttonRect(buttonOf(i));
         const bool on = enabled(i);
-        const QColor fill = !on ? Disabled : i == m_pressed ? Pressed : i == m_hover ? Hover : Normal;
-        p.setPen(QPen(Border, 1));
-        p.setBrush(fill);
-        switch (m_shape) {
-        case NavigatorShape::Circle: p.drawEllipse(r); break;
-        case NavigatorShape::Rounded: p.drawRoundedRect(r, r.width() / 4, r.height() / 4); break;
-        case NavigatorShape::Rectangle: p.drawRect(r); break;
-        }
+        PaintNavigatorFace(p, r, m_shape, NavigatorFaceColour(on, i == m_hover, i == m_pressed));
         p.setPen(Qt::NoPen);
         p.setBrush(on ? QColor(Qt::black) : Normal);
         const bool left = i < 2;

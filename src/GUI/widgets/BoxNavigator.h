@@ -2,6 +2,8 @@
 // buttons and sections.
 #pragma once
 #include <QWidget>
+
+class QPainter;
 #include <array>
 #include <functional>
 
@@ -11,6 +13,12 @@ enum class NavigatorShape { Rectangle, Circle, Rounded };
 
 // In the order they stand on the bar, left to right.
 enum class NavigatorButton { PreviousSection, PreviousItem, NextItem, NextSection };
+
+// One round, square or rounded button face with its border, as the navigators and the expander
+// draw it.
+void PaintNavigatorFace(QPainter& painter, const QRectF& rect, NavigatorShape shape, const QColor& fill);
+// The face's colours: normal, under the mouse, pressed and with nowhere to go.
+QColor NavigatorFaceColour(bool enabled, bool hover, bool pressed);
 
 class TBoxNavigator : public QWidget {
     Q_OBJECT

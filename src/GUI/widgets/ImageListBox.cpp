@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTabBar>
 #include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
 #include <QToolButton>
@@ -386,15 +387,24 @@ int TImageListBox::navigationTarget(NavigatorButton button) const
     return -1;
 }
 
+// The next or previous page of the host pager that shows its tab; -1 when there is none.
+int TImageListBox::sectionPage(NavigatorButton button) const
+{
+    const TSmoothTabPager* pager = hostPager();
+    if (!pager)
+        return -1;
+    const int step = button == NavigatorButton::NextSection ? 1 : -1;
+    for (int page = pager->activePageIndex() + step; page >= 0 && page < pager->pageCount(); page += step)
+        if (pager->tabBar()->isTabVisible(page))
+            return page;
+    return -1;
+}
+
 bool TImageListBox::canNavigate(NavigatorButton button) const
 {
     const bool section = button == NavigatorButton::NextSection || button == NavigatorButton::PreviousSection;
     if (section && !hasSeparators()) {
-        const TSmoothTabPager* pager = hostPager();
-        if (!pager)
-            return false;
-        const int page = pager->activePageIndex() + (button == NavigatorButton::NextSection ? 1 : -1);
-        return page >= 0 && page < pager->pageCount();
+        return sectionPage(button) >= 0;
     }
     return navigationTarget(button) >= 0;
 }
@@ -405,8 +415,7 @@ void TImageListBox::navigate(NavigatorButton button)
         return;
     const bool section = button == NavigatorButton::NextSection || button == NavigatorButton::PreviousSection;
     if (section && !hasSeparators()) {
-        TSmoothTabPager* pager = hostPager();
-        pager->setActivePageIndex(pager->activePageIndex() + (button == NavigatorButton::NextSection ? 1 : -1));
+        hostPager()->setActivePageIndex(sectionPage(button));
         return;
     }
     const int target = navigationTarget(button);

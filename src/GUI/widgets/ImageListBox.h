@@ -220,6 +220,7 @@ private:
     bool selectable(int index) const;
     int sectionOf(int index) const;
     TSmoothTabPager* hostPager() const;
+    int sectionPage(NavigatorButton button) const;
     // The indicator shows at full strength and, when it fades, starts fading after a moment.
     void wakeIndicator();
     // The rows' part of the box between the header and the footer.
