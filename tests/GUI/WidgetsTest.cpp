@@ -314,6 +314,8 @@ TEST(ExpanderPanel, CollapsesAndExpands)
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_FALSE(panel.expanded());
     EXPECT_EQ(panel.minimumPanelHeight(), 5 + 30);
+    QApplication::processEvents();
+    EXPECT_GT(button->geometry().right(), 390) << "collapsed, the button keeps its place";
 }
 
 TEST(ImageListBox, TheNavigatorStepsThroughButtonsAndTheSectionsBetweenSeparators)

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -63,6 +64,9 @@ TSmoothExpanderPanel::TSmoothExpanderPanel(QWidget* parent) : QWidget(parent)
     outer->setContentsMargins(Margin, Margin, Margin, 0);
     outer->setSpacing(Margin);
     outer->addWidget(m_body, 1);
+    // takes the content's place while it is collapsed, so that the button stays at the right
+    m_gap = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    outer->addItem(m_gap);
     outer->addLayout(side);
     connect(m_button, &QAbstractButton::clicked, this, [this] { setExpanded(!m_expanded); });
 }
@@ -78,6 +82,8 @@ void TSmoothExpanderPanel::setExpanded(bool on)
         return;
     m_expanded = on;
     m_body->setVisible(on);
+    m_gap->changeSize(0, 0, on ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
+    layout()->invalidate();
     m_button->up = on;
     m_button->update();
     emit expandedChanged(on);

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QAbstractButton;
+class QSpacerItem;
 class QVBoxLayout;
 
 namespace gui {
@@ -38,6 +39,7 @@ private:
     class ExpanderButton;
     ExpanderButton* m_button = nullptr;
     QVBoxLayout* m_layout = nullptr;
+    QSpacerItem* m_gap = nullptr;
     QWidget* m_body = nullptr;
     bool m_expanded = true;
 };
