@@ -193,7 +193,7 @@ void ShowExpMenu(QObject* sender, TImageListBox* menu)
         platform::LogDropped(lcGUI, "choice menu left where it was");
         // the menu still opens where it was
     }
-    // the menu opens over the place of the user panel
+    // the user panel keeps out of the open menu's way
     ShowUserPanel(false);
     menu->setAutoFillBackground(true);
     menu->show();

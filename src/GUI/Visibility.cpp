@@ -93,7 +93,7 @@ void KeepFillingParent(QWidget* widget)
         return;
     struct Filler : QObject {
         QWidget* widget;
-        Filler(QWidget* w) : QObject(w), widget(w) {}
+        explicit Filler(QWidget* w) : QObject(w), widget(w) {}
         bool eventFilter(QObject* watched, QEvent* event) override
         {
             if (event->type() == QEvent::Resize && watched == widget->parentWidget())
