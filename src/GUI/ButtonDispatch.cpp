@@ -58,6 +58,8 @@ void AttachBoxCommandHandlers(TImageListBox* box)
             shell::ReportException();
         }
     });
+    // The button under the mouse is the selected one.
+    QObject::connect(box, &TImageListBox::itemMouseEnter, box, [box](int index) { box->setSelectedIndex(index); });
     QObject::connect(box, &TImageListBox::enterPressed, box, [box] {
         try {
             CloseExpMenus();
@@ -100,6 +102,7 @@ void CloseExpMenus()
             if (box->objectName().left(6).toUpper() == QLatin1String("APPTAB"))
                 continue;
             box->hide();
+            box->setAutoFillBackground(false);
             if (form && box->parentWidget() != form)
                 box->setParent(form);
         }

@@ -145,7 +145,7 @@ void fitFormBarPanel(TImageListBox* box, TPanel* panel, TItemGraphicElementType 
 {
     if (panel) {
         const ItemAppearance& a = box->appearance();
-        panel->setFixedHeight(a.ItemHeight + 2 * a.VerticalSpacing + a.PictureTop + box->headerHeight()
+        panel->setFixedHeight(a.ItemHeight + 2 * a.VerticalSpacing + a.PictureMargins.top() + box->headerHeight()
                               + box->footerHeight());
     }
     SetAlign(box, kind == uiFormBtn ? TAlign::None : TAlign::Client);
@@ -216,6 +216,10 @@ void FitMainPagerToBox(TImageListBox* box)
         return;
     const int height = box->height() + pager->tabBar()->sizeHint().height() + 7;
     pager->setFixedHeight(height);
+    // the expander button looks like the box footer's navigator buttons
+    const BarLook footer = box->footerLook();
+    panel->setExpanderSize(footer.NavigatorButtonSize);
+    panel->setExpanderShape(footer.Shape);
     pager->setObjectName(QStringLiteral("ATabPager"));
     Host().sectionPagerHeight = height;
 }

@@ -1,11 +1,15 @@
 #include "GUI/ExpMenu.h"
 #include "GUI/CaptionFit.h"
+#include "GUI/GUIActions.h"
 #include "GUI/GUIHost.h"
 #include "GUI/Log.h"
+#include "GUI/LookRow.h"
 #include "GUI/TextMeasure.h"
 #include "GUI/widgets/ImageListBox.h"
+#include "GUI/widgets/SmoothTabPager.h"
 #include "platform/Firebird.h"
 #include "platform/Log.h"
+#include "platform/MemTable.h"
 #include "shell/Globals.h"
 #include "shell/QrSlave.h"
 #include <QMainWindow>
@@ -54,11 +58,29 @@ void fitBesideButton(TImageListBox* menu, QWidget* form)
     const int width = a.HorizontalSpacing + (a.ItemWidth + a.HorizontalSpacing) * menu->columns();
     const int height = menu->rowCount() * (a.ItemHeight + a.VerticalSpacing) + a.VerticalSpacing + barsHeight(menu);
     menu->resize(width, height);
-    // Under its button, as far right as the window lets it.
-    const int left = std::max(0, std::min(menu->x(), form->width() - width));
-    menu->move(left, menu->y());
+    menu->move(ClampedExpMenuLeft(menu, form, menu->x()), menu->y());
 }
 } // namespace
+
+int ClampedExpMenuLeft(const TImageListBox* menu, const QWidget* form, int left)
+{
+    const int width = menu->width();
+    const int spacing = menu->appearance().HorizontalSpacing;
+    if (width < left) {
+        // the menu ends where the pressed section button ends
+        platform::MemTable look;
+        LoadLookRow(shell::CurrentUserKey, look);
+        left += look.asInteger(QStringLiteral("ITEM_APP_MENU_BUTTON_WIDTH")) - width;
+    } else if (width < form->width() - left && !menu->autoFillBackground()) {
+        left -= 2 * spacing;
+    }
+    if (left < menu->appearance().ItemWidth) {
+        const TSmoothTabPager* pager = MainSectionPager();
+        left = (pager && form->isAncestorOf(pager) ? pager->mapTo(form, QPoint()).x() : 0) + spacing;
+    }
+    // never past the window's right edge
+    return std::max(0, std::min(left, form->width() - width));
+}
 
 int RowsThatFit(int availableHeight, int itemHeight, int verticalSpacing)
 {
@@ -171,6 +193,8 @@ void ShowExpMenu(QObject* sender, TImageListBox* menu)
         platform::LogDropped(lcGUI, "choice menu left where it was");
         // the menu still opens where it was
     }
+    // the user panel keeps out of the open menu's way
+    ShowUserPanel(false);
     menu->setAutoFillBackground(true);
     menu->show();
     menu->raise();

@@ -2,6 +2,7 @@
 #pragma once
 
 class QObject;
+class QWidget;
 
 namespace gui {
 
@@ -23,6 +24,11 @@ int ColumnsForItems(const TImageListBox* menu, int count);
 // Left edge of a menu opened next to the sender's selected button: the button's own left edge on
 // the main window.
 int ExpMenuDefaultLeft(const QObject* sender);
+// The left edge of a menu opened next to its button (its width already fitted) from where it was
+// placed: a menu narrower than that distance ends under the end of the section button, a
+// transparent one that fits moves back by two spacings, one too far left goes to the section
+// pager's left edge; the menu stays on the window.
+int ClampedExpMenuLeft(const TImageListBox* menu, const QWidget* form, int left);
 // EXP_MENU_POSITION of the user's look row: 0 next to the button, 1 left, 2 right, 3 top, 4 bottom.
 int ExpMenuPosition(int userKey);
 // Opens a choice menu on the main window by the current user's menu position.

@@ -14,6 +14,7 @@
 #include "GUI/SectionLayout.h"
 #include "GUI/Sections.h"
 #include "GUI/UserPanel.h"
+#include "GUI/Visibility.h"
 #include "GUI/widgets/ExpanderPanel.h"
 #include "GUI/widgets/ImageListBox.h"
 #include "GUI/widgets/SmoothTabPager.h"
@@ -22,6 +23,7 @@
 #include "shell/Globals.h"
 #include "shell/MainHooks.h"
 #include "shell/QrSlave.h"
+#include "shell/StartMode.h"
 #include "shell/fmain.h"
 #include <QGuiApplication>
 #include <QMdiArea>
@@ -57,6 +59,14 @@ void InstallGUIHooks(shell::TfrmMain* main)
     background->setObjectName(QStringLiteral("APPTABGUImage"));
     background->hide();
     host.background = background;
+    // The program's picture behind the windows, except in the modes that run without the GUI.
+    KeepFillingParent(background);
+    if (shell::StartMode == 1 || shell::StartMode == 5) {
+        background->raise();
+        background->show();
+    } else {
+        LoadAppImage(QStringLiteral("TOLVIDAR.BI"), background, false);
+    }
     // The page size is chosen in the page dialog, which the size menu offers.
     TImageListBox* pageSize = ChoiceMenu(main, QStringLiteral("ExpMenuPageSize"), QStringLiteral("Rozmiar strony"),
                                          {101});

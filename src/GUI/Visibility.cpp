@@ -9,6 +9,7 @@
 #include "shell/QrSlave.h"
 #include "shell/StartMode.h"
 #include <QApplication>
+#include <QEvent>
 #include <QScreen>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -67,13 +68,41 @@ void MakeSinglePictureBox(TImageListBox* box)
     box->beginUpdate();
     box->clearItems();
     box->addItem();
-    box->setButtonSize(screen);
+    // the picture fills the screen's size from the box's top left corner
+    ItemAppearance look = box->appearance();
+    look.ItemWidth = look.PictureWidth = screen.width();
+    look.ItemHeight = look.PictureHeight = screen.height();
+    look.HorizontalSpacing = look.VerticalSpacing = 0;
+    look.PictureMargins = QMargins();
+    look.PictureAlign = ItemAlign::None;
+    look.PictureStretch = true;
+    look.PictureKeepAspect = false;
+    box->setAppearance(look);
     box->setCaptionsVisible(false);
     box->setHeaderVisible(false);
     box->setFooterVisible(false);
     box->setRows(1);
     box->setColumns(1);
     box->endUpdate();
+}
+
+void KeepFillingParent(QWidget* widget)
+{
+    QWidget* parent = widget ? widget->parentWidget() : nullptr;
+    if (!parent)
+        return;
+    struct Filler : QObject {
+        QWidget* widget;
+        explicit Filler(QWidget* w) : QObject(w), widget(w) {}
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Resize && watched == widget->parentWidget())
+                widget->setGeometry(widget->parentWidget()->rect());
+            return false;
+        }
+    };
+    parent->installEventFilter(new Filler(widget));
+    widget->setGeometry(parent->rect());
 }
 
 void LoadBackgroundImage(int userKey, TImageListBox* box)
@@ -113,6 +142,7 @@ void DetachBoxEvents(TImageListBox* box)
         return;
     QObject::disconnect(box, &TImageListBox::itemMouseDown, nullptr, nullptr);
     QObject::disconnect(box, &TImageListBox::enterPressed, nullptr, nullptr);
+    QObject::disconnect(box, &TImageListBox::itemMouseEnter, nullptr, nullptr);
     QObject::disconnect(box, &TImageListBox::selectionChanged, nullptr, nullptr);
     QObject::disconnect(box, &TImageListBox::keyDown, nullptr, nullptr);
     box->setProperty("tolvidarHandlers", false);

@@ -20,6 +20,8 @@ void ExpandAppMenuPanel();
 void LoadBackgroundImage(int userKey, TImageListBox* box);
 // One item of the screen's size, no captions: the box shows a single picture.
 void MakeSinglePictureBox(TImageListBox* box);
+// The widget takes its parent's whole area, now and whenever the parent is resized.
+void KeepFillingParent(QWidget* widget);
 // True in the start modes that load no pictures (-r, -ur, -rsl).
 bool PicturesOff();
 // Removes the click, mouse and key handlers of a box, so that it runs no command.

@@ -76,6 +76,10 @@ TKomunikat_form::TKomunikat_form(QWidget* parent) : QDialog(parent)
     memtxt->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     memtxt->setFocusPolicy(Qt::NoFocus);
     memtxt->viewport()->setAutoFillBackground(false);
+    // Every line centred: the plain-text layout reads the document's option, not a block's format.
+    QTextOption centred = memtxt->document()->defaultTextOption();
+    centred.setAlignment(Qt::AlignHCenter);
+    memtxt->document()->setDefaultTextOption(centred);
 
     auto makeButton = [this](const QString& name, const QString& caption) {
         auto* b = new QToolButton(this);
@@ -105,12 +109,6 @@ void TKomunikat_form::prepare(const QString& text, const QString& kind, int butt
     setWindowTitle(QStringLiteral("TOLVIDAR RAPORT"));
     platform::setPlainText(Label1, text);
     memtxt->setPlainText(text);
-    // Centre every paragraph of the memo.
-    QTextCursor cursor(memtxt->document());
-    cursor.select(QTextCursor::Document);
-    QTextBlockFormat centred;
-    centred.setAlignment(Qt::AlignHCenter);
-    cursor.mergeBlockFormat(centred);
 
     const QString k = kind.toUpper();
     if (k == QLatin1String("L"))

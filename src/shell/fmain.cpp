@@ -1,7 +1,6 @@
 #include "shell/fmain.h"
 #include "platform/Log.h"
 #include "platform/OverrideCursor.h"
-#include "shell/AppImage.h"
 #include "shell/Application.h"
 #include "shell/Banner.h"
 #include "platform/Dialogs.h"
@@ -157,7 +156,6 @@ void TfrmMain::FormCreate(const QStringList& parameters)
     setAcceptDrops(true);
     if (StartMode == 0 && !parameters.isEmpty() && !parameters.first().isEmpty())
         CommandLineReportFile = parameters.first();
-    ShowBackground();
     // The registry browser of button pictures: a maintenance tool, reached with Ctrl+Shift+O.
     auto* pictures = new QPushButton(this);
     pictures->setObjectName(QStringLiteral("BitBtn1"));
@@ -167,16 +165,6 @@ void TfrmMain::FormCreate(const QStringList& parameters)
             Hooks().showAppMenuItems();
     });
     m_activated = false;
-}
-
-void TfrmMain::ShowBackground()
-{
-    // Modes 1 and 5 show the background without its picture.
-    if (StartMode == 1 || StartMode == 5)
-        return;
-    const QImage img = LoadAppPicture(QStringLiteral("TOLVIDAR.BI"));
-    if (!img.isNull())
-        m_mdi->setBackground(QBrush(img));
 }
 
 void TfrmMain::ChangePanelText(const QList<int>& indexes)

@@ -52,7 +52,6 @@ private:
     void FormCreate(const QStringList& parameters);
     // Writes the user's layout and commits the users database; the window may close from then on.
     void FormClose();
-    void ShowBackground();
     // The caption names the active window's report: "<program> - [<report>]".
     void ShowActiveCaption();
 

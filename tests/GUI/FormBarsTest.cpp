@@ -246,14 +246,19 @@ TEST(FormBars, LooksComeFromTheUsersRowsOrTheirFillValues)
     EXPECT_EQ(w.host.FormBTN->font().pointSize(), 8);
     w.hide();
 
-    // stored rows: option bar on top, footer bar at the left, a bigger font
-    GuiDb::Exec("insert into QRP_FORM_GUI_UZYTKOWNIK (KLUCZ, UZYTKOWNIK, MENU_FRM_POSITION) values (1, 5, 2)");
+    // stored rows: option bar on top with captions above the pictures, footer bar at the left, a bigger font
+    GuiDb::Exec(
+        "insert into QRP_FORM_GUI_UZYTKOWNIK (KLUCZ, UZYTKOWNIK, MENU_FRM_POSITION, ITEM_FRM_BUTTON_TEXT_ALING) "
+        "values (1, 5, 2, 1)");
     GuiDb::Exec("insert into QRP_FORM_BTN_UZYTKOWNIK (KLUCZ, UZYTKOWNIK, MENU_BTN_POSITION, ITEM_BTN_FONT_SIZE) "
                 "values (1, 5, 0, 11)");
     showAndSettle(w);
     EXPECT_EQ(AlignOf(w.host.pnFormGUI), TAlign::Top);
     EXPECT_EQ(w.host.pnFormGUI->geometry().top(), 0);
     EXPECT_EQ(w.host.pnFormGUI->width(), w.width());
+    // the panel leaves room for the caption standing above the pictures
+    EXPECT_EQ(w.host.pnFormGUI->height(), gui.ItemHeight + 2 * gui.VerticalSpacing + gui.TextHeight
+                                              + w.host.FormGUI->headerHeight() + w.host.FormGUI->footerHeight());
     EXPECT_EQ(w.host.FormBTN->geometry().left(), 0);
     EXPECT_EQ(w.host.FormBTN->font().pointSize(), 11);
     EXPECT_EQ(captions(w.host.FormBTN), (QStringList{"Wstecz", "Dalej", "Anuluj"}));

@@ -257,3 +257,34 @@ TEST(ExpMenu, OpensWhereTheUserWantsIt)
     menu.reset();
     big.reset();
 }
+
+TEST(ExpMenu, AMenuBesideItsButtonKeepsItsLeftEdgeByTheRule)
+{
+    GuiDb g;
+    UserKey user(5);
+    QWidget form;
+    form.resize(1000, 600);
+    TImageListBox menu(&form);
+    ItemAppearance a;
+    a.ItemWidth = 100;
+    a.HorizontalSpacing = 5;
+    menu.setAppearance(a);
+    struct Case {
+        int left;
+        int width;
+        bool transparent;
+        int expected;
+    };
+    const Case cases[] = {
+        {500, 105, false, 500 + 80 - 105}, // ends under the end of an 80-pixel section button
+        {950, 105, false, 1000 - 105},     // but not past the window
+        {150, 300, true, 150 - 2 * 5},     // a transparent menu that fits moves back two spacings
+        {150, 300, false, 150},
+        {102, 300, true, 5}, // then left of one button width: to the section pager's edge (none: 0) and a spacing
+    };
+    for (const Case& c : cases) {
+        menu.resize(c.width, 50);
+        menu.setAutoFillBackground(!c.transparent);
+        EXPECT_EQ(ClampedExpMenuLeft(&menu, &form, c.left), c.expected) << c.left;
+    }
+}

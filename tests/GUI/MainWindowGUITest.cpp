@@ -1,8 +1,10 @@
+#include "GUI/ButtonDispatch.h"
 #include "GUI/Commands.h"
 #include "GUI/ExpMenu.h"
 #include "GUI/GUIActions.h"
 #include "GUI/GUIHooks.h"
 #include "GUI/GUIHost.h"
+#include "GUI/LookRow.h"
 #include "GUI/MainGUI.h"
 #include "GUI/ExpMenu.h"
 #include "GUI/PopupWindows.h"
@@ -17,6 +19,9 @@
 #include "shell/QrSlave.h"
 #include "shell/StartMode.h"
 #include "shell/fmain.h"
+#include <QApplication>
+#include <QBuffer>
+#include <QSqlQuery>
 #include <QMdiArea>
 #include <QSqlDatabase>
 #include <QTabBar>
@@ -153,13 +158,115 @@ TEST(MainWindowGUI, AChoiceMenuOpensUnderTheButtonThatWasPressed)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
     TImageListBox* menu = FormBox("ExpMenuPageOrientation");
     ASSERT_NE(menu, nullptr);
+    shell::Hooks().showUserPrivPanel();
+    QWidget* userPanel = Host().userPanel;
+    ASSERT_NE(userPanel, nullptr);
+    ASSERT_TRUE(userPanel->isVisible());
     AppActionList().add("acPageOrientation", [menu](QObject* sender) { ShowExpMenu(sender, menu); });
     QTest::mouseClick(box, Qt::LeftButton, {}, box->itemRect(orientation).center());
     AppActionList().clear();
     ASSERT_TRUE(menu->isVisible());
     const QRect button(box->mapTo(&main, box->itemRect(orientation).topLeft()), box->itemRect(orientation).size());
-    EXPECT_EQ(menu->x(), button.left()) << "the menu opens under its button, not at the window's edge";
+    // a menu narrower than the way to its button ends under the end of the button (80 pixels wide)
+    ASSERT_LT(menu->width(), button.left());
+    EXPECT_EQ(menu->x() + menu->width(), button.left() + 80) << "the menu opens under its button";
     EXPECT_GE(menu->y(), button.bottom());
+    EXPECT_FALSE(userPanel->isVisible()) << "the user panel does not cover the menu";
+    CloseExpMenus();
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_TRUE(userPanel->isVisible());
+}
+
+TEST(MainWindowGUI, TheMouseOverARibbonButtonSelectsIt)
+{
+    DemoMain demo;
+    shell::TfrmMain& main = *demo.main;
+    main.show();
+    ASSERT_TRUE(main.FormActivate());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    TImageListBox* box = ActiveSectionListBox(MainSectionPager());
+    ASSERT_NE(box, nullptr);
+    ASSERT_GE(box->count(), 3);
+    for (int i : {2, 0, 1}) {
+        QTest::mouseMove(box, box->itemRect(i).center());
+        EXPECT_EQ(box->selectedIndex(), i);
+    }
+}
+
+namespace {
+// The colour at a point of a widget as the user sees it.
+QColor shown(QWidget* w, const QPoint& at)
+{
+    return w->grab().toImage().pixelColor(at);
+}
+} // namespace
+
+TEST(MainWindowGUI, TheRibbonFooterNavigatesButtonsAndSectionsAsTheLookSettingsSay)
+{
+    DemoMain demo;
+    shell::TfrmMain& main = *demo.main;
+    main.show();
+    ASSERT_TRUE(main.FormActivate());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    TSmoothTabPager* pager = MainSectionPager();
+    TImageListBox* box = ActiveSectionListBox(pager);
+    ASSERT_NE(box, nullptr);
+    TBoxNavigator* navigator = box->footerNavigator();
+    // the default footer: round buttons of 20 pixels at the right of the bar
+    ASSERT_TRUE(navigator->isVisible());
+    EXPECT_FALSE(box->headerNavigator()->isVisibleTo(box));
+    EXPECT_EQ(navigator->shape(), NavigatorShape::Circle);
+    const QRect next = navigator->buttonRect(NavigatorButton::NextItem);
+    EXPECT_EQ(next.size(), QSize(20, 20));
+    QWidget* bar = navigator->parentWidget();
+    EXPECT_GT(navigator->geometry().right(), bar->width() - 10);
+    EXPECT_NEAR(navigator->geometry().center().y(), bar->height() / 2, 1);
+    EXPECT_EQ(TBoxNavigator::hint(NavigatorButton::NextItem), QString::fromUtf8("Następny przycisk"));
+    const QColor barColour = shown(bar, QPoint(2, 2));
+    const auto corner = [&](NavigatorButton b) {
+        return shown(bar, navigator->mapTo(bar, navigator->buttonRect(b).topLeft()));
+    };
+    const auto middle = [&](NavigatorButton b) {
+        return shown(bar, navigator->mapTo(bar, navigator->buttonRect(b).topLeft() + QPoint(3, 10)));
+    };
+    EXPECT_EQ(corner(NavigatorButton::NextItem), barColour) << "a round button leaves its corners to the bar";
+    TSmoothExpanderPanel* panel = Host().appGUIPanel;
+    EXPECT_EQ(panel->expanderSize(), 20) << "the ribbon's expander looks like the footer's navigator";
+    EXPECT_EQ(panel->expanderShape(), NavigatorShape::Circle);
+    EXPECT_EQ(middle(NavigatorButton::NextItem), QColor(0xE3, 0xEF, 0xFF));
+
+    // the buttons step through the section's buttons and the sections (the first shown one has none before it)
+    ASSERT_EQ(pager->activePageIndex(), 1);
+    EXPECT_FALSE(box->canNavigate(NavigatorButton::PreviousSection));
+    box->setSelectedIndex(0);
+    EXPECT_EQ(middle(NavigatorButton::PreviousItem), QColor(0x80, 0x80, 0x80)) << "nothing before the first";
+    QTest::mouseClick(navigator, Qt::LeftButton, {}, next.center());
+    EXPECT_EQ(box->selectedIndex(), 1);
+    QTest::mouseClick(navigator, Qt::LeftButton, {}, navigator->buttonRect(NavigatorButton::PreviousItem).center());
+    EXPECT_EQ(box->selectedIndex(), 0);
+    const int page = pager->activePageIndex();
+    QTest::mouseClick(navigator, Qt::LeftButton, {}, navigator->buttonRect(NavigatorButton::NextSection).center());
+    EXPECT_EQ(pager->activePageIndex(), page + 1);
+    TImageListBox* nextBox = ActiveSectionListBox(pager);
+    ASSERT_NE(nextBox, box);
+    QTest::mouseClick(nextBox->footerNavigator(), Qt::LeftButton, {},
+                      navigator->buttonRect(NavigatorButton::PreviousSection).center());
+    EXPECT_EQ(pager->activePageIndex(), page);
+
+    // what the look-settings editor stores changes the navigator at the next build
+    GuiDb::Exec("insert into QRP_GUI_UZYTKOWNIK (KLUCZ, UZYTKOWNIK, APP_MENU_FOOTER_NAVI_TYPE, "
+                "APP_MENU_FOOTER_BOTTON_HEIGTH) values (1, 5, 0, 15)"); // the rest filled with the defaults
+    BuildCurrentUserGUI();
+    box = ActiveSectionListBox(MainSectionPager());
+    navigator = box->footerNavigator();
+    bar = navigator->parentWidget();
+    QApplication::processEvents();
+    EXPECT_EQ(navigator->shape(), NavigatorShape::Rectangle);
+    EXPECT_EQ(navigator->buttonRect(NavigatorButton::NextItem).size(), QSize(15, 15));
+    EXPECT_LT(corner(NavigatorButton::NextItem).lightness(), 100)
+        << "a square button has its dark border at the corner";
+    EXPECT_EQ(panel->expanderSize(), 15);
+    EXPECT_EQ(panel->expanderShape(), NavigatorShape::Rectangle);
 }
 
 TEST(MainWindowGUI, AFailedBuildDoesNotSaveAnEmptyLayoutAtClose)
@@ -316,4 +423,46 @@ TEST(MainWindowGUI, ChangingTheSectionClosesTheChoiceMenusAndBringsOutACollapsed
     pager->setActivePageIndex(2);
     EXPECT_TRUE(panel->expanded());
     EXPECT_TRUE(pager->isVisible());
+}
+
+TEST(MainWindowGUI, TheProgramsPictureFillsTheScreenSizeFromTheTopLeftNotTiled)
+{
+    GuiDb g;
+    CleanHooks clean;
+    // left half red, right half blue: tiled, blue would stand three pixels from the left
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 2; ++x)
+            picture.setPixelColor(x, y, Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    QSqlQuery q(shell::UsersDatabase());
+    q.prepare("insert into APP_IMAGE (KLUCZ, ITEM_CAPTION, APP_IMAGE) values (1, 'TOLVIDAR.BI', ?)");
+    q.addBindValue(png);
+    ASSERT_TRUE(q.exec());
+
+    shell::TfrmMain main;
+    InstallGUIHooks(&main);
+    // as the window first shows, before the login that its activation asks for
+    main.show();
+    QWidget* viewport = main.MdiArea()->viewport();
+    TImageListBox* background = Host().background;
+    ASSERT_NE(background, nullptr);
+    EXPECT_TRUE(background->isVisible());
+    EXPECT_EQ(background->geometry(), viewport->rect());
+    EXPECT_EQ(main.MdiArea()->background().style(), Qt::SolidPattern) << "no picture tiled on the area itself";
+    const QImage shot = viewport->grab().toImage();
+    const int eighth = QGuiApplication::primaryScreen()->size().width() / 8;
+    EXPECT_EQ(shot.pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(shot.pixelColor(3, 3), QColor(Qt::red));
+    ASSERT_LT(7 * eighth, shot.width());
+    EXPECT_EQ(shot.pixelColor(eighth, 3), QColor(Qt::red));
+    EXPECT_EQ(shot.pixelColor(7 * eighth, 3), QColor(Qt::blue)) << "stretched over the screen's width";
+    // the box follows the area's size
+    main.setWindowState(Qt::WindowNoState);
+    main.resize(500, 400);
+    EXPECT_EQ(background->geometry(), viewport->rect());
 }

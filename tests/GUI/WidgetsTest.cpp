@@ -2,6 +2,8 @@
 #include "GUI/widgets/ImageListBox.h"
 #include "GUI/widgets/SmoothTabPager.h"
 #include "OpenWatch.h"
+#include <QAbstractButton>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QHelpEvent>
 #include <QLineEdit>
@@ -335,4 +337,74 @@ TEST(ExpanderPanel, CollapsesAndExpands)
     EXPECT_TRUE(content->isVisible());
     EXPECT_EQ(spy.count(), 2);
     EXPECT_GT(panel.minimumPanelHeight(), 0);
+    // the expander button stands at the right, beside the content, in its size
+    panel.setExpanderSize(30);
+    panel.resize(400, 100);
+    QApplication::processEvents();
+    QAbstractButton* button = panel.expanderButton();
+    EXPECT_EQ(button->size(), QSize(30, 30));
+    EXPECT_GE(button->x(), content->mapTo(&panel, QPoint(content->width(), 0)).x());
+    EXPECT_GT(button->geometry().right(), 390);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(panel.expanded());
+    EXPECT_EQ(panel.minimumPanelHeight(), 5 + 30);
+    QApplication::processEvents();
+    EXPECT_GT(button->geometry().right(), 390) << "collapsed, the button keeps its place";
+}
+
+TEST(ImageListBox, TheNavigatorStepsThroughButtonsAndTheSectionsBetweenSeparators)
+{
+    // items: 0 a, 1 b (disabled), 2 c, 3 separator, 4 d, 5 e, 6 separator, 7 f
+    TImageListBox box;
+    for (int i = 0; i < 8; ++i)
+        box.addItem().Tag = i;
+    box.item(1).Enabled = false;
+    box.item(3).Separator = true;
+    box.item(6).Separator = true;
+    box.setColumns(3);
+    box.resize(400, 300);
+    BarLook footer;
+    footer.Visible = footer.NavigatorVisible = true;
+    box.setFooterLook(footer);
+    box.show();
+    TBoxNavigator* navigator = box.footerNavigator();
+    ASSERT_TRUE(navigator->isVisible());
+    using B = NavigatorButton;
+    struct Step {
+        int from;
+        B button;
+        int to; // -1: the button has nowhere to go
+    };
+    const Step steps[] = {
+        {0, B::NextItem, 2},        {2, B::NextItem, 4},        {7, B::NextItem, -1},        {2, B::PreviousItem, 0},
+        {0, B::PreviousItem, -1},   {0, B::NextSection, 4},     {5, B::NextSection, 7},      {7, B::NextSection, -1},
+        {7, B::PreviousSection, 4}, {5, B::PreviousSection, 0}, {2, B::PreviousSection, -1}, {-1, B::NextItem, 0},
+    };
+    for (const Step& s : steps) {
+        box.setSelectedIndex(s.from);
+        EXPECT_EQ(box.canNavigate(s.button), s.to >= 0) << s.from << " " << int(s.button);
+        if (s.to < 0)
+            continue;
+        QTest::mouseClick(navigator, Qt::LeftButton, {}, navigator->buttonRect(s.button).center());
+        EXPECT_EQ(box.selectedIndex(), s.to) << s.from << " " << int(s.button);
+    }
+    // a box on a page of a tab pager, without separators: its sections are the pager's pages
+    // (a page without a caption shows no tab and is passed over)
+    TSmoothTabPager pager;
+    for (const char* caption : {"A", "", "C"}) {
+        auto* page = new TSmoothTabPage;
+        page->setCaption(caption);
+        pager.addPage(page);
+    }
+    auto* onPage = new TImageListBox(pager.page(0));
+    onPage->addItem();
+    pager.setActivePageIndex(0);
+    EXPECT_FALSE(onPage->canNavigate(B::PreviousSection));
+    ASSERT_TRUE(onPage->canNavigate(B::NextSection));
+    onPage->navigate(B::NextSection);
+    EXPECT_EQ(pager.activePageIndex(), 2);
+    // without a pager and separators there is no other section
+    TImageListBox alone;
+    alone.addItem();
+    EXPECT_FALSE(alone.canNavigate(B::NextSection));
 }

@@ -5,6 +5,8 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -150,4 +152,31 @@ TEST(MessageDialog, TheBoxFitsANormalMessageAndOnlyAVeryLongOneScrolls)
     EXPECT_TRUE(scrolls());
     f->prepare("a", "I", 1);
     EXPECT_EQ(f->size(), QSize(378, 137));
+}
+
+TEST(MessageDialog, EveryLineOfTheTextIsCentred)
+{
+    TKomunikat_form* f = TKomunikat_form::instance();
+    auto* memo = f->findChild<QPlainTextEdit*>("memtxt");
+    ASSERT_TRUE(memo);
+    f->prepare(QString::fromUtf8("Krótki\r\nDłuższy drugi wiersz"), "I", 1);
+    f->show();
+    QCoreApplication::processEvents();
+    const QImage shot = memo->viewport()->grab().toImage();
+    const QColor paper = shot.pixelColor(0, 0);
+    // each line's ink leaves as much room on its left as on its right
+    for (int line = 0; line < 2; ++line) {
+        const QRect r = memo->cursorRect(QTextCursor(memo->document()->findBlockByNumber(line)));
+        int left = shot.width(), right = -1;
+        for (int y = r.top(); y <= r.bottom() && y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (shot.pixelColor(x, y) != paper) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_GE(right, 0) << "line " << line;
+        EXPECT_GT(left, 20) << "line " << line;
+        EXPECT_NEAR(left, shot.width() - 1 - right, 8) << "line " << line;
+    }
+    f->hide();
 }

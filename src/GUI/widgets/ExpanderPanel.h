@@ -1,8 +1,11 @@
-// A panel with a caption bar that collapses to the bar's height and expands again.
+// A panel that collapses to its expander button and expands again; the button stands at the top
+// right, beside the content.
 #pragma once
+#include "GUI/widgets/BoxNavigator.h"
 #include <QWidget>
 
-class QToolButton;
+class QAbstractButton;
+class QSpacerItem;
 class QVBoxLayout;
 
 namespace gui {
@@ -12,7 +15,7 @@ class TSmoothExpanderPanel : public QWidget {
 public:
     explicit TSmoothExpanderPanel(QWidget* parent = nullptr);
 
-    // Widgets placed in the panel go below the caption bar.
+    // Widgets placed in the panel go left of the expander button.
     void addContent(QWidget* widget);
 
     bool expanded() const { return m_expanded; }
@@ -22,12 +25,21 @@ public:
     // Height of the collapsed panel.
     int minimumPanelHeight() const;
 
+    // The expander button: its size (width and height) and its shape.
+    void setExpanderSize(int size);
+    int expanderSize() const;
+    void setExpanderShape(NavigatorShape shape);
+    NavigatorShape expanderShape() const;
+    QAbstractButton* expanderButton() const;
+
 signals:
     void expandedChanged(bool expanded);
 
 private:
-    QToolButton* m_button = nullptr;
+    class ExpanderButton;
+    ExpanderButton* m_button = nullptr;
     QVBoxLayout* m_layout = nullptr;
+    QSpacerItem* m_gap = nullptr;
     QWidget* m_body = nullptr;
     bool m_expanded = true;
 };

@@ -1,4 +1,5 @@
 #include "GUI/widgets/ImageListBox.h"
+#include "GUI/widgets/SmoothTabPager.h"
 #include "platform/ClosedTextDocument.h"
 #include "platform/PlainText.h"
 #include <QHelpEvent>
@@ -8,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTabBar>
 #include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
 #include <QToolButton>
@@ -39,6 +41,15 @@ TImageListBox::TImageListBox(QWidget* parent) : QWidget(parent)
     for (QLabel* bar : {m_header, m_footer}) {
         bar->setAutoFillBackground(true);
         bar->setContentsMargins(20, 0, 0, 0);
+    }
+    m_headerNavigator = new TBoxNavigator(m_header);
+    m_headerNavigator->setObjectName(QStringLiteral("HeaderNavigator"));
+    m_footerNavigator = new TBoxNavigator(m_footer);
+    m_footerNavigator->setObjectName(QStringLiteral("FooterNavigator"));
+    for (TBoxNavigator* navigator : {m_headerNavigator, m_footerNavigator}) {
+        navigator->hide();
+        navigator->canGo = [this](NavigatorButton button) { return canNavigate(button); };
+        navigator->go = [this](NavigatorButton button) { navigate(button); };
     }
     m_scrollLeft = new QToolButton(this);
     m_scrollLeft->setObjectName(QStringLiteral("ScrollLeft"));
@@ -292,10 +303,18 @@ BarLook TImageListBox::barLook(const QLabel* bar, BarLook look)
     return look;
 }
 
+void TImageListBox::applyNavigator(TBoxNavigator* navigator, const BarLook& look)
+{
+    navigator->setButtonSize(look.NavigatorButtonSize);
+    navigator->setShape(look.Shape);
+    navigator->setVisible(look.NavigatorVisible);
+}
+
 void TImageListBox::setHeaderLook(const BarLook& look)
 {
     m_headerLook = look;
     m_header->setVisible(look.Visible);
+    applyNavigator(m_headerNavigator, look);
     placeBars();
 }
 
@@ -303,7 +322,107 @@ void TImageListBox::setFooterLook(const BarLook& look)
 {
     m_footerLook = look;
     m_footer->setVisible(look.Visible);
+    applyNavigator(m_footerNavigator, look);
     placeBars();
+}
+
+bool TImageListBox::selectable(int index) const
+{
+    const ImageListItem& it = m_items.at(index);
+    return it.Visible && it.Enabled && !it.Separator;
+}
+
+int TImageListBox::sectionOf(int index) const
+{
+    int section = 0;
+    for (int i = 0; i < index; ++i)
+        if (m_items.at(i).Visible && m_items.at(i).Separator)
+            ++section;
+    return section;
+}
+
+TSmoothTabPager* TImageListBox::hostPager() const
+{
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* pager = qobject_cast<TSmoothTabPager*>(w))
+            return pager;
+    return nullptr;
+}
+
+// The item a button steps to; -1 when there is none (or when it changes the page instead).
+int TImageListBox::navigationTarget(NavigatorButton button) const
+{
+    switch (button) {
+    case NavigatorButton::NextItem:
+        for (int i = m_selected + 1; i < count(); ++i)
+            if (selectable(i))
+                return i;
+        return -1;
+    case NavigatorButton::PreviousItem:
+        for (int i = (m_selected < 0 ? count() : m_selected) - 1; i >= 0; --i)
+            if (selectable(i))
+                return i;
+        return -1;
+    case NavigatorButton::NextSection: {
+        const int current = m_selected < 0 ? -1 : sectionOf(m_selected);
+        for (int i = m_selected + 1; i < count(); ++i)
+            if (selectable(i) && sectionOf(i) > current)
+                return i;
+        return -1;
+    }
+    case NavigatorButton::PreviousSection: {
+        if (m_selected < 0)
+            return -1;
+        const int current = sectionOf(m_selected);
+        int target = -1;
+        // the first button of the nearest earlier section that has one
+        for (int i = m_selected - 1; i >= 0; --i) {
+            if (!selectable(i) || sectionOf(i) >= current)
+                continue;
+            if (target >= 0 && sectionOf(i) != sectionOf(target))
+                break;
+            target = i;
+        }
+        return target;
+    }
+    }
+    return -1;
+}
+
+// The next or previous page of the host pager that shows its tab; -1 when there is none.
+int TImageListBox::sectionPage(NavigatorButton button) const
+{
+    const TSmoothTabPager* pager = hostPager();
+    if (!pager)
+        return -1;
+    const int step = button == NavigatorButton::NextSection ? 1 : -1;
+    for (int page = pager->activePageIndex() + step; page >= 0 && page < pager->pageCount(); page += step)
+        if (pager->tabBar()->isTabVisible(page))
+            return page;
+    return -1;
+}
+
+bool TImageListBox::canNavigate(NavigatorButton button) const
+{
+    const bool section = button == NavigatorButton::NextSection || button == NavigatorButton::PreviousSection;
+    if (section && !hasSeparators()) {
+        return sectionPage(button) >= 0;
+    }
+    return navigationTarget(button) >= 0;
+}
+
+void TImageListBox::navigate(NavigatorButton button)
+{
+    if (!canNavigate(button))
+        return;
+    const bool section = button == NavigatorButton::NextSection || button == NavigatorButton::PreviousSection;
+    if (section && !hasSeparators()) {
+        hostPager()->setActivePageIndex(sectionPage(button));
+        return;
+    }
+    const int target = navigationTarget(button);
+    setSelectedIndex(target);
+    ensureVisible(target);
 }
 
 void TImageListBox::setHeaderVisible(bool on)
@@ -365,6 +484,8 @@ void TImageListBox::changed()
         return;
     placeScrollArrows();
     m_vscroll = std::clamp(m_vscroll, 0, maxVerticalOffset());
+    m_headerNavigator->update();
+    m_footerNavigator->update();
     update();
 }
 
@@ -566,9 +687,11 @@ void TImageListBox::paintEvent(QPaintEvent*)
         }
         const QRect picRect = pictureRect(i);
         if (!it.Picture.isNull() && picRect.isValid()) {
-            const QImage scaled = m_look.PictureStretch
-                                      ? it.Picture.scaled(picRect.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                                      : it.Picture;
+            const QImage scaled = m_look.PictureStretch ? it.Picture.scaled(
+                                      picRect.size(),
+                                      m_look.PictureKeepAspect ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio,
+                                      Qt::SmoothTransformation)
+                                                        : it.Picture;
             p.drawImage(picRect.center() - QPoint(scaled.width() / 2, scaled.height() / 2), scaled);
         }
         const QRect textRect = captionRect(i);
@@ -708,6 +831,8 @@ void TImageListBox::placeBars()
 {
     m_header->setGeometry(0, 0, width(), m_headerLook.Height);
     m_footer->setGeometry(0, height() - m_footerLook.Height, width(), m_footerLook.Height);
+    m_headerNavigator->placeInBar();
+    m_footerNavigator->placeInBar();
     updateGeometry();
     changed();
 }

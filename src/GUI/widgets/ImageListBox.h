@@ -1,6 +1,7 @@
 // A box of picture buttons: items with a tag, picture, caption and hint, laid out in rows and
 // columns, with optional header and footer bars.
 #pragma once
+#include "GUI/widgets/BoxNavigator.h"
 #include <QFont>
 #include <QImage>
 #include <QMargins>
@@ -13,6 +14,8 @@ class QTimer;
 class QToolButton;
 
 namespace gui {
+
+class TSmoothTabPager;
 
 struct ImageListItem {
     int Tag = 0;
@@ -42,6 +45,7 @@ struct ItemAppearance {
     int PictureHeight = 0; // 0: the whole item
     QMargins PictureMargins{4, 4, 4, 4};
     bool PictureStretch = true;
+    bool PictureKeepAspect = true; // off: a stretched picture fills its rectangle
     bool TextVisible = true;
     ItemAlign TextAlign = ItemAlign::None;
     Qt::Alignment CaptionPlacement = Qt::AlignHCenter | Qt::AlignBottom;
@@ -65,8 +69,6 @@ struct ScrollIndicator {
     bool Fading = false; // shown while scrolling (and when the box appears), then fades out
     bool operator==(const ScrollIndicator&) const = default;
 };
-
-enum class NavigatorShape { Rectangle, Circle, Rounded };
 
 // The look of a header or footer bar and of its navigator.
 struct BarLook {
@@ -152,6 +154,14 @@ public:
     void setHeaderLook(const BarLook& look);
     BarLook footerLook() const { return barLook(m_footer, m_footerLook); }
     void setFooterLook(const BarLook& look);
+    // The bars' navigators: shown on a visible bar whose look asks for one.
+    TBoxNavigator* headerNavigator() const { return m_headerNavigator; }
+    TBoxNavigator* footerNavigator() const { return m_footerNavigator; }
+    // A navigator button steps to the next or previous enabled button, or to the first button of
+    // the next or previous section: the groups between separators, or, in a box without
+    // separators, the pages of the tab pager the box sits on.
+    bool canNavigate(NavigatorButton button) const;
+    void navigate(NavigatorButton button);
     // Height of a bar when shown, 0 when hidden.
     int headerHeight() const { return headerVisible() ? m_headerLook.Height : 0; }
     int footerHeight() const { return footerVisible() ? m_footerLook.Height : 0; }
@@ -205,6 +215,12 @@ private:
     QRect flowRect(int index) const;
     static BarLook barLook(const QLabel* bar, BarLook look);
     void placeBars();
+    static void applyNavigator(TBoxNavigator* navigator, const BarLook& look);
+    int navigationTarget(NavigatorButton button) const;
+    bool selectable(int index) const;
+    int sectionOf(int index) const;
+    TSmoothTabPager* hostPager() const;
+    int sectionPage(NavigatorButton button) const;
     // The indicator shows at full strength and, when it fades, starts fading after a moment.
     void wakeIndicator();
     // The rows' part of the box between the header and the footer.
@@ -222,6 +238,8 @@ private:
     QImage m_background;
     QLabel* m_header = nullptr;
     QLabel* m_footer = nullptr;
+    TBoxNavigator* m_headerNavigator = nullptr;
+    TBoxNavigator* m_footerNavigator = nullptr;
     int m_scroll = 0;
     QToolButton* m_scrollLeft = nullptr;
     QToolButton* m_scrollRight = nullptr;
