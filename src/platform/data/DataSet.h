@@ -13,6 +13,10 @@
 #include <stdexcept>
 #include <vector>
 
+// Thrown while a data set opens to leave it closed without a word (a login given up, a place the
+// user refused); Open returns with the data set closed.
+class EOpenDeclined : public EAbort {};
+
 class TDataSet : public QObject, public TComponent {
     Q_OBJECT
     Q_PROPERTY(QString Name READ Name WRITE SetName)
