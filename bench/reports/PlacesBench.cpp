@@ -1,7 +1,7 @@
 // Opening a report whose data sets name many places no alias names, and answering NIE: the file read
 // and every data set opened (each left closed), with the user's aliases read from a users database.
 // Its cost must grow as the data sets do: the processor time per data set at 1,000 data sets against
-// 250, both sides in every round (judged as BenchJudge.h says).
+// 250, both sides in every round (judged as BenchJudge.h says); 1,000 data sets within two seconds.
 //   scripts/bench.sh reports/bench_places
 #include "BenchJudge.h"
 #include "BenchMachine.h"
@@ -89,6 +89,8 @@ int main(int argc, char** argv)
                    "report opened, places no alias names answered NIE, processor time per data set, 1,000 data "
                    "sets / 250",
                    Kind::CpuRatio, true, 1.5});
+    judge.Declare({"places.open.cpu_1000", "report of 1,000 data sets opened, answered NIE, processor time", Kind::Cpu,
+                   true, 2000, 1, QStringLiteral("ms")});
     bench::RunRounds(judge, 3, 8, [&](int round) {
         double smallMs = 0, largeMs = 0;
         if (round % 2 == 0) {
@@ -103,6 +105,7 @@ int main(int argc, char** argv)
             return false;
         }
         judge.AddSides(QStringLiteral("places.open.per_data_set_ratio"), largeMs / kLarge, smallMs / kSmall);
+        judge.Add(QStringLiteral("places.open.cpu_1000"), largeMs);
         return true;
     });
     std::printf("%s\n", qPrintable(bench::LoadText()));

@@ -77,21 +77,20 @@ void CollectDataSets(const TComponent& owner, std::vector<TCustomADODataSet*>& s
     }
 }
 
-// A name taken from a file as the question shows it: line breaks and other control characters as
-// visible marks, held to a length.
+// A name taken from a file as the question shows it: a line break as "↵", a tab as "⇥", any other
+// control or format character as its code ("<U+001B>"), held to a length.
 QString Shown(const QString& text)
 {
     constexpr qsizetype kLimit = 160;
     QString shown;
     for (const QChar c : text.left(kLimit + 1)) {
-        const char16_t u = c.unicode();
-        if (u < 0x20)
-            shown += QChar(char16_t(0x2400 + u));
-        else if (u == 0x7f)
-            shown += QChar(char16_t(0x2421));
+        if (c == u'\n')
+            shown += QChar(0x21B5);
+        else if (c == u'\t')
+            shown += QChar(0x21E5);
         else if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format
                  || c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph)
-            shown += QStringLiteral("<U+%1>").arg(QString::number(u, 16).toUpper().rightJustified(4, u'0'));
+            shown += QStringLiteral("<U+%1>").arg(QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0'));
         else
             shown += c;
     }
@@ -148,6 +147,7 @@ TPlace PlaceOfTarget(const TDbTarget& target, const QString& connectionString)
     }
 }
 
+// The reading of a string; the reference holds until the next reading.
 const TReading& ReadingOf(TPlaceMemo& memo, const QString& text)
 {
     if (memo.Aliases != AliasesVersion()) {
@@ -283,7 +283,8 @@ void PassReportDataSet(TCustomADODataSet& dataSet, TConnectPass& pass)
     if (!memo)
         return; // the user's own: what it was given
     const QString text = dataSet.ConnectionString();
-    const TReading& reading = ReadingOf(*memo, text);
+    // A copy: the question may read the other data sets' strings meanwhile.
+    const TReading reading = ReadingOf(*memo, text);
     pass = {};
     if (!reading.Alias.isEmpty()) {
         if (!AliasLogin(reading.Alias, pass.User, pass.Password))

@@ -511,6 +511,7 @@ TEST_F(HostileReport, AfterANoNothingIsReachedWhateverMakesTheDataSetsAgain)
         EXPECT_EQ(asked, s.asked) << s.step;
         EXPECT_FALSE(listener.called()) << s.step;
     }
+    ReportClipboard().Clear();
 }
 
 // What is not a Firebird database, or is the engine's own, is refused when it is named, before any
@@ -607,6 +608,31 @@ TEST_F(HostileReport, AfterAYesThePlaceReceivesOnlyWhatTheReportNames)
         qunsetenv("PGPASSFILE");
     else
         qputenv("PGPASSFILE", before);
+}
+
+// The question lists the places first; the file's name shows its line breaks and control characters as
+// marks, and is cut when long.
+TEST_F(HostileReport, TheQuestionListsThePlacesFirstAndShowsTheNamesMarked)
+{
+    const testsupport::TcpListener listener;
+    const QString file = tmp.file(QStringLiteral("raport\nz%1linia%2.rap").arg(QChar(0x202E), QString(200, u'x')));
+    SaveListReport(file, QStringLiteral("Dane"),
+                   QStringLiteral("Driver=PostgreSQL Unicode;Servername=127.0.0.1;Port=%1;Database=firma;UID=JAN")
+                       .arg(listener.port()),
+                   QStringLiteral("select TITLE from ORDERS"), QStringLiteral("TITLE"));
+    QStringList told;
+    int asked = 0;
+    OpenAndPreview(file, told, shell::mrNo, &asked);
+    EXPECT_EQ(asked, 1);
+    const QString question = told.filter(QStringLiteral("wskazuje je sam raport")).value(0);
+    EXPECT_TRUE(question.startsWith(
+        QStringLiteral("Źródło danych Dane: PostgreSQL, serwer 127.0.0.1, port %1").arg(listener.port())))
+        << question.toStdString();
+    EXPECT_TRUE(question.contains(QStringLiteral("raport%1z<U+202E>linia").arg(QChar(0x21B5))))
+        << question.toStdString();
+    EXPECT_FALSE(question.contains(QStringLiteral("raport\n"))) << question.toStdString();
+    EXPECT_FALSE(question.contains(QString(200, u'x'))) << question.toStdString();
+    EXPECT_FALSE(listener.called());
 }
 
 } // namespace

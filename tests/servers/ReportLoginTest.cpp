@@ -30,6 +30,8 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace servertest;
 
@@ -231,6 +233,18 @@ TEST_P(ReportOverServer, ADatabaseNoAliasReachesGetsNoLoginAndTheMessageSaysSo)
                || (q.text.contains(QStringLiteral("żaden z Twoich aliasów"))
                    && q.text.contains(QStringLiteral("firma")));
     EXPECT_TRUE(told);
+    // The report names no user: the server hears the program's name, never the system's user, and the
+    // message says what was sent.
+    QStringList texts;
+    for (const platform::Question& q : dialogs.asked())
+        texts << q.text;
+    const QString all = texts.join(u'\n');
+    EXPECT_TRUE(all.contains(QStringLiteral("nazwę użytkownika %1 i żadnego hasła").arg(ProgramName())))
+        << all.toStdString();
+    const QString system = QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
+    EXPECT_FALSE(all.contains(u'"' + system + u'"') || all.contains(u'\'' + system + u'\'')) << all.toStdString();
+    if (company.kind == TKind::MariaDb)
+        EXPECT_TRUE(all.contains(u'\'' + ProgramName() + QStringLiteral("'@"))) << all.toStdString();
 }
 
 // The wizard's world with the alias FIRMA to the company database and a designer open.
