@@ -5,6 +5,7 @@
 #include "engine/model/QRGraphicControls.h"
 #include "engine/text/QRRichResources.h"
 #include "platform/MemTable.h"
+#include "platform/data/ADODataSet.h"
 #include "reports/QRExtBands.h"
 #include "reports/QRExtButtons.h"
 #include "reports/QRExtPrintables.h"
@@ -172,6 +173,8 @@ bool TqrClassToForm::CreateFormDataSets(TQuickRepExt& report)
         table->createDataSet();
         RegisterName(table, dataSet->Name());
         FDataSets.append(table);
+        if (const auto* ado = dynamic_cast<const TCustomADODataSet*>(dataSet))
+            FCommandTimeouts.insert(table, ado->CommandTimeout());
         auto* source = new TFormDataSource(QStringLiteral("ds_") + dataSet->Name(), table, this);
         RegisterName(source, source->objectName());
         FDataSources.append(source);
