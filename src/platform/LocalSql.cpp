@@ -35,12 +35,12 @@ QString engineMessage(sqlite3* db)
     return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
-// "1 000 000"
+// "1 000 000", kept on one line
 QString Grouped(qint64 number)
 {
     QLocale grouping = QLocale::c();
     grouping.setNumberOptions({});
-    return grouping.toString(number).replace(u',', u' ');
+    return grouping.toString(number).replace(u',', QChar(0x00A0));
 }
 
 [[noreturn]] void failTooLong(const QString& engineText)

@@ -222,8 +222,8 @@ TEST(LocalSql, ValuesAndRowsAreHeldToTheirLimits)
     sql.addTable("local", items.get());
     sql.setMaxRows(1000);
     const QString endless = "with recursive n(i) as (select 1 union all select i + 1 from n) ";
-    const QString tooLong = QStringLiteral("Wartość przekracza limit 1 000 000 znaków lokalnego SQL");
-    const QString tooMany = QStringLiteral("Polecenie przekracza limit 1 000 wierszy lokalnego SQL");
+    const QString tooLong = QStringLiteral("Wartość przekracza limit 1\u00a0000\u00a0000 znaków lokalnego SQL");
+    const QString tooMany = QStringLiteral("Polecenie przekracza limit 1\u00a0000 wierszy lokalnego SQL");
     const struct {
         QString statement;
         QString refusal;

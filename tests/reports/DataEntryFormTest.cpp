@@ -622,8 +622,8 @@ TEST(DataEntryForm, AButtonsCommandIsHeldToTheLimitsWithAMessage)
     MemTable& orders = Orders(*form);
     Fill(orders, {"a", "b"});
     const QString endless = QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n) ");
-    const QString tooLong = QStringLiteral("Wartość przekracza limit 1 000 000 znaków lokalnego SQL");
-    const QString tooMany = QStringLiteral("Polecenie przekracza limit 1 000 000 wierszy lokalnego SQL");
+    const QString tooLong = QStringLiteral("Wartość przekracza limit 1\u00a0000\u00a0000 znaków lokalnego SQL");
+    const QString tooMany = QStringLiteral("Polecenie przekracza limit 1\u00a0000\u00a0000 wierszy lokalnego SQL");
     const QString timeOut = QStringLiteral("Zapytanie przycisku btDodaj trwało dłużej, niż pozwala limit czasu");
     const struct {
         QString command;
