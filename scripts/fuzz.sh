@@ -115,7 +115,7 @@ SEEDS
     ;;
   local_sql_format)
     i=0
-    for format in '%.*c' '%s%-5.*c' '%%%.900000000c' '%900000000d' '%*.*s%!.*f' '%,lld %w %q %Q %z'; do
+    for format in '%.*c' '%s%-5.*c' '%%%.*c' '%n%.*c' '%*d' '%*.*s%!.*f' '%,lld %w %q %Q %z'; do
       i=$((i + 1))
       printf '%s' "$format" > "$seeds/format$i.txt"
     done ;;

@@ -537,8 +537,11 @@ bool RepeatsPastLimit(const char* p, int argc, sqlite3_value** argv, qint64 limi
             ++p;
         if (*p == 'c' && precision > limit)
             return true;
-        if (*p && *p++ != '%')
+        // "%%" and "%n" take no argument
+        if (*p && *p != '%' && *p != 'n')
             ++arg;
+        if (*p)
+            ++p;
     }
     return false;
 }

@@ -231,6 +231,7 @@ TEST(LocalSql, ValuesAndRowsAreHeldToTheirLimits)
         {"select printf('%.*c', 900000000, 'x')", tooLong},
         {"select printf('%s%-5.*c', 'a', -900000000, 'x')", tooLong},
         {"select printf('%%%.900000000c', 'x')", tooLong},
+        {"select printf('%n%.*c', 900000000, 'x')", tooLong},
         {"update local set item_caption = format('%900000000d', 1)", tooLong},
         {"select hex(printf('%.*c', 2000000, 'x')) from local", tooLong},
         {"update local set item_caption = printf('%.*c', 1000004, 'x')", tooLong},
