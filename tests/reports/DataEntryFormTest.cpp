@@ -618,12 +618,11 @@ qint64 ResidentMB()
 TEST(DataEntryForm, AButtonsCommandIsHeldToTheLimitsWithAMessage)
 {
     FormReport r;
-    const auto form = r.Form();
-    MemTable& orders = Orders(*form);
-    Fill(orders, {"a", "b"});
     const QString endless = QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n) ");
-    const QString tooLong = QStringLiteral("Wartość przekracza limit 1\u00a0000\u00a0000 znaków lokalnego SQL");
-    const QString tooMany = QStringLiteral("Polecenie przekracza limit 1\u00a0000\u00a0000 wierszy lokalnego SQL");
+    const QString tooLong = QStringLiteral(
+        "Przycisk btDodaj: Wartość przekracza limit 1\u00a0000\u00a0000 znaków lokalnego SQL");
+    const QString tooMany = QStringLiteral(
+        "Przycisk btDodaj: Polecenie przekracza limit 1\u00a0000\u00a0000 wierszy lokalnego SQL");
     const QString timeOut = QStringLiteral("Zapytanie przycisku btDodaj trwało dłużej, niż pozwala limit czasu");
     const struct {
         QString command;
@@ -652,8 +651,7 @@ TEST(DataEntryForm, AButtonsCommandIsHeldToTheLimitsWithAMessage)
         Button(*button, "btDodaj")->click();
         ASSERT_EQ(script.asked().size(), 1u);
         const QString text = script.asked()[0].text;
-        EXPECT_TRUE(text.startsWith(QStringLiteral("Przycisk btDodaj: ") + c.message) || text.startsWith(c.message))
-            << text.toStdString();
+        EXPECT_TRUE(text.startsWith(c.message)) << text.toStdString();
         EXPECT_EQ(Rows(rows), "1 a;2 b");
         EXPECT_EQ(platform::StatementCallsLeftRunning(), 0);
     }
@@ -662,5 +660,4 @@ TEST(DataEntryForm, AButtonsCommandIsHeldToTheLimitsWithAMessage)
     EXPECT_LT(ResidentMB() - before, 100);
 #endif
     (void)before;
-    (void)orders;
 }
