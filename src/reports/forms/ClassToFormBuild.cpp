@@ -5,13 +5,13 @@
 #include "engine/model/QRGraphicControls.h"
 #include "engine/text/QRRichResources.h"
 #include "platform/MemTable.h"
-#include "platform/data/ADODataSet.h"
 #include "reports/QRExtBands.h"
 #include "reports/QRExtButtons.h"
 #include "reports/QRExtPrintables.h"
 #include "reports/QuickRepExt.h"
 #include "shell/Komunikaty.h"
 #include "shell/QrSlave.h"
+#include "platform/data/ADODataSet.h"
 #include <QLabel>
 #include <QScrollArea>
 #include <QToolButton>
