@@ -25,6 +25,7 @@ volatile std::sig_atomic_t g_signalled = 0;
 bool g_endRequested = false;
 // Woken by the first signal: the event loop gets kGraceSeconds to close, then the process ends.
 sem_t g_watchdog;
+volatile std::sig_atomic_t g_watching = 0;
 constexpr unsigned kGraceSeconds = 3;
 
 extern "C" void onEndSignal(int signal)
@@ -37,16 +38,18 @@ extern "C" void onEndSignal(int signal)
     g_signalled = signal;
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &byte, 1);
-    sem_post(&g_watchdog);
+    if (g_watching)
+        sem_post(&g_watchdog);
 }
 
 // A screen's thread busy with a long step never reads the pipe: the process ends without it. Every
 // file a user keeps is written through a temporary and a rename, so none is left half written; the
-// temporaries go at the next start.
+// temporaries left go when their files are next written.
 void StartWatchdog()
 {
     if (sem_init(&g_watchdog, 0, 0) != 0)
         return;
+    g_watching = 1;
     std::thread([] {
         sigset_t all;
         sigfillset(&all);
