@@ -15,6 +15,14 @@
 
 TQuickRepExt::TQuickRepExt(QWidget* parent) : TQRExt(parent) {}
 
+QString TQuickRepExt::ControlLimitText(int count)
+{
+    return QStringLiteral("Raport ma %1 obiektów, a projektant pokazuje najwyżej %2. Otwarto pierwsze %2; "
+                          "zapisanie raportu zapisze tylko je.")
+        .arg(count)
+        .arg(kMaxControls);
+}
+
 TQuickRepExt::~TQuickRepExt() = default;
 
 bool TQuickRepExt::event(QEvent* e)

@@ -2,11 +2,13 @@
 // the control factory, queries over its components and its file operations.
 #pragma once
 #include "engine/model/QuickRep.h"
+#include "platform/FileStamp.h"
 #include "reports/QRDesignEvents.h"
 #include <QHash>
 #include <QList>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class TQRCustomBand;
@@ -30,6 +32,13 @@ class TQuickRepExt : public TQRExt<TQuickRep> {
 public:
     explicit TQuickRepExt(QWidget* parent = nullptr);
     ~TQuickRepExt() override;
+
+    // The most controls (bands included) a report holds in the designer: each is a widget on its
+    // band, and the toolkit's painting and the undo steps grow faster than their number. A file
+    // holding more is read up to them.
+    static constexpr int kMaxControls = 10000;
+    // What the user is told when a report of `count` controls is held to kMaxControls.
+    static QString ControlLimitText(int count);
 
     const TNotifyEvent& OnDblClick() const { return FOnDblClick; }
     void SetOnDblClick(TNotifyEvent handler) { FOnDblClick = std::move(handler); }
@@ -59,7 +68,8 @@ public:
     bool IsObjExist(const QString& stObjName) const;
 
     // Writes the report with everything it owns to the file (see ReportFile.cpp).
-    // False when the file cannot be created (the user has been told); write errors raise.
+    // False when the file cannot be created (the user has been told) or when the report's own file
+    // changed on disk since it was read or last written and the user keeps it; write errors raise.
     bool SaveQR(const QString& FileName);
     // Reads a report file into this report, which must hold no components. A name ending in
     // ".olp" (any case) is an offline package: the report is taken out of it and its data sets
@@ -121,11 +131,18 @@ protected:
 private:
     // The smallest n for which no owned component of the class is named prefix + n.
     int GetFreeClassNumber(const QString& className, const QString& prefix) const;
+    // Before FileName is replaced: false when it is the file the report was read from or last
+    // written to, it changed on disk since, and the user keeps it (see ReportFileStamp.cpp).
+    bool MayReplaceFile(const QString& FileName);
+    // The report's file as it was when read or written, and its full path then.
+    void StampFile(const QString& FileName, std::optional<platform::TFileStamp> stamp);
 
     TNotifyEvent FOnDblClick;
     std::unique_ptr<TReportScript> FScript;
     QString FOLPErrorText;
     QString FFileName;
+    QString FStampedPath;
+    std::optional<platform::TFileStamp> FFileStamp;
     std::unique_ptr<TStreamImage> FSavedState;
     QStringList FOLPUnreached;
     QStringList FOLPFromCopy;

@@ -67,6 +67,8 @@ void TellDroppedOptions(const TQuickRepExt& report)
 
 bool TQuickRepExt::SaveQR(const QString& FileName)
 {
+    if (!MayReplaceFile(FileName))
+        return false;
     {
         const MetaSqlAppended meta(*this, ReportHolder().sMetaSQL);
         // Written beside the old file and renamed over it only when complete.
@@ -86,6 +88,7 @@ bool TQuickRepExt::SaveQR(const QString& FileName)
         }
     }
     FFileName = FileName;
+    StampFile(FileName, platform::FileStampOf(FileName));
     shell::NoteReportFile(FileName);
     MarkSaved();
     return true;
@@ -138,6 +141,8 @@ void TQuickRepExt::LoadQR(const QString& FileName)
     holder.bOLP_DS = false;
     const bool package = QFileInfo(FileName).suffix().compare(QLatin1String("OLP"), Qt::CaseInsensitive) == 0;
     std::vector<olp::TPackageRow> rows;
+    std::optional<platform::TFileStamp> stamp;
+    TReadLimit limit{&TQRControl::staticMetaObject, kMaxControls};
     FOLPFromCopy.clear();
     FOLPCopy.reset();
     if (package) {
@@ -153,7 +158,7 @@ void TQuickRepExt::LoadQR(const QString& FileName)
         }
         const OverrideCursor wait;
         try {
-            ReadRootComponent(stream, *this);
+            ReadRootComponent(stream, *this, &limit);
         } catch (const EStreamError& e) {
             throw EReportFileError(QStringLiteral("%1 (%2: %3)")
                                        .arg(olp::CodeText(olp::pcNoTemplate), FileName, QString::fromUtf8(e.what())));
@@ -168,7 +173,8 @@ void TQuickRepExt::LoadQR(const QString& FileName)
         if (!file.open(QIODevice::ReadOnly))
             throw EReportFileError(QStringLiteral("Nie można otworzyć pliku \"%1\": %2")
                                        .arg(FileName, platform::SystemReason(file.errorString())));
-        ReadRootComponent(file, *this);
+        stamp = platform::FileStampOf(file.handle());
+        ReadRootComponent(file, *this, &limit);
     }
     for (TComponent* c : Components()) {
         auto* query = qobject_cast<TADOQuery*>(c->Object());
@@ -195,7 +201,11 @@ void TQuickRepExt::LoadQR(const QString& FileName)
             QStringLiteral("Raport %1 miał wartości, których strona nie pokaże; przyjęto:\r\n").arg(FileName)
                 + held.join(QStringLiteral("\r\n")),
             QStringLiteral("W"), 1);
+    if (limit.found > limit.most)
+        shell::ShowMessageDialog(QStringLiteral("TOLVIDAR RAPORT"), ControlLimitText(limit.found), QStringLiteral("W"),
+                                 1);
     FFileName = FileName;
+    StampFile(FileName, stamp);
     shell::NoteReportFile(FileName);
     // The saved state is taken once, by the designer that shows the report (it places the report
     // and sizes its controls first): reading the file does not take it again.

@@ -299,12 +299,23 @@ QWidget* TReportClipboard::Paste(TQuickRepExt* report, QWidget* parent, TGrabMen
     // Data sets the pasted controls name but this report lacks, and those controls (new names).
     QStringList lacking;
     QStringList unbound;
+    // The report holds no more controls than the designer shows: the rest is counted, not pasted.
+    int controls = TfrmRaportDesigner::ControlCount(*report);
+    int pasted = 0;
+    int left = 0;
     while (buffer.pos() < buffer.size() - 1) {
         std::vector<TMissingReference> missing;
         std::unique_ptr<TComponent> read = ReadComponent(buffer, report, &missing);
         auto* control = qobject_cast<QWidget*>(read->Object());
         if (!control)
             continue;
+        const int adds = 1 + read->ComponentCount();
+        if (left > 0 || controls + adds > TQuickRepExt::kMaxControls) {
+            ++left;
+            continue;
+        }
+        controls += adds;
+        ++pasted;
         // Children first collected: they are renamed and given to the report as the control is.
         QList<TComponent*> children;
         for (int i = 0; i < read->ComponentCount(); ++i)
@@ -342,6 +353,14 @@ QWidget* TReportClipboard::Paste(TQuickRepExt* report, QWidget* parent, TGrabMen
         first = false;
         last = control;
     }
+    if (left > 0)
+        shell::ShowMessageDialog(QString(),
+                                 QStringLiteral("Wklejono %1 z %2 obiektów: raport w projektancie ma najwyżej %3 "
+                                                "obiektów.")
+                                     .arg(pasted)
+                                     .arg(pasted + left)
+                                     .arg(TQuickRepExt::kMaxControls),
+                                 QStringLiteral("W"), 1);
     if (!unbound.isEmpty())
         shell::ShowMessageDialog(QString(),
                                  (lacking.size() == 1 ? QStringLiteral("Źródła danych %1 nie ma w tym raporcie: %2 ")

@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <clocale>
 #include <fcntl.h>
+#include <semaphore.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace shell {
@@ -21,6 +23,10 @@ namespace {
 int g_pipe[2] = {-1, -1};
 volatile std::sig_atomic_t g_signalled = 0;
 bool g_endRequested = false;
+// Woken by the first signal: the event loop gets kGraceSeconds to close, then the process ends.
+sem_t g_watchdog;
+volatile std::sig_atomic_t g_watching = 0;
+constexpr unsigned kGraceSeconds = 3;
 
 extern "C" void onEndSignal(int signal)
 {
@@ -29,9 +35,30 @@ extern "C" void onEndSignal(int signal)
         std::raise(signal);
         return;
     }
-    g_signalled = 1;
+    g_signalled = signal;
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &byte, 1);
+    if (g_watching)
+        sem_post(&g_watchdog);
+}
+
+// A screen's thread busy with a long step never reads the pipe: the process ends without it. Every
+// file a user keeps is written through a temporary and a rename, so none is left half written; the
+// temporaries left go when their files are next written.
+void StartWatchdog()
+{
+    if (sem_init(&g_watchdog, 0, 0) != 0)
+        return;
+    g_watching = 1;
+    std::thread([] {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, nullptr);
+        while (sem_wait(&g_watchdog) != 0) {
+        }
+        ::sleep(kGraceSeconds);
+        ::_exit(128 + g_signalled);
+    }).detach();
 }
 
 // A session without XDG_RUNTIME_DIR (a plain X start, su) gets a private runtime folder, as Qt
@@ -163,6 +190,7 @@ void InstallEndSignals()
     if (g_pipe[0] < 0) {
         if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
             return;
+        StartWatchdog();
         auto* notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, qApp);
         QObject::connect(notifier, &QSocketNotifier::activated, notifier, &endRequested);
     }

@@ -1,6 +1,7 @@
 // The real program ends like a normal close when the session sends SIGTERM or SIGINT, also
 // after the Firebird client (which installs handlers of its own) has attached the users database;
-// started without a runtime folder, it makes a private one and prints no warning about it.
+// started without a runtime folder, it makes a private one and prints no warning about it. A
+// screen's thread held in a long step does not keep it from ending.
 #include "ProgramSupport.h"
 #include "UsersDbFixture.h"
 #include <QElapsedTimer>
@@ -49,4 +50,40 @@ TEST(EndSignal, TheProgramEndsLikeACloseOnTermAndInt)
             ::stat(QFile::encodeName(tmp.file(QStringLiteral("runtime-%1").arg(::getuid()))).constData(), &runtime), 0);
         EXPECT_EQ(runtime.st_mode & 0777, 0700u);
     }
+}
+
+TEST(EndSignal, TheProgramEndsWhileTheScreensThreadIsHeldInALongStep)
+{
+    testsupport::TempDir tmp;
+    testsupport::UsersDb db(tmp);
+    db.addUser({1, "DEMO", "demo", {}, 1, 1, 1});
+    db.writeBootFile();
+    const testsupport::TProgramCopy copy = testsupport::CopyProgram(tmp.path(), TOLVIDAR_PROGRAM);
+    QProcess process;
+    process.setProcessEnvironment(copy.env);
+    process.start(copy.program, {"-sl", "DEMO", "demo", copy.report, "-u"});
+    ASSERT_TRUE(process.waitForStarted());
+    // The report is a FIFO kept open and empty: reading it holds the screen's thread for good.
+    int writer = -1;
+    QElapsedTimer waited;
+    waited.start();
+    while (writer < 0 && process.state() == QProcess::Running && waited.elapsed() < 300000) {
+        writer = ::open(QFile::encodeName(copy.report).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer < 0)
+            QThread::msleep(20);
+    }
+    ASSERT_GE(writer, 0) << process.readAllStandardError().toStdString();
+    // The read has begun (or begins) and waits for bytes that never come.
+    QThread::msleep(500);
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    // Long enough for any busy machine; a program that waits for its event loop never ends.
+    const bool ended = process.waitForFinished(60000);
+    if (!ended) {
+        process.kill();
+        process.waitForFinished();
+    }
+    ::close(writer);
+    EXPECT_TRUE(ended) << "still running a minute after SIGTERM";
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 128 + SIGTERM);
 }

@@ -23,6 +23,12 @@ bool TClassRegistry::IsRegistered(const QString& className) const
     return FClasses.contains(className);
 }
 
+const QMetaObject* TClassRegistry::MetaObjectOf(const QString& className) const
+{
+    const auto it = FClasses.constFind(className);
+    return it != FClasses.cend() ? it->metaObject : nullptr;
+}
+
 std::unique_ptr<TComponent> TClassRegistry::Create(const QString& className) const
 {
     const auto it = FClasses.constFind(className);

@@ -24,6 +24,8 @@ public:
     }
 
     bool IsRegistered(const QString& className) const;
+    // The class registered under the name; nullptr when none is.
+    const QMetaObject* MetaObjectOf(const QString& className) const;
     // A new, unowned component of the class; throws EClassNotFound when unknown.
     std::unique_ptr<TComponent> Create(const QString& className) const;
     // The stream name of the object's exact class, else its C++ class name.

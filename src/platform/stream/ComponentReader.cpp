@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QIODevice>
 #include <QMetaEnum>
+#include <QMetaObject>
 #include <QSet>
 #include <QStringList>
 #include <algorithm>
@@ -912,6 +913,22 @@ Node Parse(const QByteArray& bytes, qsizetype* consumed = nullptr)
     return node;
 }
 
+// Leaves out the components of the limit's kind beyond its most, with what they hold; counts them all.
+void Hold(Node& node, TReadLimit& limit, bool counting = false)
+{
+    std::vector<Node> kept;
+    for (Node& child : node.children) {
+        const QMetaObject* type = TClassRegistry::Instance().MetaObjectOf(child.className);
+        const bool counted = type && type->inherits(limit.kind);
+        limit.found += counted;
+        const bool beyond = counting || (counted && limit.found > limit.most);
+        Hold(child, limit, beyond);
+        if (!beyond)
+            kept.push_back(std::move(child));
+    }
+    node.children = std::move(kept);
+}
+
 std::unique_ptr<TComponent> ReadNew(const Node& node, TComponent* scope,
                                     std::vector<TMissingReference>* missing = nullptr)
 {
@@ -922,9 +939,12 @@ std::unique_ptr<TComponent> ReadNew(const Node& node, TComponent* scope,
 
 } // namespace
 
-void ReadRootComponent(const QByteArray& bytes, TComponent& root)
+void ReadRootComponent(const QByteArray& bytes, TComponent& root, TReadLimit* limit)
 {
-    Builder(nullptr).ReadInto(Parse(bytes), root);
+    Node node = Parse(bytes);
+    if (limit)
+        Hold(node, *limit);
+    Builder(nullptr).ReadInto(node, root);
 }
 
 void ReadRootComponentWhole(const QByteArray& bytes, TComponent& root)
@@ -932,12 +952,14 @@ void ReadRootComponentWhole(const QByteArray& bytes, TComponent& root)
     Builder(nullptr, nullptr, true).ReadInto(Parse(bytes), root);
 }
 
-void ReadRootComponent(QIODevice& device, TComponent& root)
+void ReadRootComponent(QIODevice& device, TComponent& root, TReadLimit* limit)
 {
     qint64 start = 0;
     qsizetype consumed = 0;
-    const Node node = Parse(ReadRest(device, start), &consumed);
+    Node node = Parse(ReadRest(device, start), &consumed);
     SkipTo(device, start, consumed);
+    if (limit)
+        Hold(node, *limit);
     Builder(nullptr).ReadInto(node, root);
 }
 

@@ -23,11 +23,20 @@ struct TMissingReference {
     const QMetaObject* type; // the class the property takes
 };
 
+// The most components of classes derived from `kind` a root takes from a stream. They are counted in
+// the stream's order, each before those it holds; the ones beyond `most` are left out with all they
+// hold. `found` is set to the number the stream holds.
+struct TReadLimit {
+    const QMetaObject* kind = nullptr;
+    int most = 0;
+    int found = 0;
+};
+
 // Reads the stream into an existing root of the same class: its properties are set
 // and the stored components are created, owned by root. Data read from a device
 // starts at its current position; the position ends after the component.
-void ReadRootComponent(const QByteArray& bytes, TComponent& root);
-void ReadRootComponent(QIODevice& device, TComponent& root);
+void ReadRootComponent(const QByteArray& bytes, TComponent& root, TReadLimit* limit = nullptr);
+void ReadRootComponent(QIODevice& device, TComponent& root, TReadLimit* limit = nullptr);
 // The same into a root that held something else (an undo step): what the stream leaves out of
 // root's own properties takes the value of a new object of root's class, as the writer left it
 // out for being that value.

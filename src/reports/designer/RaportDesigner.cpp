@@ -12,6 +12,7 @@
 #include "reports/designer/ReportClassNames.h"
 #include "reports/Log.h"
 #include "shell/fmain.h"
+#include "shell/Komunikaty.h"
 #include "shell/MainHooks.h"
 #include <QChildEvent>
 #include <QEvent>
@@ -96,6 +97,7 @@ TfrmRaportDesigner::TfrmRaportDesigner(std::unique_ptr<TQuickRepExt> report, QWi
     FScroll->setWidget(FPage);
 
     FQuickRepExt = report.release();
+    HoldToControlLimit();
     FQuickRepExt->setParent(FPage);
     FQuickRepExt->SetLeft(ReportOffset);
     FQuickRepExt->SetTop(ReportOffset);
@@ -327,6 +329,30 @@ void TfrmRaportDesigner::DeleteSelectedControls()
     FGML->SetState(gmsSelected);
     frmRepMenager().SetSelectedObject(FGML->GetControl(0));
     update();
+}
+
+int TfrmRaportDesigner::ControlCount(const TQuickRepExt& report)
+{
+    int count = 0;
+    for (TComponent* c : report.Components())
+        count += qobject_cast<const TQRControl*>(c->Object()) != nullptr;
+    return count;
+}
+
+void TfrmRaportDesigner::HoldToControlLimit()
+{
+    std::vector<QPointer<QObject>> beyond;
+    int count = 0;
+    for (TComponent* c : FQuickRepExt->Components())
+        if (qobject_cast<TQRControl*>(c->Object()) && ++count > TQuickRepExt::kMaxControls)
+            beyond.emplace_back(c->Object());
+    if (beyond.empty())
+        return;
+    // Last first: a band freed takes its own controls along.
+    for (auto it = beyond.rbegin(); it != beyond.rend(); ++it)
+        delete it->data();
+    shell::ShowMessageDialog(QStringLiteral("TOLVIDAR RAPORT"), TQuickRepExt::ControlLimitText(count),
+                             QStringLiteral("W"), 1);
 }
 
 void TfrmRaportDesigner::ShowReportControls()

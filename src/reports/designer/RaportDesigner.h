@@ -22,6 +22,8 @@ public:
     static constexpr int RubberBandThreshold = 10;
     static constexpr int ReportOffset = 8;
     static constexpr int KeyScrollStep = 12;
+    // The report's controls, bands included.
+    static int ControlCount(const TQuickRepExt& report);
 
     // The window around a loaded or new report, which it owns from now on; the report is
     // selected and the first undo snapshot is taken.
@@ -119,6 +121,9 @@ private:
     QPoint KeptOffset(int dx, int dy) const;
     void RunEditCommand(const char* name);
     void FitPage();
+    // Frees the controls beyond TQuickRepExt::kMaxControls (in component order; a report made in
+    // memory) and tells the user their number.
+    void HoldToControlLimit();
     // The user's save right for a file of that name's kind, asked before it is written.
     bool MaySave(const QString& fileName) const;
     bool SaveWithDialog();
