@@ -493,6 +493,7 @@ TEST(DesignerWindow, CloseQuestion)
         if (QString(c.name).contains("overwrite")) {
             EXPECT_EQ(script.asked()[2].text,
                       "Raport o podanej nazwie już istnieje, pokryć jego zawartość ? \r\n" + file);
+            EXPECT_EQ(script.asked()[2].details.value("buttons").toInt(), platform::kYesNoDefaultNo);
         }
         QFile::remove(target);
         if (t.window) {
