@@ -87,6 +87,10 @@ case "$name" in
     literals '(^\[|=|^"|\\|%[fFuU])' "$seeds" "$here/tests/shell/KonfiguracjaTest.cpp" ;;
   data_snapshot)
     ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_seeds" snapshots "$seeds" ;;
+  firebird_file)
+    # the first pages of a database the engine made, and of files that are none
+    head -c 16384 /var/lib/firebird/3.0/system/security3.fdb > "$seeds/security3.fdb" 2> /dev/null || true
+    head -c 4096 /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf > "$seeds/font" ;;
   truetype_font)
     # the fonts the PDF tests embed
     cp /usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf \

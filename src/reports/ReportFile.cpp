@@ -5,6 +5,7 @@
 #include "platform/data/ADODataSet.h"
 #include "platform/data/ConnectionString.h"
 #include "platform/data/DataSnapshot.h"
+#include "platform/data/OdbcCatalog.h"
 #include "platform/stream/ComponentReader.h"
 #include "platform/stream/ComponentWriter.h"
 #include "platform/stream/StreamImage.h"
@@ -14,7 +15,6 @@
 #include "reports/ReportFileError.h"
 #include "reports/package/PackageCodes.h"
 #include "reports/package/PackageReport.h"
-#include "shell/ADODBLogic.h"
 #include "shell/Globals.h"
 #include "shell/ReportHolder.h"
 #include "shell/ReportPlaces.h"
@@ -128,6 +128,12 @@ bool TQuickRepExt::ChangedSinceSave()
 
 void TQuickRepExt::LoadQR(const QString& FileName)
 {
+    // The drivers and data sources are read once for all the data sets.
+    const TOdbcRegistrySnapshot once;
+    // From here on its data sets meet the question about places no alias names where they connect,
+    // the answers given for a file read before gone; a file holds no credentials: the login session
+    // supplies them there.
+    shell::SetReportPlacesName(*this, FileName);
     TReportHolder& holder = ReportHolder();
     holder.bOLP_DS = false;
     const bool package = QFileInfo(FileName).suffix().compare(QLatin1String("OLP"), Qt::CaseInsensitive) == 0;
@@ -165,9 +171,6 @@ void TQuickRepExt::LoadQR(const QString& FileName)
         ReadRootComponent(file, *this);
     }
     for (TComponent* c : Components()) {
-        // A file holds no credentials: the login session supplies them again at open.
-        if (auto* ado = qobject_cast<TCustomADODataSet*>(c->Object()); ado && !ado->BeforeOpen)
-            ado->BeforeOpen = shell::AliasLoginBeforeOpen;
         auto* query = qobject_cast<TADOQuery*>(c->Object());
         if (!query)
             continue;
@@ -178,7 +181,6 @@ void TQuickRepExt::LoadQR(const QString& FileName)
     }
     if (!package)
         TellDroppedOptions(*this);
-    shell::SetReportPlacesName(*this, FileName);
     if (package) {
         try {
             olp::OpenPackageDataSets(*this, FOLPCopy->Path(), rows, true, nullptr, &FOLPFromCopy, FileName);

@@ -3,6 +3,7 @@
 #include "platform/data/DatabaseIdentity.h"
 #include "platform/data/DatabaseTrust.h"
 #include "platform/data/DbConnection.h"
+#include "platform/data/OdbcCatalog.h"
 #include "platform/data/SchemaLookup.h"
 #include "platform/Firebird.h"
 #include "platform/Log.h"
@@ -13,7 +14,6 @@
 #include "shell/Login.h"
 #include "shell/ModalResult.h"
 #include "shell/QrSlave.h"
-#include "shell/ReportPlaces.h"
 #include "shell/ReportHolder.h"
 #include <QCoreApplication>
 #include <QHash>
@@ -298,19 +298,17 @@ void TADOLogic::LoadAliases()
 
 void TADOLogic::UpdateServerRule()
 {
-    QSet<QString> servers;
+    ForgetAliasIdentities();
+    QSet<QString> places;
     QSet<QString> files;
-    const QString users = UsersDatabase().databaseName();
-    if (!platform::FirebirdServerOf(users).isEmpty())
-        servers << platform::FirebirdServerOf(users);
     const int at = AliasDS.recNo();
     for (bool more = AliasDS.first(); more && !AliasDS.eof(); AliasDS.next()) {
         try {
             const TDbTarget target = TranslateConnectionString(AliasDS.asString(QStringLiteral("ConnStr")));
             if (target.kind != TDbTarget::Firebird)
                 continue;
-            if (!platform::FirebirdServerOf(target.database).isEmpty())
-                servers << platform::FirebirdServerOf(target.database);
+            if (const QString place = platform::FirebirdPlaceOf(target.database); !place.isEmpty())
+                places << place;
             else
                 files << platform::RealPath(target.database);
         } catch (const EDatabaseError&) {
@@ -319,9 +317,10 @@ void TADOLogic::UpdateServerRule()
     }
     if (at >= 0)
         AliasDS.moveTo(at);
-    platform::SetFirebirdRule([servers, files](const QString& database) {
-        const QString server = platform::FirebirdServerOf(database);
-        return server.isEmpty() ? files.contains(platform::RealPath(database)) : servers.contains(server);
+    // By server and database: another database on an alias's server is not the alias's.
+    platform::SetFirebirdRule([places, files](const QString& database) {
+        const QString place = platform::FirebirdPlaceOf(database);
+        return place.isEmpty() ? files.contains(platform::RealPath(database)) : places.contains(place);
     });
 }
 
@@ -641,6 +640,7 @@ void FreeSettings()
     AliasLogins().clear();
     PendingLogin() = {};
     platform::SetFirebirdRule({});
+    ForgetAliasIdentities();
 }
 
 namespace {
@@ -650,29 +650,54 @@ struct TAliasMatch {
     QString ConnStr;
 };
 
-// The user's alias that reaches the database `stored` reaches.
-TAliasMatch FindAlias(const QString& stored)
+struct TAliasIdentity {
+    TAliasMatch Alias;
+    QString Identity;
+};
+
+int g_aliasesVersion = 0;
+
+// The aliases with their identities, worked out once for the aliases as they are.
+const QList<TAliasIdentity>& AliasIdentities()
 {
-    const QString wanted = DatabaseIdentity(stored);
-    if (wanted.isEmpty())
-        return {};
+    static QList<TAliasIdentity> known;
+    static int version = -1;
+    if (version == g_aliasesVersion)
+        return known;
+    known.clear();
     try {
         Settings();
     } catch (const std::exception&) {
         platform::LogDropped(lcShell, "aliases not read, no stored connection is used");
-        return {};
+        return known; // read again next time
     }
+    const TOdbcRegistrySnapshot once;
     platform::MemTable& aliases = g_adoLogic->AliasDS;
     const int at = aliases.recNo();
-    TAliasMatch found;
-    for (bool more = aliases.first(); more && !aliases.eof() && found.Name.isEmpty(); aliases.next()) {
+    for (bool more = aliases.first(); more && !aliases.eof(); aliases.next()) {
         const QString own = aliases.asString(QStringLiteral("ConnStr"));
-        if (DatabaseIdentity(own) == wanted)
-            found = {aliases.asString(QStringLiteral("Name")), own};
+        known.append({{aliases.asString(QStringLiteral("Name")), own}, DatabaseIdentity(own)});
     }
     if (at >= 0)
         aliases.moveTo(at);
-    return found;
+    version = g_aliasesVersion;
+    return known;
+}
+
+TAliasMatch AliasOfIdentity(const QString& wanted)
+{
+    if (wanted.isEmpty())
+        return {};
+    for (const TAliasIdentity& alias : AliasIdentities())
+        if (alias.Identity == wanted)
+            return alias.Alias;
+    return {};
+}
+
+// The user's alias that reaches the database `stored` reaches.
+TAliasMatch FindAlias(const QString& stored)
+{
+    return AliasOfIdentity(DatabaseIdentity(stored));
 }
 
 } // namespace
@@ -680,6 +705,21 @@ TAliasMatch FindAlias(const QString& stored)
 QString AliasReaching(const QString& connectionString)
 {
     return FindAlias(connectionString).Name;
+}
+
+QString AliasWithIdentity(const QString& identity)
+{
+    return AliasOfIdentity(identity).Name;
+}
+
+void ForgetAliasIdentities()
+{
+    ++g_aliasesVersion;
+}
+
+int AliasesVersion()
+{
+    return g_aliasesVersion;
 }
 
 bool AliasLogin(const QString& aliasName, QString& userID, QString& password)
@@ -757,35 +797,6 @@ bool AliasLoginFor(const QString& connectionString, QString& userID, QString& pa
     password.clear();
     const QString alias = AliasReaching(connectionString);
     return alias.isEmpty() || AliasLogin(alias, userID, password);
-}
-
-void AliasLoginBeforeOpen(TDataSet* dataSet)
-{
-    auto* ado = qobject_cast<TCustomADODataSet*>(dataSet);
-    if (!ado)
-        return;
-    ado->ClearLoginCredentials();
-    ado->SetConnectHint({});
-    if (ado->ConnectionString().trimmed().isEmpty())
-        return;
-    const QString alias = AliasReaching(ado->ConnectionString());
-    if (alias.isEmpty()) {
-        if (!ReportPlaceAgreed(*ado)) {
-            ado->SetLeftClosed(); // the user said no: nothing goes there, the report goes on without it
-            throw EAbort();
-        }
-        ado->SetConnectHint(QStringLiteral("Raport chce bazy danych %1, a żaden z Twoich aliasów do niej nie "
-                                           "prowadzi, więc program nie wysłał do niej loginu. Aby ją czytać, "
-                                           "utwórz alias do tej bazy.")
-                                .arg(DatabaseDescription(ado->ConnectionString())));
-        return;
-    }
-    QString user, password;
-    if (!AliasLogin(alias, user, password))
-        throw EAbort();
-    ado->SetLoginCredentials(user, password);
-    // A refused login is not kept: the next open asks again.
-    ado->OnLoginRefused = [alias](TDataSet*) { ForgetRefusedLogin(alias); };
 }
 
 QString AliasConnectionFor(const QString& stored)

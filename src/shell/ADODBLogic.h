@@ -82,7 +82,7 @@ public:
 
     // Moves AliasDS to the alias of that name, ignoring case.
     bool LocateAlias(const QString& name);
-    // The Firebird servers a data set may reach become those the aliases and the users database name.
+    // The Firebird databases a data set reaches without a question become those the aliases name.
     void UpdateServerRule();
     // The name of the alias at AliasDS's current position.
     QString CurrentAliasName() const;
@@ -153,6 +153,12 @@ void FreeSettings();
 // The name of the user's alias that reaches the database a connection string from elsewhere reaches
 // (same driver and place, DatabaseIdentity.h); empty when none does or the aliases cannot be read.
 QString AliasReaching(const QString& connectionString);
+// The same for a database by its identity. The aliases' identities are worked out once and kept until
+// the aliases change or ForgetAliasIdentities (a report file is read: the drivers may have changed).
+QString AliasWithIdentity(const QString& identity);
+void ForgetAliasIdentities();
+// Grows whenever the aliases change or their identities are forgotten.
+int AliasesVersion();
 
 // The login of an alias, asked for at most once a session: the session's when it is logged in to that
 // alias, the one given before for it, the one its connection string carries, or the program's own login
@@ -170,14 +176,6 @@ void ForgetConnectionLogin(const QString& connectionString);
 // its database, else none (true, empty user and password). For connections besides the alias
 // layer's own (the wizard's SQL page and query builder).
 bool AliasLoginFor(const QString& connectionString, QString& userID, QString& password);
-
-// Before-open handler for data sets read from a report file or a package: the login of the alias that
-// reaches the data set's database (AliasLogin; a login question the user gives up stops the open
-// silently, a login the database refuses is forgotten so that the next open asks again). A data set
-// that no alias reaches gets no login, and opens only where the user agreed (ReportPlaces.h; after a
-// no it stays closed, silently); a failed connection then says which database the report wants and
-// that no alias of the user reaches it.
-void AliasLoginBeforeOpen(TDataSet* dataSet);
 
 // The connection string of the user's alias that reaches the database a string from elsewhere (an
 // offline package's row) reaches: same driver, same database. Empty when no alias does, or the

@@ -1,14 +1,18 @@
 #include "shell/ReportPlaces.h"
 #include "platform/Firebird.h"
+#include "platform/QuotedText.h"
 #include "platform/data/ADODataSet.h"
 #include "platform/data/ConnectionPolicy.h"
 #include "platform/data/DatabaseIdentity.h"
 #include "platform/data/DatabaseTrust.h"
+#include "platform/data/OdbcCatalog.h"
 #include "platform/data/OdbcDrivers.h"
 #include "shell/ADODBLogic.h"
 #include "shell/Komunikaty.h"
 #include "shell/ModalResult.h"
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <QVariant>
 #include <optional>
@@ -18,34 +22,50 @@ namespace shell {
 
 namespace {
 
-// Kept on the report (or on a data set that has no owner): the places answered for, by identity.
-const char* const kAgreed = "tolvidarAgreedPlaces";
-const char* const kRefused = "tolvidarRefusedPlaces";
-const char* const kReportName = "tolvidarReportName";
-
-struct TStrange {
-    QString DataSet;
-    QString Place;
-    QString Identity;
-    QString Firebird; // a Firebird server's database name, to be allowed after a yes
-};
-
+const char* const kMemo = "tolvidarPlaces";
 const char* const kSharedHolder = "tolvidarPlacesHolder";
 
-QObject* Holder(TCustomADODataSet& dataSet)
+// Where a target leads, as the user reads it; File is the database file of a local one.
+struct TPlace {
+    QString Text;
+    QString File;
+};
+
+// What a connection string leads to, worked out once for the aliases as they are.
+struct TReading {
+    std::optional<TDbTarget> Target; // none: refused when it opens, naming the data set
+    QString Alias;                   // the user's alias that reaches it
+    QString Identity;
+    TPlace Place;
+};
+
+// What a report read from a file holds for the gate: its name, the places answered for (by
+// identity) and the readings of its connection strings. Lives as a child of the report.
+class TPlaceMemo : public QObject {
+public:
+    TPlaceMemo(TComponent& report, QString name) : QObject(report.Object()), Report(report), Name(std::move(name)) {}
+    TComponent& Report;
+    QString Name;
+    QSet<QString> Agreed;
+    QSet<QString> Refused;
+    QHash<QString, TReading> Readings;
+    int Aliases = -1;
+};
+
+TPlaceMemo* MemoOf(const QObject* object)
 {
-    if (auto* shared = dataSet.property(kSharedHolder).value<QObject*>())
-        return shared;
-    TComponent* owner = dataSet.Owner();
-    return owner ? owner->Object() : &dataSet;
+    return object ? static_cast<TPlaceMemo*>(object->property(kMemo).value<QObject*>()) : nullptr;
 }
 
-// Whether the question concerns the data set: its report was read from a file or package, or it
-// belongs to no report (where it comes from is not known). A report the user made in the designer
-// names what the user typed.
-bool Asks(TCustomADODataSet& dataSet, const QObject& holder)
+// The memo of the report read from a file that the data set belongs to; none for the user's own.
+TPlaceMemo* Memo(const TCustomADODataSet& dataSet)
 {
-    return &holder == &dataSet || holder.property(kReportName).isValid();
+    if (auto* shared = dataSet.property(kSharedHolder).value<QObject*>())
+        return MemoOf(shared);
+    for (TComponent* owner = dataSet.Owner(); owner; owner = owner->Owner())
+        if (TPlaceMemo* memo = MemoOf(owner->Object()))
+            return memo;
+    return nullptr;
 }
 
 void CollectDataSets(const TComponent& owner, std::vector<TCustomADODataSet*>& sets)
@@ -57,11 +77,25 @@ void CollectDataSets(const TComponent& owner, std::vector<TCustomADODataSet*>& s
     }
 }
 
-// Where a target leads, as the user reads it; File is the database file of a local one.
-struct TPlace {
-    QString Text;
-    QString File;
-};
+// A name taken from a file as the question shows it: a line break as "↵", a tab as "⇥", any other
+// control or format character as its code ("<U+001B>"), held to a length.
+QString Shown(const QString& text)
+{
+    constexpr qsizetype kLimit = 160;
+    QString shown;
+    for (const QChar c : text.left(kLimit + 1)) {
+        if (c == u'\n')
+            shown += QChar(0x21B5);
+        else if (c == u'\t')
+            shown += QChar(0x21E5);
+        else if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format
+                 || c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph)
+            shown += QStringLiteral("<U+%1>").arg(QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0'));
+        else
+            shown += c;
+    }
+    return platform::QuotedText(shown, kLimit);
+}
 
 TPlace PlaceOfTarget(const TDbTarget& target, const QString& connectionString)
 {
@@ -113,84 +147,176 @@ TPlace PlaceOfTarget(const TDbTarget& target, const QString& connectionString)
     }
 }
 
-// What the data set reaches when no alias or boot.xml names it and it would connect at all; nullopt
-// otherwise.
-std::optional<TStrange> StrangePlace(TCustomADODataSet& dataSet)
+// The reading of a string; the reference holds until the next reading.
+const TReading& ReadingOf(TPlaceMemo& memo, const QString& text)
 {
-    const QString text = dataSet.ConnectionString();
-    if (dataSet.Connection() || text.trimmed().isEmpty() || dataSet.HasSnapshot())
-        return std::nullopt;
-    TDbTarget target;
+    if (memo.Aliases != AliasesVersion()) {
+        memo.Readings.clear();
+        memo.Aliases = AliasesVersion();
+    }
+    if (const auto known = memo.Readings.constFind(text); known != memo.Readings.cend())
+        return *known;
+    TReading reading;
     try {
-        target = TranslateConnectionString(text);
+        reading.Target = TranslateConnectionString(text);
+        reading.Identity = DatabaseIdentity(text, false);
+        reading.Alias = AliasWithIdentity(reading.Identity);
+        if (reading.Alias.isEmpty())
+            reading.Place = PlaceOfTarget(*reading.Target, text);
     } catch (const EDatabaseError&) {
-        return std::nullopt; // refused when it opens, naming the data set
+        reading = {};
     }
-    TStrange strange;
-    if (target.kind == TDbTarget::Firebird) {
-        if (platform::IsProgramDatabaseName(target.database))
-            return std::nullopt; // refused when it opens
-        if (platform::IsTrustedPackageFile(target.database))
-            return std::nullopt; // the copy of the package the program opened
-        if (platform::Firebird::isServerName(target.database)) {
-            if (platform::FirebirdNamed(target.database))
-                return std::nullopt;
-            strange.Firebird = target.database;
-        }
-    }
-    // A database file that is not there is read by no one: opening says it is missing.
-    const TPlace place = PlaceOfTarget(target, text);
-    if (!place.File.isEmpty() && !QFileInfo::exists(place.File))
-        return std::nullopt;
-    strange.Identity = DatabaseIdentity(text, false);
-    if (strange.Identity.isEmpty() || !AliasReaching(text).isEmpty())
-        return std::nullopt;
-    strange.DataSet = dataSet.Name();
-    strange.Place = place.Text;
-    return strange;
+    return *memo.Readings.insert(text, reading);
 }
 
-// Asks about the data sets' places not answered for yet; the answer is kept on the holder.
-void AskAbout(QObject& holder, const std::vector<TCustomADODataSet*>& sets)
+// The identity of the place the data set reaches when no alias or boot.xml names it and it would
+// connect at all; empty otherwise.
+QString StrangeIdentity(const TCustomADODataSet& dataSet, const TReading& reading)
 {
-    QStringList agreed = holder.property(kAgreed).toStringList();
-    QStringList refused = holder.property(kRefused).toStringList();
+    if (dataSet.Connection() || dataSet.HasSnapshot() || !reading.Target || !reading.Alias.isEmpty())
+        return {};
+    const TDbTarget& target = *reading.Target;
+    if (target.kind == TDbTarget::Firebird) {
+        if (platform::IsProgramDatabaseName(target.database))
+            return {}; // refused when it opens
+        if (platform::IsTrustedPackageFile(target.database))
+            return {}; // the copy of the package the program opened
+        if (platform::FirebirdNamed(target.database))
+            return {};
+        if (!platform::Firebird::isServerName(target.database)
+            && !platform::FirebirdFileRefusal(target.database).isEmpty())
+            return {}; // refused when it opens, naming the file
+    }
+    // A database file that is not there is read by no one: opening says it is missing.
+    if (!reading.Place.File.isEmpty() && !QFileInfo::exists(reading.Place.File))
+        return {};
+    return reading.Identity;
+}
+
+// Asks about the data sets' places not answered for yet; the answer is kept in the memo.
+void AskAbout(TPlaceMemo& memo)
+{
+    std::vector<TCustomADODataSet*> sets;
+    CollectDataSets(memo.Report, sets);
+    const TOdbcRegistrySnapshot once;
+    struct TStrange {
+        QString DataSet;
+        QString Place;
+        QString Identity;
+        QString Firebird;
+    };
     std::vector<TStrange> strange;
-    for (TCustomADODataSet* ds : sets)
-        if (auto place = StrangePlace(*ds);
-            place && !agreed.contains(place->Identity) && !refused.contains(place->Identity))
-            strange.push_back(*place);
+    QSet<QString> listed;
+    for (TCustomADODataSet* ds : sets) {
+        const TReading& reading = ReadingOf(memo, ds->ConnectionString());
+        const QString identity = StrangeIdentity(*ds, reading);
+        if (identity.isEmpty() || memo.Agreed.contains(identity) || memo.Refused.contains(identity))
+            continue;
+        const bool server = reading.Target->kind == TDbTarget::Firebird
+                            && platform::Firebird::isServerName(reading.Target->database);
+        strange.push_back({ds->Name(), reading.Place.Text, identity, server ? reading.Target->database : QString()});
+        listed << identity;
+    }
     if (strange.empty())
         return;
+    constexpr size_t kListed = 30;
     QStringList lines;
-    for (const TStrange& s : strange)
-        lines << QStringLiteral("Źródło danych %1: %2").arg(s.DataSet, s.Place);
-    QString report = holder.property(kReportName).toString();
-    if (report.isEmpty())
-        if (const auto* component = dynamic_cast<const TComponent*>(&holder))
-            report = component->Name();
+    for (size_t i = 0; i < strange.size() && i < kListed; ++i)
+        lines << QStringLiteral("Źródło danych %1: %2").arg(Shown(strange[i].DataSet), Shown(strange[i].Place));
+    if (strange.size() > kListed)
+        lines << QStringLiteral("… i %1 innych źródeł danych").arg(strange.size() - kListed);
     const QString text =
-        QStringLiteral("Raport %1 łączy się z miejscami, których nie wskazuje żaden z Twoich aliasów ani plik "
-                       "boot.xml; wskazuje je sam raport:\r\n%2\r\n\r\nPołączyć się z nimi? Program wyśle tam "
-                       "polecenia tych źródeł danych i ich parametry. Po odpowiedzi NIE te źródła danych pozostaną "
-                       "zamknięte, a reszta raportu działa dalej.")
-            .arg(report, lines.join(QStringLiteral("\r\n")));
+        QStringLiteral("%1\r\n\r\nTych miejsc nie wskazuje żaden z Twoich aliasów ani plik boot.xml; wskazuje je sam "
+                       "raport %2.\r\n\r\nPołączyć się z nimi? Program wyśle tam polecenia tych źródeł danych, ich "
+                       "parametry i tylko taki login, jaki podaje raport, bez haseł. Po odpowiedzi NIE te źródła "
+                       "danych pozostaną zamknięte, a reszta raportu działa dalej.")
+            .arg(lines.join(QStringLiteral("\r\n")), Shown(memo.Name));
     const bool yes = ShowMessageDialog(QStringLiteral("TOLVIDAR RAPORT"), text, QStringLiteral("P"), kYesNoDefaultNo)
                      == mrYes;
     for (const TStrange& s : strange) {
-        (yes ? agreed : refused) << s.Identity;
+        (yes ? memo.Agreed : memo.Refused) << s.Identity;
         if (yes && !s.Firebird.isEmpty())
-            platform::AgreeFirebirdServer(s.Firebird);
+            platform::AgreeFirebirdPlace(s.Firebird);
     }
-    holder.setProperty(kAgreed, agreed);
-    holder.setProperty(kRefused, refused);
 }
+
+bool Agreed(TCustomADODataSet& dataSet, TPlaceMemo& memo)
+{
+    const QString identity = StrangeIdentity(dataSet, ReadingOf(memo, dataSet.ConnectionString()));
+    if (identity.isEmpty())
+        return true;
+    if (!memo.Agreed.contains(identity) && !memo.Refused.contains(identity))
+        AskAbout(memo);
+    return memo.Agreed.contains(identity);
+}
+
+// What a place only the report names received, as the user reads it.
+QString SentLogin(const TReading& reading)
+{
+    const TDbTarget& target = *reading.Target;
+    const auto named = [](const QString& user) {
+        return QStringLiteral("Program wysłał tam tylko to, co podaje raport: nazwę użytkownika %1 i żadnego hasła.")
+            .arg(Shown(user.isEmpty() ? ProgramName() : user));
+    };
+    if (target.kind == TDbTarget::Firebird) {
+        if (!platform::Firebird::isServerName(target.database))
+            return QStringLiteral("Program nie wysłał do niej loginu.");
+        return named(target.user)
+               + QStringLiteral(
+                   " Klient Firebird dołącza do połączenia nazwę konta w systemie i nazwę tego komputera.");
+    }
+    if (target.family != TDriverFamily::PostgreSql && target.family != TDriverFamily::MariaDb)
+        return QStringLiteral("Program nie wysłał do niej loginu.");
+    QString user;
+    for (const auto& [name, value] : ReadOdbcItems(target.odbc))
+        if (SameName(name, u"UID"))
+            user = value;
+    if (user.isEmpty())
+        user = DataSourceValue(FindOdbcDriver(target.odbc).dsn, QStringLiteral("UID"));
+    return named(user);
+}
+
+// The gate of every data set's own connection (the data layer's SetConnectGate).
+void PassReportDataSet(TCustomADODataSet& dataSet, TConnectPass& pass)
+{
+    TPlaceMemo* memo = Memo(dataSet);
+    if (!memo)
+        return; // the user's own: what it was given
+    const QString text = dataSet.ConnectionString();
+    // A copy: the question may read the other data sets' strings meanwhile.
+    const TReading reading = ReadingOf(*memo, text);
+    pass = {};
+    if (!reading.Alias.isEmpty()) {
+        if (!AliasLogin(reading.Alias, pass.User, pass.Password))
+            throw EOpenDeclined();
+        // A refused login is not kept: the next open asks again.
+        pass.LoginRefused = [text] { ForgetConnectionLogin(text); };
+        return;
+    }
+    if (!Agreed(dataSet, *memo)) {
+        dataSet.SetLeftClosed(); // the user said no: nothing goes there, the report goes on without it
+        throw EOpenDeclined();
+    }
+    pass.Bare = true;
+    if (reading.Target)
+        pass.Hint = QStringLiteral("Raport chce bazy danych %1, a żaden z Twoich aliasów do niej nie prowadzi. %2 Aby "
+                                   "ją czytać, utwórz alias do tej bazy.")
+                        .arg(Shown(DatabaseDescription(text)), SentLogin(reading));
+}
+
+const bool kGateSet = [] {
+    SetConnectGate(PassReportDataSet);
+    return true;
+}();
 
 } // namespace
 
 void SetReportPlacesName(TComponent& report, const QString& reportName)
 {
-    report.Object()->setProperty(kReportName, reportName);
+    QObject* object = report.Object();
+    delete MemoOf(object);
+    object->setProperty(kMemo, QVariant::fromValue<QObject*>(new TPlaceMemo(report, reportName)));
+    ForgetAliasIdentities();
 }
 
 void ShareReportPlaces(TCustomADODataSet& dataSet, const TComponent& report)
@@ -200,22 +326,8 @@ void ShareReportPlaces(TCustomADODataSet& dataSet, const TComponent& report)
 
 bool ReportPlaceAgreed(TCustomADODataSet& dataSet)
 {
-    QObject* holder = Holder(dataSet);
-    if (!Asks(dataSet, *holder))
-        return true;
-    const auto place = StrangePlace(dataSet);
-    if (!place)
-        return true;
-    if (!holder->property(kAgreed).toStringList().contains(place->Identity)
-        && !holder->property(kRefused).toStringList().contains(place->Identity)) {
-        std::vector<TCustomADODataSet*> sets;
-        if (TComponent* owner = dataSet.Owner(); owner && owner->Object() == holder)
-            CollectDataSets(*owner, sets);
-        else
-            sets.push_back(&dataSet);
-        AskAbout(*holder, sets);
-    }
-    return holder->property(kAgreed).toStringList().contains(place->Identity);
+    TPlaceMemo* memo = Memo(dataSet);
+    return !memo || Agreed(dataSet, *memo);
 }
 
 } // namespace shell

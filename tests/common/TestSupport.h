@@ -56,6 +56,8 @@ public:
     TcpListener(const TcpListener&) = delete;
     TcpListener& operator=(const TcpListener&) = delete;
     int port() const { return m_port; }
+    // The listening socket, for a test that answers what comes.
+    int socket() const { return m_socket; }
     // Whether a connection came, or comes within the time.
     bool called(int ms = 100) const;
 

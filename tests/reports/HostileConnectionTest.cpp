@@ -11,20 +11,123 @@
 #include "platform/Firebird.h"
 #include "platform/data/ADODataSet.h"
 #include "platform/data/DataSource.h"
+#include "platform/data/ConnectionString.h"
+#include "platform/data/DatabaseTrust.h"
 #include "reports/QuickRepExt.h"
 #include "reports/ReportClasses.h"
+#include "reports/ReportOperations.h"
+#include "reports/designer/GrabMenagerList.h"
+#include "reports/designer/RaportDesigner.h"
 #include "shell/ADODBLogic.h"
 #include "shell/Globals.h"
+#include "shell/fmain.h"
 #include "shell/Komunikaty.h"
 #include "shell/ModalResult.h"
 #include "shell/StartMode.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QAction>
+#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
+
+// A listener that speaks the start of PostgreSQL's protocol: it turns down encryption, asks for the
+// password in clear text and keeps what the client sent (its user name, a password).
+class TPasswordListener {
+public:
+    TPasswordListener() : FThread([this] { Serve(); }) {}
+    ~TPasswordListener()
+    {
+        FStop = true;
+        FThread.join();
+    }
+    int Port() const { return FListener.port(); }
+    // After the client went: the user names and passwords it sent.
+    QStringList Users() const { return FUsers; }
+    QStringList Passwords() const { return FPasswords; }
+
+private:
+    // Reads n bytes within a few seconds.
+    static bool Read(int fd, char* into, size_t n)
+    {
+        while (n > 0) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 5000) <= 0)
+                return false;
+            const ssize_t got = ::read(fd, into, n);
+            if (got <= 0)
+                return false;
+            into += got;
+            n -= size_t(got);
+        }
+        return true;
+    }
+    static quint32 Number(const char* at)
+    {
+        return quint32(quint8(at[0])) << 24 | quint32(quint8(at[1])) << 16 | quint32(quint8(at[2])) << 8
+               | quint8(at[3]);
+    }
+    void Talk(int fd)
+    {
+        for (;;) {
+            char head[8];
+            if (!Read(fd, head, 8))
+                return;
+            const quint32 length = Number(head);
+            const quint32 code = Number(head + 4);
+            if (length < 8 || length > 10000)
+                return;
+            QByteArray body(int(length - 8), '\0');
+            if (!Read(fd, body.data(), body.size()))
+                return;
+            if (code == 80877103 || code == 80877104) { // SSL or GSS encryption: no
+                if (::write(fd, "N", 1) != 1)
+                    return;
+                continue;
+            }
+            const QList<QByteArray> items = body.split('\0');
+            for (qsizetype i = 0; i + 1 < items.size(); i += 2)
+                if (items[i] == "user")
+                    FUsers << QString::fromUtf8(items[i + 1]);
+            const char clear[] = {'R', 0, 0, 0, 8, 0, 0, 0, 3};
+            if (::write(fd, clear, sizeof clear) != sizeof clear)
+                return;
+            char type = 0;
+            if (!Read(fd, &type, 1) || type != 'p' || !Read(fd, head, 4))
+                return;
+            QByteArray password(int(Number(head)) - 4, '\0');
+            if (password.size() > 0 && password.size() < 1000 && Read(fd, password.data(), password.size()))
+                FPasswords << QString::fromUtf8(password).remove(QChar(0));
+            return;
+        }
+    }
+    void Serve()
+    {
+        while (!FStop) {
+            pollfd p{FListener.socket(), POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            const int fd = ::accept(FListener.socket(), nullptr, nullptr);
+            if (fd < 0)
+                continue;
+            Talk(fd);
+            ::close(fd);
+        }
+    }
+    const testsupport::TcpListener FListener;
+    std::atomic<bool> FStop{false};
+    QStringList FUsers;
+    QStringList FPasswords;
+    std::thread FThread;
+};
 
 QByteArray Bytes(const QString& file)
 {
@@ -338,6 +441,198 @@ TEST_F(HostileReport, ALocalFirebirdFileIsJudgedByWhatItHolds)
                                                                           << told.join(u'\n').toStdString();
         EXPECT_FALSE(listener.called()) << what;
     }
+}
+
+// After a no, nothing the report names is reached, however the designer makes its data sets again: an
+// undo, a repeat, a paste; another file read into the same report is asked about anew.
+TEST_F(HostileReport, AfterANoNothingIsReachedWhateverMakesTheDataSetsAgain)
+{
+    const testsupport::TcpListener listener;
+    const QString server = QStringLiteral(
+                               "Driver=PostgreSQL Unicode;Servername=127.0.0.1;Port=%1;Database=firma;UID=JAN")
+                               .arg(listener.port());
+    QStringList files{SaveReport(server, QStringLiteral("select TITLE from ORDERS")),
+                      SaveReport(server, QStringLiteral("select TITLE from ORDERS"))};
+    MainWindowFixture window;
+    platform::ScriptedDialogs dialogs;
+    int asked = 0;
+    for (int i = 0; i < 40; ++i)
+        dialogs.answerWith([&files, &asked](const platform::Question& q) {
+            if (q.kind == "openFile")
+                return platform::Answer{1, files.takeFirst(), {}};
+            const bool place = q.text.contains(QStringLiteral("wskazuje je sam raport"));
+            asked += place ? 1 : 0;
+            return platform::Answer{place ? shell::mrNo : 1, {}, {}};
+        });
+    MainWindowFixture::Run("acOpenReport");
+    TfrmRaportDesigner* designer = ActiveReportDesigner();
+    ASSERT_TRUE(designer);
+    const auto selectText = [designer] {
+        for (TComponent* c : designer->QuickRepExt()->Components())
+            if (auto* text = qobject_cast<TQRDBText*>(c->Object())) {
+                designer->GML().GrabControl(text);
+                return;
+            }
+        ADD_FAILURE() << "no database text to select";
+    };
+    InstallReportOperations(window.main.get());
+    const auto readAnother = [&window] {
+        for (QAction* action : window.main->actions())
+            if (action->text() == QStringLiteral("Otwórz raport"))
+                action->trigger();
+    };
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        int asked; // questions about places so far
+    } steps[] = {
+        {"the file opened", [] {}, 1},
+        {"a control deleted, the deletion undone",
+         [&] {
+             selectText();
+             MainWindowFixture::Run("acDelete");
+             MainWindowFixture::Run("acUndo");
+         },
+         1},
+        {"the step repeated", [] { MainWindowFixture::Run("acRepeat"); }, 1},
+        {"undone again, a control copied and pasted",
+         [&] {
+             MainWindowFixture::Run("acUndo");
+             selectText();
+             MainWindowFixture::Run("acCopy");
+             MainWindowFixture::Run("acPaste");
+         },
+         1},
+        {"another file read into the report", readAnother, 2},
+    };
+    for (const auto& s : steps) {
+        s.act();
+        ShownPreview([] { MainWindowFixture::Run("acPreview"); });
+        EXPECT_EQ(asked, s.asked) << s.step;
+        EXPECT_FALSE(listener.called()) << s.step;
+    }
+    ReportClipboard().Clear();
+}
+
+// What is not a Firebird database, or is the engine's own, is refused when it is named, before any
+// question and without waiting for the file: the engine's lock file, random bytes, a pipe; a copy of
+// the engine's security database once attached.
+TEST_F(HostileReport, WhatIsNoDatabaseOfTheUserIsRefusedAtOnce)
+{
+    const QString lock = qEnvironmentVariable("FIREBIRD_LOCK", QStringLiteral("/tmp/firebird")) + "/fb_init";
+    const QString random = tmp.file("losowe.fdb");
+    {
+        QFile f(random);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray bytes(64 * 1024, '\0');
+        for (char& b : bytes)
+            b = char(QRandomGenerator::global()->generate());
+        f.write(bytes);
+    }
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const QString security = tmp.file("kopia.fdb");
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/var/lib/firebird/3.0/system/security3.fdb"), security));
+    const struct {
+        QString file;
+        const char* told;
+        int asked;
+    } cases[] = {
+        {lock, "jest plikiem blokad silnika Firebird", 0},
+        {random, "nie jest bazą danych Firebird", 0},
+        {QStringLiteral("/proc/self/fd/%1").arg(pipe[0]), "nie jest bazą danych Firebird", 0},
+        {security, "to baza bezpieczeństwa silnika Firebird", 1},
+    };
+    for (const auto& c : cases) {
+        QStringList told;
+        int asked = 0;
+        const QString shown = OpenAndPreview(
+            SaveReport("DRIVER=Firebird/InterBase(r) driver;UID=SYSDBA;DBNAME=" + c.file,
+                       QStringLiteral("select 'Północ 23' as TITLE from RDB$DATABASE")),
+            told, shell::mrYes, &asked);
+        const std::string what = c.file.toStdString();
+        EXPECT_EQ(asked, c.asked) << what;
+        EXPECT_FALSE(shown.contains(QStringLiteral("Północ 23"))) << what;
+        EXPECT_TRUE(told.join(u'\n').contains(QString::fromUtf8(c.told))) << what << "\n"
+                                                                          << told.join(u'\n').toStdString();
+    }
+    ::close(pipe[0]);
+    ::close(pipe[1]);
+}
+
+// A place the user agreed to hears only what the report names: no password from a password file, the
+// report's user or else the program's name, never the system's user; the message says so.
+TEST_F(HostileReport, AfterAYesThePlaceReceivesOnlyWhatTheReportNames)
+{
+    const QString passfile = tmp.file("pgpass");
+    {
+        QFile f(passfile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("*:*:*:*:haslo-z-pliku\n");
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    const QByteArray before = qgetenv("PGPASSFILE");
+    qputenv("PGPASSFILE", passfile.toUtf8());
+    const struct {
+        QString uid;
+        QString user; // what the place receives
+    } cases[] = {
+        {QStringLiteral(";UID=JAN"), QStringLiteral("JAN")},
+        {QString(), ProgramName()},
+    };
+    for (const auto& c : cases) {
+        QStringList told;
+        int asked = 0;
+        QStringList users, passwords;
+        {
+            TPasswordListener server;
+            const QString place = QStringLiteral(
+                                      "Driver=PostgreSQL Unicode;Servername=127.0.0.1;Port=%1;Database=firma%2")
+                                      .arg(server.Port())
+                                      .arg(c.uid);
+            OpenAndPreview(SaveReport(place, QStringLiteral("select TITLE from ORDERS")), told, shell::mrYes, &asked);
+            users = server.Users();
+            passwords = server.Passwords();
+        }
+        const std::string what = c.user.toStdString();
+        EXPECT_EQ(asked, 1) << what;
+        ASSERT_FALSE(users.isEmpty()) << what;
+        for (const QString& user : users)
+            EXPECT_EQ(user, c.user) << what;
+        EXPECT_TRUE(passwords.isEmpty()) << what << ": " << passwords.join(u',').toStdString();
+        EXPECT_TRUE(told.join(u'\n').contains(
+            QStringLiteral("tylko to, co podaje raport: nazwę użytkownika %1 i żadnego hasła").arg(c.user)))
+            << told.join(u'\n').toStdString();
+    }
+    if (before.isNull())
+        qunsetenv("PGPASSFILE");
+    else
+        qputenv("PGPASSFILE", before);
+}
+
+// The question lists the places first; the file's name shows its line breaks and control characters as
+// marks, and is cut when long.
+TEST_F(HostileReport, TheQuestionListsThePlacesFirstAndShowsTheNamesMarked)
+{
+    const testsupport::TcpListener listener;
+    const QString file = tmp.file(QStringLiteral("raport\nz%1linia%2.rap").arg(QChar(0x202E), QString(200, u'x')));
+    SaveListReport(file, QStringLiteral("Dane"),
+                   QStringLiteral("Driver=PostgreSQL Unicode;Servername=127.0.0.1;Port=%1;Database=firma;UID=JAN")
+                       .arg(listener.port()),
+                   QStringLiteral("select TITLE from ORDERS"), QStringLiteral("TITLE"));
+    QStringList told;
+    int asked = 0;
+    OpenAndPreview(file, told, shell::mrNo, &asked);
+    EXPECT_EQ(asked, 1);
+    const QString question = told.filter(QStringLiteral("wskazuje je sam raport")).value(0);
+    EXPECT_TRUE(question.startsWith(
+        QStringLiteral("Źródło danych Dane: PostgreSQL, serwer 127.0.0.1, port %1").arg(listener.port())))
+        << question.toStdString();
+    EXPECT_TRUE(question.contains(QStringLiteral("raport%1z<U+202E>linia").arg(QChar(0x21B5))))
+        << question.toStdString();
+    EXPECT_FALSE(question.contains(QStringLiteral("raport\n"))) << question.toStdString();
+    EXPECT_FALSE(question.contains(QString(200, u'x'))) << question.toStdString();
+    EXPECT_FALSE(listener.called());
 }
 
 } // namespace

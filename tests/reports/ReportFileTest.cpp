@@ -10,6 +10,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Settings.h"
 #include "shell/ADODBLogic.h"
+#include "shell/ReportPlaces.h"
 #include "shell/ModalResult.h"
 #include "shell/ReportHolder.h"
 #include <QDir>
@@ -273,7 +274,8 @@ TEST_F(ReportFile, ALoggedInOpenLeavesNoPasswordInTheFile)
         q->ConnectionString(),
         "Provider=MSDASQL.1;Persist Security Info=False;User ID=SYSDBA;Extended Properties={Driver=SQLite3;Database="
             + db + "}");
-    q->BeforeOpen = shell::AliasLoginBeforeOpen;
+    // As a report read from a file: its data set gets the login of the alias that reaches its database.
+    shell::SetReportPlacesName(report, dir.file(QStringLiteral("czytany.rap")));
     q->Open();
     ASSERT_TRUE(q->Active());
     EXPECT_EQ(q->LoginUserID(), QStringLiteral("SYSDBA"));

@@ -4,7 +4,11 @@
 #include "ServerDatabases.h"
 #include "UsersDbFixture.h"
 #include "platform/Dialogs.h"
+#include "ReportFixtures.h"
+#include "platform/Firebird.h"
 #include "platform/data/ConnectionString.h"
+#include "platform/data/DatabaseTrust.h"
+#include "reports/wizards/AliasCreateForm.h"
 #include "reports/wizards/OdbcConnectionDialog.h"
 #include "shell/ADODBLogic.h"
 #include "shell/ModalResult.h"
@@ -133,6 +137,45 @@ TEST_P(ConnectionDialog, ADataSourceOfOdbcIniAndAStringTypedByHand)
         qunsetenv("ODBCINI");
     else
         qputenv("ODBCINI", before);
+}
+
+// The administrator makes the first alias to a Firebird server: the editor's test and its OK reach the
+// server typed, while reports reach that database only once the alias is saved.
+TEST(AliasEditorOverFirebird, AnAliasToANewServerIsTestedAndSaved)
+{
+    shell::ResetStartValues();
+    shell::LoginSession = {};
+    testsupport::TempDir tmp;
+    testsupport::UsersDb db{tmp};
+    db.addUser({1, kUser, kPassword, {}, 1, 1, 1});
+    db.open(2);
+    const QString name = TFirebirdServer::Instance().DatabaseName(tmp.file("nowa.fdb"));
+    platform::Firebird::createDatabase(name, QStringLiteral("SYSDBA"), {});
+    const QString fb = QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;User ID=SYSDBA;Extended "
+                                      "Properties=\"DRIVER=Firebird/InterBase(r) driver;DBNAME=%1\"")
+                           .arg(name);
+    shell::Settings();
+    {
+        TfrmOdbcConnection dialog(QString{});
+        dialog.SetConnectionText(fb);
+        EXPECT_EQ(dialog.TestConnection(), QString());
+    }
+    EXPECT_FALSE(platform::FirebirdPlaceAllowed(name)) << "a test opens the database to no report";
+    InstallAliasEditor();
+    platform::ScriptedDialogs dialogs;
+    dialogs.answerWith(Working<TfrmAliasCreate>([&fb](TfrmAliasCreate& editor) {
+        editor.edtAlias->setText(QStringLiteral("NOWY_FB"));
+        editor.SetConnectionString(fb);
+        editor.sbOKClick();
+    }));
+    EXPECT_EQ(shell::Settings()->CreateNewConnection(), QStringLiteral("NOWY_FB"));
+    ASSERT_EQ(dialogs.asked().size(), 1u) << "no message besides the editor";
+    QStringList aliases;
+    shell::Settings()->GetAliasList(aliases);
+    EXPECT_TRUE(aliases.contains(QStringLiteral("NOWY_FB")));
+    EXPECT_TRUE(platform::FirebirdPlaceAllowed(name));
+    shell::FreeSettings();
+    shell::LoginSession = {};
 }
 
 std::string KindName(const ::testing::TestParamInfo<TKind>& info)

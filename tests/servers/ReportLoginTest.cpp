@@ -18,6 +18,7 @@
 #include "reports/ReportClasses.h"
 #include "reports/wizards/DataSetForm.h"
 #include "shell/ADODBLogic.h"
+#include "shell/ReportPlaces.h"
 #include "shell/FormProgress.h"
 #include "shell/Login.h"
 #include "shell/Globals.h"
@@ -29,6 +30,8 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace servertest;
 
@@ -230,6 +233,18 @@ TEST_P(ReportOverServer, ADatabaseNoAliasReachesGetsNoLoginAndTheMessageSaysSo)
                || (q.text.contains(QStringLiteral("żaden z Twoich aliasów"))
                    && q.text.contains(QStringLiteral("firma")));
     EXPECT_TRUE(told);
+    // The report names no user: the server hears the program's name, never the system's user, and the
+    // message says what was sent.
+    QStringList texts;
+    for (const platform::Question& q : dialogs.asked())
+        texts << q.text;
+    const QString all = texts.join(u'\n');
+    EXPECT_TRUE(all.contains(QStringLiteral("nazwę użytkownika %1 i żadnego hasła").arg(ProgramName())))
+        << all.toStdString();
+    const QString system = QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
+    EXPECT_FALSE(all.contains(u'"' + system + u'"') || all.contains(u'\'' + system + u'\'')) << all.toStdString();
+    if (company.kind == TKind::MariaDb)
+        EXPECT_TRUE(all.contains(u'\'' + ProgramName() + QStringLiteral("'@"))) << all.toStdString();
 }
 
 // The wizard's world with the alias FIRMA to the company database and a designer open.
@@ -392,30 +407,44 @@ TEST(FirebirdServerOfAnAlias, IsReachedAndAStrangerIsNot)
     shell::ADOLogic()->AddAlias(QStringLiteral("FB"), fb.arg(name));
     shell::ADOLogic()->SaveAliases();
 
-    TADOQuery ours;
-    ours.SetConnectionString(fb.arg(name));
-    ours.SetSQLText(QStringLiteral("select MON$REMOTE_PROCESS from MON$ATTACHMENTS where MON$ATTACHMENT_ID = "
-                                   "CURRENT_CONNECTION"));
-    ours.BeforeOpen = shell::AliasLoginBeforeOpen;
-    ours.Open();
-    EXPECT_EQ(ours.Fields(0)->AsString(), ProgramName());
+    // Data sets of a report read from a file.
+    RegisterReportClasses();
+    TQuickRepExt report;
+    report.SetName(QStringLiteral("PROJEKT"));
+    shell::SetReportPlacesName(report, tmp.file("firma.rap"));
+    auto* ours = new TADOQuery;
+    report.InsertComponent(ours);
+    ours->SetConnectionString(fb.arg(name));
+    ours->SetSQLText(QStringLiteral("select MON$REMOTE_PROCESS from MON$ATTACHMENTS where MON$ATTACHMENT_ID = "
+                                    "CURRENT_CONNECTION"));
+    ours->Open();
+    EXPECT_EQ(ours->Fields(0)->AsString(), ProgramName());
 
-    TADOQuery stranger;
-    stranger.SetName(QStringLiteral("qObcy"));
-    stranger.SetConnectionString(fb.arg(QStringLiteral("127.0.0.2/%1:/x.fdb").arg(server.Port())));
-    stranger.SetSQLText(QStringLiteral("select 1 from RDB$DATABASE"));
-    stranger.BeforeOpen = shell::AliasLoginBeforeOpen;
-    {
-        // Asked about the place, the user says no: the data set stays closed.
+    // Another server, and another database on the alias's server: each asked about; after a no the
+    // data set stays closed.
+    const struct {
+        QString database;
+        const char* place;
+    } strangers[] = {
+        {QStringLiteral("127.0.0.2/%1:/x.fdb").arg(server.Port()), "Firebird, serwer 127.0.0.2"},
+        {server.DatabaseName(tmp.file("inna.fdb")), "Firebird, serwer 127.0.0.1"},
+    };
+    for (const auto& s : strangers) {
+        auto* stranger = new TADOQuery;
+        report.InsertComponent(stranger);
+        stranger->SetName(QStringLiteral("qObcy"));
+        stranger->SetConnectionString(fb.arg(s.database));
+        stranger->SetSQLText(QStringLiteral("select 1 from RDB$DATABASE"));
         platform::ScriptedDialogs dialogs;
         dialogs.answerResult(shell::mrNo);
-        stranger.Open();
-        EXPECT_FALSE(stranger.Active());
-        ASSERT_EQ(dialogs.asked().size(), 1u);
-        EXPECT_TRUE(dialogs.asked()[0].text.contains(QStringLiteral("Źródło danych qObcy: Firebird, serwer 127.0.0.2")))
+        stranger->Open();
+        EXPECT_FALSE(stranger->Active()) << s.place;
+        ASSERT_EQ(dialogs.asked().size(), 1u) << s.place;
+        EXPECT_TRUE(dialogs.asked()[0].text.contains(QStringLiteral("Źródło danych qObcy: ") + s.place))
             << dialogs.asked()[0].text.toStdString();
+        delete stranger;
     }
-    ours.Close();
+    ours->Close();
     shell::FreeSettings();
 }
 

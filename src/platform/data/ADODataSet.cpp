@@ -69,7 +69,18 @@ QString GroupedNumber(qint64 number)
     return digits;
 }
 
+TConnectGate& Gate()
+{
+    static TConnectGate gate;
+    return gate;
+}
+
 } // namespace
+
+void SetConnectGate(TConnectGate gate)
+{
+    Gate() = std::move(gate);
+}
 
 QStringList SplitFieldList(const QString& list)
 {
@@ -121,28 +132,39 @@ std::shared_ptr<TDbConnection> TCustomADODataSet::Connect()
             return nullptr;
         }
     }
-    return AcquireConnection();
+    try {
+        return AcquireConnection();
+    } catch (const EOpenDeclined&) {
+        return nullptr;
+    }
 }
 
 std::shared_ptr<TDbConnection> TCustomADODataSet::AcquireConnection()
 {
+    TConnectPass pass{FLoginUser, FLoginPassword, false, {}, {}};
     try {
         if (FConnectionObject) {
             FConnectionObject->Open();
             return FConnectionObject->DbConnection();
         }
-        return TDbConnection::Acquire(TranslateConnectionString(FConnectionString, FLoginUser, FLoginPassword));
+        if (const TConnectGate& gate = Gate(); gate && !FConnectionString.trimmed().isEmpty()) {
+            gate(*this, pass);
+            SetLoginCredentials(pass.User, pass.Password);
+        }
+        TDbTarget target = TranslateConnectionString(FConnectionString, pass.User, pass.Password);
+        target.bare = pass.Bare;
+        return TDbConnection::Acquire(target);
     } catch (const EConnectionRefused& e) {
         throw EConnectionRefused(QStringLiteral("Źródło danych %1: %2").arg(Name(), e.Message()));
     } catch (const EConnectionLost&) {
         throw;
     } catch (EDatabaseError& e) {
         e.NameSource(DataSetSource(Name()));
-        if (e.Failure() == TDbFailure::Login && OnLoginRefused)
-            OnLoginRefused(this);
-        if (FConnectHint.isEmpty())
+        if (e.Failure() == TDbFailure::Login && pass.LoginRefused)
+            pass.LoginRefused();
+        if (pass.Hint.isEmpty())
             throw;
-        throw EDatabaseError(e.Message() + u'\n' + FConnectHint);
+        throw EDatabaseError(e.Message() + u'\n' + pass.Hint);
     }
 }
 

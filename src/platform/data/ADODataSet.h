@@ -10,6 +10,21 @@ class QDataStream;
 class TDataSnapshot;
 class TDbConnection;
 class TWorkerCursor;
+class TCustomADODataSet;
+
+// What the gate every data set's own connection passes (SetConnectGate) decided.
+struct TConnectPass {
+    QString User; // the login sent; empty: only what the connection string names
+    QString Password;
+    bool Bare = false;                  // a place only a file names: nothing goes there beyond what the string names
+    QString Hint;                       // added to the message of a connection that fails
+    std::function<void()> LoginRefused; // the database refused the login
+};
+
+// Decides, where a data set connects through its connection string, whether it may and with which
+// login; it starts from what BeforeOpen gave. Throws EOpenDeclined to leave the data set closed.
+using TConnectGate = std::function<void(TCustomADODataSet&, TConnectPass&)>;
+void SetConnectGate(TConnectGate gate);
 
 class TCustomADODataSet : public TDataSet {
     Q_OBJECT
@@ -41,15 +56,11 @@ public:
     void SetConnection(TADOConnection* connection) { FConnectionObject = connection; }
 
     // Credentials of the login session, used to connect; never part of ConnectionString,
-    // so they never reach a report file or a package.
+    // so they never reach a report file or a package. The gate (SetConnectGate) may replace them.
     void SetLoginCredentials(const QString& user, const QString& password);
     void ClearLoginCredentials() { SetLoginCredentials({}, {}); }
+    // The login the last connection was made with.
     QString LoginUserID() const { return FLoginUser; }
-    // A sentence added to the message of a connection that fails (the login layer's: why no login
-    // was sent).
-    void SetConnectHint(const QString& hint) { FConnectHint = hint; }
-    // Runs when the database refused the login credentials (the login layer forgets them).
-    TDataSetNotifyEvent OnLoginRefused;
 
     // The master data set, when the link leads to one.
     TDataSet* MasterDataSet() const;
@@ -57,8 +68,8 @@ public:
     // The open database connection (nullptr while closed or on a snapshot), for readers that
     // walk a table their own way on the same connection and credentials.
     std::shared_ptr<TDbConnection> DbConnection() const { return FConnection; }
-    // The connection Open would use (BeforeOpen runs first, for its credentials) without running
-    // the command; nullptr when BeforeOpen refuses (EAbort). Connection errors raise.
+    // The connection Open would use (BeforeOpen and the gate run first, for its credentials) without
+    // running the command; nullptr when either refuses. Connection errors raise.
     std::shared_ptr<TDbConnection> Connect();
 
     // Rows from a snapshot instead of the database (an offline package's copy): the data set
@@ -82,8 +93,9 @@ protected:
     int CountRecords() const override;
 
 private:
-    // The connection object's connection, or the pooled one of the connection string. A string that
-    // cannot be used at all is refused naming this data set; a failed connection carries the hint.
+    // The connection object's connection, or the pooled one of the connection string after the gate.
+    // A string that cannot be used at all is refused naming this data set; a failed connection
+    // carries the gate's hint.
     std::shared_ptr<TDbConnection> AcquireConnection();
     // Connects when no connection is held, then prepares and runs the statement; the result's fields.
     std::vector<TFieldDef> RunCommand();
@@ -109,7 +121,6 @@ private:
     QPointer<TADOConnection> FConnectionObject;
     QString FLoginUser;
     QString FLoginPassword;
-    QString FConnectHint;
 
     std::shared_ptr<TDbConnection> FConnection;
     std::shared_ptr<const TDataSnapshot> FSnapshot;

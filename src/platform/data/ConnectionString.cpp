@@ -304,8 +304,9 @@ QString AdoValue(const QString& value)
 
 QString TDbTarget::Key() const
 {
-    return kind == Firebird ? QStringLiteral("fb\n%1\n%2\n%3").arg(database, user, password)
-                            : QStringLiteral("odbc\n%1").arg(odbc);
+    const QString place = kind == Firebird ? QStringLiteral("fb\n%1\n%2\n%3").arg(database, user, password)
+                                           : QStringLiteral("odbc\n%1").arg(odbc);
+    return bare ? place + QStringLiteral("\nbare") : place;
 }
 
 TDbTarget TranslateConnectionString(const QString& connectionString, const QString& user, const QString& password)

@@ -55,6 +55,9 @@ struct TDbTarget {
     QString user;        // Firebird user
     QString password;    // Firebird password
     QStringList dropped; // options of the string that were left out (ConnectionPolicy.h)
+    // A place only a file names: it gets no login but the string's own, no password from a password
+    // file and, where the string names no user, the program's name rather than the system's user.
+    bool bare = false;
     // A key that tells two targets apart (connections are shared by key).
     QString Key() const;
 };

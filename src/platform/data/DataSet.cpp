@@ -32,6 +32,9 @@ void TDataSet::DoActivate()
         FActive = true;
         FLeftClosed = false;
         StartAtFirst();
+    } catch (const EOpenDeclined&) {
+        DropOpen();
+        return;
     } catch (EDatabaseError& e) {
         e.NameSource(DataSetSource(Name()));
         DropOpen();

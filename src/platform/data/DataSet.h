@@ -13,6 +13,10 @@
 #include <stdexcept>
 #include <vector>
 
+// Thrown while a data set opens to leave it closed without a word (a login given up, a place the
+// user refused); Open returns with the data set closed.
+class EOpenDeclined : public EAbort {};
+
 class TDataSet : public QObject, public TComponent {
     Q_OBJECT
     Q_PROPERTY(QString Name READ Name WRITE SetName)
@@ -36,11 +40,11 @@ public:
     void SetActive(bool active);
     bool StreamedActive() const { return FStreamedActive; }
     // Opens on the first row. Throws EDatabaseError; a before-open handler that throws
-    // EAbort leaves the data set closed without an error.
+    // EAbort, or an open that throws EOpenDeclined, leaves the data set closed without an error.
     void Open() { SetActive(true); }
     void Close() { SetActive(false); }
-    // Marked by a before-open handler that leaves the data set closed by the user's choice (EAbort
-    // follows): a report goes on without its rows. Cleared when it opens.
+    // Marked when the data set stays closed by the user's choice (EAbort or EOpenDeclined follows):
+    // a report goes on without its rows. Cleared when it opens.
     void SetLeftClosed() { FLeftClosed = true; }
     bool LeftClosed() const { return FLeftClosed; }
 

@@ -1,5 +1,7 @@
 #include "platform/data/DatabaseTrust.h"
 #include "platform/Firebird.h"
+#include "platform/data/ConnectionString.h"
+#include "platform/data/DataSet.h"
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -12,7 +14,9 @@
 #include <optional>
 #include <stdexcept>
 #include <tuple>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -38,8 +42,14 @@ std::function<bool(const QString&)>& ServerRule()
 
 QSet<QString>& Agreed()
 {
-    static QSet<QString> servers;
-    return servers;
+    static QSet<QString> places;
+    return places;
+}
+
+QStringList& Chosen()
+{
+    static QStringList places;
+    return places;
 }
 
 // The program's own database: its name, its file's device and inode (a local file), and what its
@@ -124,22 +134,54 @@ bool FirebirdNamed(const QString& databaseName)
     return rule && rule(databaseName);
 }
 
-bool FirebirdServerAllowed(const QString& databaseName)
+bool FirebirdPlaceAllowed(const QString& databaseName)
 {
     if (FirebirdNamed(databaseName))
         return true;
-    const QString server = FirebirdServerOf(databaseName);
+    const QString place = FirebirdPlaceOf(databaseName);
     const QMutexLocker locked(&Lock());
-    return !server.isEmpty() && Agreed().contains(server);
+    return !place.isEmpty() && (Agreed().contains(place) || Chosen().contains(place));
 }
 
-void AgreeFirebirdServer(const QString& databaseName)
+void AgreeFirebirdPlace(const QString& databaseName)
+{
+    const QString place = FirebirdPlaceOf(databaseName);
+    if (place.isEmpty())
+        return;
+    const QMutexLocker locked(&Lock());
+    Agreed().insert(place);
+}
+
+TChosenFirebirdPlace::TChosenFirebirdPlace(const QString& databaseName) : FPlace(FirebirdPlaceOf(databaseName))
+{
+    const QMutexLocker locked(&Lock());
+    Chosen() << FPlace;
+}
+
+TChosenFirebirdPlace::~TChosenFirebirdPlace()
+{
+    const QMutexLocker locked(&Lock());
+    Chosen().removeOne(FPlace);
+}
+
+std::unique_ptr<TChosenFirebirdPlace> ChooseFirebirdPlace(const QString& connectionString)
+{
+    try {
+        const TDbTarget target = TranslateConnectionString(connectionString);
+        if (target.kind == TDbTarget::Firebird && Firebird::isServerName(target.database))
+            return std::make_unique<TChosenFirebirdPlace>(target.database);
+    } catch (const EDatabaseError&) {
+        // leads nowhere: the connect says why
+    }
+    return nullptr;
+}
+
+QString FirebirdPlaceOf(const QString& databaseName)
 {
     const QString server = FirebirdServerOf(databaseName);
     if (server.isEmpty())
-        return;
-    const QMutexLocker locked(&Lock());
-    Agreed().insert(server);
+        return {};
+    return server + u'\n' + QDir::cleanPath(FirebirdPathOf(databaseName).trimmed());
 }
 
 void SetProgramDatabase(const QSqlDatabase& db)
@@ -196,6 +238,91 @@ bool IsProgramDatabase(const QSqlDatabase& attached)
         return false;
     const auto [file, created] = EngineIdentity(attached);
     return file == own->EngineFile && created == own->Created;
+}
+
+namespace {
+
+// The folder of the engine's lock and shared-memory files (fb_init, fb_lock_*, ...).
+QString EngineLockFolder()
+{
+    const QString set = qEnvironmentVariable("FIREBIRD_LOCK");
+    return RealPath(set.isEmpty() ? QStringLiteral("/tmp/firebird") : set);
+}
+
+bool Inside(const QString& path, const QString& folder)
+{
+    return !folder.isEmpty() && path.startsWith(folder + u'/');
+}
+
+// The engine's security databases: the system one and the one of the engine's root folder.
+bool IsSecurityDatabase(const QString& path)
+{
+    QStringList known{QStringLiteral("/var/lib/firebird/3.0/system/security3.fdb")};
+    if (const QString root = qEnvironmentVariable("FIREBIRD"); !root.isEmpty())
+        known << root + QStringLiteral("/security3.fdb");
+    for (const QString& k : known)
+        if (RealPath(k) == path)
+            return true;
+    return false;
+}
+
+// Whether the first page is a Firebird database's header page: its page type, a page size the
+// engine writes, an on-disk structure version marked as Firebird's, and a file holding the page.
+bool FirebirdHeader(const QByteArray& page, qint64 fileSize)
+{
+    if (page.size() < 20 || static_cast<unsigned char>(page.at(0)) != 1)
+        return false;
+    const auto word = [&page](int at) {
+        return static_cast<quint16>(static_cast<unsigned char>(page.at(at))
+                                    | (static_cast<unsigned char>(page.at(at + 1)) << 8));
+    };
+    const quint16 pageSize = word(16);
+    const quint16 ods = word(18);
+    const bool size = pageSize == 1024 || pageSize == 2048 || pageSize == 4096 || pageSize == 8192 || pageSize == 16384
+                      || pageSize == 32768;
+    return size && (ods & 0x8000) != 0 && (ods & 0x7fff) >= 10 && fileSize >= pageSize;
+}
+
+} // namespace
+
+QString FirebirdFileRefusal(const QString& path)
+{
+    const QString real = RealPath(path);
+    if (Inside(real, EngineLockFolder()))
+        return QStringLiteral("Plik %1 jest plikiem blokad silnika Firebird, nie bazą danych: program go nie otwiera.")
+            .arg(real);
+    if (IsSecurityDatabase(real))
+        return SecurityDatabaseRefusal(real);
+    const QString notDatabase =
+        QStringLiteral("Plik %1 nie jest bazą danych Firebird, więc program go nie otwiera.").arg(real);
+    // Without waiting: a pipe or a device would hold the reader.
+    const int fd = ::open(QFile::encodeName(real).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return {}; // missing or unreadable: the open says so
+    struct stat st {};
+    QByteArray page(32, '\0');
+    ssize_t got = -1;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        got = ::pread(fd, page.data(), page.size(), 0);
+    ::close(fd);
+    if (got < 0 || !FirebirdHeader(page.left(got), st.st_size))
+        return notDatabase;
+    return {};
+}
+
+QString SecurityDatabaseRefusal(const QString& path)
+{
+    return QStringLiteral("Plik %1 to baza bezpieczeństwa silnika Firebird (jego użytkownicy i hasła): nie jest "
+                          "źródłem danych żadnego raportu.")
+        .arg(path);
+}
+
+bool HoldsEngineUsers(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    return q.exec(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'PLG$USERS'"))
+           && q.next() && q.value(0).toInt() > 0;
 }
 
 QStringList FirebirdCodeObjects(const QSqlDatabase& db)

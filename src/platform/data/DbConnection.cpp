@@ -99,9 +99,11 @@ QString OwnDatabaseRefusal(const QString& database)
 
 // How a data set attaches to a Firebird database. A local file (links resolved) is attached embedded
 // as SYSDBA (the engine then checks no password) without its own database triggers, whatever user the
-// string names; an offline package only when the program vouches for the file. A server only when the
-// user's own configuration names it or the user agreed, with the login the data set was given and
-// nothing added to it. The program's own database never.
+// string names, and only when its first page says it is a database and it is none of the engine's
+// own files; an offline package only when the program vouches for the file. A server's database only
+// when the user's own configuration names it or the user agreed, with the login the data set was
+// given and nothing added to it (at a place only a file names, the program's name where the string
+// names no user). The program's own database never.
 platform::FbConnectParams FirebirdParams(const TDbTarget& target)
 {
     if (platform::IsProgramDatabaseName(target.database))
@@ -110,15 +112,18 @@ platform::FbConnectParams FirebirdParams(const TDbTarget& target)
         platform::FbConnectParams params(platform::RealPath(target.database));
         if (platform::IsPackageFileName(params.databaseName) && !platform::IsTrustedPackageFile(params.databaseName))
             throw EConnectionRefused(PackageRefusal(target.database));
+        if (const QString refusal = platform::FirebirdFileRefusal(params.databaseName); !refusal.isEmpty())
+            throw EConnectionRefused(refusal);
         params.noDbTriggers = true;
         return params;
     }
-    if (!platform::FirebirdServerAllowed(target.database))
-        throw EConnectionRefused(QStringLiteral("Serwer Firebird %1 nie jest wskazany przez żaden z aliasów ani przez "
-                                                "plik boot.xml, więc program się z nim nie łączy.")
-                                     .arg(platform::FirebirdServerOf(target.database)));
+    if (!platform::FirebirdPlaceAllowed(target.database))
+        throw EConnectionRefused(
+            QStringLiteral("Bazy %1 na serwerze Firebird %2 nie wskazuje żaden z aliasów ani "
+                           "plik boot.xml, więc program się z nią nie łączy.")
+                .arg(platform::FirebirdPathOf(target.database), platform::FirebirdServerOf(target.database)));
     platform::FbConnectParams params(target.database);
-    params.user = target.user;
+    params.user = target.user.isEmpty() && target.bare ? ProgramName() : target.user;
     params.password = target.password;
     params.settingPassword = false;
     return params;
@@ -134,6 +139,8 @@ void CheckAttached(const TDbTarget& target, const platform::FbConnectParams& par
         throw EConnectionRefused(OwnDatabaseRefusal(target.database));
     if (platform::Firebird::isServerName(params.databaseName) || platform::IsTrustedPackageFile(params.databaseName))
         return;
+    if (platform::HoldsEngineUsers(db))
+        throw EConnectionRefused(platform::SecurityDatabaseRefusal(params.databaseName));
     if (platform::HoldsPackageTables(db))
         throw EConnectionRefused(PackageRefusal(target.database));
     if (platform::FirebirdNamed(params.databaseName))
@@ -191,7 +198,7 @@ std::shared_ptr<TDbConnection> TDbConnection::Acquire(const TDbTarget& target)
     } else {
         // A missing SQLite database is an error naming it, never a new empty file.
         const QString odbc = WithApplicationName(WithStreamingSwitch(WithoutCreatingDatabase(target.odbc)),
-                                                 target.family);
+                                                 target.family, target.bare);
         const TQodbcOpen open = QodbcOpen(odbc);
         platform::GuardSqliteOpens();
         {

@@ -1,4 +1,6 @@
 #include "platform/data/OdbcCatalog.h"
+#include <QThread>
+#include <atomic>
 #include "platform/data/ConnectionPolicy.h"
 #include <QDir>
 #include <QHash>
@@ -113,7 +115,15 @@ struct TRegistryMemory {
     std::optional<QList<TOdbcDataSource>> sources;
     QHash<QString, QString> values;
 };
-TRegistryMemory* g_registry = nullptr;
+std::atomic<TRegistryMemory*> g_registry{nullptr};
+std::atomic<Qt::HANDLE> g_snapshotThread{nullptr};
+int g_snapshots = 0; // on the snapshot's thread only
+
+// The memory of the snapshot, on the thread that took it.
+TRegistryMemory* Memory()
+{
+    return g_snapshotThread.load() == QThread::currentThreadId() ? g_registry.load() : nullptr;
+}
 
 QStringList ReadOdbcDrivers();
 QList<TOdbcDataSource> ReadOdbcDataSources();
@@ -122,50 +132,64 @@ QList<TOdbcDataSource> ReadOdbcDataSources();
 
 TOdbcRegistrySnapshot::TOdbcRegistrySnapshot()
 {
-    Q_ASSERT(!g_registry);
+    if (g_snapshotThread.load()) {
+        // Within another one on its thread: that one serves.
+        FNested = g_snapshotThread.load() == QThread::currentThreadId();
+        if (FNested)
+            ++g_snapshots;
+        return;
+    }
     g_registry = new TRegistryMemory;
+    g_snapshots = 1;
+    g_snapshotThread = QThread::currentThreadId();
+    FNested = true;
 }
 
 TOdbcRegistrySnapshot::~TOdbcRegistrySnapshot()
 {
-    delete g_registry;
-    g_registry = nullptr;
+    if (!FNested || --g_snapshots > 0)
+        return;
+    g_snapshotThread = nullptr;
+    delete g_registry.exchange(nullptr);
 }
 
 QString OdbcProfileValue(const QString& section, const QString& key, const char* file)
 {
     if (section.isEmpty())
         return {};
+    TRegistryMemory* const registry = Memory();
     const QString id = section + u'\n' + key + u'\n' + QLatin1String(file);
-    if (g_registry) {
-        const auto known = g_registry->values.constFind(id);
-        if (known != g_registry->values.cend())
+    if (registry) {
+        const auto known = registry->values.constFind(id);
+        if (known != registry->values.cend())
             return *known;
     }
     char buffer[1024] = {};
     SQLGetPrivateProfileString(section.toUtf8().constData(), key.toUtf8().constData(), "", buffer, sizeof buffer, file);
     const QString value = QString::fromUtf8(buffer).trimmed();
-    if (g_registry && g_registry->values.size() < 4096) // names a string makes up are not kept without end
-        g_registry->values.insert(id, value);
+    if (registry && registry->values.size() < 4096) // names a string makes up are not kept without end
+        registry->values.insert(id, value);
     return value;
 }
 
 QStringList OdbcDrivers()
 {
-    if (!g_registry)
+    TRegistryMemory* const registry = Memory();
+    if (!registry)
         return ReadOdbcDrivers();
-    if (!g_registry->drivers)
-        g_registry->drivers = ReadOdbcDrivers();
-    return *g_registry->drivers;
+    if (!registry->drivers)
+        registry->drivers = ReadOdbcDrivers();
+    return *registry->drivers;
 }
 
 QList<TOdbcDataSource> OdbcDataSources()
 {
-    if (!g_registry)
+    TRegistryMemory* const registry = Memory();
+    if (!registry)
         return ReadOdbcDataSources();
-    if (!g_registry->sources)
-        g_registry->sources = ReadOdbcDataSources();
-    return *g_registry->sources;
+    if (!registry->sources)
+        registry->sources = ReadOdbcDataSources();
+    return *registry->sources;
 }
 
 namespace {

@@ -20,14 +20,18 @@ struct TOdbcKeyword {
 };
 
 // While one lives, the drivers, the data sources and the values of odbc.ini and odbcinst.ini are read
-// once and then served from memory (work that reads them over and over, where the files stay as they
-// are: the connection-string fuzz target). One at a time, on one thread.
+// once and then served from memory to the thread that made it (work that reads them over and over,
+// where the files stay as they are: opening a report, the connection-string fuzz target). One within
+// another on that thread shares it; one made on another thread meanwhile serves nothing.
 class TOdbcRegistrySnapshot {
 public:
     TOdbcRegistrySnapshot();
     ~TOdbcRegistrySnapshot();
     TOdbcRegistrySnapshot(const TOdbcRegistrySnapshot&) = delete;
     TOdbcRegistrySnapshot& operator=(const TOdbcRegistrySnapshot&) = delete;
+
+private:
+    bool FNested = false; // counted: it keeps the memory alive
 };
 // A value of odbc.ini ("ODBC.INI") or odbcinst.ini ("ODBCINST.INI"), as unixODBC finds it (user and
 // system files); empty when the section or key is not there.

@@ -109,13 +109,27 @@ QString WithoutCreatingDatabase(const QString& odbc)
     return Joined(items);
 }
 
-QString WithApplicationName(const QString& odbc, TDriverFamily family)
+QString WithApplicationName(const QString& odbc, TDriverFamily family, bool bare)
 {
-    if (family != TDriverFamily::PostgreSql)
+    if (family != TDriverFamily::PostgreSql && !(bare && family == TDriverFamily::MariaDb))
         return odbc;
     TOdbcItems items = ReadOdbcItems(odbc);
-    items.removeIf([](const QPair<QString, QString>& item) { return SameName(item.first, u"pqopt"); });
-    // psqlODBC hands pqopt to libpq as connection parameters.
-    items.append({QStringLiteral("pqopt"), QStringLiteral("application_name=") + ProgramName()});
+    if (bare && ItemValue(items, QStringLiteral("UID")).isEmpty()) {
+        const TOdbcDriverRef driver = FindOdbcDriver(odbc);
+        if (DataSourceValue(driver.dsn, QStringLiteral("UID")).isEmpty()
+            && DataSourceValue(driver.dsn, QStringLiteral("Username")).isEmpty()
+            && DataSourceValue(driver.dsn, QStringLiteral("USER")).isEmpty()) {
+            items.removeIf([](const QPair<QString, QString>& item) { return SameName(item.first, u"UID"); });
+            items.append({QStringLiteral("UID"), ProgramName()});
+        }
+    }
+    if (family == TDriverFamily::PostgreSql) {
+        items.removeIf([](const QPair<QString, QString>& item) { return SameName(item.first, u"pqopt"); });
+        // psqlODBC hands pqopt to libpq as connection parameters; a path under a file is no file.
+        QString pqopt = QStringLiteral("application_name=") + ProgramName();
+        if (bare)
+            pqopt += QStringLiteral(" passfile=/dev/null/pgpass");
+        items.append({QStringLiteral("pqopt"), pqopt});
+    }
     return Joined(items);
 }

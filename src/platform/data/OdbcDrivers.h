@@ -27,5 +27,8 @@ QString WithStreamingSwitch(const QString& odbc);
 QString WithoutCreatingDatabase(const QString& odbc);
 
 // The connection string with the program's name where the driver's family takes one (PostgreSQL:
-// application_name through psqlODBC's pqopt), never a name the string itself gives.
-QString WithApplicationName(const QString& odbc, TDriverFamily family);
+// application_name through psqlODBC's pqopt), never a name the string itself gives. For a place only
+// a file names (bare), nothing goes there that the string does not name: libpq reads no password
+// file, and where the string names no user, PostgreSQL and MariaDB get the program's name rather than
+// the system's user name.
+QString WithApplicationName(const QString& odbc, TDriverFamily family, bool bare = false);

@@ -11,6 +11,7 @@
 #include "platform/data/DataSnapshot.h"
 #include "reports/Log.h"
 #include "reports/QuickRepExt.h"
+#include "shell/ReportPlaces.h"
 #include "shell/Globals.h"
 #include "reports/package/PackageCodes.h"
 #include "reports/package/PackageDatabase.h"
@@ -175,6 +176,7 @@ int TQuickRepExt::UpdateOLP(const QString& FileName, bool bSynchro)
                 const std::unique_ptr<TCustomADODataSet> source = SourceOf(ds, row);
                 source->SetConnectionString(remote);
                 source->BeforeOpen = ds->BeforeOpen;
+                shell::ShareReportPlaces(*source, *this);
                 row.Sql = query ? query->SQLText() : QString();
                 row.TableName = query ? ds->Name() : static_cast<TADOTable*>(source.get())->TableName();
                 try {

@@ -140,7 +140,13 @@ void CopyTable(const TQuickRepExt& report, TPackageDatabase& package, const QStr
     TADOTable source;
     source.SetConnectionString(connectString);
     source.SetTableName(remoteName);
-    source.BeforeOpen = beforeOpen ? beforeOpen : TDataSet::TDataSetNotifyEvent(shell::AliasLoginBeforeOpen);
+    source.BeforeOpen = beforeOpen ? beforeOpen : [](TDataSet* ds) {
+        QString user, password;
+        auto* own = static_cast<TCustomADODataSet*>(ds);
+        if (!shell::AliasLoginFor(own->ConnectionString(), user, password))
+            throw EAbort();
+        own->SetLoginCredentials(user, password);
+    };
     shell::ShareReportPlaces(source, report);
     // Connected only: opening the table would read it whole once more.
     const std::shared_ptr<TDbConnection> remote = source.Connect();

@@ -2,6 +2,7 @@
 #include "GUI/widgets/AlignLayout.h"
 #include "platform/Dialogs.h"
 #include "platform/data/ConnectionString.h"
+#include "platform/data/DatabaseTrust.h"
 #include "platform/data/DataSet.h"
 #include "reports/wizards/OdbcConnectionDialog.h"
 #include "shell/Komunikaty.h"
@@ -139,6 +140,8 @@ void TfrmAliasCreate::sbOKClick()
     const QString value = ConnectionString();
     if (!value.isEmpty() && FADOLogic) {
         try {
+            // The administrator typing the string chose its server; the saved alias then names it.
+            const auto chosen = platform::ChooseFirebirdPlace(value);
             shell::Settings()->SetConnectionString(value);
             if (!FADOLogic->Connection.Connected())
                 FADOLogic->Connection.Open();

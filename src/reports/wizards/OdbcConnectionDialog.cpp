@@ -1,4 +1,5 @@
 #include "reports/wizards/OdbcConnectionDialog.h"
+#include "platform/data/DatabaseTrust.h"
 #include "platform/Dialogs.h"
 #include "platform/data/ADOConnection.h"
 #include "platform/data/ConnectionString.h"
@@ -322,6 +323,8 @@ QString TfrmOdbcConnection::TestConnection() const
         connection.OnWillConnect = [&connection](QString& user, QString& password) {
             return shell::ConnectionLogin(connection.ConnectionString(), connection.ConnectionParams(), user, password);
         };
+        // The administrator typing the string chose its server.
+        const auto chosen = platform::ChooseFirebirdPlace(ConnectionString());
         connection.Open();
         connection.Close();
         return {};
