@@ -117,6 +117,12 @@ FOR 1 TO 1 BEGIN update T set NAZWA = case when ID = 4 then 'TOWARY' else NAZWA 
 update T set NAZWA = [select count(*) from T where ID = 1
 SEEDS
     ;;
+  local_sql_format)
+    i=0
+    for format in '%.*c' '%s%-5.*c' '%%%.*c' '%n%.*c' '%*d' '%*.*s%!.*f' '%,lld %w %q %Q %z'; do
+      i=$((i + 1))
+      printf '%s' "$format" > "$seeds/format$i.txt"
+    done ;;
 esac
 
 corpus="$build/corpus/$name"

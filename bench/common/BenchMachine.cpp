@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <map>
 #include <sched.h>
@@ -136,6 +137,18 @@ long PeakMB()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024;
+}
+
+bool PrintStopMedian(const char* name, std::vector<double> ms, double targetMs)
+{
+    std::sort(ms.begin(), ms.end());
+    const double median = ms.empty() ? -1 : ms[ms.size() / 2];
+    const bool ok = median >= 0 && median < targetMs;
+    std::printf("  %-36s %8.1f ms (runs:", name, median);
+    for (const double m : ms)
+        std::printf(" %.1f", m);
+    std::printf("): %s\n", median < 0 ? "NOT STOPPED" : ok ? "met" : "MISSED");
+    return ok;
 }
 
 namespace {

@@ -21,6 +21,9 @@ double LoadAverage();
 long long ProcessCpuMs();
 // Peak resident memory of this process, in megabytes.
 long PeakMB();
+// Prints the median of a case's stop times (a negative one: not stopped) and its runs on one line;
+// true when the median is under `targetMs`.
+bool PrintStopMedian(const char* name, std::vector<double> ms, double targetMs);
 // The cores this process was given, before any HoldToCores.
 int GivenCores();
 // Holds this process to its first `cores` allowed cores; false when it cannot.

@@ -246,14 +246,7 @@ int main(int argc, char** argv)
         std::vector<double> ms;
         for (int i = 0; i < runs; ++i)
             ms.push_back(StopMs(*report));
-        std::sort(ms.begin(), ms.end());
-        const double median = ms[ms.size() / 2];
-        const bool ok = median >= 0 && median < kTargetMs;
-        std::printf("  %-32s %8.1f ms (runs:", c.name, median);
-        for (const double m : ms)
-            std::printf(" %.1f", m);
-        std::printf("): %s\n", median < 0 ? "NOT STOPPED" : ok ? "met" : "MISSED");
-        met = met && ok;
+        met = bench::PrintStopMedian(c.name, ms, kTargetMs) && met;
     }
     const int growth = JudgeRichTextGrowth();
     return met ? growth : int(bench::kMissed);

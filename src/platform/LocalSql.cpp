@@ -1,5 +1,11 @@
 #include "platform/LocalSql.h"
+#include "platform/data/RowCursor.h"
 #include "platform/data/StatementWait.h"
+#include <QLocale>
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <optional>
 #include <QRegularExpression>
 #include <QCoreApplication>
 #include <QSet>
@@ -27,6 +33,21 @@ using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 QString engineMessage(sqlite3* db)
 {
     return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+// "1 000 000", kept on one line
+QString Grouped(qint64 number)
+{
+    QLocale grouping = QLocale::c();
+    grouping.setNumberOptions({});
+    return grouping.toString(number).replace(u',', QChar(0x00A0));
+}
+
+[[noreturn]] void failTooLong(const QString& engineText)
+{
+    const QString message =
+        QStringLiteral("Wartość przekracza limit %1 znaków lokalnego SQL").arg(Grouped(kMaxTextLength));
+    fail(engineText.isEmpty() ? message : QStringLiteral("%1 (%2)").arg(message, engineText));
 }
 
 // What the statement may do, and which tables it reads and writes (names in lower case).
@@ -65,6 +86,29 @@ bool AllowedFunction(const QByteArray& name)
     return allowed.contains(name.toLower());
 }
 
+QString quoted(const QString& name)
+{
+    return '"' + QString(name).replace('"', QLatin1String("\"\"")) + '"';
+}
+
+// Whether every connection knows the name as a table: SQLite's own (sqlite_schema) and its
+// table-valued functions (pragma_table_info, json_each).
+bool KnownTable(const char* name)
+{
+    thread_local const Db probe = [] {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        return Db(db);
+    }();
+    if (!probe)
+        return true;
+    const QByteArray sql = "SELECT 1 FROM " + quoted(QString::fromUtf8(name)).toUtf8();
+    sqlite3_stmt* raw = nullptr;
+    const int rc = sqlite3_prepare_v2(probe.get(), sql.constData(), int(sql.size()), &raw, nullptr);
+    sqlite3_finalize(raw);
+    return rc == SQLITE_OK;
+}
+
 int authorize(void* ctx, int action, const char* a1, const char* a2, const char*, const char*)
 {
     Guard& g = *static_cast<Guard*>(ctx);
@@ -81,7 +125,8 @@ int authorize(void* ctx, int action, const char* a1, const char* a2, const char*
     const QString table = QString::fromUtf8(a1).toLower();
     switch (action) {
     case SQLITE_READ:
-        if (!g.own.contains(table))
+        // a name read with no column that no database knows is one the statement makes (WITH)
+        if (!g.own.contains(table) && !(a2 && !*a2 && !KnownTable(a1)))
             return deny(QStringLiteral("Tabela %1 jest niedostępna w lokalnym SQL").arg(QString::fromUtf8(a1)));
         g.read.insert(table);
         return SQLITE_OK;
@@ -159,11 +204,6 @@ void runText(sqlite3* db, const char* sql)
         fail(engineMessage(db));
 }
 
-QString quoted(const QString& name)
-{
-    return '"' + QString(name).replace('"', QLatin1String("\"\"")) + '"';
-}
-
 // Column type in the engine: the affinity keyword first, then the field type, so that a result column
 // taken from a table gets the table field's type back.
 QString declaredType(const FieldDef& def)
@@ -189,14 +229,15 @@ bool fromDeclaredType(const char* decl, FieldDef& def)
     return def.type != FieldType::Unknown || m.captured(1) == QLatin1String("UNKNOWN");
 }
 
-void bind(sqlite3_stmt* s, int index, const QVariant& v)
+// Binds the value; returns about the bytes it takes in a row.
+qint64 bind(sqlite3_stmt* s, int index, const QVariant& v)
 {
     if (!v.isValid() || v.isNull()) {
         sqlite3_bind_null(s, index);
-        return;
+        return 1;
     }
     switch (v.typeId()) {
-    case QMetaType::Bool: sqlite3_bind_int(s, index, v.toBool() ? 1 : 0); break;
+    case QMetaType::Bool: sqlite3_bind_int(s, index, v.toBool() ? 1 : 0); return 1;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
@@ -207,17 +248,18 @@ void bind(sqlite3_stmt* s, int index, const QVariant& v)
     case QMetaType::ULong:
     case QMetaType::Char:
     case QMetaType::SChar:
-    case QMetaType::UChar: sqlite3_bind_int64(s, index, v.toLongLong()); break;
+    case QMetaType::UChar: sqlite3_bind_int64(s, index, v.toLongLong()); return 9;
     case QMetaType::Double:
-    case QMetaType::Float: sqlite3_bind_double(s, index, v.toDouble()); break;
+    case QMetaType::Float: sqlite3_bind_double(s, index, v.toDouble()); return 9;
     case QMetaType::QByteArray: {
         const QByteArray b = v.toByteArray();
         sqlite3_bind_blob64(s, index, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
-        break;
+        return b.size() + 9;
     }
     default: {
         const QByteArray text = valueToText(v).toUtf8();
         sqlite3_bind_text64(s, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+        return text.size() + 9;
     }
     }
 }
@@ -227,9 +269,14 @@ QVariant column(sqlite3_stmt* s, int i)
     switch (sqlite3_column_type(s, i)) {
     case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(s, i)));
     case SQLITE_FLOAT: return QVariant(sqlite3_column_double(s, i));
-    case SQLITE_TEXT:
-        return QVariant(
-            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i)));
+    case SQLITE_TEXT: {
+        QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)),
+                                         sqlite3_column_bytes(s, i));
+        // a value cut at the limit keeps its mark
+        if (text.size() > kMaxTextLength + kCutMark.size())
+            failTooLong({});
+        return QVariant(std::move(text));
+    }
     case SQLITE_BLOB:
         return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(s, i)), sqlite3_column_bytes(s, i)));
     default: return {};
@@ -298,29 +345,46 @@ void createTable(sqlite3* db, const QString& alias, const MemTable& t)
     runText(db, QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(alias), columns.join(", ")).toUtf8().constData());
 }
 
-void fillTable(sqlite3* db, const QString& alias, const MemTable& t)
+// Set when "Anuluj", the time-out or the program ending stops the work; every loop looks at it.
+using StopFlag = std::atomic<bool>;
+
+void checkStop(const StopFlag& stopped)
+{
+    if (stopped.load(std::memory_order_relaxed))
+        fail(QStringLiteral("Przerwano"));
+}
+
+// Returns about the bytes of its longest row.
+qint64 fillTable(sqlite3* db, const QString& alias, const MemTableData& t, const StopFlag& stopped)
 {
     QStringList marks;
-    for (int i = 0; i < t.fieldCount(); ++i)
+    for (int i = 0; i < t.fields.size(); ++i)
         marks << QStringLiteral("?");
     const Stmt insert = prepare(
         db, QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(quoted(alias), marks.join(',')).toUtf8());
-    for (const MemRow& row : t.data().rows) {
+    qint64 longest = 0;
+    for (const MemRow& row : t.rows) {
+        checkStop(stopped);
+        qint64 bytes = 0;
         for (int i = 0; i < row.size(); ++i)
-            bind(insert.get(), i + 1, row[i]);
+            bytes += bind(insert.get(), i + 1, row[i]);
+        longest = std::max(longest, bytes);
         if (sqlite3_step(insert.get()) != SQLITE_DONE)
             fail(engineMessage(db));
         sqlite3_reset(insert.get());
     }
+    return longest;
 }
 
-MemTableData readTable(sqlite3* db, const QString& alias, const MemTable& t, const Converter& conv)
+MemTableData readTable(sqlite3* db, const QString& alias, const QVector<FieldDef>& fields, const Converter& conv,
+                       const StopFlag& stopped)
 {
     MemTableData data;
-    data.fields = t.fieldDefs();
+    data.fields = fields;
     const Stmt select = prepare(db, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(quoted(alias)).toUtf8());
     int rc;
     while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
+        checkStop(stopped);
         MemRow row(data.fields.size());
         for (int i = 0; i < row.size(); ++i) {
             try {
@@ -379,7 +443,7 @@ FieldDef inferredField(const QString& name, const std::vector<MemRow>& rows, int
     return def;
 }
 
-std::unique_ptr<MemTable> resultTable(sqlite3_stmt* s, std::vector<MemRow> rawRows, const Converter& conv)
+MemTableData resultData(sqlite3_stmt* s, std::vector<MemRow> rawRows, const Converter& conv, const StopFlag& stopped)
 {
     MemTableData data;
     const int n = sqlite3_column_count(s);
@@ -396,7 +460,8 @@ std::unique_ptr<MemTable> resultTable(sqlite3_stmt* s, std::vector<MemRow> rawRo
             def = inferredField(name, rawRows, i);
         data.fields.append(def);
     }
-    for (MemRow& row : rawRows)
+    for (MemRow& row : rawRows) {
+        checkStop(stopped);
         for (int i = 0; i < n; ++i) {
             try {
                 row[i] = conv.toField(data.fields[i], row[i]);
@@ -404,10 +469,9 @@ std::unique_ptr<MemTable> resultTable(sqlite3_stmt* s, std::vector<MemRow> rawRo
                 fail(e.message());
             }
         }
+    }
     data.rows = std::move(rawRows);
-    auto table = std::make_unique<MemTable>();
-    table->setData(std::move(data));
-    return table;
+    return data;
 }
 
 bool onlySeparators(const char* text)
@@ -435,27 +499,220 @@ void LocalSql::addTable(const QString& alias, MemTable* table)
 
 namespace {
 
-// One statement's engine, shared with the worker thread that steps it: a stop that did not end the
-// step in time leaves the worker holding it.
+// Room for the longest text the program holds, with its cut mark, in UTF-8.
+constexpr int kValueBytes = int(3 * (kMaxTextLength + 16));
+
+// Whether a "%c" of printf's format repeats its character more than `limit` times: SQLite's printf
+// takes seconds to find that out, out of reach of "Anuluj".
+bool RepeatsPastLimit(const char* p, int argc, sqlite3_value** argv, qint64 limit)
+{
+    if (!p)
+        return false;
+    int arg = 1;
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    while (*p) {
+        if (*p++ != '%')
+            continue;
+        while (*p && std::strchr("-+ #!0,", *p))
+            ++p;
+        if (*p == '*') {
+            ++arg;
+            ++p;
+        }
+        while (isDigit(*p))
+            ++p;
+        qint64 precision = 0;
+        if (*p == '.') {
+            ++p;
+            if (*p == '*') {
+                // as SQLite takes it: an int, a negative one without its sign
+                precision = arg < argc ? std::abs(qint64(int(sqlite3_value_int64(argv[arg])))) : 0;
+                ++arg;
+                ++p;
+            }
+            for (; isDigit(*p); ++p)
+                precision = std::min(precision * 10 + (*p - '0'), limit + 1);
+        }
+        while (*p == 'l')
+            ++p;
+        if (*p == 'c' && precision > limit)
+            return true;
+        // "%%" and "%n" take no argument
+        if (*p && *p != '%' && *p != 'n')
+            ++arg;
+        if (*p)
+            ++p;
+    }
+    return false;
+}
+
+// One statement's work over copies of the tables it reads, shared with the worker thread that does
+// it: a stop that did not end it in time leaves the worker holding what it uses.
 struct Run {
+    struct Source {
+        int table; // index of the table in LocalSql's list
+        QString alias;
+        MemTableData data;
+    };
+
     Guard guard;
     Db db;
     Stmt stmt;
-    std::vector<MemRow> rows;
-    int rc = SQLITE_OK;
-    QString failure;
+    LocalSqlFormats formats;
+    QVariantMap params;
+    std::vector<Source> sources;
+    int maxRows = LocalSql::DefaultMaxRows;
+    StopFlag stopped{false};
+    qint64 added = 0; // rows the statement inserted so far
+    bool tooManyRows = false;
+    std::optional<MemTableData> result;
+    std::vector<std::pair<int, MemTableData>> changed;
+    // SQLite's own printf on a connection of its own, by argument count: over the length limit it
+    // gives NULL, which the statement's printf turns into the limit's error.
+    Db printfDb;
+    std::map<int, Stmt> printfs;
 
-    void Step()
+    static void Printf(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     {
-        const int columns = sqlite3_column_count(stmt.get());
-        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        Run& run = *static_cast<Run*>(sqlite3_user_data(ctx));
+        if (argc > 0
+            && RepeatsPastLimit(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), argc, argv,
+                                sqlite3_limit(run.db.get(), SQLITE_LIMIT_LENGTH, -1))) {
+            sqlite3_result_error_toobig(ctx);
+            return;
+        }
+        sqlite3_stmt* const s = run.PrintfStatement(argc);
+        if (!s) {
+            sqlite3_result_error_nomem(ctx);
+            return;
+        }
+        for (int i = 0; i < argc; ++i)
+            sqlite3_bind_value(s, i + 1, argv[i]);
+        if (sqlite3_step(s) != SQLITE_ROW)
+            sqlite3_result_error(ctx, sqlite3_errmsg(run.printfDb.get()), -1);
+        else if (sqlite3_column_type(s, 0) == SQLITE_NULL && argc > 0 && sqlite3_value_type(argv[0]) != SQLITE_NULL)
+            sqlite3_result_error_toobig(ctx);
+        else
+            sqlite3_result_value(ctx, sqlite3_column_value(s, 0));
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+    }
+
+    sqlite3_stmt* PrintfStatement(int argc)
+    {
+        if (!printfDb) {
+            sqlite3* raw = nullptr;
+            sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+            printfDb.reset(raw);
+            if (!raw)
+                return nullptr;
+            sqlite3_limit(raw, SQLITE_LIMIT_LENGTH, sqlite3_limit(db.get(), SQLITE_LIMIT_LENGTH, -1));
+        }
+        Stmt& s = printfs[argc];
+        if (!s) {
+            QByteArray sql = "SELECT printf(";
+            for (int i = 0; i < argc; ++i)
+                sql += i ? ",?" : "?";
+            sql += ')';
+            sqlite3_stmt* raw = nullptr;
+            sqlite3_prepare_v2(printfDb.get(), sql.constData(), int(sql.size()), &raw, nullptr);
+            s.reset(raw);
+        }
+        return s.get();
+    }
+
+    void Stop()
+    {
+        stopped = true;
+        sqlite3_interrupt(db.get());
+    }
+
+    [[noreturn]] void FailStep()
+    {
+        sqlite3* const d = db.get();
+        if (tooManyRows)
+            fail(QStringLiteral("Polecenie przekracza limit %1 wierszy lokalnego SQL").arg(Grouped(maxRows)));
+        if (sqlite3_errcode(d) == SQLITE_TOOBIG)
+            failTooLong(engineMessage(d));
+        fail(engineMessage(d));
+    }
+
+    void BindParameters()
+    {
+        sqlite3_stmt* const s = stmt.get();
+        for (int i = 1; i <= sqlite3_bind_parameter_count(s); ++i) {
+            const char* rawName = sqlite3_bind_parameter_name(s, i);
+            const QString name = rawName ? QString::fromUtf8(rawName + 1) : QString::number(i);
+            QVariant value = params.value(name);
+            if (!params.contains(name))
+                for (auto it = params.cbegin(); it != params.cend(); ++it)
+                    if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+                        value = it.value();
+            bind(s, i, value);
+        }
+    }
+
+    std::vector<MemRow> Step()
+    {
+        sqlite3_stmt* const s = stmt.get();
+        const int columns = sqlite3_column_count(s);
+        std::vector<MemRow> rows;
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            if (rows.size() >= size_t(maxRows)) {
+                tooManyRows = true;
+                FailStep();
+            }
             MemRow row(columns);
             for (int i = 0; i < columns; ++i)
-                row[i] = column(stmt.get(), i);
+                row[i] = column(s, i);
             rows.push_back(std::move(row));
         }
         if (rc != SQLITE_DONE)
-            failure = engineMessage(db.get());
+            FailStep();
+        return rows;
+    }
+
+    void Work()
+    {
+        sqlite3* const d = db.get();
+        guard.userPhase = false;
+        runText(d, "BEGIN");
+        qint64 longestRow = 0;
+        for (const Source& source : sources)
+            longestRow = std::max(longestRow, fillTable(d, source.alias, source.data, stopped));
+        runText(d, "COMMIT");
+        BindParameters();
+        // No value grows past the longest text the program holds (or a row it already has).
+        sqlite3_limit(
+            d, SQLITE_LIMIT_LENGTH,
+            int(std::min<qint64>(std::max<qint64>(kValueBytes, longestRow + 1024), std::numeric_limits<int>::max())));
+        sqlite3_update_hook(
+            d,
+            [](void* self, int op, const char*, const char*, sqlite3_int64) {
+                if (op == SQLITE_INSERT)
+                    ++static_cast<Run*>(self)->added;
+            },
+            this);
+        sqlite3_progress_handler(
+            d, 1000,
+            [](void* self) {
+                Run& run = *static_cast<Run*>(self);
+                run.tooManyRows = run.tooManyRows || run.added > run.maxRows;
+                return int(run.tooManyRows || run.stopped.load(std::memory_order_relaxed));
+            },
+            this);
+        guard.userPhase = true;
+        std::vector<MemRow> rows = Step();
+        guard.userPhase = false;
+        sqlite3_update_hook(d, nullptr, nullptr);
+
+        const Converter conv(formats);
+        if (sqlite3_column_count(stmt.get()) > 0)
+            result = resultData(stmt.get(), std::move(rows), conv, stopped);
+        for (const Source& source : sources)
+            if (guard.written.contains(source.alias.toLower()))
+                changed.emplace_back(source.table, readTable(d, source.alias, source.data.fields, conv, stopped));
     }
 };
 
@@ -479,6 +736,9 @@ std::unique_ptr<MemTable> LocalSql::exec(const QString& sql, const QVariantMap& 
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+    for (const char* name : {"printf", "format"})
+        sqlite3_create_function_v2(db, name, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, run.get(),
+                                   Run::Printf, nullptr, nullptr, nullptr);
     Guard& guard = run->guard;
     sqlite3_set_authorizer(db, authorize, &guard);
 
@@ -511,8 +771,7 @@ std::unique_ptr<MemTable> LocalSql::exec(const QString& sql, const QVariantMap& 
         fail(word == QLatin1String("?")
                  ? QStringLiteral("Lokalny SQL wykonuje tylko instrukcje SELECT, INSERT, UPDATE i DELETE")
                  : QStringLiteral("Instrukcja %1 jest niedozwolona w lokalnym SQL").arg(word));
-    sqlite3_stmt* const stmt = rawStmt;
-    if (sqlite3_stmt_isexplain(stmt))
+    if (sqlite3_stmt_isexplain(rawStmt))
         fail(QStringLiteral("Instrukcja EXPLAIN jest niedozwolona w lokalnym SQL"));
     if (tail && !onlySeparators(tail)) {
         sqlite3_stmt* rawNext = nullptr;
@@ -523,47 +782,28 @@ std::unique_ptr<MemTable> LocalSql::exec(const QString& sql, const QVariantMap& 
     }
     guard.userPhase = false;
 
-    runText(db, "BEGIN");
-    for (const Table& t : std::as_const(m_tables))
-        if (guard.read.contains(t.alias.toLower()))
-            fillTable(db, t.alias, *t.table);
-    runText(db, "COMMIT");
-    guard.userPhase = true;
-
-    for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i) {
-        const char* rawName = sqlite3_bind_parameter_name(stmt, i);
-        const QString name = rawName ? QString::fromUtf8(rawName + 1) : QString::number(i);
-        QVariant value = params.value(name);
-        if (!params.contains(name))
-            for (auto it = params.cbegin(); it != params.cend(); ++it)
-                if (it.key().compare(name, Qt::CaseInsensitive) == 0)
-                    value = it.value();
-        bind(stmt, i, value);
-    }
-
-    // On the screen's thread the statement runs on a worker: after a moment the wait shows progress
-    // with "Anuluj", which interrupts the engine.
+    // The worker reads copies: whatever happens to the tables meanwhile, it never touches them.
+    for (int i = 0; i < m_tables.size(); ++i)
+        if (guard.read.contains(m_tables[i].alias.toLower()))
+            run->sources.push_back({i, m_tables[i].alias, m_tables[i].table->data()});
+    run->formats = m_formats;
+    run->params = params;
+    run->maxRows = m_maxRows;
+    // On the screen's thread the work runs on a worker: after a moment the wait shows progress
+    // with "Anuluj", which stops it.
     if (OnScreenThread())
-        RunStatementCall([run] { run->Step(); }, [run] { sqlite3_interrupt(run->db.get()); }, 0);
+        RunStatementCall([run] { run->Work(); }, [run] { run->Stop(); }, m_timeout);
     else
-        run->Step();
-    if (!run->failure.isEmpty())
-        fail(run->failure);
+        run->Work();
 
-    const Converter conv(m_formats);
-    std::unique_ptr<MemTable> result;
-    if (sqlite3_column_count(stmt) > 0)
-        result = resultTable(stmt, std::move(run->rows), conv);
-
-    // Every changed table is read back before any is replaced, so a failure changes none.
-    guard.userPhase = false;
-    QVector<QPair<MemTable*, MemTableData>> changed;
-    for (const Table& t : std::as_const(m_tables))
-        if (guard.written.contains(t.alias.toLower()))
-            changed.append({t.table, readTable(db, t.alias, *t.table, conv)});
-    for (auto& [table, data] : changed)
-        table->setData(std::move(data));
-    return result;
+    // Every changed table was read back before any is replaced, so a failure changes none.
+    for (auto& [index, data] : run->changed)
+        m_tables[index].table->setData(std::move(data));
+    if (!run->result)
+        return nullptr;
+    auto table = std::make_unique<MemTable>();
+    table->setData(std::move(*run->result));
+    return table;
 }
 
 } // namespace platform

@@ -44,10 +44,18 @@ public:
     // Returns the rows of a statement that yields rows, else nullptr. Only queries, INSERT, UPDATE and
     // DELETE over the given tables, calling SQLite's own functions over values, are run; anything
     // else (VACUUM, ATTACH, PRAGMA, schema changes, transactions, a function that reaches a file or
-    // a library) is refused with LocalSqlError. On the screen's thread the statement runs on a worker
-    // and after a moment the wait shows progress with "Anuluj", which stops the engine
-    // (ECommandCancelled; the tables stay as they were).
+    // a library) is refused with LocalSqlError, and so is a value longer than the program holds
+    // (1,000,000 characters) or more than maxRows() rows returned or added. On the screen's thread
+    // the whole work (tables copied in, statement, rows copied out) runs on a worker over a copy of
+    // the tables and after a moment the wait shows progress with "Anuluj", which stops it within
+    // moments (ECommandCancelled), as does the time-out (ECommandTimeout); the tables stay as they were.
     std::unique_ptr<MemTable> exec(const QString& sql, const QVariantMap& params = {});
+
+    static constexpr int DefaultMaxRows = 1'000'000;
+    int maxRows() const { return m_maxRows; }
+    void setMaxRows(int rows) { m_maxRows = rows; }
+    // Seconds a statement run from the screen's thread may take; 0 waits without limit.
+    void setTimeout(int seconds) { m_timeout = seconds; }
 
 private:
     struct Table {
@@ -56,6 +64,8 @@ private:
     };
     LocalSqlFormats m_formats;
     QVector<Table> m_tables;
+    int m_maxRows = DefaultMaxRows;
+    int m_timeout = 0;
 };
 
 } // namespace platform

@@ -182,7 +182,7 @@ TEST(LocalSql, FormatSettingsApplyWhereTextMeetsValues)
     EXPECT_EQ(mixed->asString("v"), "2,25");
 }
 
-TEST(LocalSql, AnEndlessStatementStopsAtAnulujAndLeavesTheTables)
+TEST(LocalSql, AnEndlessStatementStopsAtAnulujOrItsTimeOutAndLeavesTheTables)
 {
     auto items = itemTable();
     LocalSql sql;
@@ -202,4 +202,102 @@ TEST(LocalSql, AnEndlessStatementStopsAtAnulujAndLeavesTheTables)
     // the next statement runs as usual
     sql.exec("delete from local where item_tag = 3");
     EXPECT_EQ(items->recordCount(), 2);
+
+    // so does the time-out
+    sql.setTimeout(1);
+    try {
+        sql.exec("update local set item_tag = (with recursive n(i) as "
+                 "(select 1 union all select i + 1 from n) select max(i) from n)");
+        ADD_FAILURE();
+    } catch (const ECommandTimeout& e) {
+        EXPECT_EQ(e.Seconds(), 1);
+    }
+    EXPECT_EQ(sql.exec("select count(*) from local where item_tag < 3")->value(0), QVariant(2));
+}
+
+TEST(LocalSql, ValuesAndRowsAreHeldToTheirLimits)
+{
+    auto items = itemTable();
+    LocalSql sql;
+    sql.addTable("local", items.get());
+    sql.setMaxRows(1000);
+    const QString endless = "with recursive n(i) as (select 1 union all select i + 1 from n) ";
+    const QString tooLong = QStringLiteral("Wartość przekracza limit 1\u00a0000\u00a0000 znaków lokalnego SQL");
+    const QString tooMany = QStringLiteral("Polecenie przekracza limit 1\u00a0000 wierszy lokalnego SQL");
+    const struct {
+        QString statement;
+        QString refusal;
+    } cases[] = {
+        {"select printf('%.*c', 900000000, 'x')", tooLong},
+        {"select printf('%s%-5.*c', 'a', -900000000, 'x')", tooLong},
+        {"select printf('%%%.900000000c', 'x')", tooLong},
+        {"select printf('%n%.*c', 900000000, 'x')", tooLong},
+        {"update local set item_caption = format('%900000000d', 1)", tooLong},
+        {"select hex(printf('%.*c', 2000000, 'x')) from local", tooLong},
+        {"update local set item_caption = printf('%.*c', 1000004, 'x')", tooLong},
+        {endless + "select i from n", tooMany},
+        {"insert into local (item_tag) " + endless + "select i from n", tooMany},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(errorOf(sql, c.statement).startsWith(c.refusal)) << errorOf(sql, c.statement).toStdString();
+    EXPECT_EQ(items->recordCount(), 3);
+    items->first();
+    EXPECT_EQ(items->asString("ITEM_CAPTION"), "Zapisz");
+
+    // what the limits allow runs: the longest text the program holds, as many rows as the limit
+    EXPECT_EQ(sql.exec("select replace(printf('%.*c', 1000000, 'x'), 'x', 'ż') as v")->asString("v"),
+              QString(1000000, QChar(u'ż')));
+    EXPECT_TRUE(sql.exec("select printf(null) as v")->isNull("v"));
+    EXPECT_EQ(sql.exec(endless + "select i from n limit 1000")->recordCount(), 1000);
+    sql.exec("insert into local (item_tag) " + endless + "select i from n limit 1000");
+    EXPECT_EQ(items->recordCount(), 1003);
+}
+
+TEST(LocalSql, AnulujStopsTheWholeWorkAndNothingIsLeftRunning)
+{
+    // Five million rows: copied in, added and copied back, each part looking at "Anuluj".
+    auto items = itemTable();
+    LocalSql sql;
+    sql.setMaxRows(10'000'000);
+    sql.addTable("local", items.get());
+    const QString insert =
+        "insert into local (item_tag, item_caption) with recursive n(i) as "
+        "(select 1 union all select i + 1 from n where i < 5000000) select i, 'pozycja ' || i from n";
+    bool asked = false;
+    {
+        const platform::TStatementWaitScope anuluj([&asked](qint64) { return asked = true; });
+        EXPECT_THROW(sql.exec(insert), ECommandCancelled);
+    }
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(items->recordCount(), 3);
+    EXPECT_EQ(platform::StatementCallsLeftRunning(), 0);
+
+    // A table of half a million rows: copying it in and out takes longer than the wait before "Anuluj".
+    sql.exec(QString(insert).replace("5000000", "500000"));
+    ASSERT_EQ(items->recordCount(), 500003);
+    asked = false;
+    {
+        const platform::TStatementWaitScope anuluj([&asked](qint64) { return asked = true; });
+        EXPECT_THROW(sql.exec("update local set item_visible = 7"), ECommandCancelled);
+    }
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(items->locate({"ITEM_VISIBLE"}, {7}));
+    EXPECT_EQ(platform::StatementCallsLeftRunning(), 0);
+}
+
+TEST(LocalSql, CommonTableExpressionsRunWhateverColumnsTheyRead)
+{
+    auto items = itemTable();
+    LocalSql sql;
+    sql.addTable("local", items.get());
+    EXPECT_EQ(sql.exec("with c as (select item_tag from local) select 'a' as v from c")->recordCount(), 3);
+    EXPECT_EQ(sql.exec("with c(x) as (values (1), (2)) select count(*) from c")->value(0), QVariant(2));
+    EXPECT_EQ(sql.exec("with c as (select 1) select 'a' from c, local")->recordCount(), 3);
+    sql.exec("with c as (select 1) update local set item_visible = 5 where exists (select * from c)");
+    items->first();
+    EXPECT_EQ(items->asInteger("ITEM_VISIBLE"), 5);
+    // SQLite's own tables stay out of reach, whether their columns are read or not
+    for (const char* statement :
+         {"select count(*) from sqlite_master", "select 'a' from pragma_database_list", "select 1 from sqlite_schema"})
+        EXPECT_TRUE(errorOf(sql, statement).contains("jest niedostępna w lokalnym SQL")) << statement;
 }

@@ -17,6 +17,7 @@
 #include "reports/forms/FormDataControls.h"
 #include "shell/ModalResult.h"
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTimer>
@@ -29,6 +30,8 @@
 #include <QVBoxLayout>
 #include <QFontMetrics>
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <unistd.h>
 
 using platform::MemTable;
 
@@ -344,6 +347,12 @@ TEST(DataEntryForm, CommandsWorkOnTheFormTablesOnly)
          "1 a;2 b;3 c;4 TOWARY"},
         {"update T set NAZWA = 'FOR 1 TO 9 BEGIN' where ID = 4", "1 a;2 b;3 c;4 FOR 1 TO 9 BEGIN"},
         {"update T set NAZWA = [select char(91) || ID from T where ID = 4] where ID = 1", "1 [4;2 b;3 c;4 d"},
+        // brackets inside quoted texts are no placeholders; a placeholder's quoted text may hold "]"
+        {"update T set NAZWA = json_extract('[1,2]', '$[1]') where ID = 1", "1 2;2 b;3 c;4 d"},
+        {"update T set NAZWA = 'a]b[c' where ID = [select 4 where ']' <> '']", "1 a;2 b;3 c;4 a]b[c"},
+        // a common table expression whose columns nobody reads
+        {"with c as (select ID from T) update T set NAZWA = 'c' || (select count(*) from c) where ID = 3",
+         "1 a;2 b;3 c4;4 d"},
         {"update T set NAZWA = [select NIE_MA from T] where ID = 1", "1 ;2 b;3 c;4 d", 1},
         {"FOR x TO 3 BEGIN delete from T END", "1 a;2 b;3 c;4 d", 1},
         {"FOR 1 TO 3 delete from T", "1 a;2 b;3 c;4 d", 1},
@@ -611,4 +620,66 @@ TEST(DataEntryForm, AButtonReachesNoFileAndItsEndlessCommandStopsAtAnuluj)
     EXPECT_EQ(Rows(rows), "1 a");
     Button(*endless, "btZapisz")->click();
     EXPECT_EQ(Rows(rows), "1 zapisany");
+}
+
+namespace {
+
+// The process's resident memory in MB once the allocator gave back what it could.
+qint64 ResidentMB()
+{
+    malloc_trim(0);
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> pages = statm.readAll().split(' ');
+    return pages.value(1).toLongLong() * sysconf(_SC_PAGESIZE) / (1024 * 1024);
+}
+
+} // namespace
+
+TEST(DataEntryForm, AButtonsCommandIsHeldToTheLimitsWithAMessage)
+{
+    FormReport r;
+    const QString endless = QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n) ");
+    const QString tooLong = QStringLiteral(
+        "Przycisk btDodaj: Wartość przekracza limit 1\u00a0000\u00a0000 znaków lokalnego SQL");
+    const QString tooMany = QStringLiteral(
+        "Przycisk btDodaj: Polecenie przekracza limit 1\u00a0000\u00a0000 wierszy lokalnego SQL");
+    const QString timeOut = QStringLiteral("Zapytanie przycisku btDodaj trwało dłużej, niż pozwala limit czasu");
+    const struct {
+        QString command;
+        QString message;
+        int timeout = 30; // the data set's
+    } cases[] = {
+        {QStringLiteral("select printf('%.*c', 900000000, 'x')"), tooLong},
+        {QStringLiteral("update qryOrders set NAZWA = printf('%.*c', -900000000, 'x')"), tooLong},
+        {QStringLiteral("update qryOrders set NAZWA = printf('%.900000000c', 'x')"), tooLong},
+        {QStringLiteral("insert into qryOrders (ID, NAZWA) with recursive n(i) as (select 1 union all select i + 1 "
+                        "from n where i < 5000000) select i, 'pozycja ' || i from n"),
+         tooMany},
+        {endless + QStringLiteral("select i from n"), tooMany},
+        {endless + QStringLiteral("select max(i) from n"), timeOut, 1},
+    };
+    const qint64 before = ResidentMB();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command.toStdString());
+        r.add->SetOnBeforeInsert(c.command);
+        r.query->SetCommandTimeout(c.timeout);
+        const auto button = r.Form();
+        MemTable& rows = Orders(*button);
+        Fill(rows, {"a", "b"});
+        platform::ScriptedDialogs script;
+        script.answerResult(shell::mrOk);
+        Button(*button, "btDodaj")->click();
+        ASSERT_EQ(script.asked().size(), 1u);
+        const QString text = script.asked()[0].text;
+        EXPECT_TRUE(text.startsWith(c.message)) << text.toStdString();
+        EXPECT_EQ(Rows(rows), "1 a;2 b");
+        EXPECT_EQ(platform::StatementCallsLeftRunning(), 0);
+    }
+#if !defined(__SANITIZE_ADDRESS__)
+    // nothing the commands made is held (the sanitizer keeps what is freed a while)
+    EXPECT_LT(ResidentMB() - before, 100);
+#endif
+    (void)before;
 }

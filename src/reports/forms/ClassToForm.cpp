@@ -128,7 +128,8 @@ void TqrClassToForm::Press(QObject* sender, TGetSQLCommandType kind, const std::
 
 void TqrClassToForm::XQueryExecute(QObject* sender, TGetSQLCommandType kind)
 {
-    if (!LinkedDataSet(sender))
+    const MemTable* linked = LinkedDataSet(sender);
+    if (!linked)
         return;
     const TCommandColumns columns = CommandColumns(kind);
     const QString before = cdsEvents->asString(columns.before);
@@ -136,6 +137,7 @@ void TqrClassToForm::XQueryExecute(QObject* sender, TGetSQLCommandType kind)
     CommitTables();
     TFormCommands commands(FSqlCursor);
     commands.SetButtonName(sender->objectName());
+    commands.SetTimeout(FCommandTimeouts.value(linked));
     for (MemTable* table : std::as_const(FDataSets))
         commands.AddTable(table);
     commands.AddTable(cdsCompOrder);

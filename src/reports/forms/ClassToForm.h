@@ -90,6 +90,7 @@ private:
     QScrollArea* FScrollBox = nullptr;
     QWidget* FPanels = nullptr;
     QVector<platform::MemTable*> FDataSets;
+    QHash<const platform::MemTable*, int> FCommandTimeouts; // the report data set's, in seconds
     QVector<TFormDataSource*> FDataSources;
     QHash<QString, QPointer<QObject>> FNames; // upper-cased name -> component
     bool FFiltering = false;

@@ -11,6 +11,7 @@
 #include "reports/QuickRepExt.h"
 #include "shell/Komunikaty.h"
 #include "shell/QrSlave.h"
+#include "platform/data/ADODataSet.h"
 #include <QLabel>
 #include <QScrollArea>
 #include <QToolButton>
@@ -172,6 +173,8 @@ bool TqrClassToForm::CreateFormDataSets(TQuickRepExt& report)
         table->createDataSet();
         RegisterName(table, dataSet->Name());
         FDataSets.append(table);
+        if (const auto* ado = dynamic_cast<const TCustomADODataSet*>(dataSet))
+            FCommandTimeouts.insert(table, ado->CommandTimeout());
         auto* source = new TFormDataSource(QStringLiteral("ds_") + dataSet->Name(), table, this);
         RegisterName(source, source->objectName());
         FDataSources.append(source);

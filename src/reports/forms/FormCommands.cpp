@@ -2,6 +2,7 @@
 #include "platform/Abort.h"
 #include "platform/MemTable.h"
 #include "platform/data/SqlParameters.h"
+#include "platform/data/StatementWait.h"
 #include "shell/QrSlave.h"
 #include "platform/QuotedText.h"
 #include <QDateTime>
@@ -10,6 +11,22 @@
 namespace {
 
 const QString kSqlCursor = QStringLiteral("SqlCursor");
+
+// The next `c` at or past `from` outside quoted texts, or -1: a placeholder's "[" and the "]"
+// that closes it.
+qsizetype FindOutsideQuotes(const QString& text, qsizetype from, QChar c)
+{
+    for (qsizetype i = from; i < text.size();) {
+        const QChar at = text.at(i);
+        if (at == QLatin1Char('\'') || at == QLatin1Char('"'))
+            i = SqlQuotedEnd(text, i);
+        else if (at == c)
+            return i;
+        else
+            ++i;
+    }
+    return -1;
+}
 
 bool IsWordChar(QChar c)
 {
@@ -32,7 +49,7 @@ QVector<TWord> CommandWords(const QString& text)
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             i = SqlQuotedEnd(text, i);
         } else if (c == QLatin1Char('[')) {
-            const qsizetype close = text.indexOf(QLatin1Char(']'), i + 1);
+            const qsizetype close = FindOutsideQuotes(text, i + 1, QLatin1Char(']'));
             i = close < 0 ? n : close + 1;
         } else if (IsWordChar(c)) {
             const qsizetype start = i;
@@ -62,7 +79,7 @@ TSQLXQueryExpression GetSQLXQueryExpression(const QString& command)
 {
     if (FindWord(CommandWords(command), "FOR", 0) >= 0)
         return xqForSelect;
-    if (command.contains(QLatin1Char('[')))
+    if (FindOutsideQuotes(command, 0, QLatin1Char('[')) >= 0)
         return xqSelect;
     if (command.contains(QLatin1Char(':')))
         return xqParameter;
@@ -182,10 +199,10 @@ QString TFormCommands::ParseSqlCommand(const QString& text)
     QString out;
     qsizetype pos = 0;
     for (;;) {
-        const qsizetype open = text.indexOf(QLatin1Char('['), pos);
+        const qsizetype open = FindOutsideQuotes(text, pos, QLatin1Char('['));
         if (open < 0)
             break;
-        const qsizetype close = text.indexOf(QLatin1Char(']'), open + 1);
+        const qsizetype close = FindOutsideQuotes(text, open + 1, QLatin1Char(']'));
         if (close < 0)
             throw EFormCommandError(
                 Named(QStringLiteral("W poleceniu SQL brakuje znaku ] zamykającego zapytanie rozpoczęte znakiem [:\n%1")
@@ -229,6 +246,10 @@ void TFormCommands::Run(const QString& sql, bool withCursor)
         params.insert(kSqlCursor, FSqlCursor);
     try {
         Exec(sql, params);
+    } catch (ECommandTimeout& e) {
+        if (!FButtonName.isEmpty())
+            e.NameSource(QStringLiteral("przycisku %1").arg(FButtonName));
+        throw;
     } catch (const platform::LocalSqlError& e) {
         // the engine's text alone does not say which of the button's commands failed
         throw EFormCommandError(

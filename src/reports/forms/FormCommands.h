@@ -28,7 +28,8 @@ struct TFormLoopParts {
 };
 
 // xqForSelect when the command holds the word FOR (any letter case; not inside a quoted text or a
-// placeholder); otherwise xqSelect when it holds "[", xqParameter when it holds ":", else xqSelect.
+// placeholder); otherwise xqSelect when it holds "[" outside quoted texts, xqParameter when it holds
+// ":", else xqSelect.
 TSQLXQueryExpression GetSQLXQueryExpression(const QString& command);
 // FOR, the first TO after it, the first BEGIN after that and the last END after BEGIN, each a word of
 // its own outside quoted texts and placeholders; the body may hold CASE ... END.
@@ -53,6 +54,10 @@ public:
     TFormCommands& operator=(const TFormCommands&) = delete;
     void AddTable(platform::MemTable* table);
     void SetMaxLoopSteps(int steps) { FMaxLoopSteps = steps; }
+    // The most rows one statement may return or add.
+    void SetMaxRows(int rows) { FSql.setMaxRows(rows); }
+    // Seconds one statement may run (the linked data set's time-out); 0 waits without limit.
+    void SetTimeout(int seconds) { FSql.setTimeout(seconds); }
     // Called inside a catch block for a failure that does not end the command (a placeholder query,
     // a loop bound); shell::ReportException unless set.
     void SetErrorReporter(std::function<void()> reporter) { FReportError = std::move(reporter); }
@@ -64,7 +69,7 @@ public:
     // nothing. Throws for an unclosed placeholder, too long a loop and a statement that fails or
     // that the engine refuses; "Anuluj" of a long statement ends the command (ECommandCancelled).
     void ExecuteSqlCommand(const QString& command);
-    // The text with every "[query]" replaced by the literal of the query's first value; values are
+    // The text with every "[query]" outside quoted texts replaced by the literal of the query's first value; values are
     // not scanned again. A query that fails is reported and gives an empty text.
     QString ParseSqlCommand(const QString& text);
     // The first column of the first row the query returns, as FieldDataValueToStr gives it.
