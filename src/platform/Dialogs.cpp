@@ -282,7 +282,8 @@ QString getSaveFileName(QWidget* parent, const QString& caption, const QString& 
         int chosen = a.values.value(QStringLiteral("filterIndex"), index).toInt();
         const QString file = savedFileName(a.text, filter, chosen);
         if (overwrite == Overwrite::Ask && QFileInfo::exists(file)
-            && showMessageDialog(QStringLiteral("TOLVIDAR RAPORT"), overwriteQuestion(file), QStringLiteral("P"), 6)
+            && showMessageDialog(QStringLiteral("TOLVIDAR RAPORT"), overwriteQuestion(file), QStringLiteral("P"),
+                                 kYesNoDefaultNo)
                    != kYes) {
             start = file;
             index = chosen;

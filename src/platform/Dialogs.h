@@ -46,6 +46,9 @@ Answer askDialog(const QString& kind, QDialog& dialog, QVariantMap details = {},
 // result out; asked as kind "message" with the details "kind" and "buttons". The shell installs the
 // real dialog with setMessageDialog; until then a plain message box stands in.
 using MessageDialog = std::function<int(const QString& text, const QString& kind, int buttons)>;
+// The button set of a question whose answer is "&NIE" unless the user chooses "&TAK" himself (a
+// question whose "&TAK" replaces a file).
+inline constexpr int kYesNoDefaultNo = 16;
 int showMessageDialog(const QString& title, const QString& text, const QString& kind, int buttons);
 void setMessageDialog(MessageDialog dialog);
 

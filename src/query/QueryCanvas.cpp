@@ -22,7 +22,7 @@ namespace query {
 namespace {
 
 constexpr int BoxWidth = 190;
-constexpr int VisibleRows = 12;
+constexpr int VisibleRows = 8;
 const int SqlRole = Qt::UserRole + 1;
 
 QString KindText(TJoinKind k)
@@ -368,6 +368,13 @@ void TQueryCanvas::resizeEvent(QResizeEvent* event)
     FOverlay->resize(size());
 }
 
+int TQueryCanvas::OneBoxHeight() const
+{
+    // The first free place's top and a box of its visible rows with its header.
+    const int row = std::max(fontMetrics().height() + 2, 16);
+    return 20 + fontMetrics().height() + 12 + VisibleRows * row;
+}
+
 QPoint TQueryCanvas::FreePlace() const
 {
     const int columns = std::max(1, (width() - 20) / (BoxWidth + 90));
@@ -455,7 +462,13 @@ void TQueryCanvas::dropEvent(QDropEvent* event)
         return;
     event->acceptProposedAction();
     const QPoint at = event->position().toPoint();
-    FOwner->Guard([&] { FOwner->AddTable(table, QPoint(std::max(0, at.x() - 20), std::max(0, at.y() - 10))); });
+    // A box dropped low goes up as far as it must to show whole in the visible part.
+    const QRect shown = visibleRegion().boundingRect();
+    const int boxHeight = OneBoxHeight() - 20;
+    int top = std::max(0, at.y() - 10);
+    if (!shown.isEmpty() && top + boxHeight > shown.bottom())
+        top = std::max(shown.top(), shown.bottom() - boxHeight);
+    FOwner->Guard([&] { FOwner->AddTable(table, QPoint(std::max(0, at.x() - 20), top)); });
 }
 
 void TQueryCanvas::contextMenuEvent(QContextMenuEvent* event)

@@ -78,6 +78,8 @@ public:
     bool LinkAt(QPoint p, int& join, int& link) const;
     // Grows to hold every box.
     void FitBoxes();
+    // The height that shows a table's box whole where the first free place puts it.
+    int OneBoxHeight() const;
     // The first place of the canvas's grid that no box covers.
     QPoint FreePlace() const;
 

@@ -42,6 +42,8 @@ TatVisualQuery::TatVisualQuery(QWidget* parent) : QWidget(parent)
     FCanvas = new TQueryCanvas(this);
     scroll->setWidget(FCanvas);
     scroll->setWidgetResizable(true);
+    // Tall enough to show a table's box whole.
+    scroll->setMinimumHeight(FCanvas->OneBoxHeight() + 2 * scroll->frameWidth());
     top->addWidget(left);
     top->addWidget(scroll);
     top->setStretchFactor(1, 1);

@@ -153,6 +153,14 @@ void TKomunikat_form::prepare(const QString& text, const QString& kind, int butt
         break;
     default: break;
     }
+    // The button that Enter presses shows as the default one: its caption in bold.
+    const int enterPresses = buttons == kYesNoDefaultNo ? 2 : buttons == 1 ? 3 : 1;
+    for (int index = 1; index <= 3; ++index) {
+        QToolButton* b = index == 1 ? SpeedButton1 : index == 2 ? SpeedButton2 : SpeedButton3;
+        QFont font = b->font();
+        font.setBold(index == enterPresses && !b->isHidden());
+        b->setFont(font);
+    }
 }
 
 void TKomunikat_form::FitScrollBar()
@@ -196,6 +204,12 @@ bool TKomunikat_form::buttonShown(int index) const
 {
     const QToolButton* b = index == 1 ? SpeedButton1 : index == 2 ? SpeedButton2 : SpeedButton3;
     return !b->isHidden();
+}
+
+bool TKomunikat_form::buttonIsDefault(int index) const
+{
+    const QToolButton* b = index == 1 ? SpeedButton1 : index == 2 ? SpeedButton2 : SpeedButton3;
+    return !b->isHidden() && b->font().bold();
 }
 
 QString TKomunikat_form::buttonCaption(int index) const

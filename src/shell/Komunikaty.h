@@ -1,5 +1,6 @@
 // The program-wide message dialog.
 #pragma once
+#include "platform/Dialogs.h"
 #include <QDialog>
 #include <array>
 
@@ -10,7 +11,7 @@ class QToolButton;
 namespace shell {
 
 // The button set of a question whose answer is "&NIE" unless the user chooses "&TAK" himself.
-inline constexpr int kYesNoDefaultNo = 16;
+inline constexpr int kYesNoDefaultNo = platform::kYesNoDefaultNo;
 
 // Shows text with the picture of kind ("L" error, "P" question, "W" warning, "I" information, any case)
 // and button set 1 ("&Wyjście"), 2 ("&TAK", "&NIE", "&Anuluj"), 6 ("&TAK", "&NIE") or kYesNoDefaultNo ("&TAK",
@@ -32,6 +33,8 @@ public:
     // Which picture (1..4, 0 = none) and which buttons are shown; for tests and accessibility.
     int visibleImage() const;
     bool buttonShown(int index) const;
+    // The button shown as the one Enter presses.
+    bool buttonIsDefault(int index) const;
     QString buttonCaption(int index) const;
     QString text() const;
     // The memo's scroll bar is on screen (only a text taller than the memo has one).

@@ -138,6 +138,9 @@ void TfrmMain::ShowActiveCaption()
 
 TfrmMain::~TfrmMain()
 {
+    // The windows closed while the base class goes no longer reach the caption.
+    disconnect(m_activeTitle);
+    disconnect(m_mdi, nullptr, this, nullptr);
     qApp->removeEventFilter(this);
     platform::setFileDialogFolder({});
 }

@@ -103,6 +103,8 @@ TEST(DialogSeam, AnExistingFileIsReplacedOnlyAfterAQuestionNamingIt)
     EXPECT_EQ(script.asked()[1].kind, "message");
     EXPECT_EQ(script.asked()[1].text, platform::overwriteQuestion(existing));
     EXPECT_TRUE(script.asked()[1].text.contains(existing));
+    // Enter answers NIE: the file is replaced only when the user says TAK.
+    EXPECT_EQ(script.asked()[1].details.value("buttons").toInt(), platform::kYesNoDefaultNo);
     EXPECT_EQ(script.asked()[2].details.value("dir").toString(), existing);
     // TAK: that file; the caller that asks itself is not asked for.
     script.answerText(tmp.file("grupy2")).answerResult(6).answerText(tmp.file("grupy2"));

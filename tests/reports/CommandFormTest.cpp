@@ -449,7 +449,7 @@ TEST(CommandForm, UndoAndRepeatOverTheRing)
     Commands::run("acRepeat");
     EXPECT_EQ(bands(), 3);
     EXPECT_EQ(d->NumberVersion(), 3);
-    EXPECT_EQ(d->GML().GetControl(0), Commands::controls(r, "TQRBandExt").value(2)) << "the band brought back";
+    EXPECT_EQ(d->GML().GetControl(0), r) << "the report alone is selected after a repeat";
 }
 
 TEST(CommandForm, CopyPasteCutAndDeleteThroughTheCommands)
@@ -523,7 +523,7 @@ TEST(CommandForm, AlignmentMovesTheSelectionOntoTheAnchor)
     EXPECT_EQ(b->x(), a->x());
 }
 
-TEST(CommandForm, EveryEditIsOneUndoStepAndTheInspectorShowsWhatTheStepMoved)
+TEST(CommandForm, EveryEditIsOneUndoStepAndTheReportIsShownAfterIt)
 {
     ShownCommands s;
     Commands::newReport();
@@ -559,14 +559,16 @@ TEST(CommandForm, EveryEditIsOneUndoStepAndTheInspectorShowsWhatTheStepMoved)
     Commands::run("acUndo"); // the alignment only: B goes back, A stays where it was dragged
     EXPECT_EQ(named(qPrintable(nameB))->x(), 200);
     EXPECT_EQ(named(qPrintable(nameA))->pos(), QPoint(60, 25));
-    EXPECT_EQ(frmRepMenager().SelectedObject(), named(qPrintable(nameB)));
-    EXPECT_EQ(d->GML().GetControl(0), named(qPrintable(nameB)));
+    // The report alone is selected and shown in the inspector after an undo and a repeat.
+    EXPECT_EQ(frmRepMenager().SelectedObject(), r);
+    EXPECT_EQ(d->GML().Count(), 1);
+    EXPECT_EQ(d->GML().GetControl(0), r);
     Commands::run("acUndo"); // the drag
     EXPECT_EQ(named(qPrintable(nameA))->pos(), QPoint(10, 5));
-    EXPECT_EQ(frmRepMenager().SelectedObject(), named(qPrintable(nameA)));
+    EXPECT_EQ(frmRepMenager().SelectedObject(), r);
     Commands::run("acRepeat");
     EXPECT_EQ(named(qPrintable(nameA))->pos(), QPoint(60, 25));
-    EXPECT_EQ(frmRepMenager().SelectedObject(), named(qPrintable(nameA)));
+    EXPECT_EQ(frmRepMenager().SelectedObject(), r);
 
     // The page from the ribbon: one step when it changes, none when it stays as it was.
     const int before = d->NumberVersion();
@@ -576,7 +578,7 @@ TEST(CommandForm, EveryEditIsOneUndoStepAndTheInspectorShowsWhatTheStepMoved)
     EXPECT_EQ(d->NumberVersion(), before + 1);
     Commands::run("acUndo");
     EXPECT_EQ(r->Page()->Orientation(), QR::poPortrait);
-    EXPECT_EQ(frmRepMenager().SelectedObject(), r) << "no control changed: the report is shown";
+    EXPECT_EQ(frmRepMenager().SelectedObject(), r);
 }
 
 TEST(CommandForm, APastedControlWhoseDataSetStayedBehindIsToldAbout)

@@ -114,7 +114,8 @@ struct FormReport {
 
         Text(detail, "txId", "ID", 0, 50)->SetAlignment(QR::taRightJustify);
         Text(detail, "txNazwa", "NAZWA", 50, 200);
-        Text(detail, "txCena", "CENA", 250, 90);
+        // A caption never given (the control's own name): the column is titled by its field.
+        Text(detail, "txCena", "CENA", 250, 90)->SetCaption(QStringLiteral("txCena"));
 
         auto* shape = Add<TQRShapeExt>("Ramka", footer);
         shape->SetBounds(0, 0, 300, 2);
@@ -204,7 +205,7 @@ TEST(DataEntryForm, BuildsPanelsByBandTopWithGridEditBoxesAndButtonRows)
     for (int c = 0; c < grid->Model().columnCount(); ++c)
         columns << grid->Model().headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() + '/'
                        + QString::number(grid->columnWidth(c));
-    EXPECT_EQ(columns, QStringList({"id/50", "nazwa/200", "cena/90"}));
+    EXPECT_EQ(columns, QStringList({"id/50", "nazwa/200", "CENA/90"}));
     EXPECT_EQ(grid->Model().Columns().at(0).Alignment, Qt::AlignRight);
 
     // an empty copy of the data set with its fields

@@ -147,6 +147,30 @@ TEST(DataSourceWizard, TheQueryBoxShowsTheBuildersWholeQuery)
     EXPECT_EQ(wizard.memSQL->verticalScrollBar()->maximum(), 0) << wizard.memSQL->toPlainText().toStdString();
 }
 
+// The builder's canvas in the wizard as it opens shows a table's box whole, at its first free place
+// and where a table with more fields than a box shows is dropped low.
+TEST(DataSourceWizard, TheBuildersCanvasShowsATablesBoxWhole)
+{
+    World w;
+    QStringList columns;
+    for (int i = 1; i <= 15; ++i)
+        columns << QStringLiteral("KOLUMNA_%1 INTEGER").arg(i);
+    datatest::Exec(w.sales, {"CREATE TABLE SZEROKA (" + columns.join(',') + ")"});
+    w.NewDesigner();
+    platform::ScriptedDialogs dialogs;
+    TfrmDataSet wizard;
+    UpToTheTable(wizard, 1, "ORDERS");
+    wizard.show();
+    QCoreApplication::processEvents();
+    query::TQueryCanvas* canvas = wizard.atVisualQuery1->Canvas();
+    wizard.atVisualQuery1->AddTable("SZEROKA", canvas->FreePlace());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(canvas->Boxes().size(), 2u); // ORDERS, chosen on the alias page, and SZEROKA
+    const QRect shown = canvas->visibleRegion().boundingRect();
+    for (const auto& box : canvas->Boxes())
+        EXPECT_TRUE(shown.contains(box->geometry())) << box->geometry().height() << " in " << shown.height();
+}
+
 // A query written without choosing a table is proposed the report's next free "Zapytanie<n>".
 TEST(DataSourceWizard, AQueryWithoutATableGetsAName)
 {

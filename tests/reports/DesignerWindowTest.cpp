@@ -253,10 +253,9 @@ TEST(DesignerWindow, UndoAndRepeatWalkTheEditsBothWays)
     EXPECT_EQ(t.window->NumberVersion(), 1);
     for (TQRControl* control : t.report()->findChildren<TQRControl*>())
         EXPECT_TRUE(control->isVisible()) << control->Name().toStdString(); // restored controls are on screen
-    // The control the undo moved is selected and shown in the inspector.
-    QWidget* moved = qobject_cast<QWidget*>(t.report()->FindComponent("Tekst_0")->Object());
-    EXPECT_EQ(t.selection(), QList<QWidget*>({moved}));
-    EXPECT_EQ(frmRepMenager().SelectedObject(), moved);
+    // The report alone is selected and shown in the inspector.
+    EXPECT_EQ(t.selection(), QList<QWidget*>({t.report()}));
+    EXPECT_EQ(frmRepMenager().SelectedObject(), t.report());
     t.window->UndoEdit();
     EXPECT_EQ(posOfA(), QPoint(10, 5));
     t.window->UndoEdit(); // nothing left to undo
@@ -493,6 +492,7 @@ TEST(DesignerWindow, CloseQuestion)
         if (QString(c.name).contains("overwrite")) {
             EXPECT_EQ(script.asked()[2].text,
                       "Raport o podanej nazwie już istnieje, pokryć jego zawartość ? \r\n" + file);
+            EXPECT_EQ(script.asked()[2].details.value("buttons").toInt(), platform::kYesNoDefaultNo);
         }
         QFile::remove(target);
         if (t.window) {

@@ -202,12 +202,13 @@ protected:
                 return platform::Answer{placeQuestion ? places : 1, {}, {}};
             });
         MainWindowFixture::Run("acOpenReport");
-        const QString shown = ShownPreview([] { MainWindowFixture::Run("acPreview"); });
+        const QString shown = ShownPreview([] { MainWindowFixture::Run("acPreview"); }, &previewStatus);
         for (const platform::Question& q : dialogs.asked())
             if (!q.text.isEmpty())
                 told << q.text;
         return shown;
     }
+    QString previewStatus; // the preview's line below its pages, of the last OpenAndPreview
     testsupport::TempDir tmp;
     testsupport::UsersDb users{tmp};
     QString sales = tmp.file("sprzedaz.db");
@@ -364,6 +365,12 @@ TEST_F(HostileReport, ADetailOnAPlaceNoAliasNamesOpensOnlyAfterTheUserAgreed)
         EXPECT_FALSE(question.contains(QStringLiteral("Zamowienia"))) << question.toStdString();
         EXPECT_TRUE(shown.contains(QStringLiteral("Północ 23"))) << what << "\n" << shown.toStdString();
         EXPECT_EQ(shown.contains(QStringLiteral("n23-a")), c.lines) << what << "\n" << shown.toStdString();
+        // The preview says which data set it printed without.
+        EXPECT_EQ(previewStatus,
+                  c.answer == shell::mrYes
+                      ? QString()
+                      : QStringLiteral("Bez wierszy źródła danych Pozycje: nie zostało otwarte (odpowiedź NIE)."))
+            << what;
         // after a no the report goes on without those rows, and says nothing more
         EXPECT_FALSE(told.join(u'\n').contains(QStringLiteral("nie można"))) << what << "\n"
                                                                              << told.join(u'\n').toStdString();
@@ -462,7 +469,9 @@ TEST_F(HostileReport, AfterANoNothingIsReachedWhateverMakesTheDataSetsAgain)
                 return platform::Answer{1, files.takeFirst(), {}};
             const bool place = q.text.contains(QStringLiteral("wskazuje je sam raport"));
             asked += place ? 1 : 0;
-            return platform::Answer{place ? shell::mrNo : 1, {}, {}};
+            // The changed report is not kept when another file takes its place.
+            const bool keep = q.text.startsWith(QStringLiteral("Zapisać Raport"));
+            return platform::Answer{place || keep ? shell::mrNo : 1, {}, {}};
         });
     MainWindowFixture::Run("acOpenReport");
     TfrmRaportDesigner* designer = ActiveReportDesigner();

@@ -659,10 +659,10 @@ TEST(Inspector, DeletedControlsLeaveTheGridAndUndoRefillsIt)
     Inspector::click(t.l1);
     t.window->DeleteSelectedControls();
     EXPECT_EQ(t.insp.SelectedObject(), t.band);
-    t.window->UndoEdit(); // the control brought back is shown
-    const QObject* back = t.report()->FindComponent("Tekst_0")->Object();
-    EXPECT_EQ(t.insp.SelectedObject(), back);
-    EXPECT_EQ(t.text("Nazwa"), "Tekst_0");
+    t.window->UndoEdit(); // the control comes back; the report is shown
+    EXPECT_TRUE(t.report()->FindComponent("Tekst_0"));
+    EXPECT_EQ(t.insp.SelectedObject(), t.report());
+    EXPECT_EQ(t.text("Nazwa"), "PROJEKT");
     EXPECT_GT(t.insp.ComponentBox()->findText("Tekst_0"), 0);
 }
 

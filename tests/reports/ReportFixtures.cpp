@@ -268,7 +268,7 @@ QString SaveListReport(const QString& path, const QString& dataSet, const QStrin
     return path;
 }
 
-QString ShownPreview(const std::function<void()>& open)
+QString ShownPreview(const std::function<void()>& open, QString* status)
 {
     QString shown;
     // Once the preview has made all its pages.
@@ -281,6 +281,8 @@ QString ShownPreview(const std::function<void()>& open)
         timer.stop();
         if (preview) {
             shown = DumpPreparedReport(preview->Report(), false);
+            if (status)
+                *status = preview->StatusText();
             preview->close();
         }
     });

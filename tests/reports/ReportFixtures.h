@@ -30,7 +30,7 @@ void ExpectSameReport(const TQuickRepExt& expected, const TQuickRepExt& actual);
 
 // Runs `open`, which shows the modal preview, and returns the text dump of the pages it shows
 // (without geometry); the preview is closed at once. Empty when no preview came up.
-QString ShownPreview(const std::function<void()>& open);
+QString ShownPreview(const std::function<void()>& open, QString* status = nullptr);
 
 // A main window (not shown) with its choice menus and the command form; the designer windows
 // and the hooks go with it.

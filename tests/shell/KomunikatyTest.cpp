@@ -78,6 +78,22 @@ TEST(MessageDialog, ButtonSetsShowTheirButtonsAndKeepTheThirdCaption)
     EXPECT_EQ(f->windowTitle(), "TOLVIDAR RAPORT");
 }
 
+// The button Enter presses shows as the default one, and only that one.
+TEST(MessageDialog, TheButtonEnterPressesShowsAsTheDefault)
+{
+    TKomunikat_form* f = TKomunikat_form::instance();
+    const struct {
+        int buttons;
+        int defaultButton;
+    } cases[] = {{1, 3}, {2, 1}, {6, 1}, {kYesNoDefaultNo, 2}, {6, 1}};
+    for (const auto& c : cases) {
+        f->prepare("a", "P", c.buttons);
+        for (int index = 1; index <= 3; ++index)
+            EXPECT_EQ(f->buttonIsDefault(index), index == c.defaultButton)
+                << "set " << c.buttons << " button " << index;
+    }
+}
+
 TEST(MessageDialog, OnlyATextTallerThanTheBoxHasAScrollBar)
 {
     TKomunikat_form* f = TKomunikat_form::instance();

@@ -5,6 +5,8 @@
 #include "engine/output/QRPageRenderer.h"
 #include "engine/output/QRPreparedReport.h"
 #include "engine/output/QRProgress.h"
+#include "engine/model/QuickRep.h"
+#include "platform/data/DataSet.h"
 #include "platform/Dialogs.h"
 #include "platform/PlainText.h"
 #include "platform/data/StatementWait.h"
@@ -138,6 +140,11 @@ TQRPreviewWindow::TQRPreviewWindow(std::unique_ptr<TQRPreparedReport> report, QW
     FView = new TQRPreviewPage(*FReport, FScroll);
     FScroll->setWidget(FView);
     layout->addWidget(FScroll, 1);
+    FStatus = platform::PlainLabel(QString(), this);
+    FStatus->setContentsMargins(6, 2, 6, 2);
+    FStatus->setWordWrap(true);
+    FStatus->hide();
+    layout->addWidget(FStatus);
 
     connect(FFirst, &QToolButton::clicked, this, [this] { FirstPage(); });
     connect(FPrior, &QToolButton::clicked, this, [this] { PriorPage(); });
@@ -368,6 +375,30 @@ bool TQRPreviewWindow::Export()
     return true;
 }
 
+void TQRPreviewWindow::SetStatusText(const QString& text)
+{
+    FStatus->setText(text);
+    FStatus->setVisible(!text.isEmpty());
+}
+
+QString TQRPreviewWindow::StatusText() const
+{
+    return FStatus->text();
+}
+
+QString LeftClosedText(const TQuickRep& report)
+{
+    QStringList names;
+    for (const TDataSet* ds : report.DataSets())
+        if (!ds->Active() && ds->LeftClosed())
+            names << ds->Name();
+    if (names.isEmpty())
+        return {};
+    return (names.size() == 1 ? QStringLiteral("Bez wierszy źródła danych %1: nie zostało otwarte (odpowiedź NIE).")
+                              : QStringLiteral("Bez wierszy źródeł danych %1: nie zostały otwarte (odpowiedź NIE)."))
+        .arg(names.join(QStringLiteral(", ")));
+}
+
 bool PreviewReport(TQuickRep& report, QWidget* parent)
 {
     TQRGenerator generator(report);
@@ -375,8 +406,10 @@ bool PreviewReport(TQuickRep& report, QWidget* parent)
     if (!prepared)
         return false;
     TQRPreviewWindow window(std::move(prepared), parent);
-    if (window.Generate(generator))
+    if (window.Generate(generator)) {
+        window.SetStatusText(LeftClosedText(report));
         window.exec();
+    }
     return true;
 }
 

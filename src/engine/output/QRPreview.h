@@ -53,6 +53,9 @@ public:
     // True when the run was cancelled before the report's end.
     bool Interrupted() const { return FInterrupted; }
     TQRProgressPanel* Progress() const { return FProgress; }
+    // The line below the pages that says what the report printed without; hidden when empty.
+    void SetStatusText(const QString& text);
+    QString StatusText() const;
 
 protected:
     void done(int result) override;
@@ -76,6 +79,7 @@ private:
     QScrollArea* FScroll = nullptr;
     QLabel* FPageLabel = nullptr;
     QLabel* FZoomLabel = nullptr;
+    QLabel* FStatus = nullptr;
     QToolButton* FFirst = nullptr;
     QToolButton* FPrior = nullptr;
     QToolButton* FNext = nullptr;
@@ -86,6 +90,8 @@ private:
 // first page as soon as it is made. Throws EQRError when generation fails (the window
 // closes); false when the report's before-print event cancelled the run.
 bool PreviewReport(TQuickRep& report, QWidget* parent = nullptr);
+// The line naming the report's data sets left closed by the user's choice (NIE); empty when none.
+QString LeftClosedText(const TQuickRep& report);
 // Generates the report, with the progress window when it takes a while, and prints it
 // through the print dialog; false when cancelled.
 bool PrintReport(TQuickRep& report, QWidget* parent = nullptr);

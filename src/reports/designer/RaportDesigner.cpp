@@ -53,28 +53,6 @@ QWidget* ChartControlOf(QObject* object)
     return c && c->ClassName() == QLatin1String("TQRChartExt") ? static_cast<QWidget*>(parent) : nullptr;
 }
 
-// Each control of the report by its name, with what a user can change of it: its stream and
-// the control it sits on. A band's place and width follow the page and the bands above it and
-// are left out.
-QHash<QString, QByteArray> ControlStates(TQuickRepExt& report)
-{
-    const TPropertySkip bandPlace = [](const QObject& object, const char* property) {
-        return qobject_cast<const TQRCustomBand*>(&object)
-               && (qstrcmp(property, "Top") == 0 || qstrcmp(property, "Left") == 0 || qstrcmp(property, "Width") == 0);
-    };
-    QHash<QString, QByteArray> states;
-    for (TComponent* c : report.Components()) {
-        const auto* control = qobject_cast<QWidget*>(c->Object());
-        if (!control)
-            continue;
-        QByteArray state = WriteComponentToBytes(*c, bandPlace);
-        if (const TComponent* parent = AsComponent(control->parentWidget()))
-            state += parent->Name().toUtf8();
-        states.insert(c->Name().toUpper(), state);
-    }
-    return states;
-}
-
 } // namespace
 
 TfrmRaportDesigner::TfrmRaportDesigner(std::unique_ptr<TQuickRepExt> report, QWidget* parent) : QWidget(parent)
@@ -407,11 +385,10 @@ void TfrmRaportDesigner::AlignSelection(TControlAlign align)
 
 void TfrmRaportDesigner::RestoreSnapshot(int index)
 {
-    QHash<QString, QByteArray> before;
+    // The report alone is selected and shown in the inspector, as read back.
     try {
         FGML->GrabControl(FQuickRepExt);
         frmRepMenager().SetSelectedObject(FQuickRepExt);
-        before = ControlStates(*FQuickRepExt);
         setUpdatesEnabled(false);
         FQuickRepExt->ClearQuickRep();
         ReadRootComponentWhole(FUndo.Stream(index), *FQuickRepExt);
@@ -423,42 +400,9 @@ void TfrmRaportDesigner::RestoreSnapshot(int index)
         // The report keeps what could be read.
     }
     setUpdatesEnabled(true);
-    // The controls the step changed (moved, resized, edited, brought back) are selected, so that
-    // the inspector shows what the undo or repeat did; bands only when no other control changed.
-    QList<QWidget*> changed;
-    QList<QWidget*> changedBands;
-    try {
-        const QHash<QString, QByteArray> after = ControlStates(*FQuickRepExt);
-        for (TComponent* c : FQuickRepExt->Components()) {
-            auto* control = qobject_cast<QWidget*>(c->Object());
-            const QString key = c->Name().toUpper();
-            if (!control || !after.contains(key) || before.value(key) == after.value(key))
-                continue;
-            (qobject_cast<TQRCustomBand*>(control) ? changedBands : changed).append(control);
-        }
-    } catch (...) {
-        platform::LogDropped(lcReports, "controls changed by an undo not found");
-    }
-    if (changed.isEmpty())
-        changed = changedBands;
-    QList<QObject*> selection;
-    for (QWidget* control : changed) {
-        if (selection.isEmpty())
-            FGML->GrabControl(control);
-        else
-            FGML->Add(control);
-        selection.append(control);
-    }
     FGML->SetState(gmsSelected);
     FGML->UpdatePosition();
-    TfrmRepMenager& inspector = frmRepMenager();
-    if (selection.isEmpty()) {
-        // The inspector shows the report as it was read back.
-        inspector.Refresh();
-    } else {
-        inspector.SetSelectedObjects(selection);
-        FScroll->ensureWidgetVisible(changed.first());
-    }
+    frmRepMenager().Refresh();
     update();
 }
 

@@ -319,7 +319,7 @@ bool TfrmRaportDesigner::SaveWithDialog()
         && shell::ShowMessageDialog(MessageTitle,
                                     QStringLiteral("Raport o podanej nazwie już istnieje, pokryć jego zawartość ? ")
                                         + QStringLiteral("\r\n") + fileName,
-                                    QStringLiteral("P"), 6)
+                                    QStringLiteral("P"), shell::kYesNoDefaultNo)
                != shell::mrYes)
         return false;
     if (!WriteReport(fileName))

@@ -250,7 +250,9 @@ void TqrClassToForm::CreateControl(TQuickRepExt& report, TQRControl& control, TQ
             column.Font = text->Font()->ToQFont();
             column.FontColor = ToColor(text->Font()->Color());
             column.Color = ToColor(text->Color());
-            column.Title = text->Caption();
+            // A caption the user never gave (the control's own name) gives way to the field's name.
+            column.Title = text->Caption().isEmpty() || text->Caption() == text->Name() ? text->DataField()
+                                                                                        : text->Caption();
             column.Alignment = ToAlignment(text->Alignment());
             grid->AddColumn(column);
             return;
