@@ -1,9 +1,9 @@
 // The PDF writer of our own: texts stand where the preview puts them and copy as they were
 // written in two readers, whatever sets their glyphs (kerning, Polish letters, Greek, Cyrillic,
 // fallback fonts, ligatures, no-break spaces, other scripts and their marks, soft hyphens,
-// styles a font file lacks, alignment); what Qt draws keeps its place among the other items; a
-// PDF drawn by several writers holds each font file once, Qt's fonts included; every version of a
-// picture prints as the preview shows it.
+// styles a font file lacks, alignment, emoji and characters beyond the basic plane); what Qt draws keeps its place
+// among the other items; a PDF drawn by several writers holds each font file once, Qt's fonts included; every version
+// of a picture prints as the preview shows it.
 #include "ReportFixture.h"
 #include "engine/design/QRDesignText.h"
 #include "engine/generation/QRGenerator.h"
@@ -145,6 +145,10 @@ TEST(PdfWriter, TextsStandWhereThePreviewPutsThemAndCopyAsWritten)
         {"underlined and struck", "Arial", QR::fsUnderline | QR::fsStrikeOut, QR::taLeftJustify,
          QStringLiteral("Podkreślony")},
         {"no such family", "Nieistniejąca Czcionka", 0, QR::taLeftJustify, QStringLiteral("Zastępcza")},
+        // Characters beyond the basic plane: emoji (a sign and its skin tone, two glyphs of the
+        // fallback font), mathematical letters, a script of its own.
+        {"emoji", "Arial", 0, QR::taLeftJustify, QStringLiteral("Ocena 👍🏽 👍 ok")},
+        {"beyond the basic plane", "DejaVu Sans", 0, QR::taLeftJustify, QStringLiteral("𝐀𝐁𝐂 𝔸𝔹 𐐀𐐁 x")},
         // Last: its vowel sign below the line reaches into the next row.
         {"Devanagari", "Lohit Devanagari", 0, QR::taLeftJustify, QStringLiteral("नमस्ते दुनिया")},
     };

@@ -228,6 +228,10 @@ bool TQRPdfTextSetter::SetByQt(Slot& slot, const QString& text, TQRPdfSetText& o
         return i;
     };
     const auto join = [&](size_t a, size_t b) { parent[find(a)] = find(b); };
+    // The two halves of a character beyond the basic plane are one character.
+    for (qsizetype i = 1; i < chars; ++i)
+        if (text[i].isLowSurrogate() && text[i - 1].isHighSurrogate())
+            join(size_t(i), size_t(i - 1));
     std::vector<bool> shown(size_t(chars), false), matched(entries.size(), false);
     for (qsizetype i = 0; i < chars; ++i) {
         for (const QGlyphRun& run : layout.glyphRuns(int(i), 1)) {
@@ -279,16 +283,24 @@ bool TQRPdfTextSetter::SetByQt(Slot& slot, const QString& text, TQRPdfSetText& o
     }
 
     // In reading order, each cluster's text once: its glyphs from where reading starts (the left,
-    // or the right of a right-to-left text) each take the next of its characters, the first
-    // glyph as many more as the cluster has characters beyond its glyphs.
+    // or the right of a right-to-left text) each take the next of its characters (whole, never
+    // half of a pair of surrogates), the first glyph as many more as the cluster has characters
+    // beyond its glyphs.
     FPlaced.clear();
     FSpans.clear();
+    std::vector<qsizetype> starts; // where each of a cluster's characters starts, and its end
     for (auto& [first, cluster] : clusters) {
         auto& [last, glyphs] = cluster;
         if (glyphs.empty())
             continue; // only characters no glyph shows
         const qsizetype count = last - first + 1;
-        if (qsizetype(glyphs.size()) > count)
+        starts.clear();
+        for (qsizetype i = first; i <= last; ++i)
+            if (i == first || !text[i].isLowSurrogate() || !text[i - 1].isHighSurrogate())
+                starts.push_back(i);
+        starts.push_back(last + 1);
+        const qsizetype characters = qsizetype(starts.size()) - 1;
+        if (qsizetype(glyphs.size()) > characters)
             return false; // glyphs without characters of their own: Qt's writer draws the text
         std::stable_sort(glyphs.begin(), glyphs.end(), [&](size_t a, size_t b) {
             return entries[a].rightToLeft ? entries[a].placed.x > entries[b].placed.x
@@ -299,11 +311,13 @@ bool TQRPdfTextSetter::SetByQt(Slot& slot, const QString& text, TQRPdfSetText& o
             span = int(FSpans.size());
             FSpans.push_back(text.mid(first, count));
         }
-        qsizetype at = first;
+        qsizetype at = 0;
         for (size_t k = 0; k < glyphs.size(); ++k) {
             Entry& entry = entries[glyphs[k]];
-            const qsizetype take = k == 0 ? count - qsizetype(glyphs.size()) + 1 : 1;
-            entry.placed.code = entry.placed.face.face->Code(entry.placed.glyph, QStringView(text).mid(at, take));
+            const qsizetype take = k == 0 ? characters - qsizetype(glyphs.size()) + 1 : 1;
+            const qsizetype from = starts[size_t(at)], to = starts[size_t(at + take)];
+            entry.placed.code = entry.placed.face.face->Code(entry.placed.glyph,
+                                                             QStringView(text).mid(from, to - from));
             at += take;
             entry.placed.span = span;
             FPlaced.push_back(entry.placed);
