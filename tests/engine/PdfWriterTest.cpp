@@ -1,9 +1,10 @@
 // The PDF writer of our own: texts stand where the preview puts them and copy as they were
 // written in two readers, whatever sets their glyphs (kerning, Polish letters, Greek, Cyrillic,
 // fallback fonts, ligatures, no-break spaces, other scripts and their marks, soft hyphens,
-// styles a font file lacks, alignment, emoji and characters beyond the basic plane); what Qt draws keeps its place
-// among the other items; a PDF drawn by several writers holds each font file once, Qt's fonts included; every version
-// of a picture prints as the preview shows it.
+// styles a font file lacks, alignment, emoji and characters beyond the basic plane); what Qt
+// draws keeps its place among the other items and costs what Qt's writer costs; a PDF drawn by
+// several writers holds each font file once, Qt's fonts included; every version of a picture
+// prints as the preview shows it.
 #include "ReportFixture.h"
 #include "engine/design/QRDesignText.h"
 #include "engine/generation/QRGenerator.h"
@@ -90,6 +91,45 @@ QStringList PdfFonts(const QString& file)
     p.waitForFinished();
     QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return lines.mid(2); // the heading and its rule
+}
+
+// A list of `count` rows from a database in `dir`: the detail band shows ID and NAME (`prefix`
+// and the ID).
+struct NumberedRows {
+    TADOQuery* query;
+    TQRBand* detail;
+    TQRDBText* name;
+};
+NumberedRows NumberedList(ReportBuilder& b, testsupport::TempDir& dir, int count, const char* prefix)
+{
+    const QString db = dir.file(QStringLiteral("rows.db"));
+    ExecSql(db, {"CREATE TABLE T (ID INTEGER, NAME TEXT)",
+                 QStringLiteral("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < %1) "
+                                "INSERT INTO T SELECT i, '%2' || i FROM c")
+                     .arg(count)
+                     .arg(QString::fromUtf8(prefix))});
+    TADOQuery* q = b.Query("q", db, "SELECT ID, NAME FROM T ORDER BY ID");
+    b.Report().SetDataSet(q);
+    TQRBand* detail = b.Band("Detail", QR::rbDetail, 20);
+    b.DBText(detail, "Id", q, "ID", 0);
+    return {q, detail, b.DBText(detail, "Name", q, "NAME", 100)};
+}
+
+// The report's pages through Qt's writer alone.
+void QtPdf(const TQRPreparedReport& prepared, const QString& file)
+{
+    QPdfWriter writer(file);
+    writer.setResolution(600);
+    writer.setPageSize(
+        QPageSize(prepared.PageSize() * 25.4 / 96.0, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter(&writer);
+    TQRPageRenderer renderer(prepared, painter, writer.resolution() / 96.0);
+    for (int p = 0; p < prepared.PageCount(); ++p) {
+        if (p > 0)
+            writer.newPage();
+        renderer.DrawPage(prepared.Page(p));
+    }
 }
 
 // Dark pixels of a row: how much ink a text puts down.
@@ -295,16 +335,8 @@ TEST(PdfWriter, AGlyphShowingAnotherTextGetsACodeOfItsOwn)
 TEST(PdfWriter, SeveralWritersShareOneFontProgram)
 {
     testsupport::TempDir dir;
-    const QString db = dir.file(QStringLiteral("rows.db"));
-    ExecSql(db, {"CREATE TABLE T (ID INTEGER, NAME TEXT)",
-                 "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 2000) "
-                 "INSERT INTO T SELECT i, 'Pozycja zażółć ' || i FROM c"});
     ReportBuilder b;
-    TADOQuery* q = b.Query("q", db, "SELECT ID, NAME FROM T ORDER BY ID");
-    b.Report().SetDataSet(q);
-    TQRBand* detail = b.Band("Detail", QR::rbDetail, 20);
-    b.DBText(detail, "Id", q, "ID", 0);
-    b.DBText(detail, "Name", q, "NAME", 100)->Font()->SetStyle(QR::TFontStyles(QR::fsBold));
+    NumberedList(b, dir, 2000, "Pozycja zażółć ").name->Font()->SetStyle(QR::TFontStyles(QR::fsBold));
     const auto prepared = PrepareReport(b.Report());
     const QString one = dir.file(QStringLiteral("jeden.pdf")), four = dir.file(QStringLiteral("cztery.pdf"));
     ExportToPdf(*prepared, one, 1);
@@ -424,21 +456,31 @@ TEST(PdfWriter, QtsFontsAreInTheDocumentOnceWhateverTheWriters)
     EXPECT_EQ(fonts.size(), PdfFonts(one).size()) << fonts.join(QLatin1Char('\n')).toStdString();
     EXPECT_LE(QFileInfo(four).size(), QFileInfo(one).size() * 1.02);
     EXPECT_EQ(PdfText(four), PdfText(one));
-    // The same pages through Qt's writer alone.
     const QString qt = dir.file(QStringLiteral("qt.pdf"));
-    {
-        QPdfWriter writer(qt);
-        writer.setResolution(600);
-        writer.setPageSize(
-            QPageSize(prepared->PageSize() * 25.4 / 96.0, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter painter(&writer);
-        TQRPageRenderer renderer(*prepared, painter, writer.resolution() / 96.0);
-        for (int p = 0; p < prepared->PageCount(); ++p) {
-            if (p > 0)
-                writer.newPage();
-            renderer.DrawPage(prepared->Page(p));
-        }
-    }
+    QtPdf(*prepared, qt);
     EXPECT_LT(QFileInfo(four).size(), QFileInfo(qt).size());
+}
+
+// A column in a font without TrueType outlines between columns of ours: the rows copy in their
+// order, and the file is about the size Qt's writer makes of the same pages.
+TEST(PdfWriter, AColumnQtDrawsAmongTextsOfOursCostsWhatQtsWriterDoes)
+{
+    testsupport::TempDir dir;
+    ReportBuilder b;
+    const NumberedRows list = NumberedList(b, dir, 150, "Pozycja ");
+    list.name->Font()->SetName(QStringLiteral("Nimbus Roman"));
+    b.DBText(list.detail, "Again", list.query, "ID", 300);
+    const auto prepared = PrepareReport(b.Report());
+    ASSERT_GE(prepared->PageCount(), 3);
+    const QRawFont type1 = QRawFont::fromFont(QFont(QStringLiteral("Nimbus Roman")));
+    ASSERT_EQ(type1.familyName(), QStringLiteral("Nimbus Roman"));
+    ASSERT_TRUE(type1.fontTable("glyf").isEmpty());
+    const QString ours = dir.file(QStringLiteral("nasz.pdf")), qt = dir.file(QStringLiteral("qt.pdf"));
+    ExportToPdf(*prepared, ours, 1);
+    QtPdf(*prepared, qt);
+    EXPECT_LE(QFileInfo(ours).size(), QFileInfo(qt).size() * 1.2) << QFileInfo(qt).size();
+    const QStringList raw = PopplerLines(ours, true);
+    for (const int row : {1, 77, 150})
+        EXPECT_TRUE(HasLine(raw, QStringLiteral("%1 Pozycja %1 %1").arg(row)))
+            << raw.join(QLatin1Char('\n')).toStdString();
 }
