@@ -23,6 +23,8 @@
 #include <QRawFont>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
 
 using namespace enginetest;
 
@@ -130,6 +132,21 @@ void QtPdf(const TQRPreparedReport& prepared, const QString& file)
             writer.newPage();
         renderer.DrawPage(prepared.Page(p));
     }
+}
+
+// Each font's name (without its subset's tag) with the font programs its descriptors name.
+std::map<QString, std::set<QString>> FontPrograms(const QString& file)
+{
+    QProcess p;
+    p.start(QStringLiteral("mutool"), {QStringLiteral("show"), file, QStringLiteral("grep")});
+    p.waitForFinished(-1);
+    static const QRegularExpression name(QStringLiteral("/FontName/(?:[A-Z]{6}\\+)?([^/\\s>]+)")),
+        program(QStringLiteral("/FontFile2? (\\d+) 0 R"));
+    std::map<QString, std::set<QString>> programs;
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.contains(QLatin1String("/Type/FontDescriptor")))
+            programs[name.match(line).captured(1)].insert(program.match(line).captured(1));
+    return programs;
 }
 
 // Dark pixels of a row: how much ink a text puts down.
@@ -454,6 +471,18 @@ TEST(PdfWriter, QtsFontsAreInTheDocumentOnceWhateverTheWriters)
     ExportToPdf(*prepared, four, 4);
     const QStringList fonts = PdfFonts(four);
     EXPECT_EQ(fonts.size(), PdfFonts(one).size()) << fonts.join(QLatin1Char('\n')).toStdString();
+    // A font file that both Qt's texts and ours use is in the file once.
+    const auto programs = FontPrograms(four);
+    EXPECT_EQ(programs.count(QStringLiteral("LiberationSans")), 1u);
+    for (const auto& [font, objects] : programs)
+        EXPECT_EQ(objects.size(), 1u) << font.toStdString() << ": " << fonts.join(QLatin1Char('\n')).toStdString();
+    // Qt's text drawn with that program looks as in the preview.
+    const QImage preview = RenderPage(*prepared, 0), pdf = RenderPdfPage(*prepared, 0);
+    const QRect header(38, 38, 400, 40);
+    const QRect shown = PixelBox(preview, header, IsInk), printed = PixelBox(pdf, header, IsInk);
+    EXPECT_NEAR(printed.left(), shown.left(), 1);
+    EXPECT_NEAR(printed.right(), shown.right(), 1);
+    EXPECT_NEAR(Ink(pdf, header), Ink(preview, header), Ink(preview, header) * 0.15);
     EXPECT_LE(QFileInfo(four).size(), QFileInfo(one).size() * 1.02);
     EXPECT_EQ(PdfText(four), PdfText(one));
     const QString qt = dir.file(QStringLiteral("qt.pdf"));

@@ -102,7 +102,7 @@ bool WritePdfDocument(const TQRPreparedReport& report, TQRPdfShared& shared, con
         if (!page.forms.empty()) {
             // A page with forms names them beside the pictures it draws.
             if (!qt && qtPart)
-                qt = std::make_unique<TQRPdfQtPages>(*qtPart, target);
+                qt = std::make_unique<TQRPdfQtPages>(*qtPart, target, &shared.fonts);
             if (!qt)
                 throw EQRError(
                     platform::FileWriteError(target, QStringLiteral("brakuje stron dokumentu PDF")).message());

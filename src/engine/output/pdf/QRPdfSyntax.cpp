@@ -1,4 +1,5 @@
 #include "engine/output/pdf/QRPdfSyntax.h"
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <new>
@@ -54,6 +55,30 @@ QByteArray Deflate(const QByteArray& data)
     QByteArray out;
     TDeflater().Deflate(data, out);
     return out;
+}
+
+bool Inflate(const QByteArray& data, qsizetype limit, QByteArray& out)
+{
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return false;
+    out.resize(std::min<qsizetype>(limit, std::max<qsizetype>(4096, data.size() * 4)));
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    z.avail_in = uInt(data.size());
+    int status = Z_OK;
+    while (status == Z_OK) {
+        if (z.total_out == uLong(out.size())) {
+            if (out.size() >= limit)
+                break;
+            out.resize(std::min<qsizetype>(limit, out.size() * 2));
+        }
+        z.next_out = reinterpret_cast<Bytef*>(out.data()) + z.total_out;
+        z.avail_out = uInt(out.size() - qsizetype(z.total_out));
+        status = inflate(&z, Z_NO_FLUSH);
+    }
+    out.resize(qsizetype(z.total_out));
+    inflateEnd(&z);
+    return status == Z_STREAM_END;
 }
 
 struct TDeflater::Stream {

@@ -15,6 +15,8 @@ void AppendGlyph(QByteArray& out, quint32 glyph);
 QByteArray TextString(const QString& text);
 // The data compressed for /FlateDecode.
 QByteArray Deflate(const QByteArray& data);
+// /FlateDecode data of at most `limit` bytes, whole, into `out`; false otherwise.
+bool Inflate(const QByteArray& data, qsizetype limit, QByteArray& out);
 
 // Compresses one stream after another with the same working memory (zlib's is a quarter of a
 // megabyte, which a page's content would otherwise ask for and give back every time).
