@@ -9,12 +9,14 @@
 #include "engine/design/QRDesignText.h"
 #include "engine/generation/QRGenerator.h"
 #include "engine/model/QRGraphicControls.h"
+#include "engine/model/QRError.h"
 #include "engine/model/QRGraphics.h"
 #include "engine/output/QRExport.h"
 #include "engine/output/QRPageRenderer.h"
 #include "engine/output/QRPreparedReport.h"
 #include "engine/output/pdf/QRPdfFonts.h"
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPainter>
@@ -512,4 +514,35 @@ TEST(PdfWriter, AColumnQtDrawsAmongTextsOfOursCostsWhatQtsWriterDoes)
     for (const int row : {1, 77, 150})
         EXPECT_TRUE(HasLine(raw, QStringLiteral("%1 Pozycja %1 %1").arg(row)))
             << raw.join(QLatin1Char('\n')).toStdString();
+}
+
+// An export needs room for its file and little more: the parts beside it give their bytes back as
+// they go into it (pages of ours and pages Qt drew).
+TEST(PdfWriter, AnExportNeedsLittleMoreRoomThanItsFile)
+{
+    testsupport::TempDir dir;
+    ReportBuilder b;
+    NumberedList(b, dir, 30000, "Pozycja zestawienia zażółć gęślą jaźń ");
+    auto* rich = b.Add<TQRRichText>(QStringLiteral("Rich"), b.Band(QStringLiteral("Header"), QR::rbPageHeader, 40));
+    rich->SetBounds(0, 0, 400, 40);
+    rich->SetLines({R"({\rtf1{\colortbl;\red200\green0\blue0;})", R"({\cf1\b Zestawienie} zwykłe {\i kursywa}})"});
+    const auto prepared = PrepareReport(b.Report());
+    const QString whole = dir.file(QStringLiteral("cały.pdf"));
+    ExportToPdf(*prepared, whole, 2);
+    const qint64 size = QFileInfo(whole).size();
+    ASSERT_GT(size, 1 << 20);
+    const QString disk = dir.file(QStringLiteral("dysk"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    const QString result = testsupport::RunOnSmallDisk(disk, size + size / 10 + (256 << 10), [&] {
+        try {
+            const QString file = disk + QStringLiteral("/raport.pdf");
+            ExportToPdf(*prepared, file, 2);
+            return QStringLiteral("written %1").arg(QFileInfo(file).size());
+        } catch (const EQRError& e) {
+            return e.Message();
+        }
+    });
+    if (result == QLatin1String(testsupport::kNoSmallDisk))
+        GTEST_SKIP() << "this machine lets no test mount a small disk";
+    EXPECT_EQ(result, QStringLiteral("written %1").arg(size));
 }

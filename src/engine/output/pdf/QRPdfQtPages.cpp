@@ -118,6 +118,16 @@ public:
 
     QString FileName() const { return FTarget; }
 
+    // Where object `number` stands: offset and length (0 for none).
+    std::pair<qint64, qint64> Place(int number) const
+    {
+        const auto found = FIndex.find(number);
+        if (found == FIndex.end())
+            return {0, 0};
+        const qint64 at = FObjects[found->second].first;
+        return {at, std::max<qint64>(0, EndOf(found->second) - at)};
+    }
+
 private:
     void ReadCrossReference()
     {
@@ -285,8 +295,9 @@ QByteArray ArrayAfter(const QByteArray& s, const QByteArray& key)
 
 } // namespace
 
-TQRPdfQtPages::TQRPdfQtPages(QIODevice& part, const QString& target, TQRPdfFontTable* fonts)
-    : FReader(std::make_unique<Reader>(part, target)), FFonts(fonts)
+TQRPdfQtPages::TQRPdfQtPages(QIODevice& part, const QString& target, TQRPdfFontTable* fonts,
+                             std::function<void(qint64, qint64)> release)
+    : FReader(std::make_unique<Reader>(part, target)), FFonts(fonts), FRelease(std::move(release))
 {
     const QString& fileName = target;
     const qint64 pages = ReferenceAfter(FReader->Object(FReader->Root()), "/Pages");
@@ -316,6 +327,9 @@ int TQRPdfQtPages::Copy(TQRPdfFile& file, int number)
         if (FFonts && object.contains("/Type0"))
             Adopt(file, object, numberOf);
         file.Object(FCopied[old], RenumberBody(object, numberOf, FReader->FileName()));
+        // Copied once: never read again.
+        if (FRelease)
+            FRelease(FReader->Place(old).first, FReader->Place(old).second);
     }
     return copied;
 }
@@ -505,7 +519,8 @@ int TQRPdfQtPages::Form(TQRPdfFile& file, int index)
     const QByteArray stream = FReader->Object(int(contents));
     const qsizetype keyword = stream.indexOf("stream");
     const QByteArray dictionary = keyword < 0 ? QByteArray() : stream.left(keyword);
-    qint64 length = ReferenceAfter(dictionary, "/Length");
+    const qint64 lengthObject = ReferenceAfter(dictionary, "/Length");
+    qint64 length = lengthObject;
     if (length >= 0) {
         const QByteArray value = FReader->Object(int(length));
         qsizetype i = value.indexOf("obj") + 3;
@@ -529,5 +544,12 @@ int TQRPdfQtPages::Form(TQRPdfFile& file, int index)
         entries += "/Filter/FlateDecode";
     const int form = file.Reserve();
     file.Stream(form, entries, stream.mid(start, length));
+    // Each page of the part is one form: its page, content, length and (empty) annotations are
+    // read no more.
+    if (FRelease)
+        for (const qint64 object :
+             {qint64(FPages[size_t(index)]), contents, lengthObject, ReferenceAfter(page, "/Annots")})
+            if (object >= 0)
+                FRelease(FReader->Place(int(object)).first, FReader->Place(int(object)).second);
     return form;
 }

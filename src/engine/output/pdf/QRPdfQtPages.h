@@ -20,7 +20,9 @@ public:
     // `target`, the file being written, when it cannot be read or is not a PDF as Qt's writer
     // makes them. A font Qt embedded that is a file of `fonts` our texts drew takes that face's
     // program (its glyphs kept there), so that the file holds it once.
-    TQRPdfQtPages(QIODevice& part, const QString& target, TQRPdfFontTable* fonts = nullptr);
+    // The bytes of what is copied are given back through `release` (may be empty).
+    TQRPdfQtPages(QIODevice& part, const QString& target, TQRPdfFontTable* fonts = nullptr,
+                  std::function<void(qint64, qint64)> release = {});
     ~TQRPdfQtPages();
     int PageCount() const { return int(FPages.size()); }
     // Page `index` (from 0) written into `file` as a form XObject (with what it needs, each
@@ -37,6 +39,7 @@ private:
 
     std::unique_ptr<Reader> FReader;
     TQRPdfFontTable* FFonts;
+    std::function<void(qint64, qint64)> FRelease;
     std::vector<int> FPages;
     std::map<int, int> FCopied; // the file's object numbers to the document's
 };
