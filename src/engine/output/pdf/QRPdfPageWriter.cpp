@@ -264,21 +264,23 @@ bool TQRPdfPageWriter::DrawText(Stream& s, const TQRPageItem& item, QRectF& box)
             s.out += "/Span<</ActualText" + pdf::TextString(run.actualText) + ">>BDC\n";
         if (run.adjust.empty()) {
             s.out += '<';
-            for (const quint16 code : run.codes)
-                pdf::AppendGlyph(s.out, code);
+            pdf::AppendGlyphs(s.out, run.codes.data(), run.codes.size());
             s.out += ">Tj\n";
             if (run.closesSpan)
                 s.out += "EMC\n";
             continue;
         }
         s.out += "[<";
-        for (size_t g = 0; g < run.codes.size(); ++g) {
-            if (g > 0 && run.adjust[g] != 0) {
+        for (size_t g = 0, from = 0; g <= run.codes.size(); ++g) {
+            if (g == run.codes.size() || (g > 0 && run.adjust[g] != 0)) {
+                pdf::AppendGlyphs(s.out, run.codes.data() + from, g - from);
+                from = g;
+                if (g == run.codes.size())
+                    break;
                 s.out += '>';
                 pdf::AppendNumber(s.out, run.adjust[g]);
                 s.out += '<';
             }
-            pdf::AppendGlyph(s.out, run.codes[g]);
         }
         s.out += ">]TJ\n";
         if (run.closesSpan)

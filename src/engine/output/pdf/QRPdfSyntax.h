@@ -11,6 +11,8 @@ void AppendNumber(QByteArray& out, double v);
 void AppendInt(QByteArray& out, qint64 v);
 // Four hex digits of a glyph code.
 void AppendGlyph(QByteArray& out, quint32 glyph);
+// Four hex digits of each of `count` codes.
+void AppendGlyphs(QByteArray& out, const quint16* codes, size_t count);
 // The text as a PDF string in UTF-16 with its byte order mark, hex-written: "<FEFF...>".
 QByteArray TextString(const QString& text);
 // The data compressed for /FlateDecode.
