@@ -19,19 +19,23 @@ void AppendNumber(QByteArray& out, double v)
     if (!std::isfinite(v))
         v = 0;
     qint64 n = std::llround(v * 1000);
+    // Written whole into one buffer: one append.
+    char buf[32];
+    char* p = buf;
     if (n < 0) {
-        out.append('-');
+        *p++ = '-';
         n = -n;
     }
-    AppendInt(out, n / 1000);
-    int fraction = int(n % 1000);
-    if (fraction == 0)
-        return;
-    char digits[4] = {'.', char('0' + fraction / 100), char('0' + fraction / 10 % 10), char('0' + fraction % 10)};
-    int length = 4;
-    while (digits[length - 1] == '0')
-        --length;
-    out.append(digits, length);
+    p = std::to_chars(p, buf + 24, n / 1000).ptr;
+    if (const int fraction = int(n % 1000); fraction != 0) {
+        *p++ = '.';
+        *p++ = char('0' + fraction / 100);
+        *p++ = char('0' + fraction / 10 % 10);
+        *p++ = char('0' + fraction % 10);
+        while (p[-1] == '0')
+            --p;
+    }
+    out.append(buf, p - buf);
 }
 
 void AppendGlyph(QByteArray& out, quint32 glyph)
