@@ -133,19 +133,21 @@ void TQRPdfPageWriter::Draw(const TQRPreparedPage& page, int index)
     // the group began reaches into its box, so drawing the group where it began keeps every
     // overlap as it was.
     // A text of ours drawn since closes the group too, so that texts stay in reading order; where
-    // texts of ours stand between items Qt draws, Qt draws the page (pictures aside) as one group,
-    // not one group a row, and the page needs no font of ours.
-    bool qtPage = false;
+    // that would make more than a few groups (a column Qt draws between columns of ours), Qt draws
+    // the page (pictures aside) as one group, not one group a row, and the page needs no font of ours.
+    constexpr int kGroups = 3;
+    int textsBetween = 0;
     bool qtSeen = false, textSinceQt = false;
     for (const TQRPageItem& item : page.items) {
         if (QtDraws(item)) {
-            qtPage = qtPage || textSinceQt;
+            textsBetween += textSinceQt ? 1 : 0;
             qtSeen = true;
             textSinceQt = false;
         } else if (item.kind == TQRPageItem::Text && qtSeen) {
             textSinceQt = true;
         }
     }
+    const bool qtPage = textsBetween >= kGroups;
     std::vector<TQRPageItem> group;
     std::vector<QRectF> drawnSince;
     bool textSince = false;

@@ -3,8 +3,8 @@
 // file; what only Qt draws (formatted texts, charts, texts in fonts without TrueType outlines,
 // see-through fills) goes to the document's Qt writer, one page there per group of such items,
 // which the document takes in as a form drawn where the group stood. A group ends at a text of ours, so
-// that the texts are drawn in the order they stand; where texts of ours stand between such items,
-// Qt draws them too: one group for the page.
+// that the texts are drawn in the order they stand; where that would make more than a few groups,
+// Qt draws the texts of ours too: one group for the page.
 #pragma once
 #include "engine/output/pdf/QRPdfFonts.h"
 #include "engine/output/pdf/QRPdfImages.h"
