@@ -7,7 +7,9 @@ set -euo pipefail
 # fonts-liberation2: reports name Arial, Times New Roman and Courier New; fonts of the same
 # widths keep their texts where they were laid out. fonts-dejavu-extra: a font without bold and
 # italic faces for the PDF tests, which read the text back with poppler-utils and mupdf-tools;
-# fonts-lohit-deva: a Devanagari font for the same tests' texts of that script.
+# fonts-lohit-deva: a Devanagari font for the same tests' texts of that script; fonts-symbola:
+# emoji with outlines for them; fonts-urw-base35: fonts without TrueType outlines (Nimbus Roman),
+# which Qt's PDF writer draws, for a PDF test and benchmark.
 # qt6-image-formats-plugins: the picture readers users may have (TIFF, WebP, ICNS ...), tried by
 # the picture tests and the fuzzing.
 # The database servers are for the tests, which start throw-away instances of their own on free
@@ -22,7 +24,7 @@ PACKAGES=(
   libsqlite3-dev zlib1g-dev libjpeg-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils mupdf-tools python3-sqlparse
-  fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-lohit-deva xdg-utils shared-mime-info libfile-mimeinfo-perl adwaita-icon-theme
+  fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-lohit-deva fonts-symbola fonts-urw-base35 xdg-utils shared-mime-info libfile-mimeinfo-perl adwaita-icon-theme
   "$@"
 )
 

@@ -4,13 +4,16 @@
 // several fonts and styles (fallback signs, ligatures, a bold and an italic the font file lacks);
 // and the rows of the 10 pages with a formatted text that Qt draws on every page (21 pages then),
 // written by four threads (Qt's fonts must be in the file once, not once a thread). Both files are of the same
-// pages of one generated report, written one after the other.
+// pages of one generated report, written one after the other. Then the list of 60 pages with
+// its second column in a font without TrueType outlines (Nimbus Roman, Type 1), which Qt draws:
+// its size, processor and wall time against Qt's writer's, each at most 1.2 times.
 //
 //   bench_pdf_size           prints each size and the ratio; no file of ours may be larger than
 //                            Qt's (and none beyond its target in bench/targets.txt), judged as
 //                            BenchJudge.h says
 #include "BenchData.h"
 #include "BenchJudge.h"
+#include "BenchMachine.h"
 #include "BenchReport.h"
 #include "engine/generation/QRGenerator.h"
 #include "engine/model/QRGraphicControls.h"
@@ -19,11 +22,13 @@
 #include "engine/output/QRPageRenderer.h"
 #include "engine/output/QRPreparedReport.h"
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -136,5 +141,46 @@ int main(int argc, char** argv)
         std::printf("%-26s %6d %10lld %10lld %7.3f\n", c.what, prepared->PageCount(), oursBytes, qtBytes, ratio);
         judge.Add(QString::fromLatin1(c.figure), ratio);
     }
+
+    // A column Qt draws between columns of ours.
+    judge.Declare({QStringLiteral("pdf_size.type1_column"),
+                   QStringLiteral("a column in a Type 1 font, 60 pages: our file / Qt's"), bench::Kind::Amount, true,
+                   1.2});
+    judge.Declare({QStringLiteral("pdf_size.type1_column.cpu_ratio"),
+                   QStringLiteral("a column in a Type 1 font, 60 pages: processor time, ours / Qt's writer"),
+                   bench::Kind::CpuRatio, true, 1.2});
+    judge.Declare({QStringLiteral("pdf_size.type1_column.wall_ratio"),
+                   QStringLiteral("a column in a Type 1 font, 60 pages: wall time, ours / Qt's writer"),
+                   bench::Kind::WallRatio, true, 1.2, 2});
+    const QString db = dir.filePath(QStringLiteral("type1.db"));
+    CreateBenchTable(db, 2700);
+    const auto report = bench::BuildReport<TQuickRep>(db, false);
+    for (TComponent* c : report->Components())
+        if (c->Name() == QLatin1String("F1"))
+            static_cast<TQRDBText*>(c)->Font()->SetName(QStringLiteral("Nimbus Roman"));
+    TQRGenerator generator(*report);
+    const std::unique_ptr<TQRPreparedReport> prepared = generator.Generate();
+    const QString ours = dir.filePath(QStringLiteral("type1.pdf")), qt = dir.filePath(QStringLiteral("type1-qt.pdf"));
+    bench::RunRounds(judge, 4, 8, [&](int round) {
+        qint64 bytes[2] = {0, 0};
+        long long cpu[2] = {0, 0}, wall[2] = {0, 0};
+        for (int k = 0; k < 2; ++k) {
+            const int side = (round + k) % 2; // 0 ours, 1 Qt's; each first in turn
+            const long long before = bench::ProcessCpuMs();
+            QElapsedTimer clock;
+            clock.start();
+            bytes[side] = side == 0 ? (ExportToPdf(*prepared, ours, 1), QFileInfo(ours).size())
+                                    : QtPdfSize(*prepared, qt);
+            cpu[side] = bench::ProcessCpuMs() - before;
+            wall[side] = clock.nsecsElapsed() / 1000;
+        }
+        std::printf("%-26s %6d %10lld %10lld %7.3f  processor time %lld ms, Qt's %lld ms\n", "Type 1 column",
+                    prepared->PageCount(), bytes[0], bytes[1], double(bytes[0]) / double(bytes[1]), cpu[0], cpu[1]);
+        judge.Add(QStringLiteral("pdf_size.type1_column"), double(bytes[0]) / double(bytes[1]));
+        judge.AddSides(QStringLiteral("pdf_size.type1_column.cpu_ratio"), double(std::max(1LL, cpu[0])),
+                       double(std::max(1LL, cpu[1])));
+        judge.AddSides(QStringLiteral("pdf_size.type1_column.wall_ratio"), double(wall[0]), double(wall[1]));
+        return true;
+    });
     return judge.Finish();
 }

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -500,6 +501,31 @@ ScratchFile::~ScratchFile()
 QIODevice& ScratchFile::device()
 {
     return *m_device;
+}
+
+void ScratchFile::release(qint64 offset, qint64 length)
+{
+    if (length <= 0 || offset < 0)
+        return;
+    // Joined with the released bytes it touches.
+    qint64 start = offset, end = offset + length;
+    auto at = m_released.upper_bound(start);
+    if (at != m_released.begin() && std::prev(at)->second >= start)
+        --at;
+    while (at != m_released.end() && at->first <= end) {
+        start = std::min(start, at->first);
+        end = std::max(end, at->second);
+        at = m_released.erase(at);
+    }
+    m_released.emplace(start, end);
+    // The blocks the new bytes reach into, as far as released bytes fill them. A file system that
+    // cannot punch holes keeps the bytes until the file closes.
+    constexpr qint64 kBlock = 4096;
+    const auto down = [](qint64 v) { return v / kBlock * kBlock; };
+    const qint64 first = down(std::max(start, down(offset)) + kBlock - 1);
+    const qint64 last = down(std::min(end, down(offset + length + kBlock - 1)));
+    if (last > first)
+        ::fallocate(m_fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, first, last - first);
 }
 
 QString uniqueSiblingName(const QString& fileName)

@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QFileDevice>
 #include <QString>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -106,9 +107,14 @@ public:
     QIODevice& device();
     // Why a write or read failed so far (empty while none did).
     const QString& failure() const { return m_failure; }
+    // Bytes read for the last time: the disk blocks they and the bytes released before wholly
+    // cover are given back (they read as zeros after), where the file system can, so that the
+    // bytes need no room while the file they go into grows.
+    void release(qint64 offset, qint64 length);
 
 private:
     struct Device;
+    std::map<qint64, qint64> m_released; // start to end, apart from each other
     QString m_target;
     int m_fd = -1;
     QString m_failure;

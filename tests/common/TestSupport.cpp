@@ -13,6 +13,8 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,7 +81,11 @@ int LogCapture::count(const QString& text) const
     return n;
 }
 
-QString RunWithFileSizeLimit(qint64 bytes, const std::function<QString()>& body)
+namespace {
+
+// Runs body in a forked child after `prepare` (which returns why it could not, or nothing) and
+// returns the text body returned.
+QString RunForked(const std::function<QString()>& prepare, const std::function<QString()>& body)
 {
     int fds[2];
     if (::pipe(fds) != 0)
@@ -87,11 +93,10 @@ QString RunWithFileSizeLimit(qint64 bytes, const std::function<QString()>& body)
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fds[0]);
-        const rlimit limit{rlim_t(bytes), rlim_t(bytes)};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
         QByteArray out;
         try {
-            out = body().toUtf8();
+            const QString failed = prepare();
+            out = failed.isEmpty() ? body().toUtf8() : failed.toUtf8();
         } catch (const std::exception& e) {
             out = QByteArray("uncaught: ") + e.what();
         }
@@ -115,6 +120,33 @@ QString RunWithFileSizeLimit(qint64 bytes, const std::function<QString()>& body)
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return QStringLiteral("crashed");
     return QString::fromUtf8(in);
+}
+
+} // namespace
+
+QString RunWithFileSizeLimit(qint64 bytes, const std::function<QString()>& body)
+{
+    return RunForked(
+        [&] {
+            const rlimit limit{rlim_t(bytes), rlim_t(bytes)};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            return QString();
+        },
+        body);
+}
+
+QString RunOnSmallDisk(const QString& folder, qint64 bytes, const std::function<QString()>& body)
+{
+    return RunForked(
+        [&] {
+            const QByteArray options = "size=" + QByteArray::number(bytes);
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                || ::mount("tolvidar-test", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData())
+                       != 0)
+                return QString::fromLatin1(kNoSmallDisk);
+            return QString();
+        },
+        body);
 }
 
 TProgramCopy CopyProgram(const QString& folder, const QString& built)

@@ -47,6 +47,11 @@ private:
 // a full disk, as the process, like the program, ignores the signal such a write sends) and returns the text body
 // returned; "crashed" when the child did not end normally.
 QString RunWithFileSizeLimit(qint64 bytes, const std::function<QString()>& body);
+// Runs body in a forked child that sees `folder` as an empty disk of `bytes` (a memory file
+// system of its own) and returns the text body returned; kNoSmallDisk when this machine does not
+// let the test make one.
+inline constexpr char kNoSmallDisk[] = "no small disk";
+QString RunOnSmallDisk(const QString& folder, qint64 bytes, const std::function<QString()>& body);
 
 // A port of this machine that takes connections, to tell whether anything called it.
 class TcpListener {

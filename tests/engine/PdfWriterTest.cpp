@@ -1,19 +1,22 @@
 // The PDF writer of our own: texts stand where the preview puts them and copy as they were
 // written in two readers, whatever sets their glyphs (kerning, Polish letters, Greek, Cyrillic,
 // fallback fonts, ligatures, no-break spaces, other scripts and their marks, soft hyphens,
-// styles a font file lacks, alignment); what Qt draws keeps its place among the other items; a
-// PDF drawn by several writers holds each font file once, Qt's fonts included; every version of a
-// picture prints as the preview shows it.
+// styles a font file lacks, alignment, emoji and characters beyond the basic plane); what Qt
+// draws keeps its place among the other items and costs what Qt's writer costs; a PDF drawn by
+// several writers holds each font file once, Qt's fonts included; every version of a picture
+// prints as the preview shows it.
 #include "ReportFixture.h"
 #include "engine/design/QRDesignText.h"
 #include "engine/generation/QRGenerator.h"
 #include "engine/model/QRGraphicControls.h"
+#include "engine/model/QRError.h"
 #include "engine/model/QRGraphics.h"
 #include "engine/output/QRExport.h"
 #include "engine/output/QRPageRenderer.h"
 #include "engine/output/QRPreparedReport.h"
 #include "engine/output/pdf/QRPdfFonts.h"
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPainter>
@@ -22,6 +25,8 @@
 #include <QRawFont>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
 
 using namespace enginetest;
 
@@ -92,6 +97,60 @@ QStringList PdfFonts(const QString& file)
     return lines.mid(2); // the heading and its rule
 }
 
+// A list of `count` rows from a database in `dir`: the detail band shows ID and NAME (`prefix`
+// and the ID).
+struct NumberedRows {
+    TADOQuery* query;
+    TQRBand* detail;
+    TQRDBText* name;
+};
+NumberedRows NumberedList(ReportBuilder& b, testsupport::TempDir& dir, int count, const char* prefix)
+{
+    const QString db = dir.file(QStringLiteral("rows.db"));
+    ExecSql(db, {"CREATE TABLE T (ID INTEGER, NAME TEXT)",
+                 QStringLiteral("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < %1) "
+                                "INSERT INTO T SELECT i, '%2' || i FROM c")
+                     .arg(count)
+                     .arg(QString::fromUtf8(prefix))});
+    TADOQuery* q = b.Query("q", db, "SELECT ID, NAME FROM T ORDER BY ID");
+    b.Report().SetDataSet(q);
+    TQRBand* detail = b.Band("Detail", QR::rbDetail, 20);
+    b.DBText(detail, "Id", q, "ID", 0);
+    return {q, detail, b.DBText(detail, "Name", q, "NAME", 100)};
+}
+
+// The report's pages through Qt's writer alone.
+void QtPdf(const TQRPreparedReport& prepared, const QString& file)
+{
+    QPdfWriter writer(file);
+    writer.setResolution(600);
+    writer.setPageSize(
+        QPageSize(prepared.PageSize() * 25.4 / 96.0, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter(&writer);
+    TQRPageRenderer renderer(prepared, painter, writer.resolution() / 96.0);
+    for (int p = 0; p < prepared.PageCount(); ++p) {
+        if (p > 0)
+            writer.newPage();
+        renderer.DrawPage(prepared.Page(p));
+    }
+}
+
+// Each font's name (without its subset's tag) with the font programs its descriptors name.
+std::map<QString, std::set<QString>> FontPrograms(const QString& file)
+{
+    QProcess p;
+    p.start(QStringLiteral("mutool"), {QStringLiteral("show"), file, QStringLiteral("grep")});
+    p.waitForFinished(-1);
+    static const QRegularExpression name(QStringLiteral("/FontName/(?:[A-Z]{6}\\+)?([^/\\s>]+)")),
+        program(QStringLiteral("/FontFile2? (\\d+) 0 R"));
+    std::map<QString, std::set<QString>> programs;
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.contains(QLatin1String("/Type/FontDescriptor")))
+            programs[name.match(line).captured(1)].insert(program.match(line).captured(1));
+    return programs;
+}
+
 // Dark pixels of a row: how much ink a text puts down.
 int Ink(const QImage& image, const QRect& row)
 {
@@ -145,6 +204,10 @@ TEST(PdfWriter, TextsStandWhereThePreviewPutsThemAndCopyAsWritten)
         {"underlined and struck", "Arial", QR::fsUnderline | QR::fsStrikeOut, QR::taLeftJustify,
          QStringLiteral("Podkreślony")},
         {"no such family", "Nieistniejąca Czcionka", 0, QR::taLeftJustify, QStringLiteral("Zastępcza")},
+        // Characters beyond the basic plane: emoji (a sign and its skin tone, two glyphs of the
+        // fallback font), mathematical letters, a script of its own.
+        {"emoji", "Arial", 0, QR::taLeftJustify, QStringLiteral("Ocena 👍🏽 👍 ok")},
+        {"beyond the basic plane", "DejaVu Sans", 0, QR::taLeftJustify, QStringLiteral("𝐀𝐁𝐂 𝔸𝔹 𐐀𐐁 x")},
         // Last: its vowel sign below the line reaches into the next row.
         {"Devanagari", "Lohit Devanagari", 0, QR::taLeftJustify, QStringLiteral("नमस्ते दुनिया")},
     };
@@ -291,16 +354,8 @@ TEST(PdfWriter, AGlyphShowingAnotherTextGetsACodeOfItsOwn)
 TEST(PdfWriter, SeveralWritersShareOneFontProgram)
 {
     testsupport::TempDir dir;
-    const QString db = dir.file(QStringLiteral("rows.db"));
-    ExecSql(db, {"CREATE TABLE T (ID INTEGER, NAME TEXT)",
-                 "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 2000) "
-                 "INSERT INTO T SELECT i, 'Pozycja zażółć ' || i FROM c"});
     ReportBuilder b;
-    TADOQuery* q = b.Query("q", db, "SELECT ID, NAME FROM T ORDER BY ID");
-    b.Report().SetDataSet(q);
-    TQRBand* detail = b.Band("Detail", QR::rbDetail, 20);
-    b.DBText(detail, "Id", q, "ID", 0);
-    b.DBText(detail, "Name", q, "NAME", 100)->Font()->SetStyle(QR::TFontStyles(QR::fsBold));
+    NumberedList(b, dir, 2000, "Pozycja zażółć ").name->Font()->SetStyle(QR::TFontStyles(QR::fsBold));
     const auto prepared = PrepareReport(b.Report());
     const QString one = dir.file(QStringLiteral("jeden.pdf")), four = dir.file(QStringLiteral("cztery.pdf"));
     ExportToPdf(*prepared, one, 1);
@@ -418,23 +473,76 @@ TEST(PdfWriter, QtsFontsAreInTheDocumentOnceWhateverTheWriters)
     ExportToPdf(*prepared, four, 4);
     const QStringList fonts = PdfFonts(four);
     EXPECT_EQ(fonts.size(), PdfFonts(one).size()) << fonts.join(QLatin1Char('\n')).toStdString();
+    // A font file that both Qt's texts and ours use is in the file once.
+    const auto programs = FontPrograms(four);
+    EXPECT_EQ(programs.count(QStringLiteral("LiberationSans")), 1u);
+    for (const auto& [font, objects] : programs)
+        EXPECT_EQ(objects.size(), 1u) << font.toStdString() << ": " << fonts.join(QLatin1Char('\n')).toStdString();
+    // Qt's text drawn with that program looks as in the preview.
+    const QImage preview = RenderPage(*prepared, 0), pdf = RenderPdfPage(*prepared, 0);
+    const QRect header(38, 38, 400, 40);
+    const QRect shown = PixelBox(preview, header, IsInk), printed = PixelBox(pdf, header, IsInk);
+    EXPECT_NEAR(printed.left(), shown.left(), 1);
+    EXPECT_NEAR(printed.right(), shown.right(), 1);
+    EXPECT_NEAR(Ink(pdf, header), Ink(preview, header), Ink(preview, header) * 0.15);
     EXPECT_LE(QFileInfo(four).size(), QFileInfo(one).size() * 1.02);
     EXPECT_EQ(PdfText(four), PdfText(one));
-    // The same pages through Qt's writer alone.
     const QString qt = dir.file(QStringLiteral("qt.pdf"));
-    {
-        QPdfWriter writer(qt);
-        writer.setResolution(600);
-        writer.setPageSize(
-            QPageSize(prepared->PageSize() * 25.4 / 96.0, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter painter(&writer);
-        TQRPageRenderer renderer(*prepared, painter, writer.resolution() / 96.0);
-        for (int p = 0; p < prepared->PageCount(); ++p) {
-            if (p > 0)
-                writer.newPage();
-            renderer.DrawPage(prepared->Page(p));
-        }
-    }
+    QtPdf(*prepared, qt);
     EXPECT_LT(QFileInfo(four).size(), QFileInfo(qt).size());
+}
+
+// A column in a font without TrueType outlines between columns of ours: the rows copy in their
+// order, and the file is about the size Qt's writer makes of the same pages.
+TEST(PdfWriter, AColumnQtDrawsAmongTextsOfOursCostsWhatQtsWriterDoes)
+{
+    testsupport::TempDir dir;
+    ReportBuilder b;
+    const NumberedRows list = NumberedList(b, dir, 150, "Pozycja ");
+    list.name->Font()->SetName(QStringLiteral("Nimbus Roman"));
+    b.DBText(list.detail, "Again", list.query, "ID", 300);
+    const auto prepared = PrepareReport(b.Report());
+    ASSERT_GE(prepared->PageCount(), 3);
+    const QRawFont type1 = QRawFont::fromFont(QFont(QStringLiteral("Nimbus Roman")));
+    ASSERT_EQ(type1.familyName(), QStringLiteral("Nimbus Roman"));
+    ASSERT_TRUE(type1.fontTable("glyf").isEmpty());
+    const QString ours = dir.file(QStringLiteral("nasz.pdf")), qt = dir.file(QStringLiteral("qt.pdf"));
+    ExportToPdf(*prepared, ours, 1);
+    QtPdf(*prepared, qt);
+    EXPECT_LE(QFileInfo(ours).size(), QFileInfo(qt).size() * 1.2) << QFileInfo(qt).size();
+    const QStringList raw = PopplerLines(ours, true);
+    for (const int row : {1, 77, 150})
+        EXPECT_TRUE(HasLine(raw, QStringLiteral("%1 Pozycja %1 %1").arg(row)))
+            << raw.join(QLatin1Char('\n')).toStdString();
+}
+
+// An export needs room for its file and little more: the parts beside it give their bytes back as
+// they go into it (pages of ours and pages Qt drew).
+TEST(PdfWriter, AnExportNeedsLittleMoreRoomThanItsFile)
+{
+    testsupport::TempDir dir;
+    ReportBuilder b;
+    NumberedList(b, dir, 30000, "Pozycja zestawienia zażółć gęślą jaźń ");
+    auto* rich = b.Add<TQRRichText>(QStringLiteral("Rich"), b.Band(QStringLiteral("Header"), QR::rbPageHeader, 40));
+    rich->SetBounds(0, 0, 400, 40);
+    rich->SetLines({R"({\rtf1{\colortbl;\red200\green0\blue0;})", R"({\cf1\b Zestawienie} zwykłe {\i kursywa}})"});
+    const auto prepared = PrepareReport(b.Report());
+    const QString whole = dir.file(QStringLiteral("cały.pdf"));
+    ExportToPdf(*prepared, whole, 2);
+    const qint64 size = QFileInfo(whole).size();
+    ASSERT_GT(size, 1 << 20);
+    const QString disk = dir.file(QStringLiteral("dysk"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    const QString result = testsupport::RunOnSmallDisk(disk, size + size / 10 + (256 << 10), [&] {
+        try {
+            const QString file = disk + QStringLiteral("/raport.pdf");
+            ExportToPdf(*prepared, file, 2);
+            return QStringLiteral("written %1").arg(QFileInfo(file).size());
+        } catch (const EQRError& e) {
+            return e.Message();
+        }
+    });
+    if (result == QLatin1String(testsupport::kNoSmallDisk))
+        GTEST_SKIP() << "this machine lets no test mount a small disk";
+    EXPECT_EQ(result, QStringLiteral("written %1").arg(size));
 }

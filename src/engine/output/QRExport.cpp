@@ -146,6 +146,11 @@ public:
         check();
         return m_file->device();
     }
+    // Bytes read for the last time.
+    std::function<void(qint64, qint64)> releasing()
+    {
+        return [file = m_file.get()](qint64 offset, qint64 length) { file->release(offset, length); };
+    }
     void check() const
     {
         if (!m_file->failure().isEmpty())
@@ -200,11 +205,14 @@ void WritePdf(const TQRPreparedReport& report, ExportFile& file, TQRWorkers work
             break; // no more threads joined
         if (!w.writer)
             throw EQRError(platform::FileWriteError(file.Name(), kPdfNotMade).message());
-        parts.push_back({w.writer.get(), &w.content->reading()});
+        parts.push_back({w.writer.get(), &w.content->reading(), w.content->releasing()});
         pages += int(w.writer->Pages().size());
     }
     WriteBuffer buffer(file.device());
-    if (WritePdfDocument(report, shared, parts, qtPart ? &qtPart->reading() : nullptr, pages, buffer, file.Name()))
+    TQRPdfPart qt;
+    if (qtPart)
+        qt = {nullptr, &qtPart->reading(), qtPart->releasing()};
+    if (WritePdfDocument(report, shared, parts, qt, pages, buffer, file.Name()))
         buffer.Flush();
     file.check();
 }

@@ -248,22 +248,41 @@ namespace {
 
 // Pages in the page file: plain values as they lie in memory (the file lives and dies with this
 // process), each text as its length and its UTF-16 code units.
+// Appends to `out`, which holds exactly what was put once the writer is gone.
 class PageWriter {
 public:
-    explicit PageWriter(QByteArray& out) : FOut(out) {}
+    explicit PageWriter(QByteArray& out) : FOut(out), FAt(out.size()) {}
+    ~PageWriter() { FOut.truncate(FAt); }
+    PageWriter(const PageWriter&) = delete;
+    PageWriter& operator=(const PageWriter&) = delete;
     template <class T>
     void Put(T value)
     {
-        FOut.append(reinterpret_cast<const char*>(&value), sizeof value);
+        Raw(&value, sizeof value);
     }
     void Put(const QString& text)
     {
         Put(quint32(text.size()));
-        FOut.append(reinterpret_cast<const char*>(text.constData()), text.size() * qsizetype(sizeof(QChar)));
+        Raw(text.constData(), text.size() * qsizetype(sizeof(QChar)));
     }
 
 private:
+    // Bytes copied in place; the array grows by doubling, not at every field.
+    void Raw(const void* data, qsizetype size)
+    {
+        if (FAt + size > FOut.size()) {
+            FOut.resize(std::max({FOut.size() * 2, FOut.capacity(), FAt + size + 256}));
+            FData = FOut.data();
+        } else if (!FData) {
+            FData = FOut.data();
+        }
+        std::memcpy(FData + FAt, data, size_t(size));
+        FAt += size;
+    }
+
     QByteArray& FOut;
+    qsizetype FAt;
+    char* FData = nullptr;
 };
 
 class PageReader {

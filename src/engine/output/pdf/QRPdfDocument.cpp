@@ -27,10 +27,14 @@ QByteArray DateString(const QDateTime& now)
            + QByteArray::number(std::abs(offset) % 60).rightJustified(2, '0') + "')";
 }
 
-// A part's bytes, read back; a part that is not whole names the file being written.
+// A part's bytes, each read back once and then given back; a part that is not whole names the
+// file being written.
 class ContentPart {
 public:
-    ContentPart(QIODevice& device, const QString& target) : FDevice(device), FTarget(target) {}
+    ContentPart(const TQRPdfPart& part, const QString& target)
+        : FDevice(*part.content), FRelease(part.release), FTarget(target)
+    {
+    }
     QByteArray Read(qint64 offset, qint64 length)
     {
         QByteArray bytes;
@@ -42,18 +46,21 @@ public:
                                             .arg(FDevice.errorString().isEmpty() ? QStringLiteral("brak treści strony")
                                                                                  : FDevice.errorString()))
                                .message());
+        if (FRelease)
+            FRelease(offset, length);
         return bytes;
     }
 
 private:
     QIODevice& FDevice;
+    const std::function<void(qint64, qint64)> FRelease;
     const QString FTarget;
 };
 
 } // namespace
 
 bool WritePdfDocument(const TQRPreparedReport& report, TQRPdfShared& shared, const std::vector<TQRPdfPart>& parts,
-                      QIODevice* qtPart, int pageCount, QIODevice& out, const QString& target)
+                      const TQRPdfPart& qtPart, int pageCount, QIODevice& out, const QString& target)
 {
     struct Placed {
         size_t part = 0;
@@ -84,7 +91,7 @@ bool WritePdfDocument(const TQRPreparedReport& report, TQRPdfShared& shared, con
     const auto read = [&](int part, qint64 offset, qint64 length) {
         std::unique_ptr<ContentPart>& content = contents[size_t(part)];
         if (!content)
-            content = std::make_unique<ContentPart>(*parts[size_t(part)].content, target);
+            content = std::make_unique<ContentPart>(parts[size_t(part)], target);
         return content->Read(offset, length);
     };
     std::unique_ptr<TQRPdfQtPages> qt;
@@ -101,8 +108,8 @@ bool WritePdfDocument(const TQRPreparedReport& report, TQRPdfShared& shared, con
         QByteArray pageResources = ' ' + Ref(resources);
         if (!page.forms.empty()) {
             // A page with forms names them beside the pictures it draws.
-            if (!qt && qtPart)
-                qt = std::make_unique<TQRPdfQtPages>(*qtPart, target);
+            if (!qt && qtPart.content)
+                qt = std::make_unique<TQRPdfQtPages>(*qtPart.content, target, &shared.fonts, qtPart.release);
             if (!qt)
                 throw EQRError(
                     platform::FileWriteError(target, QStringLiteral("brakuje stron dokumentu PDF")).message());

@@ -47,6 +47,23 @@ quint16 TQRPdfFace::Code(quint32 glyph, QStringView text)
     return quint16(glyph); // every place taken: the glyph's own text
 }
 
+int TQRPdfFace::Program(TQRPdfFile& file)
+{
+    if (FProgram == 0)
+        FProgram = file.Reserve();
+    return FProgram;
+}
+
+quint32 TQRPdfFace::GlyphOf(char32_t c)
+{
+    if (FGlyphs.empty())
+        for (int g = font.GlyphCount() - 1; g > 0; --g)
+            if (const QString text = font.TextOf(quint32(g)); !text.isEmpty())
+                FGlyphs[text.toUcs4().front()] = quint32(g);
+    const auto found = FGlyphs.find(c);
+    return found == FGlyphs.end() ? 0 : found->second;
+}
+
 namespace {
 
 QString FontKey(const QRawFont& raw)
@@ -173,6 +190,15 @@ QByteArray SubsetTag(const TQRPdfFace& face, const std::vector<bool>& glyphs)
 
 } // namespace
 
+TQRPdfFace* TQRPdfFontTable::Drawn(const QString& name)
+{
+    std::lock_guard lock(FLock);
+    for (const auto& [identity, face] : FFaces)
+        if ((!face->Used().empty() || !face->Others().empty()) && face->font.PostScriptName(QString()) == name)
+            return face.get();
+    return nullptr;
+}
+
 QByteArray TQRPdfFontTable::Write(TQRPdfFile& file) const
 {
     std::vector<const TQRPdfFace*> faces;
@@ -194,11 +220,14 @@ QByteArray TQRPdfFontTable::Write(TQRPdfFile& file) const
             codes.push_back({code, use});
             glyphs[use.glyph] = true;
         }
+        for (const quint32 g : face->Kept())
+            if (g < glyphs.size())
+                glyphs[g] = true;
         std::sort(codes.begin(), codes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         const QByteArray name = SubsetTag(*face, glyphs) + '+' + font.PostScriptName(QStringLiteral("Font")).toLatin1();
         const QByteArray program = font.Subset(glyphs);
-        const int programObj = file.Reserve(), descriptor = file.Reserve(), cid = file.Reserve(),
-                  unicode = file.Reserve(), type0 = file.Reserve();
+        const int programObj = face->ProgramObject() ? face->ProgramObject() : file.Reserve(),
+                  descriptor = file.Reserve(), cid = file.Reserve(), unicode = file.Reserve(), type0 = file.Reserve();
         QByteArray length1 = "/Filter/FlateDecode/Length1 ";
         pdf::AppendInt(length1, program.size());
         file.Stream(programObj, length1, pdf::Deflate(program));

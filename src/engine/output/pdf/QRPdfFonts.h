@@ -34,10 +34,23 @@ public:
     const std::vector<bool>& Used() const { return FUsed; }
     const std::map<quint16, Use>& Others() const { return FOthers; }
 
+    // The font program's object, the same for Qt's fonts of this file that take it (see
+    // TQRPdfQtPages); 0 until asked. Once the threads are done.
+    int Program(TQRPdfFile& file);
+    int ProgramObject() const { return FProgram; }
+    // Glyphs Qt's texts draw with this face's program.
+    void Keep(quint32 glyph) { FKept.push_back(glyph); }
+    const std::vector<quint32>& Kept() const { return FKept; }
+    // The glyph the font's character map gives `c` (the glyph's lowest character), 0 for none.
+    quint32 GlyphOf(char32_t c);
+
 private:
     std::mutex FLock;
     std::vector<bool> FUsed;
     std::map<quint16, Use> FOthers;
+    int FProgram = 0;
+    std::vector<quint32> FKept;
+    std::map<char32_t, quint32> FGlyphs; // filled at the first GlyphOf
 };
 
 class TQRPdfFontTable {
@@ -47,6 +60,8 @@ public:
     TQRPdfFace* Face(const QRawFont& raw);
     // The font file has outlines but the reader refused it (glyphs sharing their bytes).
     bool Damaged(const QRawFont& raw);
+    // The face of the file whose PostScript name is `name` that texts of ours drew, or null.
+    TQRPdfFace* Drawn(const QString& name);
     // Writes every face that drew a text (font, descendant, descriptor, program, text map) and
     // returns the entries of the resources' font dictionary ("/Fxx 12 0 R...").
     QByteArray Write(TQRPdfFile& file) const;

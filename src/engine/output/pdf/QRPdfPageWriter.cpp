@@ -132,7 +132,22 @@ void TQRPdfPageWriter::Draw(const TQRPreparedPage& page, int index)
     // Items only Qt draws, in groups: an item joins the open group when nothing we drew since
     // the group began reaches into its box, so drawing the group where it began keeps every
     // overlap as it was.
-    // A text of ours drawn since closes the group too, so that texts stay in reading order.
+    // A text of ours drawn since closes the group too, so that texts stay in reading order; where
+    // that would make more than a few groups (a column Qt draws between columns of ours), Qt draws
+    // the page (pictures aside) as one group, not one group a row, and the page needs no font of ours.
+    constexpr int kGroups = 3;
+    int textsBetween = 0;
+    bool qtSeen = false, textSinceQt = false;
+    for (const TQRPageItem& item : page.items) {
+        if (QtDraws(item)) {
+            textsBetween += textSinceQt ? 1 : 0;
+            qtSeen = true;
+            textSinceQt = false;
+        } else if (item.kind == TQRPageItem::Text && qtSeen) {
+            textSinceQt = true;
+        }
+    }
+    const bool qtPage = textsBetween >= kGroups;
     std::vector<TQRPageItem> group;
     std::vector<QRectF> drawnSince;
     bool textSince = false;
@@ -153,10 +168,14 @@ void TQRPdfPageWriter::Draw(const TQRPreparedPage& page, int index)
         QRectF box = item.Box().normalized().adjusted(-1, -1, 1, 1);
         bool drawn = true;
         switch (item.kind) {
-        case TQRPageItem::Text: drawn = DrawText(s, item, box); break;
+        case TQRPageItem::Text:
+            // A text Qt draws may run past its box: its row across the page.
+            box = QRectF(0, item.y - 1, FReport.PageSize().width(), item.h + 2);
+            drawn = !qtPage && DrawText(s, item, box);
+            break;
         case TQRPageItem::Line:
         case TQRPageItem::Rect:
-            drawn = item.kind == TQRPageItem::Line || qAlpha(item.fill) == 0 || qAlpha(item.fill) == 255;
+            drawn = !qtPage && (item.kind == TQRPageItem::Line || qAlpha(item.fill) == 0 || qAlpha(item.fill) == 255);
             if (drawn)
                 item.kind == TQRPageItem::Line ? DrawLine(s, item) : DrawRect(s, item);
             box.adjust(-item.penWidth, -item.penWidth, item.penWidth, item.penWidth);
@@ -193,10 +212,19 @@ void TQRPdfPageWriter::Draw(const TQRPreparedPage& page, int index)
     FPages.push_back(std::move(record));
 }
 
+bool TQRPdfPageWriter::QtDraws(const TQRPageItem& item)
+{
+    switch (item.kind) {
+    case TQRPageItem::Text: return !FSetter.Font(item.font, FReport).usable;
+    case TQRPageItem::Rect: return qAlpha(item.fill) != 0 && qAlpha(item.fill) != 255;
+    case TQRPageItem::Rich:
+    case TQRPageItem::Drawing: return true;
+    default: return false;
+    }
+}
+
 bool TQRPdfPageWriter::DrawText(Stream& s, const TQRPageItem& item, QRectF& box)
 {
-    // A text Qt draws may run past its box: its row across the page.
-    box = QRectF(0, item.y - 1, FReport.PageSize().width(), item.h + 2);
     const TQRPdfFont& font = FSetter.Font(item.font, FReport);
     if (!font.usable)
         return false;
@@ -239,21 +267,23 @@ bool TQRPdfPageWriter::DrawText(Stream& s, const TQRPageItem& item, QRectF& box)
             s.out += "/Span<</ActualText" + pdf::TextString(run.actualText) + ">>BDC\n";
         if (run.adjust.empty()) {
             s.out += '<';
-            for (const quint16 code : run.codes)
-                pdf::AppendGlyph(s.out, code);
+            pdf::AppendGlyphs(s.out, run.codes.data(), run.codes.size());
             s.out += ">Tj\n";
             if (run.closesSpan)
                 s.out += "EMC\n";
             continue;
         }
         s.out += "[<";
-        for (size_t g = 0; g < run.codes.size(); ++g) {
-            if (g > 0 && run.adjust[g] != 0) {
+        for (size_t g = 0, from = 0; g <= run.codes.size(); ++g) {
+            if (g == run.codes.size() || (g > 0 && run.adjust[g] != 0)) {
+                pdf::AppendGlyphs(s.out, run.codes.data() + from, g - from);
+                from = g;
+                if (g == run.codes.size())
+                    break;
                 s.out += '>';
                 pdf::AppendNumber(s.out, run.adjust[g]);
                 s.out += '<';
             }
-            pdf::AppendGlyph(s.out, run.codes[g]);
         }
         s.out += ">]TJ\n";
         if (run.closesSpan)

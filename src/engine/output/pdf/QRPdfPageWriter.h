@@ -3,7 +3,8 @@
 // file; what only Qt draws (formatted texts, charts, texts in fonts without TrueType outlines,
 // see-through fills) goes to the document's Qt writer, one page there per group of such items,
 // which the document takes in as a form drawn where the group stood. A group ends at a text of ours, so
-// that the texts are drawn in the order they stand.
+// that the texts are drawn in the order they stand; where that would make more than a few groups,
+// Qt draws the texts of ours too: one group for the page.
 #pragma once
 #include "engine/output/pdf/QRPdfFonts.h"
 #include "engine/output/pdf/QRPdfImages.h"
@@ -50,7 +51,9 @@ public:
 
 private:
     struct Stream;
-    // False when Qt has to draw the text; `box` gets where it puts ink.
+    // Only Qt draws the item (a text: its font is not one the PDF takes).
+    bool QtDraws(const TQRPageItem& item);
+    // False when Qt has to draw the text; `box` (its row) gets where it puts ink when drawn.
     bool DrawText(Stream& s, const TQRPageItem& item, QRectF& box);
     void DrawLine(Stream& s, const TQRPageItem& item);
     void DrawRect(Stream& s, const TQRPageItem& item);

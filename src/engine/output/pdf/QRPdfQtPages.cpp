@@ -1,9 +1,12 @@
 #include "engine/output/pdf/QRPdfQtPages.h"
 #include "engine/model/QRError.h"
 #include "engine/output/pdf/QRPdfFile.h"
+#include "engine/output/pdf/QRPdfFonts.h"
 #include "engine/output/pdf/QRPdfSyntax.h"
 #include "platform/AtomicFile.h"
 #include <QIODevice>
+#include <QRegularExpression>
+#include <QtEndian>
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -114,6 +117,16 @@ public:
     }
 
     QString FileName() const { return FTarget; }
+
+    // Where object `number` stands: offset and length (0 for none).
+    std::pair<qint64, qint64> Place(int number) const
+    {
+        const auto found = FIndex.find(number);
+        if (found == FIndex.end())
+            return {0, 0};
+        const qint64 at = FObjects[found->second].first;
+        return {at, std::max<qint64>(0, EndOf(found->second) - at)};
+    }
 
 private:
     void ReadCrossReference()
@@ -282,7 +295,9 @@ QByteArray ArrayAfter(const QByteArray& s, const QByteArray& key)
 
 } // namespace
 
-TQRPdfQtPages::TQRPdfQtPages(QIODevice& part, const QString& target) : FReader(std::make_unique<Reader>(part, target))
+TQRPdfQtPages::TQRPdfQtPages(QIODevice& part, const QString& target, TQRPdfFontTable* fonts,
+                             std::function<void(qint64, qint64)> release)
+    : FReader(std::make_unique<Reader>(part, target)), FFonts(fonts), FRelease(std::move(release))
 {
     const QString& fileName = target;
     const qint64 pages = ReferenceAfter(FReader->Object(FReader->Root()), "/Pages");
@@ -308,9 +323,185 @@ int TQRPdfQtPages::Copy(TQRPdfFile& file, int number)
     while (!pending.empty()) {
         const int old = pending.back();
         pending.pop_back();
-        file.Object(FCopied[old], RenumberBody(FReader->Object(old), numberOf, FReader->FileName()));
+        const QByteArray object = FReader->Object(old);
+        if (FFonts && object.contains("/Type0"))
+            Adopt(file, object, numberOf);
+        file.Object(FCopied[old], RenumberBody(object, numberOf, FReader->FileName()));
+        // Copied once: never read again.
+        if (FRelease)
+            FRelease(FReader->Place(old).first, FReader->Place(old).second);
     }
     return copied;
+}
+
+QByteArray TQRPdfQtPages::StreamData(int number)
+{
+    const QByteArray object = FReader->Object(number);
+    const qsizetype keyword = object.indexOf("stream");
+    const qsizetype end = object.lastIndexOf("endstream");
+    if (keyword < 0 || end < keyword)
+        return {};
+    qsizetype start = keyword + 6;
+    if (start < object.size() && object[start] == '\r')
+        ++start;
+    if (start < object.size() && object[start] == '\n')
+        ++start;
+    const QByteArray data = object.mid(start, end - start);
+    if (!object.left(keyword).contains("/FlateDecode"))
+        return data;
+    QByteArray plain;
+    // A font program Qt cut down: far below this.
+    return pdf::Inflate(data, qsizetype(64) << 20, plain) ? plain : QByteArray();
+}
+
+namespace {
+
+// The text each code of a ToUnicode map stands for (Qt's: single codes and ranges, an array or
+// a first text counting up).
+std::map<quint32, QString> UnicodeMap(const QByteArray& cmap)
+{
+    std::map<quint32, QString> map;
+    // The next <hex> before `end` (nothing else but spaces before it), `i` moved past it.
+    const auto hexAt = [&](qsizetype& i, qsizetype end, QByteArray& out) {
+        while (i < end && (cmap[i] == ' ' || cmap[i] == '\n' || cmap[i] == '\r'))
+            ++i;
+        if (i >= end || cmap[i] != '<')
+            return false;
+        const qsizetype close = cmap.indexOf('>', i);
+        if (close < 0 || close >= end)
+            return false;
+        out = QByteArray::fromHex(cmap.mid(i + 1, close - i - 1));
+        i = close + 1;
+        return true;
+    };
+    const auto code = [](const QByteArray& b) {
+        quint32 v = 0;
+        for (const char c : b)
+            v = (v << 8) | quint8(c);
+        return v;
+    };
+    const auto text = [](const QByteArray& b) {
+        QString t;
+        for (qsizetype k = 0; k + 1 < b.size(); k += 2)
+            t += QChar(char16_t((quint8(b[k]) << 8) | quint8(b[k + 1])));
+        return t;
+    };
+    for (qsizetype at = cmap.indexOf("beginbfchar"); at >= 0; at = cmap.indexOf("beginbfchar", at + 1)) {
+        const qsizetype end = cmap.indexOf("endbfchar", at);
+        qsizetype i = at + 11;
+        QByteArray from, to;
+        while (hexAt(i, end, from) && hexAt(i, end, to))
+            map[code(from)] = text(to);
+    }
+    for (qsizetype at = cmap.indexOf("beginbfrange"); at >= 0; at = cmap.indexOf("beginbfrange", at + 1)) {
+        const qsizetype end = cmap.indexOf("endbfrange", at);
+        qsizetype i = at + 12;
+        QByteArray first, last, to;
+        while (hexAt(i, end, first) && hexAt(i, end, last)) {
+            while (i < end && (cmap[i] == ' ' || cmap[i] == '\n' || cmap[i] == '\r'))
+                ++i;
+            const quint32 a = code(first), b = code(last);
+            if (b < a || b - a > 0xFFFF)
+                break;
+            if (i < end && cmap[i] == '[') {
+                ++i;
+                for (quint32 c = a; c <= b && hexAt(i, end, to); ++c)
+                    map[c] = text(to);
+                i = cmap.indexOf(']', i);
+                if (i < 0)
+                    break;
+                ++i;
+            } else if (hexAt(i, end, to)) {
+                QString t = text(to);
+                for (quint32 c = a; c <= b && !t.isEmpty(); ++c) {
+                    map[c] = t;
+                    t.back() = QChar(char16_t(t.back().unicode() + 1));
+                }
+            }
+        }
+    }
+    return map;
+}
+
+// The tables of an sfnt font program, by tag.
+QByteArray SfntTable(const QByteArray& program, const char* tag)
+{
+    const auto u16 = [&](qsizetype at) {
+        return at + 2 <= program.size() ? qFromBigEndian<quint16>(program.constData() + at) : 0;
+    };
+    const auto u32 = [&](qsizetype at) {
+        return at + 4 <= program.size() ? qFromBigEndian<quint32>(program.constData() + at) : 0u;
+    };
+    const int tables = u16(4);
+    for (int t = 0; t < tables; ++t) {
+        const qsizetype rec = 12 + 16 * qsizetype(t);
+        if (rec + 16 > program.size())
+            break;
+        if (program.mid(rec, 4) != QByteArray(tag, 4))
+            continue;
+        const qint64 at = u32(rec + 8), length = u32(rec + 12);
+        return at + length <= program.size() ? program.mid(at, length) : QByteArray();
+    }
+    return {};
+}
+
+} // namespace
+
+void TQRPdfQtPages::Adopt(TQRPdfFile& file, const QByteArray& font, const std::function<int(int)>& numberOf)
+{
+    qsizetype at = font.indexOf("/DescendantFonts");
+    at = at < 0 ? -1 : font.indexOf('[', at);
+    if (at < 0)
+        return;
+    ++at;
+    SkipSpace(font, at);
+    const qint64 descendant = ReferenceAt(font, at);
+    const qint64 unicode = ReferenceAfter(font, "/ToUnicode");
+    if (descendant < 0 || unicode < 0 || FCopied.count(int(descendant)))
+        return;
+    const QByteArray cid = FReader->Object(int(descendant));
+    static const QRegularExpression identity(QStringLiteral("/CIDToGIDMap\\s*/Identity"));
+    if (!cid.contains("/CIDFontType2") || !QString::fromLatin1(cid).contains(identity))
+        return;
+    const qint64 descriptor = ReferenceAfter(cid, "/FontDescriptor");
+    const qint64 program = descriptor < 0 ? -1 : ReferenceAfter(FReader->Object(int(descriptor)), "/FontFile2");
+    if (program < 0 || FCopied.count(int(program)))
+        return;
+    const QByteArray bytes = StreamData(int(program));
+    TQRTrueTypeFont qt;
+    if (!qt.Load([&](const char* tag) { return SfntTable(bytes, tag); }))
+        return;
+    TQRPdfFace* face = FFonts->Drawn(qt.PostScriptName(QString()));
+    if (!face || face->font.UnitsPerEm() != qt.UnitsPerEm())
+        return;
+    // Each glyph of Qt's by the character it shows: the same advance and bounds in the face.
+    const std::map<quint32, QString> texts = UnicodeMap(StreamData(int(unicode)));
+    std::vector<quint32> glyphs(size_t(qt.GlyphCount()), 0);
+    for (quint32 g = 1; g < quint32(qt.GlyphCount()); ++g) {
+        const auto found = texts.find(g);
+        const QList<uint> chars = found == texts.end() ? QList<uint>() : found->second.toUcs4();
+        quint32 own = chars.size() == 1 ? face->GlyphOf(chars.front()) : 0;
+        if (own == 0 && chars.size() == 1 && chars.front() < 0x20)
+            own = face->GlyphOf(U' '); // Qt's map gives the space a tab or a line's end
+        int a[4], b[4];
+        if (own == 0 || qt.Advance(g) != face->font.Advance(own) || !qt.GlyphBox(g, a) || !face->font.GlyphBox(own, b)
+            || std::abs(a[0] - b[0]) > 1 || std::abs(a[1] - b[1]) > 1 || std::abs(a[2] - b[2]) > 1
+            || std::abs(a[3] - b[3]) > 1)
+            return; // Qt's font keeps its own program
+        glyphs[g] = own;
+    }
+    QByteArray map(2 * qsizetype(glyphs.size()), '\0');
+    for (size_t g = 0; g < glyphs.size(); ++g) {
+        qToBigEndian(quint16(glyphs[g]), map.data() + 2 * qsizetype(g));
+        face->Keep(glyphs[g]);
+    }
+    FCopied[int(program)] = face->Program(file);
+    const int mapObj = file.Reserve(), copied = file.Reserve();
+    FCopied[int(descendant)] = copied;
+    file.Stream(mapObj, "/Filter/FlateDecode", pdf::Deflate(map));
+    QString body = QString::fromLatin1(RenumberBody(cid, numberOf, FReader->FileName()));
+    body.replace(identity, QStringLiteral("/CIDToGIDMap %1 0 R").arg(mapObj));
+    file.Object(copied, body.toLatin1());
 }
 
 int TQRPdfQtPages::Form(TQRPdfFile& file, int index)
@@ -328,7 +519,8 @@ int TQRPdfQtPages::Form(TQRPdfFile& file, int index)
     const QByteArray stream = FReader->Object(int(contents));
     const qsizetype keyword = stream.indexOf("stream");
     const QByteArray dictionary = keyword < 0 ? QByteArray() : stream.left(keyword);
-    qint64 length = ReferenceAfter(dictionary, "/Length");
+    const qint64 lengthObject = ReferenceAfter(dictionary, "/Length");
+    qint64 length = lengthObject;
     if (length >= 0) {
         const QByteArray value = FReader->Object(int(length));
         qsizetype i = value.indexOf("obj") + 3;
@@ -352,5 +544,12 @@ int TQRPdfQtPages::Form(TQRPdfFile& file, int index)
         entries += "/Filter/FlateDecode";
     const int form = file.Reserve();
     file.Stream(form, entries, stream.mid(start, length));
+    // Each page of the part is one form: its page, content, length and (empty) annotations are
+    // read no more.
+    if (FRelease)
+        for (const qint64 object :
+             {qint64(FPages[size_t(index)]), contents, lengthObject, ReferenceAfter(page, "/Annots")})
+            if (object >= 0)
+                FRelease(FReader->Place(int(object)).first, FReader->Place(int(object)).second);
     return form;
 }

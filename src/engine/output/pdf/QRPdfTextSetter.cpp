@@ -14,6 +14,7 @@ namespace {
 constexpr quint32 kUnknown = 0xFFFFFFFF;
 constexpr char16_t kLatin = 0x250;
 constexpr double kPt = 0.75; // points per report pixel
+constexpr float kUnasked = std::numeric_limits<float>::infinity();
 // A glyph whose place by the font's advances strays further than this (points) from where Qt's
 // layout put it is moved there.
 constexpr double kDrift = 0.04;
@@ -118,9 +119,16 @@ TQRPdfTextSetter::Char TQRPdfTextSetter::CharOf(Slot& slot, char16_t c)
 double TQRPdfTextSetter::Pair(Slot& slot, char16_t a, char16_t b)
 {
     const quint32 key = (quint32(a) << 16) | b;
-    const auto found = slot.pairs.constFind(key);
-    if (found != slot.pairs.cend())
+    float* known = nullptr;
+    if (a < 128 && b < 128) {
+        if (slot.asciiPairs.empty())
+            slot.asciiPairs.assign(128 * 128, kUnasked);
+        known = &slot.asciiPairs[size_t(a) * 128 + b];
+        if (*known != kUnasked)
+            return *known;
+    } else if (const auto found = slot.pairs.constFind(key); found != slot.pairs.cend()) {
         return *found;
+    }
     // The two characters as Qt lays them out: kerning, or something else (a ligature) that
     // only Qt's own layout gets right.
     QTextLayout layout(QString(QChar(a)) + QChar(b), slot.layoutFont);
@@ -137,8 +145,11 @@ double TQRPdfTextSetter::Pair(Slot& slot, char16_t a, char16_t b)
             && positions[0].y() == positions[1].y() && FFonts.Face(runs.front().rawFont()) == slot.primary.face)
             kerning = positions[1].x() - positions[0].x() - first.advance;
     }
-    slot.pairs.insert(key, kerning);
-    return kerning;
+    if (known)
+        *known = float(kerning);
+    else
+        slot.pairs.insert(key, kerning);
+    return known ? double(*known) : kerning;
 }
 
 bool TQRPdfTextSetter::Set(int index, const QString& text, TQRPdfSetText& out)
@@ -151,8 +162,24 @@ bool TQRPdfTextSetter::Set(int index, const QString& text, TQRPdfSetText& out)
     for (const QChar c : text)
         if (!IsPlain(c.unicode()))
             return SetByQt(slot, text, out);
-    FPlaced.clear();
-    double x = 0;
+    if (text.isEmpty()) {
+        out.runs.clear();
+        return true;
+    }
+    // One run of the primary face, as Runs() makes it; the run's memory serves the next text.
+    out.runs.resize(1);
+    TQRPdfGlyphRun& run = out.runs.front();
+    const TQRTrueTypeFont& font = slot.primary.face->font;
+    run.face = slot.primary.face;
+    run.size = slot.primary.size;
+    run.bold = slot.primary.bold;
+    run.italic = slot.primary.italic;
+    run.x = run.y = 0;
+    run.codes.clear();
+    run.adjust.clear();
+    run.actualText.clear();
+    run.closesSpan = false;
+    double x = 0, pen = 0; // report pixels where Qt puts the glyph; points where the advances do
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         const Char ch = CharOf(slot, c);
@@ -164,11 +191,18 @@ bool TQRPdfTextSetter::Set(int index, const QString& text, TQRPdfSetText& out)
                 return SetByQt(slot, text, out);
             x += kerning;
         }
-        FPlaced.push_back({slot.primary, ch.code, ch.glyph, x, 0});
+        if (const double at = x * kPt; std::abs(at - pen) > kDrift) {
+            if (run.adjust.empty())
+                run.adjust.assign(run.codes.size(), 0.0);
+            run.adjust.push_back(-(at - pen) * 1000.0 / run.size);
+            pen = at;
+        } else if (!run.adjust.empty()) {
+            run.adjust.push_back(0.0);
+        }
+        run.codes.push_back(ch.code);
+        pen += font.Advance(ch.glyph) * run.size / font.UnitsPerEm();
         x += ch.advance;
     }
-    FSpans.clear();
-    Runs(FPlaced, FSpans, out);
     out.width = x * kPt;
     return true;
 }
@@ -228,6 +262,10 @@ bool TQRPdfTextSetter::SetByQt(Slot& slot, const QString& text, TQRPdfSetText& o
         return i;
     };
     const auto join = [&](size_t a, size_t b) { parent[find(a)] = find(b); };
+    // The two halves of a character beyond the basic plane are one character.
+    for (qsizetype i = 1; i < chars; ++i)
+        if (text[i].isLowSurrogate() && text[i - 1].isHighSurrogate())
+            join(size_t(i), size_t(i - 1));
     std::vector<bool> shown(size_t(chars), false), matched(entries.size(), false);
     for (qsizetype i = 0; i < chars; ++i) {
         for (const QGlyphRun& run : layout.glyphRuns(int(i), 1)) {
@@ -279,16 +317,24 @@ bool TQRPdfTextSetter::SetByQt(Slot& slot, const QString& text, TQRPdfSetText& o
     }
 
     // In reading order, each cluster's text once: its glyphs from where reading starts (the left,
-    // or the right of a right-to-left text) each take the next of its characters, the first
-    // glyph as many more as the cluster has characters beyond its glyphs.
+    // or the right of a right-to-left text) each take the next of its characters (whole, never
+    // half of a pair of surrogates), the first glyph as many more as the cluster has characters
+    // beyond its glyphs.
     FPlaced.clear();
     FSpans.clear();
+    std::vector<qsizetype> starts; // where each of a cluster's characters starts, and its end
     for (auto& [first, cluster] : clusters) {
         auto& [last, glyphs] = cluster;
         if (glyphs.empty())
             continue; // only characters no glyph shows
         const qsizetype count = last - first + 1;
-        if (qsizetype(glyphs.size()) > count)
+        starts.clear();
+        for (qsizetype i = first; i <= last; ++i)
+            if (i == first || !text[i].isLowSurrogate() || !text[i - 1].isHighSurrogate())
+                starts.push_back(i);
+        starts.push_back(last + 1);
+        const qsizetype characters = qsizetype(starts.size()) - 1;
+        if (qsizetype(glyphs.size()) > characters)
             return false; // glyphs without characters of their own: Qt's writer draws the text
         std::stable_sort(glyphs.begin(), glyphs.end(), [&](size_t a, size_t b) {
             return entries[a].rightToLeft ? entries[a].placed.x > entries[b].placed.x
@@ -299,11 +345,13 @@ bool TQRPdfTextSetter::SetByQt(Slot& slot, const QString& text, TQRPdfSetText& o
             span = int(FSpans.size());
             FSpans.push_back(text.mid(first, count));
         }
-        qsizetype at = first;
+        qsizetype at = 0;
         for (size_t k = 0; k < glyphs.size(); ++k) {
             Entry& entry = entries[glyphs[k]];
-            const qsizetype take = k == 0 ? count - qsizetype(glyphs.size()) + 1 : 1;
-            entry.placed.code = entry.placed.face.face->Code(entry.placed.glyph, QStringView(text).mid(at, take));
+            const qsizetype take = k == 0 ? characters - qsizetype(glyphs.size()) + 1 : 1;
+            const qsizetype from = starts[size_t(at)], to = starts[size_t(at + take)];
+            entry.placed.code = entry.placed.face.face->Code(entry.placed.glyph,
+                                                             QStringView(text).mid(from, to - from));
             at += take;
             entry.placed.span = span;
             FPlaced.push_back(entry.placed);

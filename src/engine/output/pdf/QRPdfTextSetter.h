@@ -81,7 +81,8 @@ private:
         bool wantBold = false, wantItalic = false;
         std::vector<Char> latin; // characters below kLatin, glyph kUnknown until asked
         QHash<char16_t, Char> chars;
-        QHash<quint32, double> pairs; // kerning of two characters in report pixels, or NaN
+        QHash<quint32, double> pairs;  // kerning of two characters in report pixels, or NaN
+        std::vector<float> asciiPairs; // the same for two characters below 128, kUnasked until asked
     };
     // A glyph where Qt's layout puts it, with the characters it shows.
     struct Placed {

@@ -216,6 +216,16 @@ QString TQRTrueTypeFont::TextOf(quint32 glyph) const
     return QString::fromUcs4(&c, 1);
 }
 
+bool TQRTrueTypeFont::GlyphBox(quint32 glyph, int box[4]) const
+{
+    if (glyph >= quint32(FGlyphCount))
+        return false;
+    const QByteArray data = GlyphData(glyph);
+    for (int i = 0; i < 4; ++i)
+        box[i] = data.size() >= 10 ? S16(data, 2 + 2 * i) : 0;
+    return true;
+}
+
 int TQRTrueTypeFont::Advance(quint32 glyph) const
 {
     if (glyph >= quint32(FGlyphCount))

@@ -43,6 +43,9 @@ public:
     // The character the font's character map gives the glyph (the lowest of several), empty
     // for a glyph it gives none (a ligature, a form used in one place of a word).
     QString TextOf(quint32 glyph) const;
+    // The glyph's bounds (xMin, yMin, xMax, yMax in font units; all 0 for a glyph without
+    // outlines); false for a glyph the font has not.
+    bool GlyphBox(quint32 glyph, int box[4]) const;
 
     // A font program with the glyphs marked in `used` (and the parts of composite glyphs) and
     // glyph 0, without hinting; each glyph keeps its number, the others are empty. Its glyph table
