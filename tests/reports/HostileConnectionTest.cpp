@@ -523,6 +523,35 @@ TEST_F(HostileReport, AfterANoNothingIsReachedWhateverMakesTheDataSetsAgain)
     ReportClipboard().Clear();
 }
 
+// The data-source wizard and its query builder, opened on a data set of a file ("Zapytanie SQL"),
+// connect only where the data set itself may go: after NIE the place the file names is not reached.
+TEST_F(HostileReport, TheWizardOnAFilesDataSetReachesNoPlaceItWasRefused)
+{
+    const testsupport::TcpListener listener;
+    const QString server = QStringLiteral(
+                               "Driver=PostgreSQL Unicode;Servername=127.0.0.1;Port=%1;Database=firma;UID=SYSDBA")
+                               .arg(listener.port());
+    const QString file = SaveReport(server, QStringLiteral("select TITLE from ORDERS"));
+    MainWindowFixture window;
+    platform::ScriptedDialogs dialogs;
+    int asked = 0;
+    for (int i = 0; i < 10; ++i)
+        dialogs.answerWith([&file, &asked](const platform::Question& q) {
+            if (q.kind == "openFile")
+                return platform::Answer{1, file, {}};
+            const bool place = q.text.contains(QStringLiteral("wskazuje je sam raport"));
+            asked += place ? 1 : 0;
+            // NIE to the place; the wizard itself is closed as it opens.
+            return platform::Answer{place ? shell::mrNo : shell::mrCancel, {}, {}};
+        });
+    MainWindowFixture::Run("acOpenReport");
+    ASSERT_TRUE(ActiveReportDesigner());
+    MainWindowFixture::Run("acQuery");
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(listener.called());
+    ActiveReportDesigner()->QuickRepExt()->MarkSaved();
+}
+
 // What is not a Firebird database, or is the engine's own, is refused when it is named, before any
 // question and without waiting for the file: the engine's lock file, random bytes, a pipe; a copy of
 // the engine's security database once attached.

@@ -82,6 +82,20 @@ void SetConnectGate(TConnectGate gate)
     Gate() = std::move(gate);
 }
 
+bool ConnectGateAllows(TCustomADODataSet& dataSet)
+{
+    const TConnectGate& gate = Gate();
+    if (!gate || dataSet.ConnectionString().trimmed().isEmpty())
+        return true;
+    TConnectPass pass;
+    try {
+        gate(dataSet, pass);
+    } catch (const EAbort&) {
+        return false;
+    }
+    return !pass.Bare;
+}
+
 QStringList SplitFieldList(const QString& list)
 {
     QStringList names;

@@ -25,6 +25,10 @@ struct TConnectPass {
 // login; it starts from what BeforeOpen gave. Throws EOpenDeclined to leave the data set closed.
 using TConnectGate = std::function<void(TCustomADODataSet&, TConnectPass&)>;
 void SetConnectGate(TConnectGate gate);
+// Whether a window of the program's own (the data-source wizard, its query builder) may connect where
+// the data set's string points: what the gate lets the data set reach over an alias or boot.xml. The
+// gate may ask; a place only a file names, agreed or not, is not.
+bool ConnectGateAllows(TCustomADODataSet& dataSet);
 
 class TCustomADODataSet : public TDataSet {
     Q_OBJECT

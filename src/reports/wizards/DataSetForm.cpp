@@ -433,7 +433,7 @@ void TfrmDataSet::EditDataSet(TDataSet* dataSet)
         try {
             if (dataSet->Tag() != 0)
                 holder.sConnectString = ado->ConnectionString();
-            else
+            else if (ConnectGateAllows(*ado))
                 shell::Settings()->SetConnectionString(ado->ConnectionString());
         } catch (const EAbort&) {
         } catch (const std::exception& e) {

@@ -206,11 +206,13 @@ void TfrmDataSet::RestoreBuilder(TDataSet* dataSet)
     shell::TFormProgress& holder = shell::HolderForm();
     FLoadingSQL = true;
     try {
-        // The builder connects where the edited query reads.
-        holder.ADOConnection1.SetConnectionString(query->ConnectionString());
-        holder.ADOConnection1.Open();
-        holder.atADODatabase1.Refresh();
-        atVisualQuery1->SetDatabase(&holder.atADODatabase1);
+        // The builder connects where the edited query reads, when the query may reach it itself.
+        if (ConnectGateAllows(*query)) {
+            holder.ADOConnection1.SetConnectionString(query->ConnectionString());
+            holder.ADOConnection1.Open();
+            holder.atADODatabase1.Refresh();
+            atVisualQuery1->SetDatabase(&holder.atADODatabase1);
+        }
     } catch (const EAbort&) {
     } catch (const std::exception& e) {
         shell::TADOLogic::ShowErrorMessage(e);
