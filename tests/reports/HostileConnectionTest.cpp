@@ -552,6 +552,20 @@ TEST_F(HostileReport, TheWizardOnAFilesDataSetReachesNoPlaceItWasRefused)
     ActiveReportDesigner()->QuickRepExt()->MarkSaved();
 }
 
+// A place the user agreed to that takes the connection and never answers holds the window only
+// for the login time-out, then says it could not connect.
+TEST_F(HostileReport, AServerThatNeverAnswersEndsInTheLoginTimeOut)
+{
+    const testsupport::TcpListener listener;
+    const QString server = QStringLiteral(
+                               "Driver=PostgreSQL Unicode;Servername=127.0.0.1;Port=%1;Database=firma;UID=JAN")
+                               .arg(listener.port());
+    QStringList told;
+    const QString shown = OpenAndPreview(SaveReport(server, QStringLiteral("select TITLE from ORDERS")), told);
+    EXPECT_TRUE(listener.called());
+    EXPECT_FALSE(shown.contains(QStringLiteral("Północ 23"))) << shown.toStdString();
+}
+
 // What is not a Firebird database, or is the engine's own, is refused when it is named, before any
 // question and without waiting for the file: the engine's lock file, random bytes, a pipe; a copy of
 // the engine's security database once attached.

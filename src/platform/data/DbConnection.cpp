@@ -16,6 +16,9 @@
 
 namespace {
 
+// How long a connect waits for a server to answer.
+constexpr int kLoginTimeoutSeconds = 15;
+
 QHash<QString, std::weak_ptr<TDbConnection>>& Pool()
 {
     static QHash<QString, std::weak_ptr<TDbConnection>> pool;
@@ -206,7 +209,9 @@ std::shared_ptr<TDbConnection> TDbConnection::Acquire(const TDbTarget& target)
             db.setDatabaseName(open.name);
             db.setUserName(open.user);
             db.setPassword(open.password);
-            db.setConnectOptions(QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY"));
+            // A server that takes the connection and never answers holds no window for long.
+            db.setConnectOptions(QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY;SQL_ATTR_LOGIN_TIMEOUT=%1")
+                                     .arg(kLoginTimeoutSeconds));
             std::optional<EDatabaseError> failure;
             const platform::TSqliteOpenWatch opens;
             const bool opened = db.open();
