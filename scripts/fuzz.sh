@@ -6,6 +6,7 @@
 #                                   NAME on WORKERS workers (default 2) for SECONDS (default 60);
 #                                   exits non-zero on a finding, kept in build-fuzz/findings/NAME/;
 #                                   TOLVIDAR_JOBS sets the compile jobs of the build (every core by default).
+#   scripts/fuzz.sh NAME 0          builds it and runs each of its seeds once (a quick check).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 # every target fuzz/CMakeLists.txt builds
@@ -189,8 +190,12 @@ case "$name" in
   package | package_file) timeout=60 ;;
   *) timeout=30 ;;
 esac
-options=(-jobs="$workers" -workers="$workers" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=4096
-         -artifact_prefix="$findings/" -print_final_stats=1)
+options=(-timeout="$timeout" -rss_limit_mb=4096 -artifact_prefix="$findings/" -print_final_stats=1)
+if [ "$seconds" = 0 ]; then
+  options+=(-runs=0)
+else
+  options+=(-jobs="$workers" -workers="$workers" -max_total_time="$seconds")
+fi
 # the dictionary of the format the target reads
 case "$name" in
   report_run) dict=component_stream ;;
@@ -204,10 +209,19 @@ esac
 # itself among the Firebird engine's threads (its tracer faults in ScanRangeForPointers, about
 # once in two thousand inputs): a package's leaks are looked for once, when the run ends.
 case "$name" in package | package_file) options+=(-detect_leaks=0) ;; esac
-echo "fuzzing $name for $seconds s on $workers workers; findings go to $findings/"
 status=0
 [ "$name" = package_file ] && export TOLVIDAR_FUZZ_PACKAGE="$build/seeds/package_file.olp"
-(cd "$run" && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS="${ASAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}" "$build/fuzz/fuzz_$name" "${options[@]}" "$corpus" "$seeds") || status=$?
+fuzz() {
+  (cd "$run" && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS="${ASAN_OPTIONS:-}" \
+    UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}" "$build/fuzz/fuzz_$name" "${options[@]}" "$@")
+}
+if [ "$seconds" = 0 ]; then
+  echo "running the seeds of $name once; findings go to $findings/"
+  fuzz "$seeds" > "$run/fuzz-0.log" 2>&1 || status=$?
+else
+  echo "fuzzing $name for $seconds s on $workers workers; findings go to $findings/"
+  fuzz "$corpus" "$seeds" || status=$?
+fi
 
 runs=0
 for log in "$run"/fuzz-*.log; do
@@ -217,7 +231,11 @@ for log in "$run"/fuzz-*.log; do
   runs=$((runs + ${n:-0}))
   grep -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error)' "$log" || true
 done
-echo "$name: $runs inputs in $seconds s on $workers workers"
+if [ "$seconds" = 0 ]; then
+  echo "$name: $runs seeds"
+else
+  echo "$name: $runs inputs in $seconds s on $workers workers"
+fi
 found="$(find "$findings" -maxdepth 1 -type f -newer "$run/started" | wc -l)"
 if [ "$status" -ne 0 ] || [ "$found" -ne 0 ]; then
   echo "$name: FINDING (exit $status); inputs kept in $findings/" >&2
