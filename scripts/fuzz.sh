@@ -148,6 +148,7 @@ SEEDS
   package_file)
     # a package the program saves, copied per input, and the statements that make what a package
     # may not hold, with changes of the header's and the first pages' bytes
+    mkdir "$seeds/content"
     ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_seeds" packages "$seeds/content" "$build/seeds/package_file.olp"
     rm -r "$seeds/content"
     literals '^\s*(create|alter|drop|recreate|declare|insert|update|delete|grant|comment)\b' "$seeds" \
