@@ -4,6 +4,7 @@
 // and no input that takes longer than the time limit scripts/fuzz.sh gives this target: a file
 // that keeps the program busy is a finding too.
 #include "FuzzReportFile.h"
+#include "StreamMutator.h"
 #include "ReportRunData.h"
 #include "engine/generation/QRGenerator.h"
 #include "engine/output/QRExport.h"
@@ -34,6 +35,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     gRows = fuzzdata::Rows();
     fuzzdata::AnswerEveryQuestion();
     return 0;
+}
+
+// The stream's values changed, its lengths kept right (StreamMutator.h).
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int seed)
+{
+    return fuzzdata::MutateStream(data, size, maxSize, seed);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -1,5 +1,6 @@
 // RTF of rich-text controls (it comes with report files and database fields): read into a
-// document, laid out as a rich-text control lays it out, and taken back as plain text.
+// document, laid out as a rich-text control lays it out, and taken back as plain text. The bytes
+// are read as UTF-8, so that every character, not only those up to U+00FF, reaches the reader.
 #include "engine/text/QRRichDocument.h"
 #include <QGuiApplication>
 #include <QTextDocument>
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     (void)app;
     TQRRichSpec spec;
-    spec.text = QString::fromLatin1(reinterpret_cast<const char*>(data), qsizetype(size));
+    spec.text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     spec.source = TQRRichSource::Rtf;
     spec.width = 300;
     const std::unique_ptr<QTextDocument> doc = MakeRichDocument(spec);

@@ -25,6 +25,7 @@
 #include "reports/script/ReportScript.h"
 #include "platform/MemTable.h"
 #include "platform/data/DataSnapshot.h"
+#include "platform/stream/ClassRegistry.h"
 #include "platform/stream/ComponentWriter.h"
 #include "query/MetaSQL.h"
 #include <QApplication>
@@ -39,11 +40,20 @@
 
 namespace {
 
+void WriteControls(const QDir& folder);
+
 void WriteStreams(const QDir& folder)
 {
     MakeFullReport()->SaveQR(folder.filePath(QStringLiteral("full.rap")));
     MakeLargeReport(3)->SaveQR(folder.filePath(QStringLiteral("large.szb")));
+    MakeLargeReport(1)->SaveQR(folder.filePath(QStringLiteral("large1.rap")));
     WriteTwoBandReport(folder.filePath(QStringLiteral("twoband.frm")));
+    SaveListReport(folder.filePath(QStringLiteral("list.rap")), QStringLiteral("qryLista"),
+                   QStringLiteral("Provider=MSDASQL.1;Extended Properties=\"DSN=SPRZEDAZ\""),
+                   QStringLiteral("select NAZWA from ORDERS where ID > 1"), QStringLiteral("NAZWA"));
+    olptest::MakePackageReport(QStringLiteral("Driver=SQLite3;Database=firma.db"))
+        ->SaveQR(folder.filePath(QStringLiteral("package.rap")));
+    WriteControls(folder);
 }
 
 // Reports over the rows of the report_run target, each control of them bound to its fields.
@@ -188,6 +198,33 @@ void WriteRuns(const QDir& folder)
                   QStringLiteral("  else if GetDataSetInt('ID') mod 3 = 1 then Hide('Nazwa') else Show('Nazwa');"),
                   QStringLiteral("end.")});
         r.Save(folder, "script.rap");
+    }
+}
+
+// A report per kind of control the designer makes, each bound to the rows where it takes a field.
+void WriteControls(const QDir& folder)
+{
+    RegisterReportClasses();
+    for (const QString& name : TClassRegistry::Instance().ClassNames()) {
+        if (!name.startsWith(QLatin1String("TQR")))
+            continue;
+        const bool band = qobject_cast<TQRCustomBand*>(TClassRegistry::Instance().Create(name)->Object()) != nullptr;
+        TRunReport r;
+        TQRCustomBand* detail = r.Band(QR::rbDetail, 60);
+        QWidget* control = r.Report().CreateQRControl(name, band ? nullptr : detail, 4, 4);
+        if (!control)
+            continue;
+        const QMetaObject* meta = control->metaObject();
+        if (meta->indexOfProperty("DataField") >= 0)
+            control->setProperty("DataField", QStringLiteral("NAZWA"));
+        if (auto* field = qobject_cast<TQRDBText*>(control))
+            field->SetDataSet(r.Query());
+        else if (auto* image = qobject_cast<TQRDBImage*>(control))
+            image->SetDataSet(r.Query());
+        else if (auto* rich = qobject_cast<TQRDBRichText*>(control))
+            rich->SetDataSet(r.Query());
+        r.Field(detail, "KWOTA", 300);
+        r.Save(folder, qPrintable(QStringLiteral("kontrolka_%1.rap").arg(name)));
     }
 }
 

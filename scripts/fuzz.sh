@@ -6,6 +6,7 @@
 #                                   NAME on WORKERS workers (default 2) for SECONDS (default 60);
 #                                   exits non-zero on a finding, kept in build-fuzz/findings/NAME/;
 #                                   TOLVIDAR_JOBS sets the compile jobs of the build (every core by default).
+#   scripts/fuzz.sh NAME 0          builds it and runs each of its seeds once (a quick check).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 # every target fuzz/CMakeLists.txt builds
@@ -36,7 +37,8 @@ export CCACHE_BASEDIR="$here"
     || { cat "$build/configure.log"; exit 1; }
   # the seed writer links nearly everything: built only for the targets whose seeds it writes
   case "$name" in
-    component_stream | report_run | boot_xml | query_meta_sql | data_snapshot | chart_data | package | picture)
+    component_stream | report_run | boot_xml | query_meta_sql | data_snapshot | chart_data | package | picture \
+      | gui_picture | package_file)
       seeder=(fuzz_seeds) ;;
     *) seeder=() ;;
   esac
@@ -48,6 +50,14 @@ seeds="$build/seeds/$name"
 rm -rf "$seeds"
 mkdir -p "$seeds"
 literals() { python3 "$here/fuzz/literal_seeds.py" "$@"; }
+# each line of the input a seed: NAME1EXT, NAME2EXT ...
+lines() {
+  local i=0 line
+  while IFS= read -r line; do
+    i=$((i + 1))
+    printf '%s' "$line" > "$seeds/$1$i$2"
+  done
+}
 sql='^\s*(/\*[^*]*\*/\s*)?(select|update)\b'
 case "$name" in
   sql_parser)
@@ -103,12 +113,65 @@ case "$name" in
     ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_seeds" packages "$seeds" "$build/seeds/package.olp" ;;
   picture)
     ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_seeds" pictures "$seeds" ;;
+  udl)
+    # the connection strings of the tests in data-link files as the system writes them (UTF-16 with
+    # its mark) and as UTF-8
+    literals '=' "$seeds/strings" "$here/tests/platform/DataSetConnectionTest.cpp" \
+      "$here/tests/reports/AliasEditorTest.cpp"
+    python3 - "$seeds" <<'PY'
+import pathlib, sys
+seeds = pathlib.Path(sys.argv[1])
+for text in sorted((seeds / "strings").iterdir()):
+    udl = b"[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n" + text.read_bytes() + b"\r\n"
+    (seeds / (text.name + ".udl")).write_bytes(udl)
+    (seeds / (text.name + ".utf16.udl")).write_bytes(b"\xff\xfe" + udl.decode("utf-8", "replace").encode("utf-16-le"))
+PY
+    rm -r "$seeds/strings" ;;
+  registry)
+    lines registry .json <<'SEEDS'
+{}
+{"HKEY_CURRENT_USER\\software\\pelwarth\\tolvidar":{"name":"Software\\PelWarth\\Tolvidar","values":{"sqleditor":{"name":"SqlEditor","value":"/usr/bin/edytor"}}}}
+{"HKEY_LOCAL_MACHINE\\software\\pelwarth\\tolvidar":{"name":"Software\\PelWarth\\Tolvidar","values":{"firebirdpassword":{"name":"FirebirdPassword","value":"masterkey"},"ile":{"name":"Ile","value":12},"tak":{"name":"Tak","value":true},"ulamek":{"name":"Ulamek","value":0.5},"nic":{"name":"Nic","value":null}}}}
+{"HKEY_USERS\\software\\pelwarth\\tolvidar":{"name":"Software\\PelWarth\\Tolvidar","values":{"lista":{"name":"Lista","value":["a",1,{"b":[]}]}}},"HKEY_CLASSES_ROOT\\.rap":{"name":".rap","values":{}}}
+{"HKEY_CURRENT_USER\\software\\pelwarth\\path":{"name":"Software\\PELWARTH\\PATH","values":{"rap":{"name":"rap","value":"/home/jan/raporty"}}},"HKEY_CURRENT_USER\\software\\pelwarth\\tolvidar":"tekst"}
+{"HKEY_CURRENT_USER\\software\\pelwarth\\tolvidar":{"name":"Software\\PelWarth\\Tolvidar","values":{"sqleditor":{"name":"SqlEditor","value":"\u017c\u00f3\u0142\u0107 \ud83d\udc4d"}}}
+[1,2,3]
+SEEDS
+    ;;
+  gui_picture)
+    ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_seeds" pictures "$seeds" ;;
+  html_label)
+    literals '<' "$seeds" "$here/tests/engine/RichResourcesTest.cpp" "$here/tests/engine/LongContentTest.cpp" \
+      "$here/tests/engine/RtfReaderTest.cpp" ;;
+  memo_file)
+    # the files the memo editor's tests open and the RTF of the reader's tests
+    literals '.' "$seeds" "$here/tests/reports/TextEditorsTest.cpp"
+    literals '\{\\rtf' "$seeds" "$here/tests/engine/RtfReaderTest.cpp" ;;
+  sql_file)
+    literals "$sql" "$seeds" "$here"/tests/query/*.cpp "$here/tests/reports/DataSourceWizardTest.cpp" ;;
+  package_file)
+    # a package the program saves, copied per input, and the statements that make what a package
+    # may not hold, with changes of the header's and the first pages' bytes
+    mkdir "$seeds/content"
+    ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_seeds" packages "$seeds/content" "$build/seeds/package_file.olp"
+    rm -r "$seeds/content"
+    literals '^\s*(create|alter|drop|recreate|declare|insert|update|delete|grant|comment)\b' "$seeds" \
+      "$here/tests/reports/PackageSafetyTest.cpp" "$here/tests/reports/HostileConnectionTest.cpp"
+    python3 - "$seeds" <<'PY'
+import pathlib, struct, sys
+seeds = pathlib.Path(sys.argv[1])
+def patch(offset, data):
+    return struct.pack("<IB", offset, len(data)) + data
+(seeds / "bez_zmian").write_bytes(b"")
+for i, (offset, data) in enumerate([(0, b"\0" * 16), (16, b"\xff\xff"), (18, b"\x00\x01"), (24, b"\x7f" * 8),
+                                    (40, b"\0" * 8), (4096, b"\x07"), (8192, b"\xff" * 32), (16384 + 16, b"\0" * 4),
+                                    (32768 + 40, b"\x01" * 64), (65536, b"\xaa" * 255)]):
+    (seeds / f"strona{i}").write_bytes(b"\0" + patch(offset, data))
+(seeds / "widok_i_strona").write_bytes(b"CREATE VIEW V AS SELECT * FROM tDataSet\0" + patch(1024, b"\x05\x00"))
+PY
+    ;;
   form_command)
-    i=0
-    while IFS= read -r command; do
-      i=$((i + 1))
-      printf '%s' "$command" > "$seeds/command$i.sql"
-    done <<'SEEDS'
+    lines command .sql <<'SEEDS'
 insert into T (ID, NAZWA) values (:SqlCursor, 'e')
 update T set NAZWA = [select sum(CENA) from T] where ID = 1
 FOR 1 TO 3 BEGIN insert into T (ID) values ([select count(*) + 1 from T]) END
@@ -135,19 +198,41 @@ touch "$run/started"
 case "$name" in
   report_run) timeout=10 ;;
   # a package's queries run over its copies with the program's own limit of 30 s, after its attachments
-  package) timeout=60 ;;
+  package | package_file) timeout=60 ;;
   *) timeout=30 ;;
 esac
-options=(-jobs="$workers" -workers="$workers" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=4096
-         -artifact_prefix="$findings/" -print_final_stats=1)
-[ -f "$here/fuzz/$name.dict" ] && options+=(-dict="$here/fuzz/$name.dict")
+options=(-timeout="$timeout" -rss_limit_mb=4096 -artifact_prefix="$findings/" -print_final_stats=1)
+if [ "$seconds" = 0 ]; then
+  options+=(-runs=0)
+else
+  options+=(-jobs="$workers" -workers="$workers" -max_total_time="$seconds")
+fi
+# the dictionary of the format the target reads
+case "$name" in
+  report_run) dict=component_stream ;;
+  gui_picture) dict=picture ;;
+  memo_file) dict=rtf ;;
+  sql_file) dict=query_sql ;;
+  *) dict="$name" ;;
+esac
+[ -f "$here/fuzz/$dict.dict" ] && options+=(-dict="$here/fuzz/$dict.dict")
 # The leak checker's stop of the process after an input now and then fails inside the checker
 # itself among the Firebird engine's threads (its tracer faults in ScanRangeForPointers, about
 # once in two thousand inputs): a package's leaks are looked for once, when the run ends.
-[ "$name" = package ] && options+=(-detect_leaks=0)
-echo "fuzzing $name for $seconds s on $workers workers; findings go to $findings/"
+case "$name" in package | package_file) options+=(-detect_leaks=0) ;; esac
 status=0
-(cd "$run" && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS="${ASAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}" "$build/fuzz/fuzz_$name" "${options[@]}" "$corpus" "$seeds") || status=$?
+[ "$name" = package_file ] && export TOLVIDAR_FUZZ_PACKAGE="$build/seeds/package_file.olp"
+fuzz() {
+  (cd "$run" && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS="${ASAN_OPTIONS:-}" \
+    UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}" "$build/fuzz/fuzz_$name" "${options[@]}" "$@")
+}
+if [ "$seconds" = 0 ]; then
+  echo "running the seeds of $name once; findings go to $findings/"
+  fuzz "$seeds" > "$run/fuzz-0.log" 2>&1 || status=$?
+else
+  echo "fuzzing $name for $seconds s on $workers workers; findings go to $findings/"
+  fuzz "$corpus" "$seeds" || status=$?
+fi
 
 runs=0
 for log in "$run"/fuzz-*.log; do
@@ -157,7 +242,11 @@ for log in "$run"/fuzz-*.log; do
   runs=$((runs + ${n:-0}))
   grep -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error)' "$log" || true
 done
-echo "$name: $runs inputs in $seconds s on $workers workers"
+if [ "$seconds" = 0 ]; then
+  echo "$name: $runs seeds"
+else
+  echo "$name: $runs inputs in $seconds s on $workers workers"
+fi
 found="$(find "$findings" -maxdepth 1 -type f -newer "$run/started" | wc -l)"
 if [ "$status" -ne 0 ] || [ "$found" -ne 0 ]; then
   echo "$name: FINDING (exit $status); inputs kept in $findings/" >&2
