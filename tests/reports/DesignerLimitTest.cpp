@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "engine/model/QRBands.h"
 #include "reports/ReportClasses.h"
+#include "reports/ReportOperations.h"
 #include "reports/designer/RaportDesigner.h"
 #include "shell/ModalResult.h"
 #include <QCoreApplication>
@@ -65,6 +66,7 @@ TEST(DesignerLimit, AHundredThousandControlsOpenHeldToTheLimitAndAPasteStopsTher
     EXPECT_EQ(pasteDialogs.asked()[0].text,
               QString("Wklejono 1 z 3 obiektów: raport w projektancie ma najwyżej %1 obiektów.").arg(limit));
     EXPECT_EQ(TfrmRaportDesigner::ControlCount(report), limit);
+    ReportClipboard().Clear(); // the clipboard is the program's one: nothing of this test stays there
 }
 
 // A report made in memory (the wizard's) is held when the designer takes it.

@@ -231,6 +231,7 @@ TEST(ReportOperations, CopyAndPasteTwoLabelsOntoAnotherBand)
     ASSERT_EQ(labels.size(), 2);
     const QStringList before = {AsComponent(labels[0])->Name(), AsComponent(labels[1])->Name()};
 
+    ReportClipboard().Clear();              // whatever an earlier test left there
     ReportClipboard().Copy(bands[0], true); // a band is never copied
     EXPECT_TRUE(ReportClipboard().IsEmpty());
     ReportClipboard().Copy(labels[0], true);
