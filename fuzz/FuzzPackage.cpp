@@ -28,14 +28,8 @@ QString gBase;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never destroyed: the SQL module's clean-up at exit would find its connections gone.
-    new QApplication(*argc, *argv);
-    RegisterReportClasses();
-    fuzzdata::ReadOdbcRegistryOnce();
-    fuzzdata::AnswerEveryQuestion();
     gDir = new QTemporaryDir;
-    gBase = fuzzdata::PrepareBasePackage(*gDir, "package");
+    gBase = fuzzdata::StartPackageFuzzer(argc, argv, *gDir, "package");
     return 0;
 }
 

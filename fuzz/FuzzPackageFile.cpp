@@ -47,14 +47,8 @@ bool Run(const QString& path, const QList<QByteArray>& statements)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never destroyed: the SQL module's clean-up at exit would find its connections gone.
-    new QApplication(*argc, *argv);
-    RegisterReportClasses();
-    fuzzdata::ReadOdbcRegistryOnce();
-    fuzzdata::AnswerEveryQuestion();
     gDir = new QTemporaryDir;
-    gBase = fuzzdata::PrepareBasePackage(*gDir, "package_file");
+    gBase = fuzzdata::StartPackageFuzzer(argc, argv, *gDir, "package_file");
     return 0;
 }
 

@@ -2,6 +2,9 @@
 // saved itself (the seed step makes it, scripts/fuzz.sh names it in TOLVIDAR_FUZZ_PACKAGE; beside
 // the seeds by default), which each input's package starts from.
 #pragma once
+#include "FuzzReportFile.h"
+#include "reports/ReportClasses.h"
+#include <QApplication>
 #include "platform/AppPaths.h"
 #include <QByteArray>
 #include <QCoreApplication>
@@ -71,6 +74,19 @@ inline QString PrepareBasePackage(const QTemporaryDir& dir, const char* target)
     ISC_STATUS_ARRAY status{};
     isc_detach_database(status, &db);
     return base;
+}
+
+// What both package fuzzers start with: the application, the report classes, the ODBC registry read
+// once, every question answered, and the base package in `dir`; its path.
+inline QString StartPackageFuzzer(int* argc, char*** argv, const QTemporaryDir& dir, const char* target)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Never destroyed: the SQL module's clean-up at exit would find its connections gone.
+    new QApplication(*argc, *argv);
+    RegisterReportClasses();
+    ReadOdbcRegistryOnce();
+    AnswerEveryQuestion();
+    return PrepareBasePackage(dir, target);
 }
 
 } // namespace fuzzdata
