@@ -79,6 +79,8 @@ function(tolvidar_add_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE tolvidar_testmain ${ARG_LIBS})
   tolvidar_warnings(${name})
+  # Packages a test opens are checked by the program's package checker.
+  add_dependencies(${name} tolvidar-olp-check)
   # Compiled once in the test main library; a test binary has the same Qt modules through it.
   target_precompile_headers(${name} REUSE_FROM tolvidar_testmain)
   gtest_discover_tests(${name}

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!QFile::copy(gBase, path))
         std::abort();
     try {
-        olp::TPackageDatabase db(path);
+        olp::TPackageDatabase db(path, olp::TPackageTrust::Made);
         db.UpdateTemplate(input.Template);
         for (const olp::TPackageRow& row : db.ReadRows())
             db.DeleteRow(row.Id);
@@ -57,5 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::exception&) {
     }
     report.reset();
+    fuzzdata::ReportCheckerFindings();
     return 0;
 }

@@ -3,7 +3,8 @@
 // "^" up to the first zero byte, run on a copy of a package the program saved itself (what a
 // package's author may add to its database), then changes of the file's bytes, each a four-byte
 // offset (little endian, taken modulo the file's size), a count byte and that many bytes. The
-// package is then checked and opened: no crash and no undefined behaviour.
+// package is then checked (in the package checker, whose sanitizer findings are the fuzzer's too)
+// and opened: no crash, no undefined behaviour and no engine held for ever.
 #include "FuzzReportFile.h"
 #include "PackageBase.h"
 #include "reports/QuickRepExt.h"
@@ -96,5 +97,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::exception&) {
     }
     report.reset();
+    fuzzdata::ReportCheckerFindings();
     return 0;
 }

@@ -76,11 +76,40 @@ inline QString PrepareBasePackage(const QTemporaryDir& dir, const char* target)
     return base;
 }
 
+// Where the package checker (the process every opened package is read in first) writes what its
+// sanitizers find; its findings are the fuzzer's.
+inline QString& CheckerLogs()
+{
+    static QString dir;
+    return dir;
+}
+
+// Ends the fuzzer, showing the report, when the package checker met a finding.
+inline void ReportCheckerFindings()
+{
+    const QDir dir(CheckerLogs());
+    for (const QString& name : dir.entryList({QStringLiteral("checker.*")}, QDir::Files)) {
+        QFile log(dir.filePath(name));
+        if (log.open(QIODevice::ReadOnly))
+            std::fwrite(log.readAll().constData(), 1, size_t(log.size()), stderr);
+        std::fprintf(stderr, "the package checker met a finding\n");
+        std::abort();
+    }
+}
+
 // What both package fuzzers start with: the application, the report classes, the ODBC registry read
 // once, every question answered, and the base package in `dir`; its path.
 inline QString StartPackageFuzzer(int* argc, char*** argv, const QTemporaryDir& dir, const char* target)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The checker's sanitizers write beside it (this process read its own options already).
+    CheckerLogs() = dir.filePath(QStringLiteral("checker-logs"));
+    QDir().mkpath(CheckerLogs());
+    const QByteArray logPath = "log_path=" + QFile::encodeName(CheckerLogs()) + "/checker";
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        const QByteArray options = qgetenv(name);
+        qputenv(name, options.isEmpty() ? logPath : options + ':' + logPath);
+    }
     // Never destroyed: the SQL module's clean-up at exit would find its connections gone.
     new QApplication(*argc, *argv);
     RegisterReportClasses();

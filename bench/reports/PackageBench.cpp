@@ -76,7 +76,7 @@ qint64 CopySide(const QString& remote, const QString& package)
     shell::TFormProgress progress;
     TQuickRepExt report;
     olp::TPackageDatabase::Create(package);
-    olp::TPackageDatabase db(package);
+    olp::TPackageDatabase db(package, olp::TPackageTrust::Made);
     db.CreateSchema();
     QElapsedTimer timer;
     timer.start();

@@ -386,7 +386,7 @@ TEST_F(OfflinePackage, EveryResultCodeFromItsCause)
         const QString probe = tmp.file("inne/probe.fdb");
         olp::TPackageDatabase::Create(probe);
         created = QFileInfo(probe).size();
-        olp::TPackageDatabase(probe).CreateSchema();
+        olp::TPackageDatabase(probe, olp::TPackageTrust::Made).CreateSchema();
         withTables = QFileInfo(probe).size();
     }
     for (const auto& [limit, code] : {std::pair{created, 3}, std::pair{withTables, 5}}) {

@@ -4,6 +4,7 @@
 #include "PackageFixture.h"
 #include "ReportFixtures.h"
 #include "GUI/Commands.h"
+#include "platform/Abort.h"
 #include "platform/Dialogs.h"
 #include "platform/Firebird.h"
 #include "platform/Settings.h"
@@ -23,9 +24,14 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSqlQuery>
+#include <QTimer>
+#include <QtEndian>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace olptest;
 
@@ -46,6 +52,12 @@ protected:
         return file;
     }
     int VictimRows() { return PackageRows(Victim(), "SELECT COUNT(*) FROM KLIENCI").value(0).toInt(); }
+    // Saves the package, keeps a sound copy of it and damages the table's page chain in the package;
+    // the damaged file's digest.
+    QByteArray SaveDamaged(const QString& table);
+    // Nothing of the checks is left running, and the program's own engine goes on: a sound package
+    // opens and reads.
+    void ExpectTheProgramGoesOn();
     // What deletes the victim's rows when it runs.
     QString Strike()
     {
@@ -55,7 +67,132 @@ protected:
     }
 };
 
+// Where the first pointer page of a table stands in a package's file; its bytes 16-19 hold the
+// page's place in the table's chain.
+qint64 FirstPointerPage(const QString& file, const QString& table)
+{
+    const int relation = PackageRows(file, "select rdb$relation_id from rdb$relations where rdb$relation_name = '"
+                                               + table + "'")
+                             .value(0)
+                             .toInt();
+    QFile f(file);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    const qint64 pageSize = qFromLittleEndian<quint16>(bytes.constData() + 16);
+    for (qint64 at = 0; pageSize > 0 && at + pageSize <= bytes.size(); at += pageSize) {
+        const char* page = bytes.constData() + at;
+        if (page[0] == 4 && qFromLittleEndian<quint16>(page + 26) == relation
+            && qFromLittleEndian<quint32>(page + 16) == 0)
+            return at;
+    }
+    ADD_FAILURE() << "no pointer page of " << table.toStdString();
+    return 0;
+}
+
+// A package whose first pointer page of the table says it is the 256th of the chain.
+void DamageChain(const QString& file, const QString& table)
+{
+    const qint64 at = FirstPointerPage(file, table) + 16;
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(at));
+    ASSERT_EQ(f.write("\xff", 1), 1);
+}
+
+// Package checkers of this process still running.
+int CheckersLeft()
+{
+    int left = 0;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const qsizetype close = text.lastIndexOf(')');
+        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+        if (text.contains("(tolvidar-olp-ch") && fields.size() > 1 && fields[1].toLongLong() == ::getpid())
+            ++left;
+    }
+    return left;
+}
+
+QByteArray PackageSafety::SaveDamaged(const QString& table)
+{
+    SavePackage();
+    EXPECT_TRUE(QFile::copy(package(), tmp.file("zdrowy.olp")));
+    DamageChain(package(), table);
+    return FileDigest(package());
+}
+
+void PackageSafety::ExpectTheProgramGoesOn()
+{
+    EXPECT_EQ(CheckersLeft(), 0);
+    TQuickRepExt opened;
+    opened.LoadQR(tmp.file("zdrowy.olp"));
+    EXPECT_EQ(Rows(*Query(opened)).size(), 3);
+}
+
 } // namespace
+
+TEST_F(PackageSafety, ADamagedPackageIsRefusedAndTheProgramGoesOn)
+{
+    // A damage the engine reports: the engine's own table of exceptions. Opened in the program, its
+    // engine would never let go of the file afterwards.
+    const QByteArray bytes = SaveDamaged("RDB$EXCEPTIONS");
+    try {
+        TQuickRepExt().LoadQR(package());
+        ADD_FAILURE() << "opened";
+    } catch (const EReportFileError& e) {
+        const QString message = QString::fromUtf8(e.what());
+        EXPECT_TRUE(message.startsWith("Błąd otwarcia pliku *.olp.")) << e.what();
+        EXPECT_TRUE(message.contains("database file appears corrupt")) << e.what();
+        EXPECT_TRUE(message.contains(package())) << e.what();
+    }
+    TQuickRepExt probe;
+    EXPECT_EQ(probe.Verify(package(), 0), olp::pcCannotOpenFile);
+    EXPECT_TRUE(probe.OLPErrorText().contains("database file appears corrupt")) << probe.OLPErrorText().toStdString();
+    auto report = MakePackageReport(connection());
+    EXPECT_EQ(report->UpdateOLP(package(), true), olp::pcCannotOpenFile);
+    EXPECT_TRUE(report->OLPErrorText().contains("database file appears corrupt"))
+        << report->OLPErrorText().toStdString();
+    EXPECT_EQ(FileDigest(package()), bytes);
+    ExpectTheProgramGoesOn();
+}
+
+TEST_F(PackageSafety, APackageTheEngineStopsAnsweringOnIsLeftWithAnulujOrRefused)
+{
+    // A damage on which the engine reading the table's copy waits for ever.
+    const QByteArray bytes = SaveDamaged("ZAMOWIENIA");
+    // "Anuluj" of the progress window ends the check at once.
+    QString shown;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* gauge = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (!gauge || !shown.isEmpty())
+            return;
+        shown = gauge->labelText();
+        for (QPushButton* b : gauge->findChildren<QPushButton*>())
+            if (b->text() == QLatin1String("Anuluj"))
+                b->click();
+    });
+    watch.start();
+    EXPECT_THROW(TQuickRepExt().LoadQR(package()), EAbort);
+    watch.stop();
+    EXPECT_TRUE(shown.startsWith("Sprawdzanie pakietu " + package())) << shown.toStdString();
+    EXPECT_EQ(CheckersLeft(), 0);
+    // Left alone, the check gives up on the engine and says so.
+    try {
+        TQuickRepExt().LoadQR(package());
+        ADD_FAILURE() << "opened";
+    } catch (const EReportFileError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("silnik bazy danych przestał odpowiadać przy odczycie pliku "
+                                                         + package() + "; plik jest uszkodzony"))
+            << e.what();
+    }
+    EXPECT_EQ(FileDigest(package()), bytes);
+    ExpectTheProgramGoesOn();
+}
 
 TEST_F(PackageSafety, APackageHoldingWhatTheProgramNeverMakesIsRefusedAndLeftAsItWas)
 {

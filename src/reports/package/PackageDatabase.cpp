@@ -5,6 +5,7 @@
 #include "platform/data/DatabaseTrust.h"
 #include "reports/package/PackageCheck.h"
 #include "reports/package/PackageCodes.h"
+#include "reports/package/PackageFileCheck.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -81,8 +82,10 @@ void TPackageDatabase::SetForcedWrites(const QString& path, bool on)
     }
 }
 
-TPackageDatabase::TPackageDatabase(const QString& path) : FPath(path)
+TPackageDatabase::TPackageDatabase(const QString& path, TPackageTrust trust) : FPath(path)
 {
+    if (trust == TPackageTrust::Foreign)
+        CheckPackageFileApart(path, path);
     static int counter = 0;
     FConnection = QStringLiteral("tolvidar-package-%1").arg(++counter);
     platform::FbConnectParams params(path);
@@ -95,7 +98,9 @@ TPackageDatabase::TPackageDatabase(const QString& path) : FPath(path)
     try {
         CheckPackageObjects(Database());
     } catch (...) {
-        platform::Firebird::close(FConnection);
+        // A damaged file can hold the engine's detach for ever: the checking process ends instead.
+        if (trust != TPackageTrust::Checking)
+            platform::Firebird::close(FConnection);
         throw;
     }
 }
@@ -281,8 +286,9 @@ TPackageContent ReadPackage(const QString& path)
     }
     try {
         TPackageContent content;
+        CheckPackageFileApart(copy, path);
         {
-            TPackageDatabase db(copy);
+            TPackageDatabase db(copy, TPackageTrust::Checked);
             content.Template = db.ReadTemplate();
             content.Rows = db.ReadRows();
         }

@@ -47,6 +47,14 @@ struct TPackageRow {
 // (the SYSDBA password setting applies when it opens).
 QString LocalConnectionString(const QString& packagePath);
 
+// Who vouches for a package file before the engine attaches it.
+enum class TPackageTrust {
+    Made,     // made by this run of the program (TPackageDatabase::Create)
+    Checked,  // read whole in the checking process (PackageFileCheck.h)
+    Checking, // being read in the checking process: a failed open leaves the engine alone
+    Foreign,  // anything else: checked in the checking process first
+};
+
 class TPackageDatabase {
 public:
     // Creates a new package file (dialect 3, UTF8 texts) to be filled and then put in place whole:
@@ -59,8 +67,9 @@ public:
     // Opens the package without its database triggers and checks that it holds nothing but what
     // the program makes in a package (PackageCheck.h); throws EPackageError 7 with the engine's
     // reason or the foreign objects found. The engine writes to a file it opens: a package from
-    // elsewhere is opened through a copy first (ReadPackage).
-    explicit TPackageDatabase(const QString& path);
+    // elsewhere is opened through a copy first (ReadPackage). A foreign file is checked apart first
+    // (CheckPackageFileApart, which may also throw EAbort).
+    TPackageDatabase(const QString& path, TPackageTrust trust);
     ~TPackageDatabase();
     TPackageDatabase(const TPackageDatabase&) = delete;
     TPackageDatabase& operator=(const TPackageDatabase&) = delete;

@@ -104,7 +104,7 @@ int TQuickRepExt::UpdateOLP(const QString& FileName, bool bSynchro)
             ds->SetConnectionString({});
         const QByteArray report = olp::TemplateBytes(*this);
         {
-            olp::TPackageDatabase from(old);
+            olp::TPackageDatabase from(old, olp::TPackageTrust::Foreign);
             if (!from.TableExists(QStringLiteral("TREPTEMPLATE")))
                 throw olp::EPackageError(olp::pcTemplateUpdateError,
                                          QStringLiteral("pakiet nie ma tabeli tRepTemplate"));
@@ -116,7 +116,7 @@ int TQuickRepExt::UpdateOLP(const QString& FileName, bool bSynchro)
             }
             std::optional<olp::TPackageDatabase> to;
             TemplateStep([&] {
-                to.emplace(fresh);
+                to.emplace(fresh, olp::TPackageTrust::Made);
                 to->CreateSchema();
                 to->InsertTemplate(report);
             });

@@ -74,7 +74,7 @@ int TQuickRepExt::SaveAsOLP(const QString& FileName)
         {
             std::optional<olp::TPackageDatabase> db;
             try {
-                db.emplace(made);
+                db.emplace(made, olp::TPackageTrust::Made);
             } catch (const olp::EPackageError& e) {
                 throw olp::EPackageError(olp::pcCannotCreateFile, e.Reason());
             }
@@ -159,7 +159,7 @@ QStringList TQuickRepExt::GetTabels(const QString& sSql) const
 
 void TQuickRepExt::CreateTableOLP(const QString& sSql, const QString& sFileName, const QString& sConnectString)
 {
-    olp::TPackageDatabase db(sFileName);
+    olp::TPackageDatabase db(sFileName, olp::TPackageTrust::Foreign);
     olp::CopyQueryTables(*this, sSql, db, sConnectString, TDataSet::TDataSetNotifyEvent());
 }
 
