@@ -102,13 +102,17 @@ inline void ReportCheckerFindings()
 inline QString StartPackageFuzzer(int* argc, char*** argv, const QTemporaryDir& dir, const char* target)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The checker's sanitizers write beside it (this process read its own options already).
+    // The checker's sanitizers write beside it (this process read its own options already); what the
+    // engine leaves allocated at its end is not looked for, as in this process.
     CheckerLogs() = dir.filePath(QStringLiteral("checker-logs"));
     QDir().mkpath(CheckerLogs());
     const QByteArray logPath = "log_path=" + QFile::encodeName(CheckerLogs()) + "/checker";
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
-        const QByteArray options = qgetenv(name);
-        qputenv(name, options.isEmpty() ? logPath : options + ':' + logPath);
+        QByteArray options = qgetenv(name);
+        options += (options.isEmpty() ? "" : ":") + logPath;
+        if (qstrcmp(name, "ASAN_OPTIONS") == 0)
+            options += ":detect_leaks=0";
+        qputenv(name, options);
     }
     // Never destroyed: the SQL module's clean-up at exit would find its connections gone.
     new QApplication(*argc, *argv);
