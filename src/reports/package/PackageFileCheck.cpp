@@ -127,7 +127,7 @@ QString GaugeText(const QString& shownName, const TCheckRun& run)
 {
     QString text = QStringLiteral("Sprawdzanie pakietu %1").arg(QDir::toNativeSeparators(shownName));
     if (!run.Table.isEmpty())
-        text += QStringLiteral("\nTabela %1: %2 wierszy").arg(run.Table.left(100)).arg(run.Rows);
+        text += QStringLiteral("\nTabela %1, odczytane wiersze: %2").arg(run.Table.left(100)).arg(run.Rows);
     return text;
 }
 
@@ -262,6 +262,13 @@ QStringList Tables(const QSqlDatabase& db)
     return names;
 }
 
+QString Quoted(const QString& name)
+{
+    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+// Every record of the table and every page of its blobs, read by the engine itself: a row brings
+// only a number per blob column.
 void ReadTable(const QSqlDatabase& db, const QString& name)
 {
     Say("T " + Encoded(name));
@@ -272,15 +279,24 @@ void ReadTable(const QSqlDatabase& db, const QString& name)
             pcCannotOpenFile,
             QStringLiteral("Nie można odczytać tabeli %1 pakietu: %2").arg(name, SqlErrorText(q.lastError())));
     };
-    if (!q.exec(QStringLiteral("select * from \"%1\"").arg(QString(name).replace(u'"', QStringLiteral("\"\"")))))
+    if (!q.prepare(QStringLiteral("select trim(rf.rdb$field_name) from rdb$relation_fields rf join rdb$fields f on "
+                                  "f.rdb$field_name = rf.rdb$field_source where rf.rdb$relation_name = ? and "
+                                  "f.rdb$field_type = 261")))
         throw failed();
-    const int columns = q.record().count();
+    q.addBindValue(name);
+    if (!q.exec())
+        throw failed();
+    QStringList read{QStringLiteral("1")};
+    while (q.next())
+        read << QStringLiteral("hash(%1)").arg(Quoted(q.value(0).toString()));
+    if (q.lastError().isValid())
+        throw failed();
+    if (!q.exec(QStringLiteral("select %1 from %2").arg(read.join(u','), Quoted(name))))
+        throw failed();
     qint64 rows = 0;
     QElapsedTimer told;
     told.start();
     while (q.next()) {
-        for (int i = 0; i < columns; ++i)
-            q.value(i); // a blob is read whole
         ++rows;
         if (told.elapsed() >= 100) {
             Say("R " + QByteArray::number(rows));
