@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,9 +101,9 @@ void DamageChain(const QString& file, const QString& table)
 }
 
 // Package checkers of this process still running.
-int CheckersLeft()
+QList<pid_t> Checkers()
 {
-    int left = 0;
+    QList<pid_t> found;
     for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
         if (!stat.open(QIODevice::ReadOnly))
@@ -111,9 +112,9 @@ int CheckersLeft()
         const qsizetype close = text.lastIndexOf(')');
         const QList<QByteArray> fields = text.mid(close + 2).split(' ');
         if (text.contains("(tolvidar-olp-ch") && fields.size() > 1 && fields[1].toLongLong() == ::getpid())
-            ++left;
+            found << pid_t(pid.toLongLong());
     }
-    return left;
+    return found;
 }
 
 QByteArray PackageSafety::SaveDamaged(const QString& table)
@@ -126,7 +127,7 @@ QByteArray PackageSafety::SaveDamaged(const QString& table)
 
 void PackageSafety::ExpectTheProgramGoesOn()
 {
-    EXPECT_EQ(CheckersLeft(), 0);
+    EXPECT_TRUE(Checkers().isEmpty());
     TQuickRepExt opened;
     opened.LoadQR(tmp.file("zdrowy.olp"));
     EXPECT_EQ(Rows(*Query(opened)).size(), 3);
@@ -159,39 +160,59 @@ TEST_F(PackageSafety, ADamagedPackageIsRefusedAndTheProgramGoesOn)
     ExpectTheProgramGoesOn();
 }
 
-TEST_F(PackageSafety, APackageTheEngineStopsAnsweringOnIsLeftWithAnulujOrRefused)
+TEST_F(PackageSafety, ACheckTheEngineHoldsIsLeftWithAnulujOrRefused)
 {
     // A damage on which the engine reading the table's copy waits for ever.
     const QByteArray bytes = SaveDamaged("ZAMOWIENIA");
-    // "Anuluj" of the progress window ends the check at once.
-    QString shown;
-    QTimer watch;
-    watch.setInterval(20);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto* gauge = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
-        if (!gauge || !shown.isEmpty())
-            return;
-        shown = gauge->labelText();
-        for (QPushButton* b : gauge->findChildren<QPushButton*>())
-            if (b->text() == QLatin1String("Anuluj"))
-                b->click();
-    });
-    watch.start();
-    EXPECT_THROW(TQuickRepExt().LoadQR(package()), EAbort);
-    watch.stop();
-    EXPECT_TRUE(shown.startsWith("Sprawdzanie pakietu " + package())) << shown.toStdString();
-    EXPECT_EQ(CheckersLeft(), 0);
-    // Left alone, the check gives up on the engine and says so.
-    try {
-        TQuickRepExt().LoadQR(package());
-        ADD_FAILURE() << "opened";
-    } catch (const EReportFileError& e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("silnik bazy danych przestał odpowiadać przy odczycie pliku "
-                                                         + package() + "; plik jest uszkodzony"))
-            << e.what();
+    enum class TMeanwhile { Anuluj, EngineEnds, Nothing };
+    struct Case {
+        const char* name;
+        TMeanwhile meanwhile;
+        QString said; // empty: nothing is said
+    };
+    const QString file = package();
+    const Case cases[] = {
+        // "Anuluj" of the progress window ends the check at once.
+        {"anuluj", TMeanwhile::Anuluj, {}},
+        // The engine ends its process (as on some damages): the program goes on.
+        {"koniec_silnika", TMeanwhile::EngineEnds,
+         "silnik bazy danych przerwał pracę przy odczycie pliku " + file + "; plik jest uszkodzony"},
+        // Left alone, the check gives up on the engine and says so.
+        {"nic", TMeanwhile::Nothing,
+         "silnik bazy danych przestał odpowiadać przy odczycie pliku " + file + "; plik jest uszkodzony"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString shown;
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* gauge = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            if (!gauge || !shown.isEmpty())
+                return;
+            shown = gauge->labelText();
+            if (c.meanwhile == TMeanwhile::Anuluj) {
+                for (QPushButton* b : gauge->findChildren<QPushButton*>())
+                    if (b->text() == QLatin1String("Anuluj"))
+                        b->click();
+            } else if (c.meanwhile == TMeanwhile::EngineEnds) {
+                for (const pid_t pid : Checkers())
+                    ::kill(pid, SIGSEGV);
+            }
+        });
+        watch.start();
+        try {
+            TQuickRepExt().LoadQR(file);
+            ADD_FAILURE() << "opened";
+        } catch (const EAbort&) {
+            EXPECT_TRUE(c.said.isEmpty());
+        } catch (const EReportFileError& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(c.said) && !c.said.isEmpty()) << e.what();
+        }
+        EXPECT_TRUE(shown.startsWith("Sprawdzanie pakietu " + file)) << shown.toStdString();
+        EXPECT_EQ(FileDigest(file), bytes);
+        ExpectTheProgramGoesOn();
     }
-    EXPECT_EQ(FileDigest(package()), bytes);
-    ExpectTheProgramGoesOn();
 }
 
 TEST_F(PackageSafety, APackageHoldingWhatTheProgramNeverMakesIsRefusedAndLeftAsItWas)
