@@ -197,7 +197,7 @@ TEST_F(PackageSafety, ACheckTheEngineHoldsIsLeftWithAnulujOrRefused)
                         b->click();
             } else if (c.meanwhile == TMeanwhile::EngineEnds) {
                 for (const pid_t pid : Checkers())
-                    ::kill(pid, SIGSEGV);
+                    ::kill(pid, SIGKILL);
             }
         });
         watch.start();
