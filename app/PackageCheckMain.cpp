@@ -1,5 +1,5 @@
-// The program's package checker: reads one package, given by the program, in a process of its own
-// (reports/package/PackageFileCheck.h).
+// The program's package checker: reads one package from elsewhere, given by the program, in a
+// process of its own and writes it anew (reports/package/PackageFileCheck.h).
 #include "platform/FileSizeSignal.h"
 #include "reports/package/PackageFileCheck.h"
 #include <QCoreApplication>
@@ -10,9 +10,9 @@ int main(int argc, char** argv)
     platform::IgnoreFileSizeSignal();
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() != 2) {
+    if (arguments.size() != 3) {
         std::fputs("tolvidar-olp-check: program sprawdzający pakiety; uruchamia go TOLVIDAR.BI\n", stderr);
         return 2;
     }
-    return olp::RunPackageFileCheck(arguments.at(1));
+    return olp::RunPackageRebuild(arguments.at(1), arguments.at(2));
 }

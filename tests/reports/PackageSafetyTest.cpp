@@ -30,7 +30,10 @@
 #include <QTimer>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -160,10 +163,11 @@ TEST_F(PackageSafety, ADamagedPackageIsRefusedAndTheProgramGoesOn)
     ExpectTheProgramGoesOn();
 }
 
-TEST_F(PackageSafety, ACheckTheEngineHoldsIsLeftWithAnulujOrRefused)
+TEST_F(PackageSafety, ACheckWhoseEngineStopsAnsweringIsLeftWithAnulujOrRefused)
 {
-    // A damage on which the engine reading the table's copy waits for ever.
-    const QByteArray bytes = SaveDamaged("ZAMOWIENIA");
+    SavePackage();
+    EXPECT_TRUE(QFile::copy(package(), tmp.file("zdrowy.olp")));
+    const QByteArray bytes = FileDigest(package());
     enum class TMeanwhile { Anuluj, EngineEnds, Nothing };
     struct Case {
         const char* name;
@@ -183,6 +187,15 @@ TEST_F(PackageSafety, ACheckTheEngineHoldsIsLeftWithAnulujOrRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // The checker's engine stops answering as soon as it starts: the process is stopped.
+        std::atomic<bool> stopping{true};
+        std::thread stopper([&] {
+            while (stopping) {
+                for (const pid_t pid : Checkers())
+                    ::kill(pid, SIGSTOP);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
         QString shown;
         QTimer watch;
         watch.setInterval(20);
@@ -209,6 +222,9 @@ TEST_F(PackageSafety, ACheckTheEngineHoldsIsLeftWithAnulujOrRefused)
         } catch (const EReportFileError& e) {
             EXPECT_TRUE(QString::fromUtf8(e.what()).contains(c.said) && !c.said.isEmpty()) << e.what();
         }
+        watch.stop();
+        stopping = false;
+        stopper.join();
         EXPECT_TRUE(shown.startsWith("Sprawdzanie pakietu " + file)) << shown.toStdString();
         EXPECT_EQ(FileDigest(file), bytes);
         ExpectTheProgramGoesOn();

@@ -1,4 +1,5 @@
 #include "reports/package/PackageDatabase.h"
+#include "platform/AppPaths.h"
 #include "platform/SystemReason.h"
 #include "platform/Firebird.h"
 #include "platform/data/ConnectionString.h"
@@ -84,8 +85,12 @@ void TPackageDatabase::SetForcedWrites(const QString& path, bool on)
 
 TPackageDatabase::TPackageDatabase(const QString& path, TPackageTrust trust) : FPath(path)
 {
-    if (trust == TPackageTrust::Foreign)
-        CheckPackageFileApart(path, path);
+    if (trust == TPackageTrust::Foreign) {
+        const QTemporaryDir scratch(platform::tempDir() + QStringLiteral("/pakiet-XXXXXX"));
+        if (!scratch.isValid())
+            throw EPackageError(pcCannotOpenFile, platform::SystemReason(scratch.errorString()));
+        RebuildPackageApart(path, scratch.filePath(QStringLiteral("sprawdzenie.olp")), path);
+    }
     static int counter = 0;
     FConnection = QStringLiteral("tolvidar-package-%1").arg(++counter);
     platform::FbConnectParams params(path);
@@ -124,6 +129,12 @@ void TPackageDatabase::Exec(const QString& sql, int code)
 
 void TPackageDatabase::CreateSchema()
 {
+    CreateTemplateTable();
+    CreateDataSetTable();
+}
+
+void TPackageDatabase::CreateTemplateTable()
+{
     Exec(QStringLiteral("CREATE TABLE tRepTemplate (ID INTEGER NOT NULL,REP_TEMPLATE BLOB NOT NULL,DATA_ TIMESTAMP NOT "
                         "NULL)"),
          pcCannotCreateTemplateTable);
@@ -131,6 +142,10 @@ void TPackageDatabase::CreateSchema()
     Exec(QStringLiteral("CREATE TRIGGER BI_tRepTemplate_ID FOR tRepTemplate ACTIVE BEFORE INSERT POSITION 0 AS BEGIN "
                         "IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(tRepTemplate_ID_GEN, 1);END"),
          pcCannotCreateTemplateTable);
+}
+
+void TPackageDatabase::CreateDataSetTable()
+{
     Exec(QStringLiteral("CREATE TABLE tDataSet (ID INTEGER NOT NULL,data_set BLOB NOT NULL,table_name varchar(200) NOT "
                         "NULL,connect_string VARCHAR(900) NOT NULL,dataset_name VARCHAR(100),sql varchar(2000),tag_ "
                         "INTEGER,DATA_ TIMESTAMP NOT NULL)"),
@@ -269,9 +284,11 @@ TCheckedPackage::~TCheckedPackage() = default;
 TPackageContent ReadPackage(const QString& path)
 {
     auto checked = std::make_shared<TCheckedPackage>();
-    const QString copy = checked->FFolder.filePath(QStringLiteral("pakiet.olp"));
+    const QString copy = checked->FFolder.filePath(QStringLiteral("odebrany.olp"));
+    const QString rebuilt = checked->FFolder.filePath(QStringLiteral("pakiet.olp"));
     const auto naming = [&](const QString& reason) {
-        return QString(reason).replace(copy, QDir::toNativeSeparators(path));
+        const QString shown = QDir::toNativeSeparators(path);
+        return QString(reason).replace(copy, shown).replace(rebuilt, shown);
     };
     if (!QFileInfo(path).isFile())
         throw EPackageError(pcCannotOpenFile, QStringLiteral("Nie znaleziono pliku bazy danych: %1").arg(path));
@@ -285,15 +302,17 @@ TPackageContent ReadPackage(const QString& path)
                                                    : platform::SystemReason(checked->FFolder.errorString())));
     }
     try {
+        // The pages from elsewhere are read in the checking process only.
+        RebuildPackageApart(copy, rebuilt, path);
+        QFile::remove(copy);
         TPackageContent content;
-        CheckPackageFileApart(copy, path);
         {
-            TPackageDatabase db(copy, TPackageTrust::Checked);
+            TPackageDatabase db(rebuilt, TPackageTrust::Rebuilt);
             content.Template = db.ReadTemplate();
             content.Rows = db.ReadRows();
         }
-        checked->FPath = copy;
-        checked->FTrust = std::make_unique<platform::TTrustedPackageFile>(copy);
+        checked->FPath = rebuilt;
+        checked->FTrust = std::make_unique<platform::TTrustedPackageFile>(rebuilt);
         content.Copy = std::move(checked);
         return content;
     } catch (const EPackageError& e) {

@@ -50,9 +50,9 @@ QString LocalConnectionString(const QString& packagePath);
 // Who vouches for a package file before the engine attaches it.
 enum class TPackageTrust {
     Made,     // made by this run of the program (TPackageDatabase::Create)
-    Checked,  // read whole in the checking process (PackageFileCheck.h)
-    Checking, // being read in the checking process: a failed open leaves the engine alone
-    Foreign,  // anything else: checked in the checking process first
+    Rebuilt,  // made anew by the checking process from a package from elsewhere (PackageFileCheck.h)
+    Checking, // a package from elsewhere, read in the checking process: a failed open leaves the engine alone
+    Foreign,  // anything else: first read in the checking process, which must be able to rebuild it
 };
 
 class TPackageDatabase {
@@ -67,8 +67,8 @@ public:
     // Opens the package without its database triggers and checks that it holds nothing but what
     // the program makes in a package (PackageCheck.h); throws EPackageError 7 with the engine's
     // reason or the foreign objects found. The engine writes to a file it opens: a package from
-    // elsewhere is opened through a copy first (ReadPackage). A foreign file is checked apart first
-    // (CheckPackageFileApart, which may also throw EAbort).
+    // elsewhere is opened through a copy first (ReadPackage). A foreign file is rebuilt apart first,
+    // the rebuild thrown away (RebuildPackageApart, which may also throw EAbort).
     TPackageDatabase(const QString& path, TPackageTrust trust);
     ~TPackageDatabase();
     TPackageDatabase(const TPackageDatabase&) = delete;
@@ -79,6 +79,9 @@ public:
 
     // tRepTemplate and tDataSet with their generators and triggers; throws EPackageError 3 or 4.
     void CreateSchema();
+    // Each of the two alone.
+    void CreateTemplateTable();
+    void CreateDataSetTable();
     // Throws EPackageError 5 / 8.
     void InsertTemplate(const QByteArray& report);
     void UpdateTemplate(const QByteArray& report);
@@ -104,8 +107,9 @@ private:
     QString FConnection;
 };
 
-// A private copy of a package, checked (PackageCheck.h) and vouched for, that data sets may read while
-// it lives: the package's own file is never attached, so opening it never writes it.
+// A private package made anew from a package from elsewhere by the checking process, checked
+// (PackageCheck.h) and vouched for, that data sets may read while it lives: the package's own file,
+// and its pages, are never attached here, so opening it never writes it.
 struct TCheckedPackage {
     TCheckedPackage();
     ~TCheckedPackage();
@@ -114,11 +118,11 @@ struct TCheckedPackage {
     const QString& Path() const { return FPath; }
 
     QTemporaryDir FFolder;
-    QString FPath; // set once the copy passed the checks
+    QString FPath; // set once the rebuild passed the checks
     std::unique_ptr<platform::TTrustedPackageFile> FTrust;
 };
 
-// What a package holds for opening it: the report, the data-set rows and the checked copy its data
+// What a package holds for opening it: the report, the data-set rows and the checked rebuild its data
 // sets read when no alias reaches their source.
 struct TPackageContent {
     QByteArray Template;
@@ -126,9 +130,10 @@ struct TPackageContent {
     std::shared_ptr<const TCheckedPackage> Copy;
 };
 
-// Reads a package through a private copy of it, checked as it opens: a package that is refused, or
-// that cannot be read, stays as it was, byte for byte. Throws EPackageError (7, 11, 12) with a reason
-// that names `path`.
+// Reads a package through a private copy of it, which the checking process reads and rebuilds; the
+// program attaches only the rebuild, checked as it opens: a package that is refused, or that cannot
+// be read, stays as it was, byte for byte. Throws EPackageError (7, 11, 12) with a reason that names
+// `path`, EAbort when the user stopped the check.
 TPackageContent ReadPackage(const QString& path);
 
 } // namespace olp

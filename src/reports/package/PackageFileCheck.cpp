@@ -3,6 +3,9 @@
 #include "platform/SystemReason.h"
 #include "reports/package/PackageCodes.h"
 #include "reports/package/PackageDatabase.h"
+#include "reports/package/PackageProgress.h"
+#include "reports/package/TableCopy.h"
+#include "platform/data/DatabaseFailure.h"
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -12,24 +15,24 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QThread>
 #include <QTimer>
 #include <QVariant>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <unistd.h>
 
 namespace olp {
 
 namespace {
 
-// What the checking process says, a line each: "T <table>" when it starts reading a table,
-// "R <rows>" as it reads, "E <code> <reason>" when the package cannot be read, "OK" when it has
-// read everything and let go of the file. Texts are percent-encoded.
+// What the checking process says, a line each: "T <table>" when it starts on a table, "R <rows>" as
+// it goes, "E <code> <reason>" when the package cannot be read or rebuilt, "OK" when it has written
+// the rebuild whole and let go of both files. Texts are percent-encoded.
 constexpr qsizetype kMaxLine = 16 * 1024;
 constexpr qsizetype kMaxReason = 4000;
-// Reading never keeps the engine this long without a row or a table read: it stopped answering.
+// A rebuild never keeps the engine this long without a row or a table: it stopped answering.
 constexpr qint64 kSilenceMs = 20000;
 // A check that ends sooner shows no window.
 constexpr qint64 kShowAfterMs = 300;
@@ -167,7 +170,7 @@ bool WaitShown(TCheckRun& run, const QString& shownName)
 
 } // namespace
 
-void CheckPackageFileApart(const QString& path, const QString& shownName)
+void RebuildPackageApart(const QString& source, const QString& target, const QString& shownName)
 {
     const QString program = CheckingProgram();
     if (program.isEmpty())
@@ -176,7 +179,7 @@ void CheckPackageFileApart(const QString& path, const QString& shownName)
                                                   .arg(QLatin1String(kProgramName)));
     TCheckRun run;
     run.Child.setProgram(program);
-    run.Child.setArguments({path});
+    run.Child.setArguments({source, target});
     run.Child.setStandardInputFile(QProcess::nullDevice());
     run.Child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     run.Quiet.start();
@@ -244,86 +247,75 @@ void Say(const QByteArray& text)
     }
 }
 
-QStringList Tables(const QSqlDatabase& db)
+// The first report of the template table, if it has one.
+std::optional<QByteArray> FirstTemplate(const TPackageDatabase& package)
 {
-    QSqlQuery q(db);
+    QSqlQuery q(package.Database());
     q.setForwardOnly(true);
-    // The engine's own tables too: every page chain of the file is walked.
-    if (!q.exec(QStringLiteral("select trim(rdb$relation_name) from rdb$relations where "
-                               "coalesce(rdb$relation_type, 0) = 0 and rdb$view_blr is null order by rdb$relation_id")))
-        throw EPackageError(pcCannotOpenFile,
-                            QStringLiteral("Nie można odczytać opisu pakietu: ") + SqlErrorText(q.lastError()));
-    QStringList names;
-    while (q.next())
-        names << q.value(0).toString();
+    if (!q.exec(QStringLiteral("select rep_template from treptemplate order by id")))
+        throw EPackageError(pcNoTemplate, SqlErrorText(q.lastError()));
+    if (q.next())
+        return q.value(0).toByteArray();
     if (q.lastError().isValid())
-        throw EPackageError(pcCannotOpenFile,
-                            QStringLiteral("Nie można odczytać opisu pakietu: ") + SqlErrorText(q.lastError()));
-    return names;
+        throw EPackageError(pcNoTemplate, SqlErrorText(q.lastError()));
+    return std::nullopt;
 }
 
-QString Quoted(const QString& name)
+void Rebuild(TPackageDatabase& from, TPackageDatabase& to)
 {
-    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
-
-// Every record of the table and every page of its blobs, read by the engine itself: a row brings
-// only a number per blob column.
-void ReadTable(const QSqlDatabase& db, const QString& name)
-{
-    Say("T " + Encoded(name));
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    const auto failed = [&] {
-        return EPackageError(
-            pcCannotOpenFile,
-            QStringLiteral("Nie można odczytać tabeli %1 pakietu: %2").arg(name, SqlErrorText(q.lastError())));
-    };
-    if (!q.prepare(QStringLiteral("select trim(rf.rdb$field_name) from rdb$relation_fields rf join rdb$fields f on "
-                                  "f.rdb$field_name = rf.rdb$field_source where rf.rdb$relation_name = ? and "
-                                  "f.rdb$field_type = 261")))
-        throw failed();
-    q.addBindValue(name);
-    if (!q.exec())
-        throw failed();
-    QStringList read{QStringLiteral("1")};
-    while (q.next())
-        read << QStringLiteral("hash(%1)").arg(Quoted(q.value(0).toString()));
-    if (q.lastError().isValid())
-        throw failed();
-    if (!q.exec(QStringLiteral("select %1 from %2").arg(read.join(u','), Quoted(name))))
-        throw failed();
-    qint64 rows = 0;
-    QElapsedTimer told;
-    told.start();
-    while (q.next()) {
-        ++rows;
-        if (told.elapsed() >= 100) {
-            Say("R " + QByteArray::number(rows));
-            told.restart();
-        }
+    // The two tables of the package only as far as it has them: what the program then misses in the
+    // rebuild it says as for the package itself.
+    if (from.TableExists(QStringLiteral("TREPTEMPLATE"))) {
+        Say("T TREPTEMPLATE");
+        to.CreateTemplateTable();
+        if (const std::optional<QByteArray> report = FirstTemplate(from))
+            to.InsertTemplate(*report);
     }
-    if (q.lastError().isValid())
-        throw failed();
+    if (from.TableExists(QStringLiteral("TDATASET"))) {
+        Say("T TDATASET");
+        to.CreateDataSetTable();
+        int last = 0;
+        for (const TPackageRow& row : from.ReadRows()) {
+            to.InsertRow(row);
+            last = std::max(last, row.Id);
+        }
+        to.SetLastRowId(last);
+    }
+    SetPackageRowListener([](int row) { Say("R " + QByteArray::number(row)); });
+    for (const QString& table : PackageCopyTables(from.Database())) {
+        Say("T " + Encoded(table));
+        CopyPackageTable(from, to, table);
+    }
+    SetPackageRowListener({});
+}
+
+[[noreturn]] void Failed(int code, const QString& reason)
+{
+    Say("E " + QByteArray::number(code) + ' ' + Encoded(reason));
+    // The engine may never let go of a file it found damaged: nothing more is asked of it.
+    std::_Exit(0);
 }
 
 } // namespace
 
-int RunPackageFileCheck(const QString& path)
+int RunPackageRebuild(const QString& source, const QString& target)
 {
+    // Outside the try: a failure ends the process with both still attached.
+    std::optional<TPackageDatabase> from, to;
     try {
-        // What the package holds is judged by the program; here the engine reads all of it.
-        TPackageDatabase db(path, TPackageTrust::Checking);
-        for (const QString& table : Tables(db.Database()))
-            ReadTable(db.Database(), table);
+        from.emplace(source, TPackageTrust::Checking);
+        TPackageDatabase::Create(target);
+        to.emplace(target, TPackageTrust::Made);
+        Rebuild(*from, *to);
     } catch (const EPackageError& e) {
-        Say("E " + QByteArray::number(e.Code()) + ' ' + Encoded(e.Reason()));
-        // The engine may never let go of a file it found damaged: nothing more is asked of it.
-        std::_Exit(0);
+        Failed(e.Code(), e.Reason());
+    } catch (const EDatabaseError& e) {
+        Failed(pcCannotOpenFile, e.Message());
     } catch (const std::exception& e) {
-        Say("E " + QByteArray::number(pcCannotOpenFile) + ' ' + Encoded(QString::fromUtf8(e.what())));
-        std::_Exit(0);
+        Failed(pcCannotOpenFile, QString::fromUtf8(e.what()));
     }
+    to.reset();
+    from.reset();
     Say("OK");
     return 0;
 }

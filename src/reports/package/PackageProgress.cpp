@@ -7,6 +7,19 @@
 
 namespace olp {
 
+namespace {
+std::function<void(int)>& RowListener()
+{
+    static std::function<void(int)> listener;
+    return listener;
+}
+} // namespace
+
+void SetPackageRowListener(std::function<void(int row)> listener)
+{
+    RowListener() = std::move(listener);
+}
+
 TPackageProgress::TPackageProgress(const QString& table, int count) : FForm(shell::FormProgress()), FCount(count)
 {
     FClock.start();
@@ -41,6 +54,8 @@ void TPackageProgress::Row(int row)
     if (row % 10 != 0 || FClock.elapsed() < 25)
         return;
     FClock.restart();
+    if (RowListener())
+        RowListener()(row);
     if (FForm) {
         FForm->Label1->setText(RowText(row));
         if (FCount >= 0)

@@ -3,6 +3,7 @@
 #pragma once
 #include <QElapsedTimer>
 #include <QString>
+#include <functional>
 
 namespace shell {
 class TFormProgress;
@@ -29,5 +30,9 @@ private:
     int FCount;
     QElapsedTimer FClock;
 };
+
+// Told of the rows a package's table copy has reached, as the progress window is (at most every 25 ms);
+// the checking process tells its caller so. An empty one tells nobody.
+void SetPackageRowListener(std::function<void(int row)> listener);
 
 } // namespace olp

@@ -15,6 +15,7 @@
 #include "shell/Globals.h"
 #include "reports/package/PackageCodes.h"
 #include "reports/package/PackageDatabase.h"
+#include "reports/package/PackageFileCheck.h"
 #include "reports/package/PackageReport.h"
 #include "reports/package/TableCopy.h"
 #include <QFile>
@@ -104,7 +105,11 @@ int TQuickRepExt::UpdateOLP(const QString& FileName, bool bSynchro)
             ds->SetConnectionString({});
         const QByteArray report = olp::TemplateBytes(*this);
         {
-            olp::TPackageDatabase from(old, olp::TPackageTrust::Foreign);
+            // The old package's pages are read in the checking process only.
+            const QString rebuilt = work->file(QStringLiteral("stary-odczytany.olp"));
+            olp::RebuildPackageApart(old, rebuilt, path);
+            QFile::remove(old);
+            olp::TPackageDatabase from(rebuilt, olp::TPackageTrust::Rebuilt);
             if (!from.TableExists(QStringLiteral("TREPTEMPLATE")))
                 throw olp::EPackageError(olp::pcTemplateUpdateError,
                                          QStringLiteral("pakiet nie ma tabeli tRepTemplate"));
@@ -196,7 +201,7 @@ int TQuickRepExt::UpdateOLP(const QString& FileName, bool bSynchro)
                     // Local copies that no longer give the remote rows (or cannot run the query) are copied again.
                     int localRows = -1;
                     try {
-                        localRows = olp::LocalRowCount(*query, old);
+                        localRows = olp::LocalRowCount(*query, from.Path());
                     } catch (const EDatabaseError&) {
                         platform::LogDropped(lcReports, "query not run on the package's copies");
                     }
