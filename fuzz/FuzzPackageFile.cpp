@@ -3,8 +3,8 @@
 // "^" up to the first zero byte, run on a copy of a package the program saved itself (what a
 // package's author may add to its database), then changes of the file's bytes, each a four-byte
 // offset (little endian, taken modulo the file's size), a count byte and that many bytes. The
-// package is then checked (in the package checker, whose sanitizer findings are the fuzzer's too)
-// and opened: no crash, no undefined behaviour and no engine held for ever.
+// package is then read and rebuilt in the package checker (whose sanitizer findings are the
+// fuzzer's too) and opened: no crash, no undefined behaviour and no engine held for ever.
 #include "FuzzReportFile.h"
 #include "PackageBase.h"
 #include "reports/QuickRepExt.h"
