@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -204,6 +205,9 @@ TEST_F(PackageSafety, ACheckWhoseEngineStopsAnsweringIsLeftWithAnulujOrRefused)
             if (!gauge || !shown.isEmpty())
                 return;
             shown = gauge->labelText();
+            // The package's table names are shown as written.
+            const auto* label = gauge->findChild<QLabel*>();
+            EXPECT_TRUE(label && label->textFormat() == Qt::PlainText);
             if (c.meanwhile == TMeanwhile::Anuluj) {
                 for (QPushButton* b : gauge->findChildren<QPushButton*>())
                     if (b->text() == QLatin1String("Anuluj"))

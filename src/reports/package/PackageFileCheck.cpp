@@ -1,5 +1,6 @@
 #include "reports/package/PackageFileCheck.h"
 #include "platform/Abort.h"
+#include "platform/PlainText.h"
 #include "platform/SystemReason.h"
 #include "reports/package/PackageCodes.h"
 #include "reports/package/PackageDatabase.h"
@@ -137,7 +138,9 @@ QString GaugeText(const QString& shownName, const TCheckRun& run)
 // Waits with a progress window and "Anuluj" on the screen; false when the user pressed "Anuluj".
 bool WaitShown(TCheckRun& run, const QString& shownName)
 {
-    QProgressDialog gauge(GaugeText(shownName, run), QStringLiteral("Anuluj"), 0, 0);
+    QProgressDialog gauge(QString(), QStringLiteral("Anuluj"), 0, 0);
+    // Table names come from the package: shown as written.
+    gauge.setLabel(platform::PlainLabel(GaugeText(shownName, run), nullptr));
     gauge.setWindowTitle(QStringLiteral("TOLVIDAR RAPORT"));
     gauge.setWindowModality(Qt::ApplicationModal);
     gauge.setMinimumDuration(0);
