@@ -1,7 +1,6 @@
 // Entry point of TOLVIDAR.BI.
 #include "GUI/GUIHooks.h"
 #include "engine/output/QRStatementProgress.h"
-#include "platform/AtomicFile.h"
 #include "platform/FileSizeSignal.h"
 #include "platform/HeapSettings.h"
 #include "reports/ReportClasses.h"
@@ -18,7 +17,6 @@ int main(int argc, char** argv)
 {
     platform::IgnoreFileSizeSignal();
     platform::KeepFreedMemory();
-    platform::removeRecordedLeftovers(); // what a killed run left beside the files it wrote
     shell::TApplication app(argc, argv);
     RegisterReportClasses();
     InstallStatementProgress();

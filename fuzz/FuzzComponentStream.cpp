@@ -10,12 +10,6 @@
 #include <memory>
 #include <stdexcept>
 
-namespace {
-
-QTemporaryDir* gDir = nullptr;
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -23,7 +17,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     RegisterReportClasses();
     fuzzdata::ReadOdbcRegistryOnce();
     fuzzdata::AnswerEveryQuestion();
-    gDir = new QTemporaryDir;
     return 0;
 }
 
@@ -35,7 +28,7 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QString fileName = fuzzdata::InputFile(*gDir, "raport.rap", data, size);
+    const QString fileName = fuzzdata::InputFile("raport.rap", data, size);
     auto report = std::make_unique<TQuickRepExt>();
     try {
         report->LoadQR(fileName);

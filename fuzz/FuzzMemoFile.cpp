@@ -8,25 +8,18 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace {
-
-QTemporaryDir* gDir = nullptr;
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication app(*argc, *argv);
     fuzzdata::AnswerEveryQuestion();
-    gDir = new QTemporaryDir;
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     // An RTF file's name or a text file's: the editor reads both by their content.
-    const QString fileName = fuzzdata::InputFile(*gDir, "notatka.txt", data, size);
+    const QString fileName = fuzzdata::InputFile("notatka.txt", data, size);
     TfrmStrings editor;
     editor.LoadFromFile(fileName);
     (void)editor.Lines();

@@ -19,27 +19,16 @@
 #include <memory>
 #include <stdexcept>
 
-namespace {
-
-QTemporaryDir* gDir = nullptr;
-QString gBase;
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    gDir = new QTemporaryDir;
-    gBase = fuzzdata::StartPackageFuzzer(argc, argv, *gDir, "package");
+    fuzzdata::StartPackageFuzzer(argc, argv, "package");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const fuzzdata::TPackageInput input = fuzzdata::ReadPackageInput(data, size);
-    const QString path = gDir->filePath(QStringLiteral("pakiet.olp"));
-    QFile::remove(path);
-    if (!QFile::copy(gBase, path))
-        std::abort();
+    const QString path = fuzzdata::FreshPackage();
     try {
         olp::TPackageDatabase db(path, olp::TPackageTrust::Made);
         db.UpdateTemplate(input.Template);
@@ -51,12 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Content no package can hold (a text the engine refuses).
         return -1;
     }
-    auto report = std::make_unique<TQuickRepExt>();
-    try {
-        report->LoadQR(path);
-    } catch (const std::exception&) {
-    }
-    report.reset();
-    fuzzdata::ReportCheckerFindings();
+    fuzzdata::OpenAsUser(path);
     return 0;
 }

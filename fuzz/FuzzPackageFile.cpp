@@ -20,9 +20,6 @@
 
 namespace {
 
-QTemporaryDir* gDir = nullptr;
-QString gBase;
-
 // Runs the statements on the package at `path`, each in a transaction of its own; what the engine
 // refuses is left out. False when the package cannot be attached.
 bool Run(const QString& path, const QList<QByteArray>& statements)
@@ -48,8 +45,7 @@ bool Run(const QString& path, const QList<QByteArray>& statements)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    gDir = new QTemporaryDir;
-    gBase = fuzzdata::StartPackageFuzzer(argc, argv, *gDir, "package_file");
+    fuzzdata::StartPackageFuzzer(argc, argv, "package_file");
     return 0;
 }
 
@@ -67,10 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!statement.trimmed().isEmpty())
             statements.append(statement);
     }
-    const QString path = gDir->filePath(QStringLiteral("pakiet.olp"));
-    QFile::remove(path);
-    if (!QFile::copy(gBase, path))
-        std::abort();
+    const QString path = fuzzdata::FreshPackage();
     if (!statements.isEmpty() && !Run(path, statements))
         std::abort();
     if (end >= 0) {
@@ -91,12 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!file.flush())
             std::abort();
     }
-    auto report = std::make_unique<TQuickRepExt>();
-    try {
-        report->LoadQR(path);
-    } catch (const std::exception&) {
-    }
-    report.reset();
-    fuzzdata::ReportCheckerFindings();
+    fuzzdata::OpenAsUser(path);
     return 0;
 }

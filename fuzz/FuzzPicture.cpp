@@ -30,7 +30,6 @@ namespace {
 // Pixels of the largest picture an input may hold: 8 MB decoded.
 constexpr qint64 kMaxFuzzPixels = 2 << 20;
 
-QTemporaryDir* gDir = nullptr;
 TQuickRep* gReport = nullptr;
 TQRBand* gBand = nullptr;
 std::vector<TQRImage*> gImages;
@@ -53,7 +52,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication app(*argc, *argv);
     fuzzdata::AnswerEveryQuestion();
-    gDir = new QTemporaryDir;
     // A small page: what is drawn per input is the pictures, not white paper.
     gReport = new TQuickRep;
     gReport->SetName(QStringLiteral("Raport"));
@@ -76,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     {
-        const QString name = gDir->filePath(QStringLiteral("obrazek"));
+        const QString name = fuzzdata::WorkDir().filePath(QStringLiteral("obrazek"));
         QFile file(name);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
             std::abort();
@@ -104,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             QPainter painter(&page);
             TQRPageRenderer(*prepared, painter, 1).DrawPage(prepared->Page(0));
         }
-        ExportToPdf(*prepared, gDir->filePath(QStringLiteral("obrazek.pdf")), 1);
+        ExportToPdf(*prepared, fuzzdata::WorkDir().filePath(QStringLiteral("obrazek.pdf")), 1);
     } catch (const std::exception&) {
     }
     return 0;

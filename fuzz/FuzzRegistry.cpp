@@ -12,17 +12,10 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace {
-
-QTemporaryDir* gDir = nullptr;
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     static QCoreApplication app(*argc, *argv);
     fuzzdata::AnswerEveryQuestion();
-    gDir = new QTemporaryDir;
     return 0;
 }
 
@@ -32,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using platform::RegistryRoot;
     // A folder of its own per input: the store reads the file again when it is another file.
     static int count = 0;
-    const QString dir = gDir->filePath(QString::number(++count));
+    const QString dir = fuzzdata::WorkDir().filePath(QString::number(++count));
     QDir().mkpath(dir);
     platform::setConfigDir(dir);
     QFile file(Registry::storePath());

@@ -12,10 +12,17 @@
 
 namespace fuzzdata {
 
-// Writes the input to `name` in `dir` and returns the file's path; aborts when it cannot.
-inline QString InputFile(const QTemporaryDir& dir, const char* name, const std::uint8_t* data, std::size_t size)
+// The fuzzer's own folder for the run (never removed: inputs end the process at any moment).
+inline const QTemporaryDir& WorkDir()
 {
-    const QString fileName = dir.filePath(QString::fromLatin1(name));
+    static const QTemporaryDir* dir = new QTemporaryDir;
+    return *dir;
+}
+
+// Writes the input to `name` in the work folder and returns the file's path; aborts when it cannot.
+inline QString InputFile(const char* name, const std::uint8_t* data, std::size_t size)
+{
+    const QString fileName = WorkDir().filePath(QString::fromLatin1(name));
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)
         || file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size) || !file.flush())
@@ -48,10 +55,15 @@ inline void ReadOdbcRegistryOnce()
 // Fontconfig keeps a pattern's elements at an offset from the pattern, not behind a pointer, so
 // the leak checker takes the elements of the patterns Qt's font cache holds for lost; the Firebird
 // engine keeps its plugins and caches (a package's attachment) for the life of the process, and
-// glib (Qt's event loop) its per-thread data, which the check at the end of a run finds.
+// glib (Qt's event loop) its per-thread data, which the check at the end of a run finds. Qt's
+// font engines, kept for the process, are taken for lost by the check after an input (their
+// stacks end inside Qt, which is built without frame pointers), as the tests' options say too.
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libfontconfig.so\n"
+           "leak:libQt6Gui.so\n"
+           "leak:libfreetype.so\n"
+           "leak:libharfbuzz.so\n"
            "leak:libglib-2.0.so\n"
            "leak:libfbclient.so\n"
            "leak:libEngine12.so\n"

@@ -20,7 +20,6 @@
 
 namespace {
 
-QTemporaryDir* gDir = nullptr;
 std::shared_ptr<const TDataSnapshot> gRows;
 
 } // namespace
@@ -31,7 +30,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static QApplication app(*argc, *argv);
     RegisterReportClasses();
     fuzzdata::ReadOdbcRegistryOnce();
-    gDir = new QTemporaryDir;
     gRows = fuzzdata::Rows();
     fuzzdata::AnswerEveryQuestion();
     return 0;
@@ -45,7 +43,7 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QString fileName = fuzzdata::InputFile(*gDir, "raport.rap", data, size);
+    const QString fileName = fuzzdata::InputFile("raport.rap", data, size);
     auto report = std::make_unique<TQuickRepExt>();
     report->SetName(QStringLiteral("PROJEKT"));
     try {
@@ -66,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     try {
         TQRGenerator generator(*report);
-        GenerateToPdf(generator, gDir->filePath(QStringLiteral("raport.pdf")), 1);
+        GenerateToPdf(generator, fuzzdata::WorkDir().filePath(QStringLiteral("raport.pdf")), 1);
     } catch (const std::exception&) {
     }
     report.reset();

@@ -12,7 +12,6 @@
 
 namespace {
 
-QTemporaryDir* gDir = nullptr;
 QString gFile;
 // One wizard for the run, as a user opens one file after another on its page.
 TfrmDataSet* gWizard = nullptr;
@@ -24,8 +23,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication app(*argc, *argv);
     fuzzdata::ReadOdbcRegistryOnce();
-    gDir = new QTemporaryDir;
-    gFile = gDir->filePath(QStringLiteral("zapytanie.sql"));
+    gFile = fuzzdata::WorkDir().filePath(QStringLiteral("zapytanie.sql"));
     // The open dialog names the input's file; messages are taken in.
     platform::setDialogHandler([](const platform::Question& q, const platform::RealDialog&) {
         platform::Answer a;
@@ -43,7 +41,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzzdata::InputFile(*gDir, "zapytanie.sql", data, size);
+    fuzzdata::InputFile("zapytanie.sql", data, size);
     gWizard->OpenSQL();
     (void)gWizard->memSQL->toPlainText();
     return 0;

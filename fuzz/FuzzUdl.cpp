@@ -10,23 +10,16 @@
 #include <cstdint>
 #include <stdexcept>
 
-namespace {
-
-QTemporaryDir* gDir = nullptr;
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     static QCoreApplication app(*argc, *argv);
     fuzzdata::ReadOdbcRegistryOnce();
-    gDir = new QTemporaryDir;
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QString fileName = fuzzdata::InputFile(*gDir, "polaczenie.udl", data, size);
+    const QString fileName = fuzzdata::InputFile("polaczenie.udl", data, size);
     const QString named = QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;File Name=%1").arg(fileName);
     try {
         const TDbTarget target = TranslateConnectionString(named, QStringLiteral("JAN"), QStringLiteral("haslo"));

@@ -4,6 +4,7 @@
 #pragma once
 #include "FuzzReportFile.h"
 #include "reports/ReportClasses.h"
+#include "reports/QuickRepExt.h"
 #include <QApplication>
 #include "platform/AppPaths.h"
 #include <QByteArray>
@@ -14,6 +15,8 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <memory>
 #include <ibase.h>
 
 namespace fuzzdata {
@@ -105,10 +108,18 @@ inline void ReportCheckerFindings()
     }
 }
 
-// What both package fuzzers start with: the application, the report classes, the ODBC registry read
-// once, every question answered, and the base package in `dir`; its path.
-inline QString StartPackageFuzzer(int* argc, char*** argv, const QTemporaryDir& dir, const char* target)
+// The package each input's package starts from (StartPackageFuzzer).
+inline QString& BasePackage()
 {
+    static QString base;
+    return base;
+}
+
+// What both package fuzzers start with: the application, the report classes, the ODBC registry read
+// once, every question answered, and the base package in the work folder (BasePackage).
+inline void StartPackageFuzzer(int* argc, char*** argv, const char* target)
+{
+    const QTemporaryDir& dir = WorkDir();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // The checker's sanitizers write beside it (this process read its own options already); what the
     // engine leaves allocated at its end is not looked for, as in this process.
@@ -127,7 +138,29 @@ inline QString StartPackageFuzzer(int* argc, char*** argv, const QTemporaryDir& 
     RegisterReportClasses();
     ReadOdbcRegistryOnce();
     AnswerEveryQuestion();
-    return PrepareBasePackage(dir, target);
+    BasePackage() = PrepareBasePackage(dir, target);
+}
+
+// A new copy of the base package for an input; its path.
+inline QString FreshPackage()
+{
+    const QString path = WorkDir().filePath(QStringLiteral("pakiet.olp"));
+    QFile::remove(path);
+    if (!QFile::copy(BasePackage(), path))
+        std::abort();
+    return path;
+}
+
+// Opens the package as a user opens one; what the package checker met is the fuzzer's finding.
+inline void OpenAsUser(const QString& path)
+{
+    auto report = std::make_unique<TQuickRepExt>();
+    try {
+        report->LoadQR(path);
+    } catch (const std::exception&) {
+    }
+    report.reset();
+    ReportCheckerFindings();
 }
 
 } // namespace fuzzdata

@@ -284,7 +284,7 @@ void TgaSQLKeywordPartList::SetAsString(const QString& text)
     QString clause = text;
     if (!clause.trimmed().isEmpty() && !StartsWithNoCase(clause.left(9), start))
         clause = start + clause;
-    TgaSQLStatementPartList::SetAsString(SeparatedFromPrevious(FTokenList.get(), clause));
+    TgaSQLStatementPartList::SetAsString(clause);
 }
 
 void TgaSQLKeywordPartList::ExecuteTokenAdded(TgaObject* sender, TgaSQLTokenObj* token)

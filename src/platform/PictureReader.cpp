@@ -1,4 +1,6 @@
 #include "platform/PictureReader.h"
+#include "platform/PlainText.h"
+#include "platform/SystemReason.h"
 #include <QBuffer>
 #include <QEventLoop>
 #include <QFile>
@@ -138,11 +140,6 @@ bool IsJpeg(const QByteArray& data)
     return data.startsWith("\xFF\xD8\xFF");
 }
 
-QString SystemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 } // namespace
 
 TQRPictureInfo PictureInfo(const QByteArray& data)
@@ -212,14 +209,14 @@ TPictureFile ReadPictureFile(const QString& fileName, const std::atomic<bool>* s
     // Opened without waiting: a pipe or a device is then refused by what it is.
     const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        file.problem = SystemReason(errno);
+        file.problem = platform::SystemReason(errno);
         return file;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0)
-        file.problem = SystemReason(errno);
+        file.problem = platform::SystemReason(errno);
     else if (S_ISDIR(st.st_mode))
-        file.problem = SystemReason(EISDIR);
+        file.problem = platform::SystemReason(EISDIR);
     else if (!S_ISREG(st.st_mode))
         file.problem = QStringLiteral("to nie jest zwykły plik");
     else if (st.st_size > kMaxPictureFileBytes)
@@ -249,7 +246,7 @@ TPictureFile ReadPictureFile(const QString& fileName, const std::atomic<bool>* s
             continue;
         }
         if (n < 0) {
-            file.problem = SystemReason(errno);
+            file.problem = platform::SystemReason(errno);
             break;
         }
         bytes.resize(at + n);
@@ -287,8 +284,9 @@ TPictureFile ReadPictureFileShown(QWidget* parent, const QString& fileName)
         done = true;
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    QProgressDialog gauge(QStringLiteral("Wczytywanie obrazka z pliku %1").arg(fileName), QStringLiteral("Anuluj"), 0,
-                          100, parent);
+    QProgressDialog gauge(QString(), QStringLiteral("Anuluj"), 0, 100, parent);
+    // The file's name as written.
+    gauge.setLabel(platform::PlainLabel(QStringLiteral("Wczytywanie obrazka z pliku %1").arg(fileName), nullptr));
     gauge.setWindowModality(Qt::WindowModal);
     gauge.setMinimumDuration(300);
     gauge.setAutoClose(false);

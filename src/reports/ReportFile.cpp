@@ -20,9 +20,11 @@
 #include "shell/ReportPlaces.h"
 #include "shell/Komunikaty.h"
 #include <QFile>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -138,13 +140,22 @@ void TQuickRepExt::LoadQR(const QString& FileName)
     // supplies them there.
     shell::SetReportPlacesName(*this, FileName);
     TReportHolder& holder = ReportHolder();
-    holder.bOLP_DS = false;
     const bool package = QFileInfo(FileName).suffix().compare(QLatin1String("OLP"), Qt::CaseInsensitive) == 0;
     std::vector<olp::TPackageRow> rows;
     std::optional<platform::TFileStamp> stamp;
     TReadLimit limit{&TQRControl::staticMetaObject, kMaxControls};
-    FOLPFromCopy.clear();
-    FOLPCopy.reset();
+    // A file that cannot be read leaves the report's package copy as it was: the report the caller
+    // puts back reads its data sets from it.
+    auto previousCopy = std::move(FOLPCopy);
+    const QStringList previousFromCopy = std::exchange(FOLPFromCopy, {});
+    holder.bOLP_DS = false;
+    bool loaded = false;
+    const auto keepPrevious = qScopeGuard([&] {
+        if (loaded)
+            return;
+        FOLPCopy = std::move(previousCopy);
+        FOLPFromCopy = previousFromCopy;
+    });
     if (package) {
         // The report and the data-set rows come out of a checked copy of the package, in memory.
         QByteArray stream;
@@ -204,6 +215,7 @@ void TQuickRepExt::LoadQR(const QString& FileName)
     if (limit.found > limit.most)
         shell::ShowMessageDialog(QStringLiteral("TOLVIDAR RAPORT"), ControlLimitText(limit.found), QStringLiteral("W"),
                                  1);
+    loaded = true;
     FFileName = FileName;
     StampFile(FileName, stamp);
     shell::NoteReportFile(FileName);

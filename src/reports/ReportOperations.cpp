@@ -214,10 +214,7 @@ void acLoadExecute()
             report->LoadQR(fileName);
         } catch (...) {
             // A file that cannot be read leaves the report as it was, under its own name.
-            report->ClearQuickRep();
-            ReadRootComponentWhole(before, *report);
-            designer->ShowReportControls();
-            designer->SetAllEvents(true);
+            designer->RestoreFromBytes(before);
             throw;
         }
         report->SetReportTitle(fileName);

@@ -1,4 +1,5 @@
 #include "shell/Startup.h"
+#include "platform/AtomicFile.h"
 #include "platform/Dialogs.h"
 #include "platform/MessageBoxText.h"
 #include "shell/Application.h"
@@ -57,6 +58,8 @@ int RunApplication(const QStringList& parameters)
             return 1;
         }
     }
+    // What a killed run left beside the files it wrote; not by a copy that only handed a file on.
+    platform::removeRecordedLeftovers();
     try {
         if (!ShowSplash() || EndRequested())
             return 0; // the boot-file dialog was cancelled

@@ -661,7 +661,7 @@ TEST(DataEntryForm, AButtonsCommandIsHeldToTheLimitsWithAMessage)
         {endless + QStringLiteral("select i from n"), tooMany},
         {endless + QStringLiteral("select max(i) from n"), timeOut, 1},
     };
-    const qint64 before = ResidentMB();
+    [[maybe_unused]] const qint64 before = ResidentMB();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command.toStdString());
         r.add->SetOnBeforeInsert(c.command);
@@ -682,5 +682,4 @@ TEST(DataEntryForm, AButtonsCommandIsHeldToTheLimitsWithAMessage)
     // nothing the commands made is held (the sanitizer keeps what is freed a while)
     EXPECT_LT(ResidentMB() - before, 100);
 #endif
-    (void)before;
 }

@@ -9,6 +9,8 @@
 #include "platform/AppPaths.h"
 #include "platform/Firebird.h"
 #include "platform/data/ADODataSet.h"
+#include "platform/stream/ComponentReader.h"
+#include "platform/stream/ComponentWriter.h"
 #include "reports/QRExtBands.h"
 #include "reports/QRExtPrintables.h"
 #include "reports/ReportClasses.h"
@@ -115,6 +117,18 @@ TEST_F(OfflinePackage, OpensOnTheRemoteSourcesAndWithoutThemOnItsOwnCopies)
     const QString shown = ShownPreview([&] { PreviewReport(*report); });
     EXPECT_TRUE(shown.contains("Zażółć Sp. z o.o.")) << shown.toStdString();
     EXPECT_TRUE(shown.contains("Gęś")) << shown.toStdString();
+    // A file that fails to load in its place (Shift+Del) leaves the package's copy to the report
+    // put back.
+    const QByteArray before = WriteComponentToBytes(*report);
+    QFile broken(tmp.file("zly.rap"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("TPF0 zly");
+    broken.close();
+    EXPECT_ANY_THROW(report->LoadQR(broken.fileName()));
+    report->ClearQuickRep();
+    ReadRootComponentWhole(before, *report);
+    Query(*report)->Open();
+    EXPECT_EQ(Rows(*Query(*report)), queryRows);
 }
 
 TEST_F(OfflinePackage, RefreshWritesTheReportAndSnapshotsAndCopiesTablesAgainOnlyWhenAskedAndOutOfDate)

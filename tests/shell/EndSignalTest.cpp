@@ -2,6 +2,7 @@
 // after the Firebird client (which installs handlers of its own) has attached the users database;
 // started without a runtime folder, it makes a private one and prints no warning about it. A
 // screen's thread held in a long step does not keep it from ending.
+#include "DemoProgram.h"
 #include "ProgramSupport.h"
 #include "UsersDbFixture.h"
 #include <QElapsedTimer>
@@ -17,11 +18,9 @@
 TEST(EndSignal, TheProgramEndsLikeACloseOnTermAndInt)
 {
     for (const int signal : {SIGTERM, SIGINT}) {
-        testsupport::TempDir tmp;
-        testsupport::UsersDb db(tmp);
-        db.addUser({1, "DEMO", "demo", {}, 1, 1, 1});
-        db.writeBootFile();
-        const testsupport::TProgramCopy copy = testsupport::CopyProgram(tmp.path(), TOLVIDAR_PROGRAM);
+        TDemoProgram demo;
+        testsupport::TempDir& tmp = demo.tmp;
+        const testsupport::TProgramCopy& copy = demo.copy;
         const QString& program = copy.program;
         const QString& report = copy.report;
         QProcess process;
@@ -54,11 +53,8 @@ TEST(EndSignal, TheProgramEndsLikeACloseOnTermAndInt)
 
 TEST(EndSignal, TheProgramEndsWhileTheScreensThreadIsHeldInALongStep)
 {
-    testsupport::TempDir tmp;
-    testsupport::UsersDb db(tmp);
-    db.addUser({1, "DEMO", "demo", {}, 1, 1, 1});
-    db.writeBootFile();
-    const testsupport::TProgramCopy copy = testsupport::CopyProgram(tmp.path(), TOLVIDAR_PROGRAM);
+    TDemoProgram demo;
+    const testsupport::TProgramCopy& copy = demo.copy;
     QProcess process;
     process.setProcessEnvironment(copy.env);
     process.start(copy.program, {"-sl", "DEMO", "demo", copy.report, "-u"});

@@ -1,5 +1,6 @@
 // A report opened from the desktop while the program runs reaches the running copy, which opens
 // it; the copy started for it ends at once.
+#include "DemoProgram.h"
 #include "ProgramSupport.h"
 #include "TestSupport.h"
 #include "UsersDbFixture.h"
@@ -38,11 +39,9 @@ TEST(FileHandoff, AFileHandedOverReachesTheListenerAndNoListenerTakesNothing)
 
 TEST(FileHandoff, AReportOpenedFromTheDesktopGoesToTheRunningProgram)
 {
-    testsupport::TempDir tmp;
-    testsupport::UsersDb db(tmp);
-    db.addUser({1, "DEMO", "demo", {}, 1, 1, 1});
-    db.writeBootFile();
-    const testsupport::TProgramCopy copy = testsupport::CopyProgram(tmp.path(), TOLVIDAR_PROGRAM);
+    TDemoProgram demo;
+    testsupport::TempDir& tmp = demo.tmp;
+    const testsupport::TProgramCopy& copy = demo.copy;
     QProcessEnvironment env = copy.env;
     const QString runtime = tmp.file("run");
     ASSERT_TRUE(QDir().mkpath(runtime));

@@ -3,6 +3,7 @@
 // tables a start with -u creates do not fit, Firebird's writes fail like writes to a full disk,
 // and the program goes on to the start's error message; the database keeps what it held. A
 // session's request to end while that message is open ends the program without the later steps.
+#include "DemoProgram.h"
 #include "ProgramSupport.h"
 #include "UsersDbFixture.h"
 #include "shell/QrSlave.h"
@@ -35,11 +36,9 @@ bool Ignores(qint64 pid, int signal)
 
 TEST(FileSizeLimit, AWriteBeyondTheLimitFailsAndTheProgramGoesOn)
 {
-    testsupport::TempDir tmp;
-    testsupport::UsersDb db(tmp);
-    db.addUser({1, "DEMO", "demo", {}, 1, 1, 1});
-    db.writeBootFile();
-    const testsupport::TProgramCopy copy = testsupport::CopyProgram(tmp.path(), TOLVIDAR_PROGRAM);
+    TDemoProgram demo;
+    testsupport::UsersDb& db = demo.db;
+    const testsupport::TProgramCopy& copy = demo.copy;
     const qint64 size = QFileInfo(db.path()).size();
     const QDir folder = QFileInfo(db.path()).dir();
     const QStringList files = folder.entryList(QDir::Files | QDir::Hidden);

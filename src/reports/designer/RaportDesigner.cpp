@@ -385,13 +385,18 @@ void TfrmRaportDesigner::AlignSelection(TControlAlign align)
 
 void TfrmRaportDesigner::RestoreSnapshot(int index)
 {
+    RestoreFromBytes(FUndo.Stream(index));
+}
+
+void TfrmRaportDesigner::RestoreFromBytes(const QByteArray& stream)
+{
     // The report alone is selected and shown in the inspector, as read back.
     try {
         FGML->GrabControl(FQuickRepExt);
         frmRepMenager().SetSelectedObject(FQuickRepExt);
         setUpdatesEnabled(false);
         FQuickRepExt->ClearQuickRep();
-        ReadRootComponentWhole(FUndo.Stream(index), *FQuickRepExt);
+        ReadRootComponentWhole(stream, *FQuickRepExt);
         ShowReportControls();
         // The sizes come back as they were, those given with the handles too.
         SetAllEvents(true);

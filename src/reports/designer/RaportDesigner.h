@@ -77,6 +77,8 @@ public:
     // Reads snapshot index back into the report; failures leave what was read. The controls the
     // snapshot changed become the selection, shown in the inspector (the report when none did).
     void RestoreSnapshot(int index);
+    // The same for a stream of the report (a report as it was before a file that failed to load).
+    void RestoreFromBytes(const QByteArray& stream);
     int NumberVersion() const { return FUndo.NumberVersion(); }
     void SetNumberVersion(int index) { FUndo.SetNumberVersion(index); }
     const TUndoRing& UndoRing() const { return FUndo; }

@@ -1,6 +1,7 @@
 // Editing values in the inspector: the editor of a row (typing, a word or object list, a "..."
 // editor, the frame panel) and writing a value into every selected object after an undo snapshot.
 #include "engine/model/QRBands.h"
+#include "platform/data/FieldsOnly.h"
 #include "engine/model/QRGraphics.h"
 #include "platform/Log.h"
 #include "platform/OverrideCursor.h"
@@ -66,11 +67,7 @@ QStringList FieldsOf(const TQuickRepExt& report, TDataSet* ds)
     if (!ds)
         return {};
     try {
-        if (!ds->Active()) {
-            ds->Open();
-            // Only the fields were wanted.
-            ds->FinishStatement();
-        }
+        OpenForFields(*ds); // only the fields were wanted
     } catch (const EDatabaseError& e) {
         shell::ShowMessageDialog(MessageTitle, e.Message(), QStringLiteral("L"), 1);
         return {};

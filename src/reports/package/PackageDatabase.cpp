@@ -100,6 +100,9 @@ TPackageDatabase::TPackageDatabase(const QString& path, TPackageTrust trust) : F
     } catch (const platform::FbError& e) {
         throw EPackageError(pcCannotOpenFile, e.message());
     }
+    // What the program made itself, or rebuilt from a checked package, holds only what it writes.
+    if (trust == TPackageTrust::Made || trust == TPackageTrust::Rebuilt)
+        return;
     try {
         CheckPackageObjects(Database());
     } catch (...) {

@@ -64,9 +64,9 @@ public:
     // disk at once; needs the only attachment. Throws EPackageError 7.
     static void SetForcedWrites(const QString& path, bool on);
 
-    // Opens the package without its database triggers and checks that it holds nothing but what
-    // the program makes in a package (PackageCheck.h); throws EPackageError 7 with the engine's
-    // reason or the foreign objects found. The engine writes to a file it opens: a package from
+    // Opens the package without its database triggers and, unless the program made it, checks that
+    // it holds nothing but what the program makes in a package (PackageCheck.h); throws EPackageError
+    // 7 with the engine's reason or the foreign objects found. The engine writes to a file it opens: a package from
     // elsewhere is opened through a copy first (ReadPackage). A foreign file is rebuilt apart first,
     // the rebuild thrown away (RebuildPackageApart, which may also throw EAbort).
     TPackageDatabase(const QString& path, TPackageTrust trust);

@@ -1,6 +1,7 @@
 // The data-source wizard's last step: the master link, the table or query made (or rebuilt) and
 // opened, and its name.
 #include "platform/data/ADODataSet.h"
+#include "platform/data/FieldsOnly.h"
 #include "platform/data/DataSource.h"
 #include "platform/stream/StreamError.h"
 #include "reports/QuickRepExt.h"
@@ -34,9 +35,8 @@ void LoginBeforeOpen(TDataSet* dataSet)
 bool OpenMade(TDataSet& dataSet, const QString& failure)
 {
     try {
-        dataSet.Open();
         // The wizard shows its fields; nobody reads its rows yet.
-        dataSet.FinishStatement();
+        OpenForFields(dataSet);
         return true;
     } catch (const EAbort&) {
         return false;

@@ -1,5 +1,6 @@
 // The data-source wizard's window, its pages and the way through them.
 #include "reports/wizards/DataSetForm.h"
+#include "platform/data/FieldsOnly.h"
 #include "GUI/widgets/AlignLayout.h"
 #include "GUI/widgets/ImageListBox.h"
 #include "platform/Log.h"
@@ -478,10 +479,7 @@ bool TfrmDataSet::FillIndexCombo()
     lbTableFields->clear();
     if (TDataSet* master = FirstTickedMaster()) {
         try {
-            if (!master->Active()) {
-                master->Open();
-                master->FinishStatement(); // only its fields are shown
-            }
+            OpenForFields(*master); // only its fields are shown
             lbTableFields->addItems(master->FieldNames());
         } catch (const EAbort&) {
         } catch (...) {

@@ -1,6 +1,7 @@
 // The report the new-report wizard's choices describe: bands, data sources and fields placed on
 // the bands, or a report read from a file.
 #include "engine/model/QRBands.h"
+#include "platform/data/FieldsOnly.h"
 #include "engine/model/QRGraphics.h"
 #include "platform/Dialogs.h"
 #include "platform/data/ADODataSet.h"
@@ -163,10 +164,7 @@ QStringList TfrmRepKreator::PlaceFields(TQuickRepExt& report, TQRCustomBand* ban
     QStringList skipped;
     if (!band || !dataSet)
         return skipped;
-    if (!dataSet->Active()) {
-        dataSet->Open();
-        dataSet->FinishStatement(); // only its fields are placed
-    }
+    OpenForFields(*dataSet); // only its fields are placed
     // Fields go left to right; one that does not fit the band's width starts a new row below.
     const int limit = band->Width() > kFirstLeft ? band->Width() : 710;
     int left = kFirstLeft;

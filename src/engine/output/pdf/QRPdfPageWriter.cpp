@@ -175,7 +175,7 @@ void TQRPdfPageWriter::Draw(const TQRPreparedPage& page, int index)
             break;
         case TQRPageItem::Line:
         case TQRPageItem::Rect:
-            drawn = !qtPage && (item.kind == TQRPageItem::Line || qAlpha(item.fill) == 0 || qAlpha(item.fill) == 255);
+            drawn = !qtPage && !QtDraws(item);
             if (drawn)
                 item.kind == TQRPageItem::Line ? DrawLine(s, item) : DrawRect(s, item);
             box.adjust(-item.penWidth, -item.penWidth, item.penWidth, item.penWidth);
